@@ -1,0 +1,35 @@
+#include "platform/core/Input.h"
+
+namespace rb {
+
+Input::State Input::s_{};
+Screen::State Screen::s_{};
+
+void Input::press(Vec2 p) {
+  s_.pointer = p;
+  if (!s_.held) s_.pressedEdge = true;
+  s_.held = true;
+}
+
+void Input::release(Vec2 p) {
+  s_.pointer = p;
+  if (s_.held) s_.releasedEdge = true;
+  s_.held = false;
+}
+
+void Input::key(Key k, bool down) {
+  size_t i = idx(k);
+  if (down && !s_.keyHeld[i]) s_.keyDown[i] = true;
+  if (!down && s_.keyHeld[i]) s_.keyUp[i] = true;
+  s_.keyHeld[i] = down;
+}
+
+void Input::endFrame() {
+  s_.pressedEdge = s_.releasedEdge = s_.tapKeyEdge = false;
+  s_.keyDown.fill(false);
+  s_.keyUp.fill(false);
+}
+
+void Input::reset() { s_ = State{}; }
+
+}  // namespace rb

@@ -1,0 +1,71 @@
+// Pointer and keyboard state for the current frame. Backends (SDL events, a script, a test)
+// feed it between frames; game code reads it. Positions are screen pixels with the origin at
+// the bottom-left corner, y growing upward. Only the first finger is the pointer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/core/Math.h"
+
+namespace rb {
+
+enum class Key : uint8_t { Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Count };
+
+class Input {
+ public:
+  // ---- read by the game
+  static Vec2 pointerPosition() { return s_.pointer; }
+  static bool pointerPressedThisFrame() { return s_.pressedEdge; }
+  static bool pointerHeld() { return s_.held; }
+  static bool pointerReleasedThisFrame() { return s_.releasedEdge; }
+  static bool keyPressed(Key k) { return s_.keyDown[idx(k)]; }
+  static bool keyHeld(Key k) { return s_.keyHeld[idx(k)]; }
+  static bool keyReleased(Key k) { return s_.keyUp[idx(k)]; }
+  // True when a key or button acting as a tap (Space, Enter, gamepad south) went down.
+  static bool tapKeyPressed() { return s_.tapKeyEdge; }
+
+  // ---- fed by backends
+  static void setPointer(Vec2 p) { s_.pointer = p; }
+  static void press(Vec2 p);
+  static void release(Vec2 p);
+  static void key(Key k, bool down);
+  static void tapKey() { s_.tapKeyEdge = true; }
+  // Clears the per-frame edges; the frame loop calls it after a frame has run.
+  static void endFrame();
+  static void reset();
+
+ private:
+  static constexpr size_t idx(Key k) { return static_cast<size_t>(k); }
+  struct State {
+    Vec2 pointer{};
+    bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false;
+    std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
+  };
+  static State s_;
+};
+
+// The size of the drawable area in pixels and the display's refresh rate.
+class Screen {
+ public:
+  static int width() { return s_.width; }
+  static int height() { return s_.height; }
+  static float dpiScale() { return s_.dpiScale; }
+  static int refreshRate() { return s_.refreshRate; }
+  static void set(int w, int h, float dpiScale = 1.f) {
+    s_.width = w > 0 ? w : 1;
+    s_.height = h > 0 ? h : 1;
+    s_.dpiScale = dpiScale;
+  }
+  static void setRefreshRate(int hz) { s_.refreshRate = hz > 0 ? hz : 60; }
+
+ private:
+  struct State {
+    int width = 540, height = 960;
+    float dpiScale = 1.f;
+    int refreshRate = 60;
+  };
+  static State s_;
+};
+
+}  // namespace rb

@@ -1,0 +1,344 @@
+#include "platform/scene/Node.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Physics.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Scene.h"
+
+namespace rb {
+
+Node::Node(std::string name) : name_(std::move(name)) {}
+
+Node::~Node() {
+  // Children go first so their components can still see this node while they die.
+  children_.clear();
+  components_.clear();
+}
+
+bool Node::isAlive() const { return !destroyed_; }
+
+Node* Node::createChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
+
+Node* Node::addChild(std::unique_ptr<Node> n) {
+  if (!n) return nullptr;
+  Node* raw = n.get();
+  assert(raw != this && !isChildOf(raw) && "a node cannot become its own descendant");
+  raw->parent_ = this;
+  children_.push_back(std::move(n));
+  raw->setSceneRecursive(scene_);
+  raw->markWorldDirty();
+  raw->refreshActiveInHierarchy();
+  return raw;
+}
+
+std::unique_ptr<Node> Node::detach() {
+  if (!parent_) return nullptr;
+  auto& sib = parent_->children_;
+  auto it = std::find_if(sib.begin(), sib.end(), [this](auto& c) { return c.get() == this; });
+  if (it == sib.end()) return nullptr;
+  std::unique_ptr<Node> self = std::move(*it);
+  sib.erase(it);
+  parent_ = nullptr;
+  setSceneRecursive(nullptr);
+  refreshActiveInHierarchy();
+  markWorldDirty();
+  return self;
+}
+
+void Node::setParent(Node* newParent, bool worldPositionStays) {
+  if (!newParent) {
+    log::warn("setParent(nullptr) refused for node ", name_);
+    return;
+  }
+  if (newParent == parent_) return;
+  if (newParent == this || newParent->isChildOf(this)) {
+    log::error("setParent would make ", name_, " its own descendant; refused");
+    return;
+  }
+  Vec3 wp{}, ws{};
+  Quat wr{};
+  if (worldPositionStays) {
+    wp = position();
+    wr = rotation();
+    ws = lossyScale();
+  }
+  std::unique_ptr<Node> self;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](auto& c) { return c.get() == this; });
+    self = std::move(*it);
+    sib.erase(it);
+  } else {
+    log::error("setParent on a node that is not owned by a parent: ", name_);
+    return;
+  }
+  parent_ = newParent;
+  newParent->children_.push_back(std::move(self));
+  setSceneRecursive(newParent->scene_);
+  if (worldPositionStays) {
+    Quat pr = newParent->rotation();
+    Vec3 ps = newParent->lossyScale();
+    localRot_ = pr.inverse() * wr;
+    localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    localPos_ = newParent->inverseTransformPoint(wp);
+  }
+  markWorldDirty();
+  refreshActiveInHierarchy();
+}
+
+int Node::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void Node::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  int cur = siblingIndex();
+  index = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
+  if (cur == index) return;
+  std::unique_ptr<Node> self = std::move(sib[cur]);
+  sib.erase(sib.begin() + cur);
+  sib.insert(sib.begin() + index, std::move(self));
+}
+
+void Node::setAsLastSibling() { setSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) - 1 : 0); }
+void Node::setAsFirstSibling() { setSiblingIndex(0); }
+
+bool Node::isChildOf(const Node* ancestor) const {
+  for (const Node* p = parent_; p; p = p->parent_)
+    if (p == ancestor) return true;
+  return false;
+}
+
+Node* Node::find(std::string_view path) const {
+  const Node* cur = this;
+  size_t start = 0;
+  while (cur && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty()) {
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+      continue;
+    }
+    const Node* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return cur == this ? (path.empty() ? const_cast<Node*>(this) : nullptr) : const_cast<Node*>(cur);
+}
+
+Node* Node::findDeep(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+    if (Node* n = c->findDeep(name)) return n;
+  }
+  return nullptr;
+}
+
+std::string Node::path() const {
+  if (isSceneRoot_) return {};
+  std::string p = name_;
+  for (const Node* n = parent_; n && !n->isSceneRoot_; n = n->parent_) p = n->name_ + "/" + p;
+  return p;
+}
+
+// ---------------------------------------------------------------- activation
+
+void Node::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  refreshActiveInHierarchy();
+}
+
+void Node::refreshActiveInHierarchy() {
+  bool now;
+  if (isSceneRoot_)
+    now = activeSelf_ && scene_ && scene_->isLoaded() && !destroyed_;
+  else
+    now = activeSelf_ && parent_ && parent_->activeInHierarchy_ && !destroyed_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  // Callbacks may add components or children, or move nodes: walk snapshots.
+  std::vector<Behaviour*> behaviours;
+  for (auto& c : components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+  std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
+  for (auto& r : refs) {
+    Behaviour* b = r.get();
+    if (!b || b->node() != this) continue;
+    if (activeInHierarchy_ != now) break;  // a callback flipped us back
+    if (now)
+      b->lifecycleActivate();
+    else
+      b->lifecycleDeactivate();
+  }
+  std::vector<Ref<Node>> kids;
+  kids.reserve(children_.size());
+  for (auto& c : children_) kids.emplace_back(c.get());
+  for (auto& k : kids) {
+    Node* n = k.get();
+    if (n && n->parent_ == this) n->refreshActiveInHierarchy();
+  }
+}
+
+void Node::setSceneRecursive(Scene* s) {
+  if (scene_ == s) return;
+  scene_ = s;
+  for (auto& c : children_) c->setSceneRecursive(s);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Node::destroy() {
+  if (destroyed_) return;
+  if (isSceneRoot_) {
+    log::error("the root of a scene cannot be destroyed; unload the scene instead");
+    return;
+  }
+  destroyNotify();
+  if (Engine::exists())
+    Engine::current().queueDestroy(this);
+}
+
+void Node::destroyNotify() {
+  if (destroyed_) return;
+  // Disable first (as if deactivated), then mark dead so tasks and tweens linked to the
+  // subtree stop at once, then tell every behaviour, children first.
+  if (activeInHierarchy_) {
+    bool saved = activeSelf_;
+    activeSelf_ = false;
+    refreshActiveInHierarchy();
+    activeSelf_ = saved;
+  }
+  destroyed_ = true;
+  std::vector<Ref<Node>> kids;
+  for (auto& c : children_) kids.emplace_back(c.get());
+  for (auto& k : kids)
+    if (Node* n = k.get()) n->destroyNotify();
+  for (auto& c : components_) {
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (!b->destroyed_) {
+        b->destroyed_ = true;
+        if (b->awoken_) b->onDestroy();
+      }
+    }
+  }
+}
+
+void Node::destroyImmediate(Node* n) {
+  if (!n) return;
+  n->destroyNotify();
+  if (n->parent_) {
+    auto owned = n->detach();  // deleted here
+  }
+}
+
+// ---------------------------------------------------------------- components
+
+void Node::attachComponent(std::unique_ptr<Component> c) {
+  c->node_ = this;
+  Component* raw = c.get();
+  if (auto* rt = dynamic_cast<RectTransform*>(raw)) rect_ = rt;
+  if (dynamic_cast<Collider*>(raw)) ++colliders_;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy_)
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) b->lifecycleActivate();
+}
+
+void Node::removeComponent(Component* c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
+  if (it == components_.end()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    b->lifecycleDeactivate();
+    if (!b->destroyed_) {
+      b->destroyed_ = true;
+      if (b->awoken_) b->onDestroy();
+    }
+  }
+  if (rect_ == c) rect_ = nullptr;
+  if (dynamic_cast<Collider*>(c)) --colliders_;
+  // Removal during iteration over components_ is not expected from game code.
+  components_.erase(std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; }));
+}
+
+// ---------------------------------------------------------------- transform
+
+void Node::markWorldDirty() {
+  if (worldDirty_) return;  // descendants of a dirty node are dirty already
+  worldDirty_ = true;
+  ++worldVersion_;
+  if (colliders_)
+    for (auto& c : components_)
+      if (auto* col = dynamic_cast<Collider*>(c.get())) col->transformChanged();
+  for (auto& c : children_) c->markWorldDirty();
+}
+
+uint64_t Node::worldVersion() const {
+  localToWorld();  // observe a clean transform, so the next change is sure to bump it
+  return worldVersion_;
+}
+
+void Node::updateWorld() const {
+  Mat4 local = Mat4::trs(localPos_, localRot_, localScale_);
+  world_ = parent_ ? parent_->localToWorld() * local : local;
+  worldDirty_ = false;
+}
+
+const Mat4& Node::localToWorld() const {
+  if (worldDirty_) updateWorld();
+  return world_;
+}
+
+void Node::setLocalPosition(Vec3 p) {
+  localPos_ = p;
+  markWorldDirty();
+}
+
+void Node::setLocalRotation(Quat q) {
+  localRot_ = q;
+  markWorldDirty();
+}
+
+void Node::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markWorldDirty();
+}
+
+Vec3 Node::position() const {
+  const Mat4& m = localToWorld();
+  return {m.m[12], m.m[13], m.m[14]};
+}
+
+void Node::setPosition(Vec3 p) {
+  if (parent_)
+    setLocalPosition(parent_->inverseTransformPoint(p));
+  else
+    setLocalPosition(p);
+}
+
+Quat Node::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+
+void Node::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
+
+Vec3 Node::lossyScale() const {
+  Vec3 s = localScale_;
+  for (const Node* p = parent_; p; p = p->parent_) s = Vec3::scale(s, p->localScale_);
+  return s;
+}
+
+}  // namespace rb

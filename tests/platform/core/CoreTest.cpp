@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/core/Instance.h"
+#include "platform/core/Json.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Signal.h"
+#include "platform/core/Time.h"
+
+namespace rb {
+namespace {
+
+TEST(Random, IntegerRangeExcludesUpperBoundAndFloatRangeIncludesIt) {
+  Random r(42);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) seen.insert(r.range(0, 3));
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(r.range(5, 5), 5);
+  EXPECT_EQ(r.range(5, 4), 5);
+  float lo = 1, hi = 0;
+  for (int i = 0; i < 200000; ++i) {
+    float v = r.range(0.f, 1.f);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    ASSERT_GE(v, 0.f);
+    ASSERT_LE(v, 1.f);
+  }
+  EXPECT_LT(lo, 1e-4f);
+  EXPECT_GT(hi, 1 - 1e-4f);
+}
+
+TEST(Random, SameSeedSameSequence) {
+  Random a(7), b(7);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+TEST(Json, ParseErrorsAreValuesAndGettersFallBack) {
+  auto bad = parseJson("{\"a\": 1,");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("parse error"), std::string::npos) << bad.error();
+
+  auto ok = parseJson(R"({"i": 3, "f": 2.5, "s": "x", "b": true, "n": null})");
+  ASSERT_TRUE(ok.ok());
+  const Json& j = *ok;
+  EXPECT_EQ(json::getInt(j, "i"), 3);
+  EXPECT_EQ(json::getInt(j, "f"), 2);
+  EXPECT_FLOAT_EQ(json::getFloat(j, "i"), 3.f);
+  EXPECT_EQ(json::getString(j, "s"), "x");
+  EXPECT_TRUE(json::getBool(j, "b"));
+  EXPECT_EQ(json::getInt(j, "s", -1), -1);   // wrong type
+  EXPECT_EQ(json::getInt(j, "missing", 9), 9);
+  EXPECT_EQ(json::getString(j, "n", "d"), "d");
+  EXPECT_EQ(json::getInt(Json::array(), "i", 4), 4);  // not an object
+  EXPECT_FALSE(readJsonFile("/nonexistent/file.json").ok());
+}
+
+struct Service : InstanceSlot<Service> {
+  bool wake() { return claimInstance(); }
+};
+
+TEST(Instance, FirstToWakeClaimsAndReleasesOnDestruction) {
+  {
+    Service a, b;
+    EXPECT_TRUE(a.wake());
+    EXPECT_FALSE(b.wake());
+    EXPECT_EQ(Service::Instance, &a);
+  }
+  EXPECT_EQ(Service::Instance, nullptr);
+  Service c;
+  EXPECT_TRUE(c.wake());
+  EXPECT_EQ(Service::Instance, &c);
+}
+
+TEST(Math, EulerRoundTripAndRotation) {
+  Quat q = Quat::euler(0, 90, 0);
+  Vec3 f = q * Vec3::forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  EXPECT_NEAR(f.z, 0, 1e-5);
+  for (Vec3 e : {Vec3{10, 20, 30}, Vec3{0, 270, 0}, Vec3{350, 45, 5}}) {
+    Vec3 back = Quat::euler(e).eulerAngles();
+    Quat q2 = Quat::euler(back);
+    Vec3 v1 = Quat::euler(e) * Vec3{1, 2, 3}, v2 = q2 * Vec3{1, 2, 3};
+    EXPECT_NEAR((v1 - v2).length(), 0, 1e-4) << e.x << "," << e.y << "," << e.z;
+  }
+  Mat4 m = Mat4::trs({1, 2, 3}, Quat::euler(0, 90, 0), {2, 2, 2});
+  Vec3 p = m.transformPoint({0, 0, 1});
+  EXPECT_NEAR(p.x, 3, 1e-5);
+  EXPECT_NEAR(p.z, 3, 1e-5);
+  Vec3 back = m.inverse().transformPoint(p);
+  EXPECT_NEAR(back.z, 1, 1e-5);
+  Quat look = Quat::lookRotation({1, 0, 0});
+  EXPECT_NEAR((look * Vec3::forward() - Vec3{1, 0, 0}).length(), 0, 1e-5);
+}
+
+TEST(Time, DeltaIsClampedAndScaledButUnscaledIsNot) {
+  Time::reset();
+  Time::advance(1.0f);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), Time::kMaxDeltaTime);
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
+  Time::setTimeScale(0);
+  Time::advance(0.1f);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
+  EXPECT_NEAR(Time::unscaledTime(), 1.1, 1e-6);
+  EXPECT_EQ(Time::frameCount(), 2);
+  Time::reset();
+}
+
+TEST(Signal, ListenersMayRemoveThemselvesAndAddOthers) {
+  Signal<int> s;
+  std::vector<int> got;
+  int selfId = 0;
+  selfId = s.add([&](int v) {
+    got.push_back(v);
+    s.remove(selfId);
+    s.add([&](int w) { got.push_back(100 + w); });
+  });
+  s.invoke(1);
+  s.invoke(2);
+  EXPECT_EQ(got, (std::vector<int>{1, 102}));
+  s.clear();
+  EXPECT_TRUE(s.empty());
+}
+
+}  // namespace
+}  // namespace rb

@@ -1,0 +1,120 @@
+#include "SceneFixture.h"
+
+namespace rb::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class NodeTest : public SceneFixture {};
+
+TEST_F(NodeTest, LifecycleRunsInItsDocumentedOrder) {
+  Log& log = newLog();
+  Node* n = entry->createNode("A");
+  auto* r = n->addComponent<Recorder>(&log, "a");
+  EXPECT_EQ(log, (Log{"a:awake", "a:enable"}));
+  frames(2);
+  EXPECT_EQ(log, (Log{"a:awake", "a:enable", "a:start"}));
+  EXPECT_EQ(r->updates, 2);
+  n->setActive(false);
+  frames();
+  EXPECT_EQ(r->updates, 2);
+  n->setActive(true);
+  n->destroy();
+  EXPECT_EQ(log, (Log{"a:awake", "a:enable", "a:start", "a:disable", "a:enable", "a:disable", "a:destroy"}));
+  Ref<Node> ref(n);
+  EXPECT_TRUE(ref.get());  // memory lives until the end of the frame
+  frames();
+  EXPECT_FALSE(ref.get());
+}
+
+TEST_F(NodeTest, TemplatesBuiltDetachedWakeWhenAttachedAndInactiveOnesWait) {
+  Log& log = newLog();
+  auto tmpl = std::make_unique<Node>("Panel");
+  tmpl->addComponent<Recorder>(&log, "panel");
+  Node* child = tmpl->createChild("Hidden");
+  child->setActive(false);
+  child->addComponent<Recorder>(&log, "hidden");
+  EXPECT_TRUE(log.empty());
+  Node* panel = entry->root()->addChild(std::move(tmpl));
+  EXPECT_EQ(log, (Log{"panel:awake", "panel:enable"}));
+  EXPECT_EQ(panel->find("Hidden"), child);
+  child->setActive(true);
+  EXPECT_EQ(log.back(), "hidden:enable");
+  // Destroying an inactive subtree never woken sends nothing to the unwoken.
+  Log& log2 = newLog();
+  Node* sleeper = entry->createNode("Sleeper");
+  sleeper->setActive(false);
+  sleeper->addComponent<Recorder>(&log2, "s");
+  sleeper->destroy();
+  frames();
+  EXPECT_TRUE(log2.empty());
+}
+
+TEST_F(NodeTest, DestroyingItselfDuringUpdateIsSafe) {
+  struct SelfDestruct : Behaviour {
+    SelfDestruct() { wantUpdate(); }
+    void update() override { node()->destroy(); }
+  };
+  Node* parent = entry->createNode("P");
+  for (int i = 0; i < 5; ++i) parent->createChild("c")->addComponent<SelfDestruct>();
+  frames(2);
+  EXPECT_EQ(parent->childCount(), 0u);
+}
+
+TEST_F(NodeTest, PathsSiblingsAndReparenting) {
+  Node* model = entry->createNode("Model");
+  Node* ball = model->createChild("Node")->createChild("Ball01")->createChild("Ball");
+  EXPECT_EQ(entry->root()->find("Model/Node/Ball01/Ball"), ball);
+  EXPECT_EQ(model->find("Node/Missing"), nullptr);
+  EXPECT_EQ(ball->path(), "Model/Node/Ball01/Ball");
+  EXPECT_EQ(model->findDeep("Ball01")->name(), "Ball01");
+
+  Node* a = entry->createNode("a");
+  Node* b = entry->createNode("b");
+  Node* c = entry->createNode("c");
+  a->setAsLastSibling();
+  EXPECT_EQ(a->siblingIndex(), 3);
+  EXPECT_EQ(b->siblingIndex(), 1);
+  c->setSiblingIndex(0);
+  EXPECT_EQ(entry->root()->child(0), c);
+
+  a->setLocalPosition({1, 0, 0});
+  b->setLocalPosition({0, 0, 10});
+  b->setLocalScale(2);
+  a->setParent(b, /*worldPositionStays=*/true);
+  EXPECT_NEAR((a->position() - Vec3{1, 0, 0}).length(), 0, 1e-5);
+  EXPECT_NEAR(a->localPosition().z, -5, 1e-5);
+  b->setParent(a);  // would make a cycle
+  EXPECT_EQ(b->parent(), entry->root());
+}
+
+TEST_F(NodeTest, WorldTransformFollowsParentsAndVersionBumps) {
+  Node* rail = entry->createNode("Railway");
+  Node* ball = rail->createChild("Ball");
+  ball->setLocalPosition({-1, 0, 0});
+  uint64_t v = ball->worldVersion();
+  rail->setLocalPosition({0, 0, 5});
+  EXPECT_NE(ball->worldVersion(), v);
+  EXPECT_EQ(ball->position(), (Vec3{-1, 0, 5}));
+  rail->setLocalEulerAngles({0, 90, 0});
+  EXPECT_NEAR((ball->position() - Vec3{0, 0, 6}).length(), 0, 1e-5);
+  ball->setPosition({3, 0, 5});
+  EXPECT_NEAR((ball->position() - Vec3{3, 0, 5}).length(), 0, 1e-5);
+}
+
+TEST_F(NodeTest, AwakeOnceEvenWhenToggledAndDisabledBehaviourGetsNoEnable) {
+  Log& log = newLog();
+  Node* n = entry->createNode("N");
+  n->setActive(false);
+  auto* r = n->addComponent<Recorder>(&log, "r");
+  r->setEnabled(false);
+  n->setActive(true);
+  EXPECT_EQ(log, (Log{"r:awake"}));
+  r->setEnabled(true);
+  n->setActive(false);
+  n->setActive(true);
+  EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:disable", "r:enable"}));
+}
+
+}  // namespace
+}  // namespace rb::test
