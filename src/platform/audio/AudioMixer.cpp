@@ -1,0 +1,99 @@
+// Mixing and clock bookkeeping; the per-source work is in AudioVoice.
+#include "platform/audio/AudioMixer.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioVoice.h"
+#include "platform/core/Log.h"
+
+namespace rb {
+
+AudioMixer::AudioMixer() { voices_.reserve(32); }
+
+AudioMixer::~AudioMixer() = default;
+
+void AudioMixer::render(float* out, int frames, double clockFrames) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  anchorClock_ = clockFrames;
+  anchorFrames_ = std::max(frames, 0);
+  for (auto& v : voices_) v->beginRender();
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, AudioVoice::kBlockFrames);
+    float* block = out + done * 2;
+    std::fill(block, block + n * 2, 0.f);
+    for (auto& v : voices_) v->render(block, n);
+    // Hard limit: a float device would pass overs through to the speaker as harsh wrap-around
+    // on some backends' integer conversion.
+    for (int i = 0; i < n * 2; ++i) block[i] = std::clamp(block[i], -1.f, 1.f);
+    done += n;
+  }
+  for (auto& v : voices_) v->endRender();
+  rendered_ += std::max(frames, 0);
+}
+
+double AudioMixer::elapsedFramesLocked() const {
+  if (!clock_) return anchorFrames_;
+  return std::clamp(clock_->clockFrames() - anchorClock_, 0.0, static_cast<double>(anchorFrames_));
+}
+
+void AudioMixer::setClock(const AudioDevice* device) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  const double elapsed = elapsedFramesLocked();
+  for (auto& v : voices_)
+    if (v->state == PlayState::Playing) v->seek(v->reportedFrame(elapsed));
+  clock_ = device;
+  anchorClock_ = device ? device->clockFrames() : 0.0;
+  anchorFrames_ = 0;
+}
+
+int64_t AudioMixer::framesRendered() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return rendered_;
+}
+
+std::size_t AudioMixer::voiceCount() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return voices_.size();
+}
+
+void AudioMixer::collect() {
+  std::vector<AudioClipPtr> finished;
+  std::vector<std::pair<std::string, int>> errors;
+  // voices_ changes only on this thread, so its size can be read before locking; reserving
+  // here keeps the allocation out of the locked section.
+  finished.reserve(voices_.size() * AudioVoice::kMaxOneShots);
+  errors.reserve(voices_.size());
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& v : voices_) {
+      v->takeFinishedOneShots(finished);
+      if (int e = v->takeError(); e != 0) errors.emplace_back(v->name, e);
+    }
+  }
+  for (auto& [name, code] : errors)
+    log::error("audio source '", name, "' stopped: the pitch converter failed (", src_strerror(code), ")");
+  // `finished` releases the clips here, on the main thread.
+}
+
+AudioVoice* AudioMixer::addVoice(std::unique_ptr<AudioVoice> voice) {
+  AudioVoice* raw = voice.get();
+  std::lock_guard<std::mutex> guard(mutex_);
+  voices_.push_back(std::move(voice));
+  return raw;
+}
+
+std::unique_ptr<AudioVoice> AudioMixer::removeVoice(AudioVoice* voice) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = std::find_if(voices_.begin(), voices_.end(), [&](const auto& v) { return v.get() == voice; });
+  if (it == voices_.end()) return nullptr;
+  std::unique_ptr<AudioVoice> out = std::move(*it);
+  voices_.erase(it);
+  return out;
+}
+
+}  // namespace rb
