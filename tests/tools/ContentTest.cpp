@@ -1,0 +1,280 @@
+// The content the build generated: every song in the table has its files in the manifest with
+// the right sizes and digests, every beat track is valid and playable, together they use every
+// kind of dot, and every song and preview meets the loudness target once encoded.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Charter.h"
+#include "ContentManifest.h"
+#include "Mastering.h"
+#include "SongGenerator.h"
+#include "SongTable.h"
+#include "platform/assets/BeatTrack.h"
+#include "platform/core/Json.h"
+#include "platform/core/Sha256.h"
+
+namespace rb::songgen {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kContent = RB_CONTENT_DIR;
+
+const SongTable& songs() {
+  static const SongTable t = [] {
+    auto r = SongTable::read(std::string(RB_DATA_DIR) + "/datatable_level.json");
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? *r : SongTable{};
+  }();
+  return t;
+}
+
+const Json& manifest() {
+  static const Json m = [] {
+    auto r = readJsonFile(kContent + "/manifest.json");
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? *r : Json::object();
+  }();
+  return m;
+}
+
+std::string fileOf(const std::string& key) {
+  const Json& assets = manifest()["assets"];
+  return assets.contains(key) ? kContent + "/" + assets[key]["file"].get<std::string>() : std::string();
+}
+
+BeatTrack trackOf(const SongEntry& e) {
+  auto t = BeatTrack::readFile(fileOf(ContentManifest::beatTrackKey(e.musicPath)), e.musicPath);
+  EXPECT_TRUE(t.ok()) << t.error();
+  return t.ok() ? *t : BeatTrack{};
+}
+
+bool needsTap(int p) {
+  return p == BeatTrack::kTapPayload || BeatTrack::isNoCross(p) || p == BeatTrack::kRoleSwitchPayload ||
+         p == BeatTrack::kPartnerPayload;
+}
+
+// When the player must act: taps and long-press starts, and the release at each press's end.
+struct Action {
+  double t;
+  bool release;
+};
+
+std::vector<Action> actionsOf(const BeatTrack& track) {
+  std::vector<Action> out;
+  const auto& ev = track.events();
+  for (size_t i = 0; i < ev.size(); ++i) {
+    const double t = track.secondsAt(ev[i].startSample);
+    if (needsTap(ev[i].payload)) out.push_back({t, false});
+    if (BeatTrack::isLongPress(ev[i].payload)) {
+      const bool first = i == 0 || ev[i - 1].payload != ev[i].payload;
+      const bool last = i + 1 == ev.size() || ev[i + 1].payload != ev[i].payload;
+      if (first) out.push_back({t, false});
+      if (last) out.push_back({t, true});
+    }
+  }
+  return out;
+}
+
+TEST(Content, ManifestListsEverySongAndTableWithMatchingFiles) {
+  ASSERT_EQ(manifest().value("version", 0), 1);
+  const Json& assets = manifest()["assets"];
+  ASSERT_TRUE(assets.is_object());
+  std::set<std::string> expected;
+  for (const SongEntry& e : songs().entries()) {
+    expected.insert(ContentManifest::beatTrackKey(e.musicPath));
+    expected.insert(ContentManifest::songAudioKey(e.musicPath));
+    expected.insert(ContentManifest::previewKey(e.musicPath));
+    expected.insert(ContentManifest::iconKey(e.headSprite));
+  }
+  for (const auto& f : fs::directory_iterator(RB_DATA_DIR)) {
+    if (f.path().extension() == ".json") expected.insert(ContentManifest::dataTableKey(f.path().stem().string()));
+  }
+  EXPECT_TRUE(expected.count("Assets/_Data/Json/datatable_level.json"));
+  EXPECT_TRUE(expected.count("Assets/_Data/Json/bd_const.json"));
+  std::set<std::string> listed;
+  for (auto it = assets.begin(); it != assets.end(); ++it) listed.insert(it.key());
+  EXPECT_EQ(listed, expected);
+
+  for (auto it = assets.begin(); it != assets.end(); ++it) {
+    SCOPED_TRACE(it.key());
+    const std::string file = (*it)["file"].get<std::string>();
+    EXPECT_EQ(file.find(".."), std::string::npos);
+    EXPECT_NE(file.front(), '/');
+    const std::string path = kContent + "/" + file;
+    ASSERT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), (*it)["size"].get<uintmax_t>());
+    auto digest = Sha256::fileHex(path);
+    ASSERT_TRUE(digest.ok());
+    EXPECT_EQ(*digest, (*it)["sha256"].get<std::string>());
+  }
+  // The copied tables are the source tables.
+  for (const char* name : {"datatable_level", "bd_const"}) {
+    EXPECT_EQ(*Sha256::fileHex(fileOf(ContentManifest::dataTableKey(name))),
+              *Sha256::fileHex(std::string(RB_DATA_DIR) + "/" + name + ".json"));
+  }
+}
+
+TEST(Content, EveryBeatTrackIsValidAndPointsAtItsAudio) {
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    const BeatTrack t = trackOf(e);
+    EXPECT_TRUE(t.validate().ok()) << t.validate().error();
+    EXPECT_EQ(t.sampleRate, 48000);
+    EXPECT_EQ(t.audioKey, ContentManifest::songAudioKey(e.musicPath));
+    EXPECT_FALSE(fileOf(t.audioKey).empty());
+  }
+}
+
+TEST(Content, TracksTogetherUseEveryKindOfDot) {
+  std::set<std::string> kinds;
+  for (const SongEntry& e : songs().entries()) {
+    for (const BeatEvent& ev : trackOf(e).events()) {
+      const int p = ev.payload;
+      if (p == 1) kinds.insert("tap");
+      if (BeatTrack::isPickable(p)) kinds.insert("pickable");
+      if (BeatTrack::isNoCross(p)) kinds.insert("no-cross");
+      if (BeatTrack::isLongPress(p)) kinds.insert("long press");
+      if (p == 80) kinds.insert("role switch");
+      if (p == 88) kinds.insert("partner");
+      if (p == 100) kinds.insert("end");
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"tap", "pickable", "no-cross", "long press", "role switch", "partner", "end"}));
+}
+
+TEST(Content, TapsLeaveTimeToReactAndHarderSongsHaveMore) {
+  std::map<int, std::vector<double>> perMinute;
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    const BeatTrack t = trackOf(e);
+    const std::vector<Action> actions = actionsOf(t);
+    ASSERT_GE(actions.size(), 20u);
+    const double gap = Charter::minTapGap(e.difficultyType) - 0.001;
+    for (size_t i = 1; i < actions.size(); ++i) {
+      EXPECT_GE(actions[i].t - actions[i - 1].t, gap) << "at " << actions[i].t << " s";
+    }
+    // Pickables sit between actions, never on top of one.
+    for (const BeatEvent& ev : t.events()) {
+      if (!BeatTrack::isPickable(ev.payload)) continue;
+      for (const Action& a : actions) EXPECT_GE(std::fabs(a.t - t.secondsAt(ev.startSample)), 0.15);
+    }
+    // Partner sections close: an 88 opens one, and an 80 or a second 88 ends it.
+    bool open = false;
+    for (const BeatEvent& ev : t.events()) {
+      if (ev.payload == 88) open = !open;
+      else if (ev.payload == 80) {
+        EXPECT_TRUE(open) << "role switch outside a partner section";
+        open = false;
+      }
+    }
+    EXPECT_FALSE(open);
+    // The level ends after the last dot and before the music does.
+    const double last = t.secondsAt(t.events()[t.events().size() - 2].startSample);
+    const double end = t.secondsAt(t.endSample());
+    EXPECT_GE(end - last, 0.5);
+    auto audio = SongGenerator::decode(fileOf(t.audioKey));
+    ASSERT_TRUE(audio.ok()) << audio.error();
+    EXPECT_LT(end, double(audio->frames()) / 48000.0);
+    perMinute[e.difficultyType].push_back(actions.size() * 60.0 / end);
+  }
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0.0 : s / v.size();
+  };
+  EXPECT_LT(mean(perMinute[0]), mean(perMinute[1]));
+  EXPECT_LT(mean(perMinute[1]), mean(perMinute[2]));
+}
+
+TEST(Content, GuideSongTeachesOneThingAtATime) {
+  const SongEntry* guide = nullptr;
+  for (const SongEntry& e : songs().entries()) {
+    const SongRecipe* r = findRecipe(e.musicPath);
+    if (r && r->guide) guide = &e;
+  }
+  ASSERT_NE(guide, nullptr);
+  const BeatTrack t = trackOf(*guide);
+  int taps = 0, pressRuns = 0, pickablesBeforePress = 0, prev = 0;
+  bool firstPickableSeen = false;
+  for (const BeatEvent& ev : t.events()) {
+    const int p = ev.payload;
+    EXPECT_TRUE(p == 1 || BeatTrack::isPickable(p) || BeatTrack::isLongPress(p) || p == 100) << "payload " << p;
+    if (p == 1 && !firstPickableSeen) ++taps;
+    if (BeatTrack::isPickable(p)) {
+      firstPickableSeen = true;
+      if (pressRuns == 0) ++pickablesBeforePress;
+    }
+    if (BeatTrack::isLongPress(p) && p != prev) ++pressRuns;
+    prev = p;
+  }
+  EXPECT_GE(taps, 8) << "plain taps come first";
+  EXPECT_GE(pickablesBeforePress, 1);
+  EXPECT_EQ(pressRuns, 1);
+  const std::vector<Action> actions = actionsOf(t);
+  for (size_t i = 1; i < actions.size(); ++i) EXPECT_GE(actions[i].t - actions[i - 1].t, 0.65);
+}
+
+TEST(Content, SongsAndPreviewsAreEncodedAtTheTargetLoudness) {
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    auto song = SongGenerator::decode(fileOf(ContentManifest::songAudioKey(e.musicPath)));
+    ASSERT_TRUE(song.ok()) << song.error();
+    const double seconds = double(song->frames()) / 48000.0;
+    EXPECT_GE(seconds, 45.0);
+    EXPECT_LE(seconds, 120.0);
+    auto f = Mastering::measure(*song);
+    ASSERT_TRUE(f.ok()) << f.error();
+    EXPECT_NEAR(f->lufs, -14.0, 1.0);
+    EXPECT_LT(f->peak, 1.0) << "a sample clips";
+
+    auto preview = SongGenerator::decode(fileOf(ContentManifest::previewKey(e.musicPath)));
+    ASSERT_TRUE(preview.ok()) << preview.error();
+    const double clip = double(preview->frames()) / 48000.0;
+    EXPECT_GE(clip, 15.0);
+    EXPECT_LE(clip, 20.0);
+    auto pf = Mastering::measure(*preview);
+    ASSERT_TRUE(pf.ok());
+    EXPECT_LT(pf->peak, 1.0);
+    // Faded at both ends: the first and last 20 ms are far quieter than the clip.
+    auto rms = [&](size_t from, size_t n) {
+      double s = 0;
+      for (size_t i = from; i < from + n; ++i) s += preview->l[i] * preview->l[i] + preview->r[i] * preview->r[i];
+      return std::sqrt(s / (2.0 * n));
+    };
+    const size_t n = 960, frames = preview->frames();
+    const double middle = rms(frames / 2, 48000);
+    EXPECT_LT(rms(0, n), middle * 0.1);
+    EXPECT_LT(rms(frames - n, n), middle * 0.1);
+  }
+}
+
+TEST(Content, IconsAreSquareImagesUnlikeEachOther) {
+  std::vector<std::vector<unsigned char>> images;
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.headSprite);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(fileOf(ContentManifest::iconKey(e.headSprite)).c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    images.emplace_back(px, px + size_t(w) * h * 4);
+    stbi_image_free(px);
+  }
+  for (size_t a = 0; a < images.size(); ++a) {
+    for (size_t b = a + 1; b < images.size(); ++b) {
+      double diff = 0;
+      for (size_t i = 0; i < images[a].size(); ++i) diff += std::abs(int(images[a][i]) - int(images[b][i]));
+      EXPECT_GT(diff / images[a].size(), 12.0) << "icons " << a << " and " << b << " look alike";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rb::songgen

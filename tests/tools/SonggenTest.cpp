@@ -1,0 +1,67 @@
+// The songgen program itself: the same song comes out byte for byte the same, and command-line
+// mistakes are told apart from failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ContentManifest.h"
+#include "platform/assets/BeatTrack.h"
+
+namespace rb::songgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::string& args) {
+  const std::string cmd = std::string(RB_SONGGEN_EXE) + " " + args + " > /dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kTable = std::string(RB_DATA_DIR) + "/datatable_level.json";
+
+TEST(Songgen, SameSongTwiceGivesTheSameBytes) {
+  const fs::path base = fs::temp_directory_path() / "rb_songgen_determinism";
+  fs::remove_all(base);
+  // Two styles with different voices: swung funk with a partner section, and the piano ballad.
+  for (const std::string song : {"CopperGroove", "GlassGarden"}) {
+    SCOPED_TRACE(song);
+    for (const char* dir : {"a", "b"}) {
+      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + (base / dir).string()), 0);
+    }
+    const std::string icon = song == "CopperGroove" ? "icon_copper_groove" : "icon_glass_garden";
+    for (const std::string& file : {ContentManifest::songFile(song), ContentManifest::beatFile(song),
+                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon)}) {
+      const std::string a = bytes(base / "a" / file), b = bytes(base / "b" / file);
+      EXPECT_FALSE(a.empty()) << file;
+      EXPECT_TRUE(a == b) << file << " differs between two runs";
+    }
+    // A short render is still a complete, valid song.
+    auto track = BeatTrack::readFile((base / "a" / ContentManifest::beatFile(song)).string(), song);
+    EXPECT_TRUE(track.ok()) << track.error();
+  }
+  fs::remove_all(base);
+}
+
+TEST(Songgen, UsageErrorsAndFailuresHaveTheirOwnStatus) {
+  EXPECT_EQ(run(""), 2);
+  EXPECT_EQ(run("song --table " + kTable), 2);
+  EXPECT_EQ(run("bogus"), 2);
+  const fs::path out = fs::temp_directory_path() / "rb_songgen_fail";
+  EXPECT_EQ(run("song --table " + kTable + " --song NoSuchSong --out " + out.string()), 1);
+  EXPECT_EQ(run("song --table /nonexistent.json --song CopperGroove --out " + out.string()), 1);
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace rb::songgen

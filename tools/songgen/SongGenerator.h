@@ -1,0 +1,34 @@
+// Makes every file of one song in a content folder: the mastered song and its preview clip as
+// Ogg Vorbis, its beat track and its icon. The encoded song is decoded again and measured, and
+// mastered afresh with more headroom if encoding pushed a peak to full scale.
+#pragma once
+
+#include <string>
+
+#include "Dsp.h"
+#include "Mastering.h"
+#include "SongRecipe.h"
+#include "SongTable.h"
+#include "platform/core/Result.h"
+
+namespace rb::songgen {
+
+struct SongReport {
+  double seconds = 0;
+  LoudnessFigures mastered, encoded;
+  int dots = 0;
+};
+
+class SongGenerator {
+ public:
+  static constexpr double kPreviewSeconds = 18.0;
+
+  // maxSeconds > 0 makes a shortened song (quick renders for tests).
+  static Result<SongReport> generate(const SongEntry& entry, const SongRecipe& recipe, const std::string& contentDir,
+                                     double maxSeconds = 0);
+  // Decodes an audio file to 48 kHz stereo floats.
+  static Result<Stereo> decode(const std::string& path);
+  static int streamSerial(const std::string& musicPath, int which);
+};
+
+}  // namespace rb::songgen
