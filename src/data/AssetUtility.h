@@ -1,0 +1,18 @@
+// The asset keys of data tables, beat tracks, preview clips and icons.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+struct AssetUtility {
+  static std::string GetDateTablePath(std::string_view name) { return "Assets/_Data/Json/" + std::string(name) + ".json"; }
+  static std::string GetLevelMusicPath(std::string_view name) {
+    return "Assets/_Resources/Level/Music/" + std::string(name) + ".asset";
+  }
+  static std::string GetMusicClipPath(std::string_view name) { return "Assets/_Resources/MusicClip/" + std::string(name) + ".mp3"; }
+  static std::string GetMusicIconPath(std::string_view name) { return "Assets/_Resources/Icon/" + std::string(name) + ".png"; }
+};
+
+}  // namespace rb

@@ -1,0 +1,40 @@
+// The registry of loaded data tables: a flag per table and the song table itself.
+// The loading is done at start-up (DataCfg::Init, with the content catalogue); this holds
+// what every other part of the game reads.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "data/datatable_level.h"
+
+namespace rb {
+
+class DataCfg {
+ public:
+  static inline std::map<std::string, bool> flags;
+  static inline SongTable datatable_levels;
+
+  // True when every registered table has loaded (also when none is registered).
+  static bool hasInit() {
+    for (auto& [name, loaded] : flags)
+      if (!loaded) return false;
+    return true;
+  }
+  // Registers "datatable_level" and loads it through the content catalogue.
+  static void Init();
+  // Fills the song table from its JSON text and marks it loaded. A text that does not parse
+  // leaves the table empty (the caller falls back to the built-in copy before this).
+  static void OnLevelTableLoaded(std::string_view text);
+  // Empties everything (tests, a fresh start).
+  static void Reset() {
+    flags.clear();
+    datatable_levels.clear();
+  }
+  static const datatable_level* Find(int id) {
+    auto it = datatable_levels.find(id);
+    return it == datatable_levels.end() ? nullptr : &it->second;
+  }
+};
+
+}  // namespace rb

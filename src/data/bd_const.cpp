@@ -1,0 +1,102 @@
+#include "data/bd_const.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+
+namespace rb {
+namespace {
+
+bool toInt(const Json& v, int& out) {
+  if (v.is_number_integer()) {
+    int64_t x = v.get<int64_t>();
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(x);
+    return true;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(std::lround(d));
+    return true;
+  }
+  if (v.is_boolean()) {
+    out = v.get<bool>() ? 1 : 0;
+    return true;
+  }
+  if (v.is_string()) {
+    auto parsed = parseJson(v.get<std::string>());
+    return parsed && parsed->is_number() && toInt(*parsed, out);
+  }
+  return false;
+}
+
+bool toFloat(const Json& v, float& out) {
+  if (v.is_number()) {
+    out = v.get<float>();
+    return true;
+  }
+  if (v.is_string()) {
+    auto parsed = parseJson(v.get<std::string>());
+    if (parsed && parsed->is_number()) {
+      out = parsed->get<float>();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool toIntArray(const Json& v, std::vector<int>& out) {
+  if (!v.is_array()) return false;
+  std::vector<int> r;
+  for (const Json& e : v) {
+    int x = 0;
+    if (!toInt(e, x)) return false;
+    r.push_back(x);
+  }
+  out = std::move(r);
+  return true;
+}
+
+template <typename Fn>
+void field(const Json& doc, const char* name, Fn assign) {
+  const Json* v = json::member(doc, name);
+  if (!v) return;
+  if (!assign(*v)) log::error("error: info:", name, " value: ", v->dump());
+}
+
+}  // namespace
+
+void bd_const::OnLoaded(std::string_view text) {
+  auto doc = parseJson(text);
+  if (!doc || !doc->is_object()) {
+    log::error("bd_const: ", doc ? std::string("the root is not an object") : doc.error());
+  } else {
+    const Json& d = *doc;
+    field(d, "id", [](const Json& v) { return toInt(v, id); });
+    field(d, "NextPriority", [](const Json& v) { return toIntArray(v, NextPriority); });
+    field(d, "ConverCoinsPercent", [](const Json& v) { return toFloat(v, ConverCoinsPercent); });
+    field(d, "ConverTimeForward", [](const Json& v) { return toFloat(v, ConverTimeForward); });
+    field(d, "InputScale", [](const Json& v) { return toFloat(v, InputScale); });
+    field(d, "SlideSpeed", [](const Json& v) { return toFloat(v, SlideSpeed); });
+    field(d, "ScoreSingle", [](const Json& v) { return toFloat(v, ScoreSingle); });
+    field(d, "IntHP", [](const Json& v) { return toInt(v, IntHP); });
+    field(d, "ReviveHP", [](const Json& v) { return toInt(v, ReviveHP); });
+    field(d, "InvincibleTime", [](const Json& v) { return toFloat(v, InvincibleTime); });
+    field(d, "CameraDamp", [](const Json& v) { return toFloat(v, CameraDamp); });
+  }
+  hasInit = true;
+}
+
+void bd_const::Reset() {
+  id = 0;
+  NextPriority.clear();
+  ConverCoinsPercent = ConverTimeForward = InputScale = SlideSpeed = ScoreSingle = 0;
+  IntHP = ReviveHP = 0;
+  InvincibleTime = CameraDamp = 0;
+  hasInit = false;
+}
+
+}  // namespace rb
