@@ -1,0 +1,208 @@
+#include "platform/render/FrameBuilder.h"
+
+#include <algorithm>
+
+#include "platform/core/Input.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/EventSystem.h"
+#include "platform/scene/Node.h"
+
+namespace rb {
+
+size_t FrameData::meshCount() const {
+  size_t n = 0;
+  for (const auto& c : cameras) n += c.opaque.size() + c.transparent.size();
+  return n;
+}
+
+size_t FrameData::uiCount() const {
+  size_t n = 0;
+  for (const auto& c : canvases) n += c.items.size();
+  return n;
+}
+
+namespace {
+
+struct Gathered {
+  std::vector<const MeshRenderer*> meshes;
+  std::vector<const ParticleBurst*> particles;
+  std::vector<const Trail*> trails;
+};
+
+void gather(const Node* n, Gathered& g) {
+  if (!n->activeInHierarchy()) return;
+  if (n->getComponent<Canvas>()) return;  // UI trees are drawn by the canvas pass
+  for (const auto& c : n->components()) {
+    const Component* comp = c.get();
+    if (auto* mr = dynamic_cast<const MeshRenderer*>(comp)) {
+      if (mr->enabled && mr->mesh && !mr->mesh->vertices.empty()) g.meshes.push_back(mr);
+    } else if (auto* pb = dynamic_cast<const ParticleBurst*>(comp)) {
+      if (pb->enabled() && !pb->particles().empty()) g.particles.push_back(pb);
+    } else if (auto* tr = dynamic_cast<const Trail*>(comp)) {
+      if (tr->enabled() && tr->points().size() >= 2) g.trails.push_back(tr);
+    }
+  }
+  for (const auto& ch : n->children()) gather(ch.get(), g);
+}
+
+EffectBatch& batchFor(CameraPass& pass, BlendMode blend) {
+  for (auto& b : pass.effects)
+    if (b.blend == blend) return b;
+  pass.effects.push_back({blend, {}, {}});
+  return pass.effects.back();
+}
+
+void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up) {
+  EffectBatch& b = batchFor(pass, pb.blend);
+  for (const Particle& p : pb.particles()) {
+    float s = pb.sizeOf(p) * 0.5f;
+    if (s <= 0) continue;
+    Color c = pb.colorOf(p);
+    auto base = static_cast<uint32_t>(b.vertices.size());
+    Vec3 r = right * s, u = up * s;
+    b.vertices.push_back({p.position - r - u, {0, 0, -1}, {0, 0}, c});
+    b.vertices.push_back({p.position + r - u, {0, 0, -1}, {1, 0}, c});
+    b.vertices.push_back({p.position + r + u, {0, 0, -1}, {1, 1}, c});
+    b.vertices.push_back({p.position - r + u, {0, 0, -1}, {0, 1}, c});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) b.indices.push_back(base + i);
+  }
+}
+
+void addTrail(CameraPass& pass, const Trail& tr) {
+  EffectBatch& b = batchFor(pass, tr.blend);
+  const auto& pts = tr.points();
+  const size_t n = pts.size();
+  auto base = static_cast<uint32_t>(b.vertices.size());
+  for (size_t i = 0; i < n; ++i) {
+    Vec3 p = pts[i].position;
+    Vec3 dir = (i + 1 < n ? pts[i + 1].position - p : p - pts[i - 1].position).normalized();
+    Vec3 toEye = (pass.eye - p).normalized();
+    Vec3 side = Vec3::cross(dir, toEye).normalized();
+    // 0 at the oldest point, 1 at the head.
+    float f = n > 1 ? static_cast<float>(i) / (n - 1) : 1.f;
+    float w = tr.width * lerp(tr.endWidthScale, 1.f, f) * 0.5f;
+    Color c = Color::lerp(tr.tailColor, tr.headColor, f);
+    b.vertices.push_back({p - side * w, toEye, {f, 0}, c});
+    b.vertices.push_back({p + side * w, toEye, {f, 1}, c});
+  }
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    uint32_t a = base + i * 2, bb = a + 1, c = a + 2, d = a + 3;
+    for (uint32_t k : {a, bb, c, c, bb, d}) b.indices.push_back(k);
+  }
+}
+
+void gatherUi(const Node* n, float alpha, std::optional<Rect> clip, CanvasPass& out) {
+  if (!n->activeInHierarchy()) return;
+  if (const auto* g = n->getComponent<CanvasGroup>()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+  if (alpha <= 0.f) return;  // nothing below can show
+  const RectTransform* rt = n->rectTransform();
+  if (rt && n->getComponent<RectMask>()) {
+    Rect r = rt->canvasRect();
+    clip = clip ? clip->intersect(r) : r;
+    if (clip->w <= 0 || clip->h <= 0) return;
+  }
+  if (rt) {
+    for (const auto& c : n->components()) {
+      UiItem item;
+      if (auto* img = dynamic_cast<const Image*>(c.get())) {
+        item.kind = UiKind::Image;
+        item.image = img;
+        item.color = img->displayColor();
+      } else if (auto* txt = dynamic_cast<const Text*>(c.get())) {
+        if (txt->text.empty()) continue;
+        item.kind = UiKind::Text;
+        item.text = txt;
+        item.color = txt->displayColor();
+      } else {
+        continue;
+      }
+      item.color.a *= alpha;
+      if (item.color.a <= 0.f && !(item.image && item.image->outlineColor.a > 0)) continue;
+      if (item.image && item.image->type == ImageType::Filled && item.image->fillAmount <= 0.f) continue;
+      item.node = n;
+      item.rect = rt->rect();
+      item.toCanvas = rt->localToCanvas();
+      item.clip = clip;
+      out.items.push_back(item);
+    }
+  }
+  for (const auto& ch : n->children()) gatherUi(ch.get(), alpha, clip, out);
+}
+
+}  // namespace
+
+void FrameBuilder::buildCanvas(const Canvas& canvas, CanvasPass& out) {
+  out.canvas = &canvas;
+  out.scale = canvas.scaleFactor();
+  out.items.clear();
+  gatherUi(canvas.node(), 1.f, std::nullopt, out);
+}
+
+void FrameBuilder::build(Engine& engine, FrameData& out) {
+  out.width = Screen::width();
+  out.height = Screen::height();
+  const RenderSettings& rs = RenderSettings::current();
+  out.ambient = rs.ambient;
+  out.fog = rs.fog;
+  out.fogColor = rs.fogColor;
+  out.fogStart = rs.fogStart;
+  out.fogEnd = rs.fogEnd;
+  if (Light* l = Light::main()) {
+    out.lightColor = l->color * l->intensity;
+    out.lightColor.a = 1;
+    out.lightDirection = l->direction().normalized();
+  } else {
+    out.lightColor = Color::black();
+  }
+
+  Gathered g;
+  for (const auto& scene : engine.scenes().scenes())
+    if (scene->isLoaded()) gather(scene->root(), g);
+
+  out.cameras.clear();
+  const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
+  for (Camera* cam : Camera::all()) {
+    if (!cam->isActiveAndEnabled()) continue;
+    CameraPass pass;
+    pass.camera = cam;
+    pass.view = cam->viewMatrix();
+    pass.projection = cam->projectionMatrix(aspect);
+    pass.eye = cam->node()->position();
+    pass.clear = cam->clearFlags;
+    pass.background = cam->backgroundColor;
+    const Vec3 fwd = cam->node()->forward();
+    for (const MeshRenderer* mr : g.meshes) {
+      MeshDraw d;
+      d.mesh = mr->mesh.get();
+      d.material = mr->material.get();
+      d.model = mr->node()->localToWorld();
+      Vec3 c{d.model.m[12], d.model.m[13], d.model.m[14]};
+      d.viewDepth = Vec3::dot(c - pass.eye, fwd);
+      bool transparent = d.material && d.material->blend != BlendMode::Opaque;
+      (transparent ? pass.transparent : pass.opaque).push_back(d);
+    }
+    std::sort(pass.opaque.begin(), pass.opaque.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.viewDepth < b.viewDepth; });
+    std::stable_sort(pass.transparent.begin(), pass.transparent.end(), [](const MeshDraw& a, const MeshDraw& b) {
+      if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+      return a.viewDepth > b.viewDepth;
+    });
+    const Vec3 right = cam->node()->right(), up = cam->node()->up();
+    for (const ParticleBurst* pb : g.particles) addParticles(pass, *pb, right, up);
+    for (const Trail* tr : g.trails) addTrail(pass, *tr);
+    out.cameras.push_back(std::move(pass));
+  }
+
+  const auto& canvases = engine.events().canvases();
+  out.canvases.resize(canvases.size());
+  for (size_t i = 0; i < canvases.size(); ++i) {
+    canvases[i]->refresh();
+    buildCanvas(*canvases[i], out.canvases[i]);
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,88 @@
+// One frame's description, gathered from the scene graph: per camera the opaque and the
+// transparent meshes with their world matrices, the particles and trails as ready-made
+// world-space geometry, and per canvas the UI elements in drawing order with their colour
+// (group alpha applied), their canvas transform and their clip rectangle. Backends only draw it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Ui.h"
+
+namespace rb {
+
+class Engine;
+class Node;
+
+struct MeshDraw {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  Mat4 model;
+  float viewDepth = 0;  // distance along the view direction, for sorting
+};
+
+// Camera-facing geometry built on the CPU this frame (particles, trails), already in world space.
+struct EffectBatch {
+  BlendMode blend = BlendMode::Additive;
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+};
+
+struct CameraPass {
+  const Camera* camera = nullptr;
+  Mat4 view, projection;
+  Vec3 eye;
+  CameraClear clear = CameraClear::SolidColor;
+  Color background;
+  std::vector<MeshDraw> opaque;       // front to back
+  std::vector<MeshDraw> transparent;  // by render queue, then back to front
+  std::vector<EffectBatch> effects;   // after the transparent meshes
+};
+
+enum class UiKind : uint8_t { Image, Text };
+
+struct UiItem {
+  UiKind kind = UiKind::Image;
+  const Node* node = nullptr;
+  const Image* image = nullptr;  // kind Image
+  const Text* text = nullptr;    // kind Text
+  Rect rect;                     // in the element's own space (pivot at the origin)
+  Affine2 toCanvas;              // own space → canvas pixels
+  Color color;                   // display colour with group alpha applied
+  std::optional<Rect> clip;      // canvas pixels; none = the whole screen
+};
+
+struct CanvasPass {
+  const Canvas* canvas = nullptr;
+  float scale = 1;  // screen pixels per canvas pixel
+  std::vector<UiItem> items;
+};
+
+struct FrameData {
+  int width = 0, height = 0;  // screen pixels
+  Color ambient;
+  Color lightColor = Color::black();
+  Vec3 lightDirection{0, -1, 0};
+  bool fog = false;
+  Color fogColor;
+  float fogStart = 0, fogEnd = 1;
+  std::vector<CameraPass> cameras;
+  std::vector<CanvasPass> canvases;
+  size_t meshCount() const;
+  size_t uiCount() const;
+};
+
+class FrameBuilder {
+ public:
+  // Fills `out` (reusing its storage) from every loaded scene and enabled canvas.
+  static void build(Engine& engine, FrameData& out);
+  // The UI part alone, for one canvas.
+  static void buildCanvas(const Canvas& canvas, CanvasPass& out);
+};
+
+}  // namespace rb

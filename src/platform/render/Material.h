@@ -1,0 +1,58 @@
+// How a mesh looks: colour (its alpha is the material's opacity), emission, an optional texture
+// and named float parameters that the shader reads. Materials are shared between renderers:
+// changing one changes every mesh that uses it, which is what music-driven pulsing of a
+// whole track wants. Copy it (Material::clone) to change one mesh alone.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Ui.h"  // Texture
+
+namespace rb {
+
+enum class BlendMode : uint8_t {
+  Opaque,       // depth written, no blending
+  Transparent,  // alpha blended, drawn after the opaque pass, far to near
+  Additive      // glow: adds light, never darkens
+};
+
+class Material {
+ public:
+  // Parameter names the built-in shader reads. Others are kept for game code (a pulse effect
+  // writes "_Blend", say) and are simply not drawn.
+  static constexpr const char* kTilingX = "_TilingX";    // texture repeats across u (default 1)
+  static constexpr const char* kTilingY = "_TilingY";    // texture repeats along v (default 1)
+  static constexpr const char* kOffsetX = "_OffsetX";    // texture scroll in u (default 0)
+  static constexpr const char* kOffsetY = "_OffsetY";    // texture scroll in v (default 0)
+  static constexpr const char* kEmission = "_Emission";  // multiplier of `emission` (default 1)
+
+  std::string name = "Material";
+  Color color = Color::white();
+  Color emission = Color::clear();  // added after lighting (rgb × a × _Emission)
+  std::shared_ptr<Texture> texture;  // multiplied with colour; none = white
+  BlendMode blend = BlendMode::Opaque;
+  bool lit = true;   // false: colour as is, no light (sky, glow, UI-like quads)
+  bool fog = true;   // false: ignores the scene's fog
+  int renderQueue = 0;  // among transparent materials, lower draws first
+
+  void setFloat(const std::string& param, float value);
+  float getFloat(const std::string& param, float fallback = 0.f) const;
+  bool hasFloat(const std::string& param) const { return floats_.count(param) != 0; }
+  const std::map<std::string, float>& floats() const { return floats_; }
+
+  std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
+
+  static std::shared_ptr<Material> make(Color color, BlendMode blend = BlendMode::Opaque);
+  static std::shared_ptr<Material> unlit(Color color, BlendMode blend = BlendMode::Opaque);
+
+ private:
+  std::map<std::string, float> floats_;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+}  // namespace rb

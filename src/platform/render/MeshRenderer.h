@@ -1,0 +1,28 @@
+// Draws a mesh with a material at its node's world transform, while the node is active in the
+// hierarchy and the renderer is enabled.
+#pragma once
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+namespace rb {
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {}
+
+  MeshPtr mesh;
+  MaterialPtr material;  // shared; none draws in plain white
+  bool enabled = true;
+
+  // A material of this renderer's own: the shared one is copied on first call, so changes
+  // stay on this mesh.
+  Material& ownMaterial();
+
+ private:
+  bool owned_ = false;
+};
+
+}  // namespace rb
