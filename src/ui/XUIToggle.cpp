@@ -1,0 +1,117 @@
+#include "ui/XUIToggle.h"
+
+#include <algorithm>
+
+#include "platform/scene/Node.h"
+#include "ui/UIAnimation.h"
+#include "ui/UIToggleGroup.h"
+
+namespace rb {
+
+// ---------------------------------------------------------------- group
+
+void UIToggleGroup::RegisterToggle(XUIToggle* t) {
+  if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+}
+
+void UIToggleGroup::UnregisterToggle(XUIToggle* t) { std::erase(toggles_, t); }
+
+void UIToggleGroup::NotifyToggleOn(XUIToggle* t) {
+  for (XUIToggle* o : toggles_)
+    if (o != t && o->isOn()) o->setIsOn(false);
+}
+
+bool UIToggleGroup::AnyTogglesOn() const {
+  return std::any_of(toggles_.begin(), toggles_.end(), [](XUIToggle* t) { return t->isOn(); });
+}
+
+void UIToggleGroup::SetAllTogglesOff() {
+  for (XUIToggle* t : toggles_)
+    if (t->isOn()) t->setIsOn(false);
+}
+
+// ---------------------------------------------------------------- toggle
+
+bool XUIToggle::isInteractable() const { return interactable && groupInteractable(node()); }
+
+void XUIToggle::setGroup(UIToggleGroup* g) {
+  if (group_ == g) return;
+  if (group_) group_->UnregisterToggle(this);
+  group_ = g;
+  if (group_) {
+    group_->RegisterToggle(this);
+    if (isOn_) group_->NotifyToggleOn(this);
+  }
+}
+
+void XUIToggle::setIsOn(bool on, bool notify) {
+  if (isOn_ == on) return;
+  isOn_ = on;
+  if (on && group_) group_->NotifyToggleOn(this);
+  applyGraphic();
+  if (notify) onValueChanged.invoke(on);
+}
+
+void XUIToggle::applyGraphic() {
+  if (graphic) graphic->color.a = isOn_ ? 1.f : 0.f;
+}
+
+void XUIToggle::awake() {
+  onValueChanged.add([this](bool on) { valueChanged(on); });
+  if (!uiAnimation) uiAnimation = node()->getComponentInChildren<UIAnimation>(true);
+  checkMarkChilds.clear();
+  if (graphic) {
+    // The graphic's own node is collected too; it is skipped when children are shown/hidden.
+    std::vector<RectTransform*> rects;
+    graphic->node()->getComponentsInChildren<RectTransform>(rects, true);
+    for (RectTransform* r : rects) checkMarkChilds.push_back(r->node());
+  }
+  applyGraphic();
+  if (uiAnimation) {
+    if (isOn_) uiAnimation->Play({}, 1);
+  } else if (isOn_) {
+    DisplayMarkChilds();
+  } else {
+    HideMarkChilds();
+  }
+}
+
+void XUIToggle::onDestroy() {
+  if (group_) group_->UnregisterToggle(this);
+  group_ = nullptr;
+}
+
+void XUIToggle::valueChanged(bool on) {
+  if (uiAnimation && static_cast<int>(on) != currentValueStatus) {
+    currentValueStatus = on ? 1 : 0;
+    uiAnimation->Play({}, on ? 1 : 0);
+  } else if (on) {
+    DisplayMarkChilds();
+  } else {
+    HideMarkChilds();
+  }
+}
+
+void XUIToggle::DisplayMarkChilds() {
+  for (Node* n : checkMarkChilds)
+    if (!graphic || n->name() != graphic->node()->name()) n->setActive(true);
+}
+
+void XUIToggle::HideMarkChilds() {
+  for (Node* n : checkMarkChilds)
+    if (!graphic || n->name() != graphic->node()->name()) n->setActive(false);
+}
+
+void XUIToggle::onPointerDown(const PointerEvent&) {
+  if (onToggleSelect) onToggleSelect(this);
+}
+
+void XUIToggle::onPointerClick(const PointerEvent&) {
+  if (!isInteractable()) return;
+  // A group that may not be empty keeps its member on; the click still reaches the row.
+  const bool keptOn = isOn_ && group_ && !group_->allowSwitchOff;
+  if (!keptOn) setIsOn(!isOn_);
+  if (onToggleClick) onToggleClick(this);
+}
+
+}  // namespace rb
