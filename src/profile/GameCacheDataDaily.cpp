@@ -1,0 +1,90 @@
+// Daily counters, multi-day schedules and the interstitial pacing. Every daily reset goes
+// through one day test (stamp::NeverOrOlderThanToday) on the installed local clock.
+#include "profile/DateStamp.h"
+#include "profile/GameCacheData.h"
+
+namespace rb {
+
+std::string GameCacheData::TodayStamp() const { return stamp::Day(now()); }
+
+void GameCacheData::GetPushNumberTime() {
+  if (!stamp::NeverOrOlderThanToday(PushNumberTime(), now())) return;
+  SetPushNumber(0);
+  SetPushNumberTime(TodayStamp());
+}
+
+bool GameCacheData::GetChallengeLevelTimeUpdate() {
+  if (!stamp::NeverOrOlderThanToday(ChallengeLevelTimeUpdate(), now())) return false;
+  SetChallengeLevelNumber(0);
+  SetChallengeLevelTimeUpdate(TodayStamp());
+  SetChallengeLevelMusicStar(-1);
+  SetChallengeLevelRewardNumber(0);
+  SetChallengeLevelAdPlayNumber(0);
+  return true;
+}
+
+bool GameCacheData::IsShowChallengeLevelButton() const { return stamp::NeverOrOlderThanToday(ChallengeLevelTimeUpdate(), now()); }
+
+bool GameCacheData::GetLevelInDailyFirstTime() {
+  if (!stamp::NeverOrOlderThanToday(LevelInDailyFirstTime(), now())) return false;
+  SetLevelInDailyFirstTime(TodayStamp());
+  return true;
+}
+
+void GameCacheData::GoldAdNumberDailyReset() {
+  if (!stamp::NeverOrOlderThanToday(GoldAdUpDataTime(), now())) return;
+  SetGoldAdNumber(0);
+  SetGoldAdUpDataTime(TodayStamp());
+}
+
+bool GameCacheData::IsLoginRewardClaimable() const { return stamp::NeverOrOlderThanToday(GetLoginReward(), now()); }
+bool GameCacheData::IsLoginRewardAutoShowDue() const { return stamp::NeverOrOlderThanToday(LoginRewardShowTimer(), now()); }
+
+// ---- Board schedules ---------------------------------------------------------------------------
+
+std::string GameCacheData::boardStartStamp(BoardKind kind) const {
+  return kind == BoardKind::Monopoly ? SieveNumberTime() : SievePlayDiceNumberTime();
+}
+
+std::optional<int> GameCacheData::BoardDayNumber(BoardKind kind) const { return stamp::DaysSince(boardStartStamp(kind), now()); }
+
+// Days 0 to 6 give one free roll a day; from day 7 on there is none.
+bool GameCacheData::IsBoardFreeRollAvailable(BoardKind kind) const {
+  auto day = BoardDayNumber(kind);
+  if (!day || *day < 0 || *day > 6) return false;
+  const int used = kind == BoardKind::Monopoly ? SieveNumberFreeDay() : SievePlayDiceNumberFreeDay();
+  return used != *day;
+}
+
+// Days 0 to 6 give one video roll a day; from day 7 on video rolls are unlimited.
+bool GameCacheData::IsBoardVideoRollAvailable(BoardKind kind) const {
+  auto day = BoardDayNumber(kind);
+  if (!day || *day < 0) return false;
+  if (*day >= 7) return true;
+  const int used = kind == BoardKind::Monopoly ? SieveNumberAdDay() : SievePlayDiceNumberAdDay();
+  return used != *day;
+}
+
+void GameCacheData::UseBoardFreeRoll(BoardKind kind) {
+  auto day = BoardDayNumber(kind);
+  if (!day) return;
+  if (kind == BoardKind::Monopoly) SetSieveNumberFreeDay(*day);
+  else SetSievePlayDiceNumberFreeDay(*day);
+}
+
+void GameCacheData::UseBoardVideoRoll(BoardKind kind) {
+  auto day = BoardDayNumber(kind);
+  if (!day) return;
+  if (kind == BoardKind::Monopoly) SetSieveNumberAdDay(*day);
+  else SetSievePlayDiceNumberAdDay(*day);
+}
+
+// ---- Interstitial pacing ----------------------------------------------------------------------
+
+bool GameCacheData::InterstitialInCD() {
+  if (CompleteLevelNumber() < 2) return true;
+  if (!lastInterstitialTime) return false;
+  return wholeSecondsBetween(*lastInterstitialTime, now()) < 46;
+}
+
+}  // namespace rb

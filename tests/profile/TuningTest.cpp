@@ -1,0 +1,153 @@
+// The tuning tables: the content's own file, defaults where it is silent, and the problems a
+// broken list is reported with at start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "data/DataCfg.h"
+#include "platform/core/Log.h"
+#include "profile/ProfileTuning.h"
+
+namespace rb {
+namespace {
+
+std::string readContent(const std::string& name) {
+  std::ifstream in(std::string(RB_CONTENT_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SongTable contentSongs() {
+  auto t = parseSongTable(readContent("datatable_level.json"));
+  return t ? *t : SongTable{};
+}
+
+bool mentions(const std::vector<std::string>& problems, const std::string& field) {
+  return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.rfind(field + ":", 0) == 0; });
+}
+
+class TuningTest : public ::testing::Test {
+ protected:
+  TuningTest() { log::setQuiet(true); }
+  ~TuningTest() override { log::setQuiet(false); }
+};
+
+TEST_F(TuningTest, ContentTuningMeetsEveryRuleAndIsTheBuiltInCopy) {
+  const std::string text = readContent("tuning.json");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text, BuiltinProfileTuningJson());
+  const SongTable songs = contentSongs();
+  ASSERT_FALSE(songs.empty());
+  TuningLoad load = LoadProfileTuning(text);
+  ASSERT_EQ(load.parseError, "");
+  EXPECT_EQ(CheckProfileTuning(load.tuning, songs), std::vector<std::string>{});
+
+  const ProfileTuning& t = load.tuning;
+  EXPECT_GE(t.Roles.size(), 8u);
+  std::set<RoleUnlockType> kinds;
+  for (const RoleAssets& r : t.Roles) kinds.insert(r.UnlockType);
+  EXPECT_EQ(kinds.size(), 9u) << "every way of getting a role appears";
+  EXPECT_GT(t.onTrialTime, 0.f);
+  EXPECT_GT(t.delayTime, 0.f);
+  EXPECT_GT(t.endMoveSpeed, 0.f);
+}
+
+TEST_F(TuningTest, SilentContentKeepsTheCodeDefaults) {
+  TuningLoad load = LoadProfileTuning(R"({"goldUINumber": 1200, "Roles": [{"Name": 1, "Main": "R", "UnlockType": "Gold"}],
+                                          "level": {"laneOffset": 1.5}})");
+  ASSERT_EQ(load.parseError, "");
+  const ProfileTuning& t = load.tuning;
+  EXPECT_EQ(t.goldUINumber, 1200);
+  EXPECT_EQ(t.GuideMusicName, "CoffinDanceMeme");
+  EXPECT_EQ(t.DailySongDeliveryCompleteStar, 2);
+  EXPECT_EQ(t.newSongNumberStar, 2);
+  EXPECT_EQ(t.resurrectionTime, 3);
+  EXPECT_EQ(t.InvincibleTime, 3);
+  EXPECT_FLOAT_EQ(t.guideTapHoldX, 0.4f);
+  EXPECT_FLOAT_EQ(t.lineMultiple, 1.f);
+  ASSERT_EQ(t.Roles.size(), 1u);
+  EXPECT_EQ(t.Roles[0].Name, "1");
+  EXPECT_EQ(t.Roles[0].UnlockType, RoleUnlockType::Gold);
+  EXPECT_EQ(t.Roles[0].SettlementId, 1);
+}
+
+TEST_F(TuningTest, EnumerationsReadByNumberOrName) {
+  TuningLoad load = LoadProfileTuning(R"({"pushDatas": [{"landRweardType": 1}, {"landRweardType": "DiamondAndRole"},
+                                                        {"landRweardType": "Nonsense"}, {"landRweardType": 42}]})");
+  ASSERT_EQ(load.tuning.pushDatas.size(), 4u);
+  EXPECT_EQ(load.tuning.pushDatas[0].landRweardType, LandRweardType::Diamond);
+  EXPECT_EQ(load.tuning.pushDatas[1].landRweardType, LandRweardType::DiamondAndRole);
+  EXPECT_EQ(load.tuning.pushDatas[2].landRweardType, LandRweardType::None);
+  EXPECT_EQ(load.tuning.pushDatas[3].landRweardType, LandRweardType::None);
+}
+
+TEST_F(TuningTest, BrokenListsAreReportedByName) {
+  const SongTable songs = contentSongs();
+  const ProfileTuning good = LoadProfileTuning(BuiltinProfileTuningJson()).tuning;
+  struct Case {
+    const char* field;
+    std::function<void(ProfileTuning&)> breakIt;
+  };
+  const Case cases[] = {
+      {"Roles", [](ProfileTuning& t) { t.Roles.erase(t.Roles.begin()); }},
+      {"Roles", [](ProfileTuning& t) { t.Roles[1].Name = t.Roles[2].Name; }},
+      {"Roles", [](ProfileTuning& t) { t.Roles[1].Name = "two"; }},
+      {"Roles", [](ProfileTuning& t) { t.Roles[1].Main.clear(); }},
+      {"GuideMusicName", [](ProfileTuning& t) { t.GuideMusicName = "NoSuchSong"; }},
+      {"dailyRewards", [](ProfileTuning& t) { t.dailyRewards.clear(); }},
+      {"dailyRewards", [](ProfileTuning& t) {
+         std::erase_if(t.dailyRewards, [](const RewardData& r) { return r.rweardType == RweardType::Role; });
+       }},
+      {"dailyRewards", [](ProfileTuning& t) { t.dailyRewards[t.dailyRewards.size() - 3].rweardType = RweardType::MusicItem; }},
+      {"dailyRewards", [](ProfileTuning& t) {
+         std::erase_if(t.dailyRewards, [](const RewardData& r) { return r.rweardType == RweardType::MusicItem; });
+       }},
+      {"landRewards", [](ProfileTuning& t) { t.landRewards.clear(); }},
+      {"landRewards", [](ProfileTuning& t) {
+         t.landRewards[0].SevenDay.landRweardType = LandRweardType::Role;
+         t.landRewards[0].SevenDay.roleIdName = "99";
+       }},
+      {"landRewards", [](ProfileTuning& t) {
+         t.landRewards[0].OneDay.landRweardType = LandRweardType::Music;
+         t.landRewards[0].OneDay.musicName = "NoSuchSong";
+       }},
+      {"guagualeRewards", [](ProfileTuning& t) {
+         for (GuagualeReward& r : t.guagualeRewards) r.probability = 0;
+       }},
+      {"pushDatas", [](ProfileTuning& t) {
+         std::erase_if(t.pushDatas, [](const PushDatas& p) { return p.landRweardType == LandRweardType::Diamond; });
+       }},
+      {"challengeLevelDatas", [](ProfileTuning& t) { t.challengeLevelDatas.pop_back(); }},
+      {"monopolyDatas", [](ProfileTuning& t) { t.monopolyDatas.pop_back(); }},
+      {"monopolyDatas", [](ProfileTuning& t) { t.monopolyDatas.back().RoleName = "99"; }},
+      {"playDiceDatas", [](ProfileTuning& t) { t.playDiceDatas.clear(); }},
+      {"onTrialName", [](ProfileTuning& t) { t.onTrialName = "99"; }},
+      {"guideTapMusicList", [](ProfileTuning& t) { t.guideTapMusicList.push_back("NoSuchSong"); }},
+  };
+  for (const Case& c : cases) {
+    ProfileTuning t = good;
+    c.breakIt(t);
+    const std::vector<std::string> problems = CheckProfileTuning(t, songs);
+    EXPECT_TRUE(mentions(problems, c.field)) << c.field << " not reported; got " << ::testing::PrintToString(problems);
+  }
+}
+
+TEST_F(TuningTest, UnreadableContentFallsBackToTheBuiltInCopyAndSaysSo) {
+  const SongTable songs = contentSongs();
+  TuningStartup s = LoadProfileTuningAtStart("{ not json", songs);
+  EXPECT_TRUE(s.usedBuiltin);
+  ASSERT_EQ(s.problems.size(), 1u);
+  EXPECT_NE(s.problems[0].find("built-in"), std::string::npos);
+  EXPECT_EQ(s.tuning.GuideMusicName, LoadProfileTuning(BuiltinProfileTuningJson()).tuning.GuideMusicName);
+
+  TuningStartup broken = LoadProfileTuningAtStart(R"({"challengeLevelDatas": []})", songs);
+  EXPECT_FALSE(broken.usedBuiltin);
+  EXPECT_TRUE(mentions(broken.problems, "challengeLevelDatas"));
+  EXPECT_TRUE(mentions(broken.problems, "Roles"));
+}
+
+}  // namespace
+}  // namespace rb
