@@ -1,0 +1,43 @@
+#include "level/ComboController.h"
+
+#include "level/BaseDotController.h"
+#include "level/StateAnimator.h"
+#include "level/Tile.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+
+namespace rb {
+
+void ComboController::SetCombo(Tile* tile, bool isPrefact, BaseDotController* controller, int number, bool isPoint) {
+  gameController = controller;
+  const bool oddPoint = isPoint && controller && (controller->leftrightNumber % 2) != 0;
+  const bool runnerLeft = controller && controller->GetRunnerPosition().x < 0;
+  if (isPrefact) {
+    const bool left = runnerLeft || oddPoint;
+    if (tile) node()->setPosition(tile->GetComboPos(left ? 1 : 0));
+    comboNumber = number;
+    for (auto& t : comboText) t = "X" + std::to_string(number);
+    Play("Perfect");
+  } else {
+    const bool left = isPoint ? oddPoint : runnerLeft;
+    if (tile) node()->setPosition(tile->GetComboPosGreat(left ? 1 : 0));
+    Play("Great");
+  }
+  Engine::current().scheduler().after(node(), 1.0, [this, isPrefact] {
+    node()->setActive(false);
+    if (!gameController) return;
+    if (isPrefact)
+      gameController->RecoveryGoPoolPerfect(node());
+    else
+      gameController->RecoveryGoPoolGreat(node());
+  });
+}
+
+void ComboController::Miss() { Play("Miss"); }
+
+void ComboController::Play(const char* state) {
+  if (comboAnimator) comboAnimator->Play(state);
+  if (gameController) gameController->onPopup.invoke(*this, std::string(state));
+}
+
+}  // namespace rb

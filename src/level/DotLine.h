@@ -1,0 +1,37 @@
+// A connecting line between two dots (or from a marker). It spans from its own position
+// (goDown, the near end) to goUp (the far end); its material's "Tilling" follows its length.
+#pragma once
+
+#include "level/BaseElement.h"
+#include "platform/core/Math.h"
+
+namespace rb {
+
+class Node;
+
+class DotLine : public BaseElement {
+ public:
+  enum class LineType : int { None = 0, Start = 1 };
+
+  Node* goUp = nullptr;
+  Node* goDown = nullptr;
+  bool hasMaterial = true;  // false: a line without a renderer keeps no tiling
+  float tilling = 1;        // the material's "Tilling"
+  float vecZ = 0;
+  LineType lineType = LineType::None;
+  float startValue = 1;
+  Vec3 startPosition{};
+
+  void Init(Vec3 up);
+  void SetMaterialValue(float value);
+  void Show();
+  void Hide();
+  void ResetElement() override;
+  void UpdateLine(Vec3 vec, float value);
+  Vec3 GetPosition() const;
+
+ private:
+  float LineMultiple() const;
+};
+
+}  // namespace rb

@@ -1,0 +1,22 @@
+// A collectable on a lane: touching it counts a coin and sends a skill effect to the HUD.
+#pragma once
+
+#include "level/BaseElement.h"
+#include "platform/core/Math.h"
+
+namespace rb {
+
+class ElementEffect;
+class Node;
+
+class Pickable : public BaseElement {
+ public:
+  Node* goModel = nullptr;
+  ElementEffect* goEffect = nullptr;
+  Vec3 startPosition{};
+
+  void TriggerEnter(BaseBall* runner) override;
+  void ResetElement() override;
+};
+
+}  // namespace rb

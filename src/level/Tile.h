@@ -1,0 +1,62 @@
+// A dot: the hit range, the perfect window, the popup anchors and the "used" flag. One
+// derived class per kind adds what a hit, a contact and a reset do.
+#pragma once
+
+#include "level/BaseElement.h"
+#include "level/DotTiming.h"
+#include "platform/core/Math.h"
+
+namespace rb {
+
+class BoxCollider;
+class Node;
+
+class Tile : public BaseElement {
+ public:
+  DotType dotType = DotType::None;
+  bool isDisable = false;  // hit ("used")
+  Node* lineStartPos = nullptr;  // near end of the dot
+  Node* lineEndPos = nullptr;    // far end of the dot
+  float faultTolerantDowmNumber = 0;
+  float faultTolerantUpNumber = 0;
+  float perfectSection = 1;
+  float perfectLongDown = 0.25f;
+  int comboType = 0;  // grade of the last click: 1 perfect, 2 great
+  Node* leftComboPos = nullptr;
+  Node* rightComboPos = nullptr;
+  Node* leftComboPosGreat = nullptr;
+  Node* rightComboPosGreat = nullptr;
+  Node* goModel = nullptr;
+  Node* goNone = nullptr;   // remnant shown after a hit
+  Node* goGuide = nullptr;  // tutorial hint, or none
+  Vec3 startPosition{};     // laid-out local position
+  bool isLongPressUp = true;
+  float startPosZ = 0, endPosZ = 0;
+  float deviationNumber = 0;
+  BoxCollider* box = nullptr;
+
+  void Initialize() override;
+  // The judgement of a hit against the dot's perfect window; comboType receives the grade.
+  virtual void Click();
+  bool IsRange(float z) const;
+  bool IsRemoveAt(float z) const;
+  Vec3 GetComboPos(int type) const;
+  Vec3 GetComboPosGreat(int type) const;
+  // Model and remnant off (hit dots on a revive).
+  virtual void Hide();
+  void ResetElement() override;
+  bool IsDisable() const { return isDisable; }
+  bool IsLongPressUp() const { return isLongPressUp; }
+  // Model on and remnant off (true), or the hit look (false).
+  virtual void ShowHide(bool show);
+  // World z of the dot's centre.
+  float CentreZ() const;
+  // Tolerances and perfect windows from seconds to track units at `speed`.
+  virtual void ApplyTiming(const DotTiming& timing, float speed);
+
+ protected:
+  void Judge(bool isLong);
+  void ShowGuide(bool show);
+};
+
+}  // namespace rb
