@@ -1,0 +1,592 @@
+#include "platform/assets/LocalAssetCatalogue.h"
+
+#include <httplib.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sha256.h"
+#include "platform/store/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace rb {
+namespace {
+
+constexpr int64_t kMaxManifestBytes = 8 << 20;
+
+bool isHexDigest(const std::string& s) {
+  if (s.size() != 64) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Remote file names go into URLs unescaped, so they keep to characters that need no escaping.
+bool urlSafe(const std::string& s) {
+  for (char c : s) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                    c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The asset's own name: its key's last part without the extension.
+std::string assetName(const std::string& key) {
+  std::string name = key.substr(key.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+Result<std::string> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Result<std::string>::failure("cannot open " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return Result<std::string>::failure("cannot read " + path);
+  return ss.str();
+}
+
+Status writeAtomically(const std::string& path, std::string_view bytes) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  const std::string tmp = path + ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return Status::failure("cannot write " + tmp);
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) return Status::failure("cannot write " + path + ": " + ec.message());
+  return Status::success();
+}
+
+bool presentWithSize(const std::string& path, int64_t size) {
+  std::error_code ec;
+  const auto n = fs::file_size(path, ec);
+  return !ec && static_cast<int64_t>(n) == size;
+}
+
+// GET `url` into memory, refusing more than `maxBytes`. `progress` gets the fraction received.
+bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& config, const std::atomic<bool>& stopping,
+             const std::function<void(float)>& progress, std::string& body, AssetFailure& failure) {
+  failure.fromWeb = true;
+  failure.url = url;
+  failure.responseCode = 0;
+  const size_t schemeEnd = url.find("://");
+  const std::string scheme = schemeEnd == std::string::npos ? std::string() : url.substr(0, schemeEnd);
+  if (scheme != "http" && scheme != "https") {
+    failure.fromWeb = false;
+    failure.cause = "only http and https addresses are fetched, not \"" + url + "\"";
+    return false;
+  }
+  const size_t pathStart = url.find('/', schemeEnd + 3);
+  const std::string origin = pathStart == std::string::npos ? url : url.substr(0, pathStart);
+  const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+
+  httplib::Client client(origin);
+  client.set_tcp_nodelay(true);
+  client.set_follow_location(false);
+  client.set_connection_timeout(std::chrono::milliseconds(static_cast<int64_t>(config.connectTimeoutSeconds * 1000)));
+  client.set_read_timeout(std::chrono::milliseconds(static_cast<int64_t>(config.readTimeoutSeconds * 1000)));
+
+  body.clear();
+  bool tooLarge = false;
+  auto res = client.Get(
+      path,
+      [&](const char* data, size_t n) {
+        if (static_cast<int64_t>(body.size() + n) > maxBytes) {
+          tooLarge = true;
+          return false;
+        }
+        body.append(data, n);
+        return true;
+      },
+      [&](uint64_t current, uint64_t total) {
+        if (total > 0 && progress) progress(static_cast<float>(double(current) / double(total)));
+        return !stopping.load();
+      });
+  if (tooLarge) {
+    failure.cause = "the download is larger than the " + std::to_string(maxBytes) + " bytes expected";
+    failure.webError = "response too large";
+    return false;
+  }
+  if (!res) {
+    failure.cause = "the request failed";
+    failure.webError = httplib::to_string(res.error());
+    return false;
+  }
+  failure.responseCode = res->status;
+  if (res->status != 200) {
+    failure.cause = "the server answered " + std::to_string(res->status);
+    failure.webError = "HTTP " + std::to_string(res->status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CatalogueConfig CatalogueConfig::fromStore(const SettingsStore& store, std::string contentRoot, std::string cacheDir) {
+  CatalogueConfig c;
+  c.contentRoot = std::move(contentRoot);
+  c.cacheDir = std::move(cacheDir);
+  c.remoteBaseUrl = store.getString(kRemoteUrlKey, "");
+  return c;
+}
+
+Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin) {
+  using R = Result<CatalogueManifest>;
+  const std::string where = "manifest " + std::string(origin) + ": ";
+  auto doc = parseJson(text);
+  if (!doc) return R::failure(where + doc.error());
+  if (!doc->is_object()) return R::failure(where + "the root is not an object");
+  const Json* assets = json::member(*doc, "assets");
+  if (!assets || !assets->is_object()) return R::failure(where + "no \"assets\" object");
+  CatalogueManifest m;
+  m.version = json::getInt(*doc, "version");
+  for (auto it = assets->begin(); it != assets->end(); ++it) {
+    const std::string& key = it.key();
+    if (Status s = AssetCatalogue::checkKey(key); !s) return R::failure(where + s.error());
+    const Json& e = it.value();
+    if (!e.is_object()) return R::failure(where + "asset \"" + key + "\" is not an object");
+    ManifestEntry entry;
+    entry.file = json::getString(e, "file");
+    if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) {
+      return R::failure(where + "asset \"" + key + "\" names a bad file: " + s.error());
+    }
+    const Json* size = json::member(e, "size");
+    if (!size || !size->is_number_integer() || size->get<int64_t>() < 0) {
+      return R::failure(where + "asset \"" + key + "\" has no size in bytes");
+    }
+    entry.size = size->get<int64_t>();
+    entry.sha256 = json::getString(e, "sha256");
+    if (!isHexDigest(entry.sha256)) return R::failure(where + "asset \"" + key + "\" has no SHA-256 in lower-case hex");
+    m.assets.emplace(key, std::move(entry));
+  }
+  return m;
+}
+
+namespace {
+Json manifestJson(const CatalogueManifest& m) {
+  Json assetsJson = Json::object();
+  for (const auto& [key, e] : m.assets) assetsJson[key] = {{"file", e.file}, {"size", e.size}, {"sha256", e.sha256}};
+  return {{"version", m.version}, {"assets", assetsJson}};
+}
+}  // namespace
+
+std::string CatalogueManifest::toJson() const { return manifestJson(*this).dump(2) + "\n"; }
+
+LocalAssetCatalogue::LocalAssetCatalogue(CatalogueConfig config) : config_(std::move(config)) {
+  while (!config_.remoteBaseUrl.empty() && config_.remoteBaseUrl.back() == '/') config_.remoteBaseUrl.pop_back();
+  worker_ = std::thread([this] { workerLoop(); });
+}
+
+LocalAssetCatalogue::~LocalAssetCatalogue() {
+  {
+    std::lock_guard lock(jobsMutex_);
+    stopping_ = true;
+  }
+  jobsReady_.notify_all();
+  worker_.join();
+}
+
+void LocalAssetCatalogue::runOnWorker(std::function<void()> job) {
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+}
+
+void LocalAssetCatalogue::workerLoop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(jobsMutex_);
+      jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+void LocalAssetCatalogue::whenInitialized(std::function<void()> start) {
+  if (initialized_) {
+    start();
+    return;
+  }
+  waitingForInit_.push_back(std::move(start));
+  if (!initializing_) beginInitialize();  // a request before initialise() starts it
+}
+
+std::string LocalAssetCatalogue::manifestUrl() const { return fileUrl("manifest.json"); }
+
+std::string LocalAssetCatalogue::fileUrl(const std::string& file) const {
+  std::string url = config_.remoteBaseUrl;
+  if (!remoteFolder_.empty()) url += "/" + remoteFolder_;
+  return url + "/" + file;
+}
+
+std::string LocalAssetCatalogue::cachePath(const std::string& sha256) const {
+  return (fs::path(config_.cacheDir) / "catalogue" / sha256).string();
+}
+
+std::string LocalAssetCatalogue::appliedManifestPath() const {
+  return (fs::path(config_.cacheDir) / "catalogue" / "manifest.json").string();
+}
+
+std::vector<std::string> LocalAssetCatalogue::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, e] : entries_) out.push_back(k);
+  return out;
+}
+
+namespace {
+
+// What the worker found on disk at start-up or before an update is applied.
+struct RemoteState {
+  std::string url;
+  CatalogueManifest manifest;
+  std::map<std::string, bool> cached;  // key -> a file of the right size is in the cache
+};
+
+}  // namespace
+
+AssetHandle<bool> LocalAssetCatalogue::initialize() {
+  auto h = makeHandle<bool>("");
+  auto op = opOf(h);
+  // One start-up per catalogue: later requests complete with the first one's outcome.
+  whenInitialized([this, op] {
+    post([this, op] {
+      if (initFailure_) {
+        fail(op, *initFailure_);
+      } else {
+        succeed(op, true);
+      }
+    });
+  });
+  return h;
+}
+
+void LocalAssetCatalogue::beginInitialize() {
+  initializing_ = true;
+  struct Found {
+    Result<CatalogueManifest> local = Result<CatalogueManifest>::failure("");
+    std::optional<RemoteState> applied;
+  };
+  const std::string root = config_.contentRoot;
+  const std::string appliedPath = appliedManifestPath();
+  const bool remote = !config_.remoteBaseUrl.empty();
+  const std::string cacheDir = config_.cacheDir;
+  runOnWorker([this, root, appliedPath, remote, cacheDir] {
+    auto found = std::make_shared<Found>();
+    const std::string manifestPath = (fs::path(root) / "manifest.json").string();
+    auto text = readAll(manifestPath);
+    found->local = text ? CatalogueManifest::parse(*text, manifestPath)
+                        : Result<CatalogueManifest>::failure("manifest " + manifestPath + ": " + text.error());
+    if (remote) {
+      if (auto applied = readJsonFile(appliedPath); applied && applied->is_object()) {
+        const Json* m = json::member(*applied, "manifest");
+        auto parsed = m ? CatalogueManifest::parse(m->dump(), appliedPath) : Result<CatalogueManifest>::failure("");
+        if (parsed) {
+          RemoteState st;
+          st.url = json::getString(*applied, "url");
+          st.manifest = std::move(*parsed);
+          for (const auto& [key, e] : st.manifest.assets)
+            st.cached[key] = presentWithSize((fs::path(cacheDir) / "catalogue" / e.sha256).string(), e.size);
+          found->applied = std::move(st);
+        } else if (!parsed.error().empty()) {
+          log::warn("asset catalogue: ignoring the cached remote manifest: ", parsed.error());
+        }
+      }
+    }
+    post([this, found] {
+      entries_.clear();
+      initFailure_.reset();
+      if (found->local) {
+        for (const auto& [key, e] : found->local->assets) {
+          Source s;
+          s.kind = Source::Kind::Local;
+          s.path = (fs::path(config_.contentRoot) / e.file).string();
+          s.entry = e;
+          entries_[key].source = std::move(s);
+        }
+      } else {
+        initFailure_ = AssetFailure{.message = "the content catalogue could not be read", .cause = found->local.error()};
+        log::error("asset catalogue: ", initFailure_->describe());
+      }
+      // The remote manifest applied at an earlier launch counts only for the same address.
+      if (found->applied && found->applied->url == manifestUrl()) {
+        for (const auto& [key, e] : found->applied->manifest.assets) {
+          auto it = entries_.find(key);
+          if (it != entries_.end() && it->second.source.entry.sha256 == e.sha256) continue;
+          Source s;
+          s.kind = found->applied->cached[key] ? Source::Kind::Cached : Source::Kind::Remote;
+          s.path = cachePath(e.sha256);
+          s.url = fileUrl(e.file);
+          s.entry = e;
+          entries_[key].source = std::move(s);
+        }
+      }
+      initialized_ = true;
+      initializing_ = false;
+      log::info("asset catalogue: ", entries_.size(), " assets from ", config_.contentRoot,
+                config_.remoteBaseUrl.empty() ? std::string() : ", remote " + manifestUrl());
+      auto waiting = std::move(waitingForInit_);
+      waitingForInit_.clear();
+      for (auto& fn : waiting) fn();
+    });
+  });
+}
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
+  auto h = makeHandle<CatalogueIds>("");
+  auto op = opOf(h);
+  whenInitialized([this, op] {
+    if (config_.remoteBaseUrl.empty()) {
+      post([this, op] { succeed(op, CatalogueIds{}); });
+      return;
+    }
+    const std::string url = manifestUrl();
+    const CatalogueConfig config = config_;
+    runOnWorker([this, op, url, config] {
+      std::string body;
+      AssetFailure why;
+      why.message = "the catalogue update check failed";
+      const bool got = httpGet(url, kMaxManifestBytes, config, stopping_, nullptr, body, why);
+      auto manifest = got ? CatalogueManifest::parse(body, url) : Result<CatalogueManifest>::failure(why.cause);
+      if (got && !manifest) {
+        why.cause = manifest.error();
+        why.fromWeb = false;
+      }
+      post([this, op, url, manifest = std::move(manifest), why] {
+        if (!manifest) {
+          log::warn("asset catalogue: ", why.describe(), "; going on with the content on the device");
+          fail(op, why);
+          return;
+        }
+        bool newer = false;
+        for (const auto& [key, e] : manifest->assets) {
+          auto it = entries_.find(key);
+          if (it == entries_.end() || it->second.source.entry.sha256 != e.sha256) {
+            newer = true;
+            break;
+          }
+        }
+        for (const auto& [key, e] : manifest->assets) {
+          if (!urlSafe(e.file)) {
+            AssetFailure bad = why;
+            bad.fromWeb = false;
+            bad.cause = "manifest " + url + ": asset \"" + key + "\" names a file that is not a plain path";
+            log::warn("asset catalogue: ", bad.describe());
+            fail(op, bad);
+            return;
+          }
+        }
+        if (!newer) {
+          pending_.reset();
+          succeed(op, CatalogueIds{});
+          return;
+        }
+        pending_ = *manifest;
+        pendingId_ = url;
+        succeed(op, CatalogueIds{url});
+      });
+    });
+  });
+  return h;
+}
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) {
+  auto h = makeHandle<CatalogueIds>("");
+  auto op = opOf(h);
+  whenInitialized([this, op, ids] {
+    const bool wanted = pending_ && std::find(ids.begin(), ids.end(), pendingId_) != ids.end();
+    if (!wanted) {
+      post([this, op] { succeed(op, CatalogueIds{}); });
+      return;
+    }
+    auto state = std::make_shared<RemoteState>();
+    state->url = pendingId_;
+    state->manifest = *pending_;
+    const std::string cacheDir = config_.cacheDir;
+    const std::string appliedPath = appliedManifestPath();
+    runOnWorker([this, op, state, cacheDir, appliedPath] {
+      for (const auto& [key, e] : state->manifest.assets)
+        state->cached[key] = presentWithSize((fs::path(cacheDir) / "catalogue" / e.sha256).string(), e.size);
+      Json doc = {{"url", state->url}, {"manifest", manifestJson(state->manifest)}};
+      Status written = writeAtomically(appliedPath, doc.dump(2) + "\n");
+      post([this, op, state, written] {
+        if (!written) log::warn("asset catalogue: the update holds for this run only: ", written.error());
+        for (const auto& [key, e] : state->manifest.assets) {
+          auto it = entries_.find(key);
+          if (it != entries_.end() && it->second.source.entry.sha256 == e.sha256) continue;
+          Source s;
+          s.kind = state->cached[key] ? Source::Kind::Cached : Source::Kind::Remote;
+          s.path = cachePath(e.sha256);
+          s.url = fileUrl(e.file);
+          s.entry = e;
+          entries_[key].source = std::move(s);
+        }
+        pending_.reset();
+        log::info("asset catalogue: applied the update from ", state->url);
+        succeed(op, CatalogueIds{state->url});
+      });
+    });
+  });
+  return h;
+}
+
+Result<LocalAssetCatalogue::Source> LocalAssetCatalogue::resolve(const std::string& key) const {
+  if (Status s = checkKey(key); !s) return Result<Source>::failure(s.error());
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return Result<Source>::failure("no asset \"" + key + "\" in the catalogue");
+  return it->second.source;
+}
+
+AssetHandle<int64_t> LocalAssetCatalogue::getDownloadSize(const std::string& key) {
+  auto h = makeHandle<int64_t>(key);
+  auto op = opOf(h);
+  whenInitialized([this, op, key] {
+    post([this, op, key] {
+      auto src = resolve(key);
+      if (!src) {
+        log::warn("asset catalogue: ", src.error());
+        fail(op, AssetFailure{.message = "no download size for \"" + key + "\"", .cause = src.error()});
+        return;
+      }
+      succeed(op, src->kind == Source::Kind::Remote ? src->entry.size : int64_t(0));
+    });
+  });
+  return h;
+}
+
+void LocalAssetCatalogue::markCached(const std::string& key, const std::string& sha256) {
+  auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.source.kind == Source::Kind::Remote && it->second.source.entry.sha256 == sha256) {
+    it->second.source.kind = Source::Kind::Cached;
+  }
+}
+
+template <typename T>
+AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::function<Result<T>(std::string)> decode) {
+  auto h = makeHandle<T>(key);
+  auto op = opOf(h);
+  whenInitialized([this, op, key, decode = std::move(decode)] {
+    auto src = resolve(key);
+    if (!src) {
+      log::warn("asset catalogue: ", src.error());
+      post([this, op, key, why = src.error()] { fail(op, AssetFailure{.message = "cannot load \"" + key + "\"", .cause = why}); });
+      return;
+    }
+    const CatalogueConfig config = config_;
+    runOnWorker([this, op, key, src = *src, decode, config] {
+      AssetFailure why;
+      why.message = "cannot load \"" + key + "\"";
+      std::string bytes;
+      bool have = false;
+      bool downloaded = false;
+      if (src.kind != Source::Kind::Remote) {
+        auto read = readAll(src.path);
+        if (read && Sha256::hex(*read) == src.entry.sha256) {
+          bytes = std::move(*read);
+          have = true;
+        } else if (src.kind == Source::Kind::Local) {
+          why.cause = read ? src.path + " does not match its SHA-256 (the file is damaged)" : read.error();
+        } else {
+          // A damaged cached copy is thrown away and fetched again.
+          std::error_code ec;
+          fs::remove(src.path, ec);
+        }
+      }
+      if (!have && src.kind != Source::Kind::Local) {
+        AssetFailure web = why;
+        std::string body;
+        if (!httpGet(src.url, src.entry.size, config, stopping_,
+                     [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
+          why = web;
+        } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
+          why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
+        } else {
+          if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
+          bytes = std::move(body);
+          have = true;
+          downloaded = true;
+        }
+      }
+      if (!have) {
+        post([this, op, why] {
+          log::warn("asset catalogue: ", why.describe());
+          fail(op, why);
+        });
+        return;
+      }
+      op->progress.store(0.95f, std::memory_order_relaxed);
+      auto value = decode(std::move(bytes));
+      post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
+        if (downloaded) markCached(key, sha);
+        if (!value) {
+          AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
+          log::warn("asset catalogue: ", bad.describe());
+          fail(op, bad);
+          return;
+        }
+        succeed(op, std::move(*value));
+      });
+    });
+  });
+  return h;
+}
+
+AssetHandle<TextAsset> LocalAssetCatalogue::loadText(const std::string& key) {
+  return loadBytes<TextAsset>(key, [name = assetName(key)](std::string bytes) -> Result<TextAsset> {
+    return TextAsset{name, std::move(bytes)};
+  });
+}
+
+AssetHandle<std::shared_ptr<const BeatTrack>> LocalAssetCatalogue::loadBeatTrack(const std::string& key) {
+  using T = std::shared_ptr<const BeatTrack>;
+  return loadBytes<T>(key, [name = assetName(key)](std::string bytes) -> Result<T> {
+    auto track = BeatTrack::parse(bytes, name);
+    if (!track) return Result<T>::failure(track.error());
+    return T(std::make_shared<const BeatTrack>(std::move(*track)));
+  });
+}
+
+AssetHandle<std::shared_ptr<Sprite>> LocalAssetCatalogue::loadSprite(const std::string& key) {
+  using T = std::shared_ptr<Sprite>;
+  return loadBytes<T>(key, [name = assetName(key)](std::string bytes) -> Result<T> {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                            &w, &h, &channels, 4);
+    if (!pixels) return Result<T>::failure("image " + name + " cannot be decoded: " + stbi_failure_reason());
+    auto texture = std::make_shared<Texture>();
+    texture->width = w;
+    texture->height = h;
+    texture->name = name;
+    texture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = std::move(texture);
+    sprite->name = name;
+    return sprite;
+  });
+}
+
+AssetHandle<AudioClipPtr> LocalAssetCatalogue::loadAudio(const std::string& key) {
+  return loadBytes<AudioClipPtr>(key, [name = assetName(key)](std::string bytes) -> Result<AudioClipPtr> {
+    return AudioClip::loadMemory(bytes.data(), bytes.size(), name);
+  });
+}
+
+}  // namespace rb

@@ -1,0 +1,129 @@
+// The catalogue over the content folder, optionally kept up to date from a web server.
+//
+// The content folder holds manifest.json (written by tools/songgen):
+//   { "version": 1, "assets": { "<key>": { "file": "<relative path>", "size": n, "sha256": "<hex>" } } }
+// Every file is checked against its digest when it is loaded; a damaged file fails its load.
+//
+// With a remote base URL (the "Catalogue_RemoteUrl" setting; empty, the default, means none),
+// the update check fetches <base>/<folder>/manifest.json, where <folder> is setRemoteFolder()'s
+// value (the catalogue manager picks "test" or "production"; empty means none). A key whose
+// remote digest differs from the one on the device is then fetched from <base>/<folder>/<file>
+// when it is first loaded, into the cache folder under its digest, and used only once the
+// downloaded bytes match that digest. The applied remote manifest is kept in the cache, so a
+// later launch with the same remote starts from it. Downloads run on a worker thread; nothing
+// here blocks the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "platform/assets/AssetCatalogue.h"
+
+namespace rb {
+
+class SettingsStore;
+
+struct CatalogueConfig {
+  static constexpr const char* kRemoteUrlKey = "Catalogue_RemoteUrl";
+
+  std::string contentRoot;
+  std::string cacheDir;       // downloaded files and the applied remote manifest
+  std::string remoteBaseUrl;  // http:// or https://; empty: no remote
+  double connectTimeoutSeconds = 5;
+  double readTimeoutSeconds = 15;
+
+  // The remote base URL from the settings store; the folders as given.
+  static CatalogueConfig fromStore(const SettingsStore& store, std::string contentRoot, std::string cacheDir);
+};
+
+// One asset of a manifest.
+struct ManifestEntry {
+  std::string file;
+  int64_t size = 0;
+  std::string sha256;
+  bool operator==(const ManifestEntry&) const = default;
+};
+
+struct CatalogueManifest {
+  int version = 0;
+  std::map<std::string, ManifestEntry> assets;
+
+  // Every key and file must pass AssetCatalogue::checkKey, every digest be 64 hex digits;
+  // one bad entry refuses the whole manifest (the message names it).
+  static Result<CatalogueManifest> parse(std::string_view text, std::string_view origin);
+  std::string toJson() const;
+};
+
+class LocalAssetCatalogue final : public AssetCatalogue {
+ public:
+  explicit LocalAssetCatalogue(CatalogueConfig config);
+  ~LocalAssetCatalogue() override;
+
+  AssetHandle<bool> initialize() override;
+  AssetHandle<CatalogueIds> checkForCatalogUpdates() override;
+  AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds& ids) override;
+  AssetHandle<int64_t> getDownloadSize(const std::string& key) override;
+  AssetHandle<TextAsset> loadText(const std::string& key) override;
+  AssetHandle<std::shared_ptr<const BeatTrack>> loadBeatTrack(const std::string& key) override;
+  AssetHandle<std::shared_ptr<Sprite>> loadSprite(const std::string& key) override;
+  AssetHandle<AudioClipPtr> loadAudio(const std::string& key) override;
+
+  // The folder under the remote base URL that the update check and downloads use.
+  void setRemoteFolder(std::string folder) override { remoteFolder_ = std::move(folder); }
+  const std::string& remoteFolder() const { return remoteFolder_; }
+  const CatalogueConfig& config() const { return config_; }
+  bool initialized() const { return initialized_; }
+  // Whether the key is in the catalogue (after initialize).
+  bool contains(const std::string& key) const { return entries_.count(key) != 0; }
+  std::vector<std::string> keys() const;
+
+  // Where an asset's bytes come from, decided on the main thread when a load starts.
+  struct Source {
+    enum class Kind { Local, Cached, Remote } kind = Kind::Local;
+    std::string path;  // the file to read (Local, Cached) or to write (Remote)
+    std::string url;   // Remote, and Cached (to fetch again when the cached copy is damaged)
+    ManifestEntry entry;
+  };
+
+ private:
+  struct Entry {
+    Source source;
+  };
+
+  void beginInitialize();
+  void runOnWorker(std::function<void()> job);
+  void workerLoop();
+  // Runs `start` once initialisation has completed (at once when it has).
+  void whenInitialized(std::function<void()> start);
+  // Resolves the key, reads its bytes (downloading and caching them if needed) on the worker
+  // and hands them to `decode` there; `done` gets the decoded value on the main thread.
+  template <typename T>
+  AssetHandle<T> loadBytes(const std::string& key, std::function<Result<T>(std::string bytes)> decode);
+  Result<Source> resolve(const std::string& key) const;
+  std::string manifestUrl() const;
+  std::string fileUrl(const std::string& file) const;
+  std::string cachePath(const std::string& sha256) const;
+  std::string appliedManifestPath() const;
+  void markCached(const std::string& key, const std::string& sha256);
+
+  CatalogueConfig config_;
+  std::string remoteFolder_;
+  bool initialized_ = false;
+  bool initializing_ = false;
+  std::optional<AssetFailure> initFailure_;
+  std::vector<std::function<void()>> waitingForInit_;
+  std::map<std::string, Entry> entries_;
+  // A newer remote manifest found by the last update check, waiting for updateCatalogs.
+  std::optional<CatalogueManifest> pending_;
+  std::string pendingId_;
+
+  std::mutex jobsMutex_;
+  std::condition_variable jobsReady_;
+  std::deque<std::function<void()>> jobs_;
+  std::atomic<bool> stopping_{false};
+  std::thread worker_;
+};
+
+}  // namespace rb

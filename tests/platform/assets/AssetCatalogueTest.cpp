@@ -1,0 +1,394 @@
+// The content catalogue: loads by key from a content folder, the keys and files it refuses,
+// completions on the main thread, releases, and updates from a loopback web server (a newer
+// manifest, a failed download, a digest that does not match, a later launch over the cache).
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/assets/CatalogueFixture.h"
+#include "platform/core/Log.h"
+#include "platform/store/MemorySettingsStore.h"
+
+namespace rb {
+namespace {
+
+using namespace rb::testing;
+
+const std::string kTableKey = "Assets/_Data/Json/bd_const.json";
+const std::string kTrackKey = "Assets/_Resources/Level/Music/Song.asset";
+const std::string kIconKey = "Assets/_Resources/Icon/icon_song.png";
+const std::string kClipKey = "Assets/_Resources/MusicClip/Song.mp3";
+
+std::string pngBytes(int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7);
+  std::string out;
+  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+                         &out, w, h, 4, px.data(), w * 4);
+  return out;
+}
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setQuiet(true);
+    base = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    content = std::make_unique<ContentFolder>(base / "content");
+    content->add(kTableKey, "data/bd_const.json", R"({"SlideSpeed": 12})");
+    content->add(kTrackKey, "beats/Song.json", beatTrackJson("Song"));
+    content->add(kIconKey, "icons/icon_song.png", pngBytes(3, 2));
+    content->add(kClipKey, "previews/Song.wav", wavBytes(4800, 48000));
+    content->writeManifest();
+  }
+  void TearDown() override {
+    fs::remove_all(base);
+    log::setQuiet(false);
+  }
+  CatalogueConfig config(const std::string& remote = {}) const {
+    return {.contentRoot = (base / "content").string(), .cacheDir = (base / "cache").string(), .remoteBaseUrl = remote};
+  }
+  template <typename T>
+  static void settle(LocalAssetCatalogue& c, const AssetHandle<T>& h) {
+    ASSERT_TRUE(c.drain(10));
+    ASSERT_TRUE(h.isDone());
+  }
+
+  fs::path base;
+  std::unique_ptr<ContentFolder> content;
+};
+
+TEST_F(Catalogue, LoadsEveryKindOfAssetFromTheContentFolder) {
+  LocalAssetCatalogue c(config());
+  auto init = c.initialize();
+  auto text = c.loadText(kTableKey);
+  auto track = c.loadBeatTrack(kTrackKey);
+  auto sprite = c.loadSprite(kIconKey);
+  auto clip = c.loadAudio(kClipKey);
+  ASSERT_TRUE(c.drain(10));
+
+  EXPECT_EQ(init.status(), AssetStatus::Succeeded);
+  ASSERT_NE(text.result(), nullptr) << text.failure().describe();
+  EXPECT_EQ(text.result()->name, "bd_const");
+  EXPECT_EQ(text.result()->text, R"({"SlideSpeed": 12})");
+
+  ASSERT_NE(track.result(), nullptr) << track.failure().describe();
+  EXPECT_EQ((*track.result())->name, "Song");
+  EXPECT_EQ((*track.result())->endSample(), 48000);
+
+  ASSERT_NE(sprite.result(), nullptr) << sprite.failure().describe();
+  const Texture& tex = *(*sprite.result())->texture;
+  EXPECT_EQ(tex.width, 3);
+  EXPECT_EQ(tex.height, 2);
+  ASSERT_EQ(tex.rgba.size(), 24u);
+  EXPECT_EQ(tex.rgba[5], 35);  // pixels come through unchanged, top row first
+  EXPECT_EQ((*sprite.result())->name, "icon_song");
+
+  ASSERT_NE(clip.result(), nullptr) << clip.failure().describe();
+  EXPECT_NEAR((*clip.result())->length(), 0.1, 1e-3);
+  EXPECT_FLOAT_EQ(clip.percentComplete(), 1.f);
+}
+
+TEST_F(Catalogue, CompletesOnlyInsidePumpOnTheCallingThread) {
+  LocalAssetCatalogue c(config());
+  auto text = c.loadText(kTableKey);  // before initialise: waits for the start-up it triggers
+  std::thread::id calledOn;
+  int calls = 0;
+  text.onCompleted([&](const AssetHandle<TextAsset>& h) {
+    ++calls;
+    calledOn = std::this_thread::get_id();
+    EXPECT_NE(h.result(), nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(text.isDone());  // the worker is finished, but nothing lands between pumps
+  settle(c, text);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calledOn, std::this_thread::get_id());
+
+  // A listener added after completion still runs, at the next pump, and only once.
+  int late = 0;
+  text.onCompleted([&](const AssetHandle<TextAsset>&) { ++late; });
+  EXPECT_EQ(late, 0);
+  c.pump();
+  c.pump();
+  EXPECT_EQ(late, 1);
+}
+
+TEST_F(Catalogue, ReleaseDropsResultsAndPendingListeners) {
+  LocalAssetCatalogue c(config());
+  auto done = c.loadText(kTableKey);
+  auto running = c.loadText(kTableKey);
+  bool ran = false;
+  running.onCompleted([&](const AssetHandle<TextAsset>&) { ran = true; });
+  EXPECT_EQ(c.openHandles(), 2);
+  c.release(running);
+  EXPECT_FALSE(running.valid());
+  ASSERT_TRUE(c.drain(10));
+  EXPECT_FALSE(ran);
+  ASSERT_NE(done.result(), nullptr);
+  auto copy = done;
+  c.release(done);
+  EXPECT_EQ(copy.result(), nullptr);  // every copy of the handle lets go
+  EXPECT_EQ(c.openHandles(), 0);
+  c.release(done);  // twice is harmless
+  EXPECT_EQ(c.openHandles(), 0);
+}
+
+TEST_F(Catalogue, RefusesKeysThatCouldLeaveItsFolders) {
+  struct Case {
+    std::string key;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Assets/_Resources/Level/Music/../../../etc/passwd.asset", "would leave its folder"},
+      {"/etc/passwd", "is an absolute path"},
+      {"Assets\\_Data\\Json\\bd_const.json", "holds a backslash"},
+      {"Assets/_Resources/Icon/./icon.png", "would leave its folder"},
+      {"Assets//Icon/x.png", "empty path part"},
+      {"", "empty asset key"},
+      {"Assets/_Resources/Icon/unknown.png", "no asset"},
+  };
+  LocalAssetCatalogue c(config());
+  for (const Case& k : cases) {
+    auto h = c.loadText(k.key);
+    auto size = c.getDownloadSize(k.key);
+    settle(c, h);
+    EXPECT_EQ(h.status(), AssetStatus::Failed) << k.key;
+    EXPECT_NE(h.failure().describe().find(k.reason), std::string::npos) << k.key << ": " << h.failure().describe();
+    EXPECT_EQ(size.status(), AssetStatus::Failed) << k.key;
+    EXPECT_EQ(size.result(), nullptr) << k.key;
+  }
+}
+
+TEST_F(Catalogue, RefusesAManifestWhoseFileLeavesTheContentFolder) {
+  writeFile(base / "secret.json", "{}");
+  content->manifest.assets["Assets/_Data/Json/secret.json"] = {"../secret.json", 2, Sha256::hex("{}")};
+  content->writeManifest();
+  LocalAssetCatalogue c(config());
+  auto init = c.initialize();
+  auto text = c.loadText("Assets/_Data/Json/secret.json");
+  settle(c, text);
+  EXPECT_EQ(init.status(), AssetStatus::Failed);
+  EXPECT_NE(init.failure().describe().find("names a bad file"), std::string::npos) << init.failure().describe();
+  EXPECT_EQ(text.status(), AssetStatus::Failed);
+}
+
+TEST_F(Catalogue, ReportsDamagedFilesAndBrokenTracks) {
+  writeFile(content->root / "data/bd_const.json", R"({"SlideSpeed": 99})");  // digest no longer matches
+  content->add("Assets/_Resources/Level/Music/Broken.asset", "beats/Broken.json",
+               R"({"sampleRate": 48000, "audio": "a.ogg", "tracks": {"Broken": [[0, 52], [10, 1], [20, 100]]}})");
+  content->add("Assets/_Resources/Icon/notpng.png", "icons/notpng.png", "not an image");
+  content->writeManifest();
+  LocalAssetCatalogue c(config());
+  auto text = c.loadText(kTableKey);
+  auto track = c.loadBeatTrack("Assets/_Resources/Level/Music/Broken.asset");
+  auto sprite = c.loadSprite("Assets/_Resources/Icon/notpng.png");
+  ASSERT_TRUE(c.drain(10));
+  EXPECT_EQ(text.status(), AssetStatus::Failed);
+  EXPECT_NE(text.failure().cause.find("does not match its SHA-256"), std::string::npos) << text.failure().describe();
+  EXPECT_EQ(track.status(), AssetStatus::Failed);
+  EXPECT_NE(track.failure().cause.find("beat track \"Broken\": long press (payload 52) at sample 0 has only one event"),
+            std::string::npos)
+      << track.failure().describe();
+  EXPECT_EQ(sprite.status(), AssetStatus::Failed);
+  EXPECT_NE(sprite.failure().cause.find("cannot be decoded"), std::string::npos);
+}
+
+TEST_F(Catalogue, MissingManifestFailsStartUpAndEveryLoad) {
+  fs::remove(content->root / "manifest.json");
+  LocalAssetCatalogue c(config());
+  auto init = c.initialize();
+  auto text = c.loadText(kTableKey);
+  settle(c, text);
+  EXPECT_EQ(init.status(), AssetStatus::Failed);
+  EXPECT_NE(init.failure().describe().find("cannot open"), std::string::npos);
+  EXPECT_EQ(text.status(), AssetStatus::Failed);
+}
+
+TEST(CatalogueConfig, RemoteAddressComesFromTheSettingsAndIsOffByDefault) {
+  MemorySettingsStore store;
+  EXPECT_EQ(CatalogueConfig::fromStore(store, "c", "k").remoteBaseUrl, "");
+  store.setString(CatalogueConfig::kRemoteUrlKey, "http://127.0.0.1:9/content");
+  auto cfg = CatalogueConfig::fromStore(store, "c", "k");
+  EXPECT_EQ(cfg.remoteBaseUrl, "http://127.0.0.1:9/content");
+  EXPECT_EQ(cfg.contentRoot, "c");
+  EXPECT_EQ(cfg.cacheDir, "k");
+}
+
+// --- Remote updates -------------------------------------------------------------------------
+
+class RemoteCatalogue : public Catalogue {
+ protected:
+  // The server publishes the local content with a newer bd_const and one new icon.
+  void SetUp() override {
+    Catalogue::SetUp();
+    remote = std::make_unique<ContentFolder>(base / "remote");
+    for (const auto& [key, e] : content->manifest.assets) remote->add(key, e.file, readFile(content->root / e.file));
+    remote->add(kTableKey, "data/bd_const.json", kNewTable);
+    remote->add("Assets/_Resources/Icon/icon_new.png", "icons/icon_new.png", pngBytes(4, 4));
+    server.publish("/production", *remote);
+  }
+  // Initialise, check and apply, as the catalogue manager does at launch.
+  CatalogueIds update(LocalAssetCatalogue& c) {
+    c.setRemoteFolder("production");
+    c.initialize();
+    auto check = c.checkForCatalogUpdates();
+    EXPECT_TRUE(c.drain(10));
+    CatalogueIds ids = check.result() ? *check.result() : CatalogueIds{};
+    if (!ids.empty()) {
+      auto applied = c.updateCatalogs(ids);
+      EXPECT_TRUE(c.drain(10));
+      EXPECT_EQ(applied.status(), AssetStatus::Succeeded);
+    }
+    return ids;
+  }
+  int64_t sizeOf(LocalAssetCatalogue& c, const std::string& key) {
+    auto h = c.getDownloadSize(key);
+    EXPECT_TRUE(c.drain(10));
+    return h.result() ? *h.result() : -1;
+  }
+
+  const std::string kNewTable = R"({"SlideSpeed": 14, "ReviveHP": 2})";
+  LoopbackServer server;
+  std::unique_ptr<ContentFolder> remote;
+};
+
+TEST_F(RemoteCatalogue, NewerManifestDownloadsWhatChangedOnceAndKeepsIt) {
+  {
+    LocalAssetCatalogue c(config(server.base()));
+    const CatalogueIds ids = update(c);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], server.base() + "/production/manifest.json");
+
+    EXPECT_EQ(sizeOf(c, kTableKey), static_cast<int64_t>(kNewTable.size()));
+    EXPECT_EQ(sizeOf(c, kTrackKey), 0);  // unchanged: the device's copy serves
+    auto text = c.loadText(kTableKey);
+    auto icon = c.loadSprite("Assets/_Resources/Icon/icon_new.png");
+    auto track = c.loadBeatTrack(kTrackKey);
+    ASSERT_TRUE(c.drain(10));
+    ASSERT_NE(text.result(), nullptr) << text.failure().describe();
+    EXPECT_EQ(text.result()->text, kNewTable);
+    ASSERT_NE(icon.result(), nullptr) << icon.failure().describe();
+    EXPECT_EQ((*icon.result())->texture->width, 4);
+    EXPECT_NE(track.result(), nullptr);
+    EXPECT_EQ(server.hits("/production/beats/Song.json"), 0);
+    EXPECT_EQ(sizeOf(c, kTableKey), 0);  // now in the cache
+    EXPECT_TRUE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(kNewTable)));
+  }
+  // A later launch with the server gone starts from the applied update and the cache.
+  server.serve("/production/manifest.json", "", 503);
+  server.serve("/production/data/bd_const.json", "", 503);
+  LocalAssetCatalogue again(config(server.base()));
+  EXPECT_TRUE(update(again).empty());
+  EXPECT_EQ(sizeOf(again, kTableKey), 0);
+  EXPECT_EQ(sizeOf(again, "Assets/_Resources/Icon/icon_new.png"), 0);
+  auto text = again.loadText(kTableKey);
+  settle(again, text);
+  ASSERT_NE(text.result(), nullptr) << text.failure().describe();
+  EXPECT_EQ(text.result()->text, kNewTable);
+  EXPECT_EQ(server.hits("/production/data/bd_const.json"), 1);
+}
+
+TEST_F(RemoteCatalogue, SameManifestMeansNothingToUpdate) {
+  server.publish("/production", *content);
+  LocalAssetCatalogue c(config(server.base()));
+  EXPECT_TRUE(update(c).empty());
+  EXPECT_EQ(sizeOf(c, kTableKey), 0);
+}
+
+TEST_F(RemoteCatalogue, FailedCheckLeavesTheDeviceContent) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"server error", "", 500, "the server answered 500"},
+      {"not a manifest", "{\"assets\": 3}", 200, "no \"assets\" object"},
+      {"file outside", R"({"assets": {"Assets/x.png": {"file": "../../x.png", "size": 1, "sha256": ")" + std::string(64, 'a') + "\"}}}",
+       200, "names a bad file"},
+  };
+  for (const Case& k : cases) {
+    server.serve("/production/manifest.json", k.body, k.status);
+    LocalAssetCatalogue c(config(server.base()));
+    c.setRemoteFolder("production");
+    auto check = c.checkForCatalogUpdates();
+    settle(c, check);
+    EXPECT_EQ(check.status(), AssetStatus::Failed) << k.what;
+    EXPECT_EQ(check.result(), nullptr) << k.what;
+    EXPECT_NE(check.failure().describe().find(k.cause), std::string::npos) << k.what << ": " << check.failure().describe();
+    auto text = c.loadText(kTableKey);
+    settle(c, text);
+    ASSERT_NE(text.result(), nullptr) << k.what;
+    EXPECT_EQ(text.result()->text, R"({"SlideSpeed": 12})") << k.what;
+  }
+}
+
+TEST_F(RemoteCatalogue, FailedDownloadReportsTheRequestAndKeepsTheSize) {
+  server.serve("/production/data/bd_const.json", "busy", 500);
+  LocalAssetCatalogue c(config(server.base()));
+  ASSERT_EQ(update(c).size(), 1u);
+  auto text = c.loadText(kTableKey);
+  settle(c, text);
+  EXPECT_EQ(text.status(), AssetStatus::Failed);
+  const AssetFailure& f = text.failure();
+  EXPECT_TRUE(f.fromWeb);
+  EXPECT_EQ(f.responseCode, 500);
+  EXPECT_EQ(f.url, server.base() + "/production/data/bd_const.json");
+  EXPECT_EQ(f.webError, "HTTP 500");
+  EXPECT_EQ(sizeOf(c, kTableKey), static_cast<int64_t>(kNewTable.size()));
+}
+
+TEST_F(RemoteCatalogue, DownloadThatDoesNotMatchItsDigestIsNeverUsed) {
+  // Same length, other bytes: only the digest tells them apart.
+  server.serve("/production/data/bd_const.json", R"({"SlideSpeed": 99, "ReviveHP": 9})");
+  LocalAssetCatalogue c(config(server.base()));
+  ASSERT_EQ(update(c).size(), 1u);
+  auto text = c.loadText(kTableKey);
+  settle(c, text);
+  EXPECT_EQ(text.status(), AssetStatus::Failed);
+  EXPECT_NE(text.failure().cause.find("does not match its SHA-256"), std::string::npos) << text.failure().describe();
+  EXPECT_FALSE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(kNewTable)));
+  EXPECT_EQ(sizeOf(c, kTableKey), static_cast<int64_t>(kNewTable.size()));
+
+  // A longer body than the manifest's size is cut off rather than read whole.
+  server.serve("/production/data/bd_const.json", kNewTable + std::string(1 << 20, ' '));
+  auto again = c.loadText(kTableKey);
+  settle(c, again);
+  EXPECT_EQ(again.status(), AssetStatus::Failed);
+  EXPECT_NE(again.failure().cause.find("larger than"), std::string::npos) << again.failure().describe();
+
+  // Once the server has the right bytes the same key loads.
+  server.serve("/production/data/bd_const.json", kNewTable);
+  auto fixed = c.loadText(kTableKey);
+  settle(c, fixed);
+  ASSERT_NE(fixed.result(), nullptr) << fixed.failure().describe();
+  EXPECT_EQ(fixed.result()->text, kNewTable);
+}
+
+TEST_F(RemoteCatalogue, DamagedCachedCopyIsFetchedAgain) {
+  {
+    LocalAssetCatalogue c(config(server.base()));
+    update(c);
+    auto text = c.loadText(kTableKey);
+    settle(c, text);
+    ASSERT_NE(text.result(), nullptr);
+  }
+  const fs::path cached = base / "cache" / "catalogue" / Sha256::hex(kNewTable);
+  std::string damaged = readFile(cached);
+  damaged[2] = 'X';
+  writeFile(cached, damaged);
+  LocalAssetCatalogue c(config(server.base()));
+  update(c);
+  auto text = c.loadText(kTableKey);
+  settle(c, text);
+  ASSERT_NE(text.result(), nullptr) << text.failure().describe();
+  EXPECT_EQ(text.result()->text, kNewTable);
+  EXPECT_EQ(readFile(cached), kNewTable);
+  EXPECT_EQ(server.hits("/production/data/bd_const.json"), 2);
+}
+
+}  // namespace
+}  // namespace rb
