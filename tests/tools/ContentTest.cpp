@@ -135,7 +135,8 @@ TEST(Content, EveryBeatTrackIsValidAndPointsAtItsAudio) {
 TEST(Content, TracksTogetherUseEveryKindOfDot) {
   std::set<std::string> kinds;
   for (const SongEntry& e : songs().entries()) {
-    for (const BeatEvent& ev : trackOf(e).events()) {
+    const BeatTrack track = trackOf(e);  // events() refers into the track: keep it alive
+    for (const BeatEvent& ev : track.events()) {
       const int p = ev.payload;
       if (p == 1) kinds.insert("tap");
       if (BeatTrack::isPickable(p)) kinds.insert("pickable");
