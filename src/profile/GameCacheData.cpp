@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data/DataCfg.h"
 #include "platform/core/Log.h"
 #include "profile/ProfileServices.h"
 
@@ -12,6 +13,12 @@ GameCacheData::GameCacheData(SettingsStore& store) : store_(&store) {}
 void GameCacheData::ApplyTuning(const ProfileTuning& tuning) {
   static_cast<ProfileTuning&>(*this) = tuning;
   buildRoleIndex();
+}
+
+std::vector<std::string> GameCacheData::LoadTuning(std::string_view contentText) {
+  TuningStartup loaded = LoadProfileTuningAtStart(contentText, DataCfg::datatable_levels);
+  ApplyTuning(loaded.tuning);
+  return std::move(loaded.problems);
 }
 
 // ---- Currencies ----------------------------------------------------------------------------

@@ -215,6 +215,11 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   void SetUseSkinNumber(std::string_view name);
 
   // ---- Banner gate -----------------------------------------------------------------------
+  // ---- Start-up ---------------------------------------------------------------------------
+  // Loads tuning.json text (the built-in copy when it does not parse), checks it against
+  // DataCfg's song table, applies it and answers the problems found (also logged).
+  std::vector<std::string> LoadTuning(std::string_view contentText);
+
   // Shows the banner only once the guide song has a star.
   void ShowBanner(const std::string& adsType, const std::string& levelname);
   void HideBanner();
@@ -305,6 +310,14 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   std::optional<int> BoardDayNumber(BoardKind kind) const;
   bool IsBoardFreeRollAvailable(BoardKind kind) const;
   bool IsBoardVideoRollAvailable(BoardKind kind) const;
+  // The home button of a started board shows while at most 14 whole days have passed.
+  bool IsBoardButtonShown(BoardKind kind) const;
+  // Minutes left of the board's 14 days (20160 minutes) counted from its start midnight.
+  int BoardMinutesLeft(BoardKind kind) const;
+  // While the board game is current, decides whether the dice game replaces it (never back):
+  // at once when the board was never started and is switched off, else after 13 whole days
+  // or when the board is finished. Answers the stored "MonopolyPlayDiceNumber_".
+  int DecideMonopolyOrPlayDice(bool isShowMonopoly);
   void UseBoardFreeRoll(BoardKind kind);
   void UseBoardVideoRoll(BoardKind kind);
 

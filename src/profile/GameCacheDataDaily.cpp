@@ -1,5 +1,7 @@
 // Daily counters, multi-day schedules and the interstitial pacing. Every daily reset goes
 // through one day test (stamp::NeverOrOlderThanToday) on the installed local clock.
+#include <cstdint>
+
 #include "profile/DateStamp.h"
 #include "profile/GameCacheData.h"
 
@@ -63,6 +65,31 @@ bool GameCacheData::IsBoardVideoRollAvailable(BoardKind kind) const {
   if (*day >= 7) return true;
   const int used = kind == BoardKind::Monopoly ? SieveNumberAdDay() : SievePlayDiceNumberAdDay();
   return used != *day;
+}
+
+bool GameCacheData::IsBoardButtonShown(BoardKind kind) const {
+  auto day = BoardDayNumber(kind);
+  return !day || *day <= 14;
+}
+
+int GameCacheData::BoardMinutesLeft(BoardKind kind) const {
+  auto start = stamp::ParseDay(boardStartStamp(kind));
+  if (!start) return 20160;
+  const int64_t elapsedMinutes = wholeSecondsBetween(*start, now()) / 60;
+  return static_cast<int>(20160 - elapsedMinutes);
+}
+
+int GameCacheData::DecideMonopolyOrPlayDice(bool isShowMonopoly) {
+  if (MonopolyPlayDiceNumber() != 0) return MonopolyPlayDiceNumber();
+  bool dice;
+  if (SieveNumberTime() == stamp::kNever) {
+    dice = !isShowMonopoly;
+  } else {
+    auto day = BoardDayNumber(BoardKind::Monopoly);
+    dice = (day && *day > 13) || SieveNumber() >= static_cast<int>(monopolyDatas.size());
+  }
+  SetMonopolyPlayDiceNumber(dice ? 1 : 0);
+  return dice ? 1 : 0;
 }
 
 void GameCacheData::UseBoardFreeRoll(BoardKind kind) {

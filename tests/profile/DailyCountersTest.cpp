@@ -140,6 +140,43 @@ TEST_F(DailyCountersTest, BoardRollsByDayNumber) {
   EXPECT_EQ(profile->SievePlayDiceNumberAdDay(), -1);
 }
 
+TEST_F(DailyCountersTest, BoardEventWeeksAndTheSwitchToTheDiceGame) {
+  ProfileTuning t = *profile;
+  t.monopolyDatas.resize(10);
+  profile->ApplyTuning(t);
+
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 0);
+  clock.set({2026, 3, 5, 18, 30, 0, 0});
+  profile->SetSieveNumberTime(profile->TodayStamp());
+  EXPECT_EQ(profile->BoardMinutesLeft(BoardKind::Monopoly), 20160 - 18 * 60 - 30);
+
+  clock.set({2026, 3, 18, 23, 0, 0, 0});  // day 13
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 0);
+  EXPECT_TRUE(profile->IsBoardButtonShown(BoardKind::Monopoly));
+  clock.set({2026, 3, 19, 0, 0, 0, 0});  // day 14
+  EXPECT_TRUE(profile->IsBoardButtonShown(BoardKind::Monopoly));
+  EXPECT_EQ(profile->BoardMinutesLeft(BoardKind::Monopoly), 0);
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1);
+  clock.set({2026, 3, 20, 0, 0, 0, 0});  // day 15
+  EXPECT_FALSE(profile->IsBoardButtonShown(BoardKind::Monopoly));
+
+  // Once the dice game took over it stays.
+  profile->SetSieveNumberTime(profile->TodayStamp());
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1);
+}
+
+TEST_F(DailyCountersTest, DiceGameReplacesABoardThatIsFinishedOrSwitchedOff) {
+  ProfileTuning t = *profile;
+  t.monopolyDatas.resize(10);
+  profile->ApplyTuning(t);
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(false), 1) << "never started and switched off";
+
+  profile->SetMonopolyPlayDiceNumber(0);
+  profile->SetSieveNumberTime(profile->TodayStamp());
+  profile->SetSieveNumber(10);
+  EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1) << "finished on its first day";
+}
+
 TEST_F(DailyCountersTest, InterstitialPacing) {
   useSongs({song(1, "A"), song(2, "B"), song(3, "C")});
   EXPECT_TRUE(profile->InterstitialInCD()) << "no song completed";

@@ -10,6 +10,8 @@
 
 #include "data/DataCfg.h"
 #include "platform/core/Log.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "profile/GameCacheData.h"
 #include "profile/ProfileTuning.h"
 
 namespace rb {
@@ -147,6 +149,20 @@ TEST_F(TuningTest, UnreadableContentFallsBackToTheBuiltInCopyAndSaysSo) {
   EXPECT_FALSE(broken.usedBuiltin);
   EXPECT_TRUE(mentions(broken.problems, "challengeLevelDatas"));
   EXPECT_TRUE(mentions(broken.problems, "Roles"));
+}
+
+TEST_F(TuningTest, TheProfileAppliesTheContentTuningAndIndexesItsRoles) {
+  DataCfg::datatable_levels = contentSongs();
+  MemorySettingsStore store;
+  GameCacheData profile(store);
+  EXPECT_EQ(profile.LoadTuning(readContent("tuning.json")), std::vector<std::string>{});
+  EXPECT_NE(profile.GuideMusicName, "CoffinDanceMeme");
+  ASSERT_NE(profile.GetRoleInfo(profile.onTrialName), nullptr);
+  EXPECT_EQ(profile.GetRoleInfo(profile.onTrialName)->Name, profile.onTrialName);
+  profile.InitData();
+  EXPECT_EQ(profile.PlayerPlayMusicID(), profile.GuideMusicName);
+  EXPECT_FALSE(profile.isMusicDisable);
+  DataCfg::Reset();
 }
 
 }  // namespace
