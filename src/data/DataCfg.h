@@ -21,10 +21,11 @@ class DataCfg {
       if (!loaded) return false;
     return true;
   }
-  // Registers "datatable_level" and loads it through the content catalogue.
+  // Registers "datatable_level" and loads it through ConfigLoader (catalogue, else built-in).
   static void Init();
   // Fills the song table from its JSON text and marks it loaded. A text that does not parse
-  // leaves the table empty (the caller falls back to the built-in copy before this).
+  // is replaced by the built-in copy (with the reason logged); songs whose musicPath or
+  // headSprite is not a plain file name are refused and logged.
   static void OnLevelTableLoaded(std::string_view text);
   // Empties everything (tests, a fresh start).
   static void Reset() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/ConfigLoader.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
@@ -69,9 +70,10 @@ void field(const Json& doc, const char* name, Fn assign) {
 
 }  // namespace
 
-void bd_const::OnLoaded(std::string_view text) {
+bool bd_const::OnLoaded(std::string_view text) {
   auto doc = parseJson(text);
-  if (!doc || !doc->is_object()) {
+  const bool usable = doc && doc->is_object();
+  if (!usable) {
     log::error("bd_const: ", doc ? std::string("the root is not an object") : doc.error());
   } else {
     const Json& d = *doc;
@@ -88,6 +90,16 @@ void bd_const::OnLoaded(std::string_view text) {
     field(d, "CameraDamp", [](const Json& v) { return toFloat(v, CameraDamp); });
   }
   hasInit = true;
+  return usable;
+}
+
+void bd_const::Init() {
+  ConfigLoader::Load("bd_const", [](const TextAsset* asset) {
+    if (asset && OnLoaded(asset->text)) return;
+    log::error("bd_const: the loaded table is unusable; using the built-in copy");
+    auto builtin = ConfigLoader::Builtin("bd_const");
+    OnLoaded(builtin ? std::string_view(builtin->text) : std::string_view());
+  });
 }
 
 void bd_const::Reset() {

@@ -23,11 +23,13 @@ class bd_const {
   static inline float CameraDamp = 0;
   static inline bool hasInit = false;
 
-  // Requests the "bd_const" table through the content catalogue; OnLoaded runs on arrival.
+  // Requests the "bd_const" table through ConfigLoader; OnLoaded runs on arrival. A text that
+  // is not a JSON object is replaced by the built-in copy.
   static void Init();
   // Assigns every field named in the text (in declaration order), then sets hasInit.
   // Values that cannot be assigned are logged ("error: info:<field> value: <text>") and skipped.
-  static void OnLoaded(std::string_view text);
+  // Returns false, leaving the fields alone, when the text is not a JSON object.
+  static bool OnLoaded(std::string_view text);
   // Back to all zeros (tests).
   static void Reset();
 };

@@ -1,0 +1,413 @@
+// Data tables at start-up: ConfigLoader's catalogue load with its built-in fallback and its
+// "Resource_Update" reports, the song table and tuning constants built from it, the built-in
+// copies themselves, and the catalogue manager's start-up and update.
+#include <gtest/gtest.h>
+
+#include "data/AAManager.h"
+#include "data/AssetUtility.h"
+#include "data/BuiltinResources.h"
+#include "data/ConfigLoader.h"
+#include "data/DataCfg.h"
+#include "data/ResourceUpdateReporter.h"
+#include "data/bd_const.h"
+#include "platform/assets/CatalogueFixture.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/store/MemorySettingsStore.h"
+
+namespace rb {
+namespace {
+
+using namespace rb::testing;
+
+struct Sent {
+  int state, type;
+  std::string name;
+  int64_t size;
+  bool hasError;
+  long code;
+  std::string url;
+};
+
+struct Recorder final : ResourceUpdateReporter {
+  Recorder() { Instance = this; }
+  ~Recorder() override { Instance = nullptr; }
+  void Track_Resource_Update(int state, int type, const std::string& name, int64_t size, const AssetFailure* error) override {
+    calls.push_back({state, type, name, size, error != nullptr, error ? error->responseCode : -1, error ? error->url : ""});
+  }
+  std::vector<Sent> calls;
+};
+
+const std::string kLevelKey = AssetUtility::GetDateTablePath("datatable_level");
+const std::string kConstKey = AssetUtility::GetDateTablePath("bd_const");
+
+const std::string kSongs = R"({
+  "7": {"id": 7, "musicName": "Seven", "musicPath": "Seven", "headSprite": "icon_seven", "baseSpeed": 11.5,
+        "speedAdd": [0, 0.1, 0.2], "colour": "unknown members are ignored"},
+  "8": {"id": 8, "musicPath": "NoSpeedAdd"},
+  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon"},
+  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon"}
+})";
+
+class DataTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setQuiet(true);
+    DataCfg::Reset();
+    bd_const::Reset();
+    base = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    content = std::make_unique<ContentFolder>(base / "content");
+    content->add(kLevelKey, "data/datatable_level.json", kSongs);
+    content->add(kConstKey, "data/bd_const.json", R"({"SlideSpeed": 9.5, "ReviveHP": 3})");
+    content->writeManifest();
+  }
+  void TearDown() override {
+    DataCfg::Reset();
+    bd_const::Reset();
+    fs::remove_all(base);
+    log::setQuiet(false);
+  }
+  CatalogueConfig config(const std::string& remote = {}) const {
+    return {.contentRoot = (base / "content").string(), .cacheDir = (base / "cache").string(), .remoteBaseUrl = remote};
+  }
+  // A server whose newer manifest changes both tables; the files it serves are set per test.
+  void publishNewer(LoopbackServer& server, const std::string& folder) {
+    ContentFolder remote(base / "remote");
+    remote.add(kLevelKey, "data/datatable_level.json", kNewSongs);
+    remote.add(kConstKey, "data/bd_const.json", kNewConst);
+    server.publish("/" + folder, remote);
+  }
+  // Checks for and applies the server's update.
+  void update(LocalAssetCatalogue& c) {
+    c.setRemoteFolder("production");
+    auto check = c.checkForCatalogUpdates();
+    ASSERT_TRUE(c.drain(10));
+    ASSERT_NE(check.result(), nullptr) << check.failure().describe();
+    c.updateCatalogs(*check.result());
+    ASSERT_TRUE(c.drain(10));
+  }
+
+  const std::string kNewSongs = R"({"1": {"id": 1, "musicPath": "Downloaded"}})";
+  const std::string kNewConst = R"({"SlideSpeed": 20})";
+  fs::path base;
+  std::unique_ptr<ContentFolder> content;
+};
+
+TEST_F(DataTables, TablesFromTheCatalogueWithNothingToDownloadSendNoReport) {
+  Recorder rec;
+  LocalAssetCatalogue catalogue(config());
+  DataCfg::Init();
+  bd_const::Init();
+  EXPECT_FALSE(DataCfg::hasInit());
+  EXPECT_FALSE(bd_const::hasInit);
+  ASSERT_TRUE(catalogue.drain(10));
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(catalogue.openHandles(), 0);  // every probe and load handle is released
+
+  ASSERT_TRUE(DataCfg::hasInit());
+  EXPECT_EQ(DataCfg::flags.count("datatable_level"), 1u);
+  const datatable_level* seven = DataCfg::Find(7);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(seven->musicName, "Seven");
+  EXPECT_FLOAT_EQ(seven->baseSpeed, 11.5f);
+  EXPECT_EQ(seven->speedAdd, (std::vector<float>{0.f, 0.1f, 0.2f}));
+  const datatable_level* noSpeedAdd = DataCfg::Find(8);
+  ASSERT_NE(noSpeedAdd, nullptr);
+  EXPECT_TRUE(noSpeedAdd->speedAdd.empty());
+  EXPECT_EQ(noSpeedAdd->baseSpeed, 0.f);
+  // Names that would make keys outside their folders refuse the song.
+  EXPECT_EQ(DataCfg::Find(9), nullptr);
+  EXPECT_EQ(DataCfg::Find(10), nullptr);
+
+  ASSERT_TRUE(bd_const::hasInit);
+  EXPECT_FLOAT_EQ(bd_const::SlideSpeed, 9.5f);
+  EXPECT_EQ(bd_const::ReviveHP, 3);
+  EXPECT_EQ(bd_const::IntHP, 0);  // not in the text: stays zero
+}
+
+TEST_F(DataTables, DownloadedTableReportsStartAndSuccess) {
+  Recorder rec;
+  LoopbackServer server;
+  publishNewer(server, "production");
+  LocalAssetCatalogue catalogue(config(server.base()));
+  update(catalogue);
+  std::optional<std::string> got;
+  ConfigLoader::Load("bd_const", [&](const TextAsset* t) { got = t ? t->text : "null"; });
+  ASSERT_TRUE(catalogue.drain(10));
+  EXPECT_EQ(got, kNewConst);
+  ASSERT_EQ(rec.calls.size(), 2u);
+  const int64_t size = static_cast<int64_t>(kNewConst.size());
+  EXPECT_EQ((std::tuple(rec.calls[0].state, rec.calls[0].type, rec.calls[0].name, rec.calls[0].size, rec.calls[0].hasError)),
+            std::tuple(1, 1, kConstKey, size, false));
+  EXPECT_EQ((std::tuple(rec.calls[1].state, rec.calls[1].type, rec.calls[1].name, rec.calls[1].size, rec.calls[1].hasError)),
+            std::tuple(2, 1, kConstKey, size, false));
+}
+
+TEST_F(DataTables, FailedDownloadDeliversTheBuiltInCopyAndReportsTheError) {
+  Recorder rec;
+  LoopbackServer server;
+  publishNewer(server, "production");
+  server.serve("/production/data/bd_const.json", "", 500);
+  server.serve("/production/data/datatable_level.json", "{\"broken\": ");  // digest mismatch
+  LocalAssetCatalogue catalogue(config(server.base()));
+  update(catalogue);
+  std::optional<std::string> got;
+  ConfigLoader::Load("bd_const", [&](const TextAsset* t) { got = t ? t->text : "null"; });
+  DataCfg::Init();
+  ASSERT_TRUE(catalogue.drain(10));
+
+  EXPECT_EQ(got, std::string(*BuiltinResources::Text("Json/bd_const")));
+  ASSERT_TRUE(DataCfg::hasInit());
+  auto builtinSongs = parseSongTable(*BuiltinResources::Text("Json/datatable_level"));
+  ASSERT_TRUE(builtinSongs.ok());
+  EXPECT_EQ(DataCfg::datatable_levels.size(), builtinSongs->size());
+
+  ASSERT_EQ(rec.calls.size(), 4u);
+  auto find = [&](int state, const std::string& key) -> const Sent* {
+    for (const Sent& r : rec.calls)
+      if (r.state == state && r.name == key) return &r;
+    return nullptr;
+  };
+  const Sent* failed = find(3, kConstKey);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->type, 1);
+  EXPECT_TRUE(failed->hasError);
+  EXPECT_EQ(failed->code, 500);
+  EXPECT_EQ(failed->url, server.base() + "/production/data/bd_const.json");
+  EXPECT_NE(find(1, kConstKey), nullptr);
+  EXPECT_NE(find(1, kLevelKey), nullptr);
+  const Sent* mismatch = find(3, kLevelKey);
+  ASSERT_NE(mismatch, nullptr);
+  EXPECT_TRUE(mismatch->hasError);
+}
+
+TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
+  struct Case {
+    const char* what;
+    std::string levels, consts;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"1\": ", "{\"SlideSpeed\": "},
+      {"not an object", "[1, 2, 3]", "42"},
+  };
+  auto builtinSongs = parseSongTable(*BuiltinResources::Text("Json/datatable_level"));
+  ASSERT_TRUE(builtinSongs.ok());
+  ASSERT_FALSE(builtinSongs->empty());
+  for (const Case& k : cases) {
+    DataCfg::Reset();
+    bd_const::Reset();
+    ContentFolder folder(base / k.what);
+    folder.add(kLevelKey, "data/datatable_level.json", k.levels);
+    folder.add(kConstKey, "data/bd_const.json", k.consts);
+    folder.writeManifest();
+    LocalAssetCatalogue catalogue({.contentRoot = folder.root.string(), .cacheDir = (base / "cache").string()});
+    DataCfg::Init();
+    bd_const::Init();
+    ASSERT_TRUE(catalogue.drain(10));
+    ASSERT_TRUE(DataCfg::hasInit()) << k.what;
+    EXPECT_EQ(DataCfg::datatable_levels.size(), builtinSongs->size()) << k.what;
+    ASSERT_TRUE(bd_const::hasInit) << k.what;
+    EXPECT_GT(bd_const::SlideSpeed, 0.f) << k.what;
+  }
+}
+
+TEST_F(DataTables, WithoutACatalogueTheBuiltInCopiesServe) {
+  ASSERT_EQ(AssetCatalogue::Instance, nullptr);
+  DataCfg::Init();
+  bd_const::Init();
+  EXPECT_TRUE(DataCfg::hasInit());
+  EXPECT_FALSE(DataCfg::datatable_levels.empty());
+  EXPECT_TRUE(bd_const::hasInit);
+
+  // A table name is one file name; anything else never reaches the catalogue.
+  LocalAssetCatalogue catalogue(config());
+  bool called = false;
+  ConfigLoader::Load("../bd_const", [&](const TextAsset* t) {
+    called = true;
+    EXPECT_EQ(t, nullptr);
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(catalogue.openHandles(), 0);
+}
+
+TEST(bd_const, LoadsFieldsByNameAndSkipsWhatItCannotAssign) {
+  log::setQuiet(true);
+  bd_const::Reset();
+  EXPECT_TRUE(bd_const::OnLoaded(R"({"id": 4, "NextPriority": [3, 1, 2], "SlideSpeed": "7.5", "IntHP": 2.0,
+                                     "ReviveHP": "lots", "InvincibleTime": [1], "Unknown": 5, "CameraDamp": 0.25})"));
+  EXPECT_EQ(bd_const::id, 4);
+  EXPECT_EQ(bd_const::NextPriority, (std::vector<int>{3, 1, 2}));
+  EXPECT_FLOAT_EQ(bd_const::SlideSpeed, 7.5f);
+  EXPECT_EQ(bd_const::IntHP, 2);
+  EXPECT_EQ(bd_const::ReviveHP, 0);          // cannot be assigned: logged, left alone
+  EXPECT_EQ(bd_const::InvincibleTime, 0.f);  // likewise
+  EXPECT_FLOAT_EQ(bd_const::CameraDamp, 0.25f);
+  EXPECT_EQ(bd_const::ConverCoinsPercent, 0.f);  // missing: zero
+  EXPECT_TRUE(bd_const::hasInit);
+  EXPECT_FALSE(bd_const::OnLoaded("[]"));
+  EXPECT_EQ(bd_const::id, 4);  // an unusable text changes nothing
+  bd_const::Reset();
+  log::setQuiet(false);
+}
+
+TEST(BuiltinResources, HoldEveryTableOfTheContentFolderByteForByte) {
+  std::vector<std::string> expected;
+  for (const auto& f : fs::directory_iterator(RB_DATA_DIR)) {
+    if (f.path().extension() != ".json") continue;
+    const std::string path = "Json/" + f.path().stem().string();
+    expected.push_back(path);
+    auto text = BuiltinResources::Text(path);
+    ASSERT_TRUE(text.has_value()) << path;
+    EXPECT_EQ(std::string(*text), readFile(f.path())) << path;
+  }
+  auto listed = BuiltinResources::List();
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_FALSE(BuiltinResources::Text("Json/nothing").has_value());
+}
+
+TEST(AssetUtility, KeysAndSafeNames) {
+  EXPECT_EQ(AssetUtility::GetDateTablePath("bd_const"), "Assets/_Data/Json/bd_const.json");
+  EXPECT_EQ(AssetUtility::GetLevelMusicPath("Song"), "Assets/_Resources/Level/Music/Song.asset");
+  EXPECT_EQ(AssetUtility::GetMusicClipPath("Song"), "Assets/_Resources/MusicClip/Song.mp3");
+  EXPECT_EQ(AssetUtility::GetMusicIconPath("icon"), "Assets/_Resources/Icon/icon.png");
+  for (const char* ok : {"Song", "icon_song-2", "a.b", ""}) EXPECT_TRUE(AssetUtility::IsSafeName(ok)) << ok;
+  for (const char* bad : {"..", ".", "a/b", "/abs", "a\\b", "../x"}) EXPECT_FALSE(AssetUtility::IsSafeName(bad)) << bad;
+  EXPECT_FALSE(AssetUtility::IsSafeName(std::string_view("a\0b", 3)));
+}
+
+// --- Catalogue manager ------------------------------------------------------------------------
+
+class CatalogueManager : public DataTables {
+ protected:
+  void SetUp() override {
+    DataTables::SetUp();
+    AAManager::debugFlag = false;
+    saved = AAManager::developmentBuild;
+    AAManager::developmentBuild = false;
+  }
+  void TearDown() override {
+    AAManager::developmentBuild = saved;
+    AAManager::debugFlag = false;
+    DataTables::TearDown();
+  }
+  bool saved = false;
+};
+
+TEST_F(CatalogueManager, RemotePathFollowsTheDebugKeyAndTheBuild) {
+  struct Case {
+    bool hasKey;
+    int value;
+    bool development;
+    const char* path;
+  };
+  const Case cases[] = {
+      {false, 0, false, "production"}, {true, 1, false, "test"}, {true, 0, false, "production"},
+      {true, 2, false, "production"},  {true, -1, false, "production"}, {false, 0, true, "test"},
+  };
+  for (const Case& k : cases) {
+    MemorySettingsStore store;
+    if (k.hasKey) store.setInt(AAManager::DEBUG_KEY, k.value);
+    AAManager::developmentBuild = k.development;
+    LocalAssetCatalogue catalogue(config());
+    AAManager manager(&store, &catalogue);
+    manager.AAInit();
+    EXPECT_EQ(AAManager::RemotePath(), k.path) << k.value;
+    EXPECT_EQ(catalogue.remoteFolder(), k.path) << k.value;
+    ASSERT_TRUE(catalogue.drain(10));
+  }
+}
+
+TEST_F(CatalogueManager, AppliesANewerCatalogueThenRaisesCompletionOnce) {
+  LoopbackServer server;
+  publishNewer(server, "test");
+  MemorySettingsStore store;
+  AAManager::SetDebugFlag(store, true);
+  EXPECT_EQ(store.getInt(AAManager::DEBUG_KEY), 1);
+  LocalAssetCatalogue catalogue(config(server.base()));
+  AAManager manager(&store, &catalogue);
+  int first = 0, second = 0;
+  manager.onAAInitCompleted.add([&] { ++first; });
+  manager.onAAInitCompleted.add([&] {
+    ++second;
+    EXPECT_EQ(first, 1);
+  });
+  manager.AAInit();
+  ASSERT_TRUE(catalogue.drain(10));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(manager.completed());
+  EXPECT_EQ(server.hits("/test/manifest.json"), 1);
+  EXPECT_EQ(catalogue.openHandles(), 0);
+  auto size = catalogue.getDownloadSize(kConstKey);
+  ASSERT_TRUE(catalogue.drain(10));
+  ASSERT_NE(size.result(), nullptr);
+  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));  // the update is in effect
+}
+
+TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
+  struct Case {
+    const char* what;
+    std::string remote;
+  };
+  LoopbackServer server;
+  server.publish("/production", *content);  // same as the device
+  const Case cases[] = {
+      {"no remote", ""},
+      {"nothing newer", server.base()},
+      {"server unreachable", "http://127.0.0.1:1"},
+  };
+  for (const Case& k : cases) {
+    LocalAssetCatalogue catalogue(config(k.remote));
+    AAManager manager(nullptr, &catalogue);
+    int completed = 0;
+    manager.onAAInitCompleted.add([&] { ++completed; });
+    manager.AAInit();
+    ASSERT_TRUE(catalogue.drain(10)) << k.what;
+    EXPECT_EQ(completed, 1) << k.what;
+    EXPECT_EQ(catalogue.openHandles(), 0) << k.what;
+  }
+  AAManager alone(nullptr, nullptr);
+  int completed = 0;
+  alone.onAAInitCompleted.add([&] { ++completed; });
+  alone.AAInit();
+  EXPECT_EQ(completed, 1);
+}
+
+TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
+  Engine engine;
+  engine.scenes().registerScene("Entry", 0, [](Scene&) {});
+  Scene* entry = engine.scenes().loadEntryScene("Entry");
+  LocalAssetCatalogue catalogue(config());
+  catalogue.attachTo(engine);
+  Node* holder = entry->createNode("AAManager");
+  auto* manager = holder->addComponent<AAManager>(nullptr, &catalogue);
+  engine.step(0.016f);
+  EXPECT_EQ(AAManager::Instance, manager);
+  int completed = 0;
+  manager->onAAInitCompleted.add([&] { ++completed; });
+  manager->AAInit();
+  for (int i = 0; i < 500 && !completed; ++i) {
+    engine.step(0.016f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(completed, 1);
+
+  // A second start whose manager dies first never reaches it.
+  auto* other = entry->createNode("Other")->addComponent<AAManager>(nullptr, &catalogue);
+  engine.step(0.016f);
+  int late = 0;
+  other->onAAInitCompleted.add([&] { ++late; });
+  other->AAInit();
+  other->node()->destroy();
+  for (int i = 0; i < 50; ++i) engine.step(0.016f);
+  EXPECT_EQ(late, 0);
+  holder->destroy();
+  engine.step(0.016f);
+  EXPECT_EQ(AAManager::Instance, nullptr);
+  EXPECT_EQ(catalogue.openHandles(), 0);
+}
+
+}  // namespace
+}  // namespace rb
