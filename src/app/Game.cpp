@@ -2,13 +2,28 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <thread>
 
+#include "app/DemoScene.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/audio/SdlAudioDevice.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Time.h"
+#include "platform/input/AppLifecycle.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Haptics.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SqliteSettingsStore.h"
 
@@ -18,9 +33,47 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
+using Clock = std::chrono::steady_clock;
+
+// Counts frames over half-second windows for --show-fps.
+class FpsCounter {
+ public:
+  // Returns true when a new figure is ready.
+  bool frame(double seconds) {
+    elapsed_ += seconds;
+    ++frames_;
+    if (elapsed_ < 0.5) return false;
+    fps_ = frames_ / elapsed_;
+    ms_ = elapsed_ * 1000.0 / frames_;
+    elapsed_ = 0;
+    frames_ = 0;
+    return true;
+  }
+  std::string text() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms", fps_, ms_);
+    return buf;
+  }
+
+ private:
+  double elapsed_ = 0, fps_ = 0, ms_ = 0;
+  int frames_ = 0;
+};
+
 }  // namespace
 
 int runGame(const Options& options) {
+  // The script is read first: a broken one is a usage mistake and nothing else should start.
+  std::unique_ptr<ScriptPlayer> script;
+  if (!options.script.empty()) {
+    auto parsed = InputScript::load(options.script);
+    if (!parsed) {
+      std::cerr << "railbeat: --script " << parsed.error() << "\n";
+      return 2;
+    }
+    script = std::make_unique<ScriptPlayer>(std::move(*parsed));
+  }
+
   if (!Paths::init(options.dataDir)) {
     log::error("cannot prepare the data folders; giving up");
     return 1;
@@ -36,25 +89,112 @@ int runGame(const Options& options) {
                                          &storeReport);
   if (!storeReport.empty()) log::warn(storeReport);
 
+  AppLifecycle::reset();
+  Haptics::reset();
+  Screen::set(options.windowWidth, options.windowHeight);
+
+  // A headless run draws nothing unless a screenshot is wanted; then it draws offscreen
+  // (SDL's offscreen driver: EGL and Mesa, no display needed).
+  const bool draws = !options.headless || !options.screenshot.empty();
+  if (options.headless && draws && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+  std::unique_ptr<FontLibrary> fonts = std::make_unique<FontLibrary>();
+  if (fonts->ok()) fonts->installMeasurer();
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  if (draws) {
+    WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    wo.fullscreen = options.fullscreen && !options.headless;
+    wo.hidden = options.headless;
+    auto opened = Window::open(wo);
+    if (!opened) {
+      log::error(opened.error());
+      return 1;
+    }
+    window = std::move(*opened);
+    auto gl = std::make_unique<GlRenderer>(*window, fonts.get());
+    if (!gl->ok()) {
+      log::error("cannot draw: ", gl->error());
+      return 1;
+    }
+    renderer = std::move(gl);
+  } else {
+    renderer = std::make_unique<NullRenderer>();
+  }
+
+  std::unique_ptr<SdlInput> input;
+  if (!options.headless) input = std::make_unique<SdlInput>();
+
+  std::unique_ptr<AudioEngine> audio =
+      options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
+
   auto engine = std::make_unique<Engine>();
-  engine->scenes().registerScene("Entry", 0, [](Scene& s) { s.createNode("Launch"); });
+  AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
+  AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  AudioEngine* audioPtr = audio.get();
+  engine->scenes().registerScene("Entry", 0, [audioPtr](Scene& s) {
+    s.createNode("Launch");
+    buildDemoScene(s, audioPtr);
+  });
   engine->scenes().loadEntryScene("Entry");
 
-  const float dt = 1.f / static_cast<float>(options.fps);
+  const bool fixedStep = options.headless;
+  const double fixedDt = 1.0 / options.fps;
+  const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
+  FpsCounter fps;
   int64_t frames = 0;
+  auto last = Clock::now();
   while (!engine->quitRequested() && !g_stop) {
-    engine->step(dt);
+    double dt = fixedDt;
+    if (!fixedStep) {
+      auto now = Clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      if (frames == 0 || dt <= 0) dt = 1.0 / Screen::refreshRate();
+    }
+    if (input) input->pump();
+    if (script) script->apply(Time::unscaledTime() + dt);
+    if (AppLifecycle::quitRequested()) break;
+    engine->step(static_cast<float>(dt));
+    audio->update(dt);
+    renderer->render(*engine);
     ++frames;
+    if (fps.frame(dt) && options.showFps) renderer->setOverlayText(fps.text());
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
-    if (options.seconds <= 0 && options.headless) {
+    if (fixedStep && options.seconds <= 0 && !script) {
       // A headless run without a time limit idles at its frame rate until interrupted.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
+    if (frameCap > 0) {
+      auto spent = std::chrono::duration<double>(Clock::now() - last).count();
+      if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
+    }
   }
   log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
+
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    Status shot = renderer->saveScreenshot(options.screenshot);
+    if (shot) {
+      log::info("screenshot written to ", options.screenshot);
+    } else {
+      log::error(shot.error());
+      status = 1;
+    }
+  }
+  AppLifecycle::reportQuit();
   engine.reset();
+  audio.reset();
+  input.reset();
+  renderer.reset();
+  window.reset();
+  fonts.reset();
+  AppLifecycle::reset();
   log::setFile("");
-  return 0;
+  return status;
 }
 
 }  // namespace rb

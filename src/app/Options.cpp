@@ -9,6 +9,23 @@
 
 namespace rb {
 
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  auto x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  auto number = [](const std::string& s, int& out) {
+    if (s.empty() || s.size() > 5) return false;
+    for (char c : s)
+      if (c < '0' || c > '9') return false;
+    out = std::stoi(s);
+    return out >= 64 && out <= 8192;
+  };
+  int w = 0, h = 0;
+  if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::string versionString() { return std::string("railbeat ") + RB_VERSION; }
 
 ParseOutcome parseOptions(int argc, char** argv) {
@@ -19,6 +36,16 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_flag("--headless", o.headless, "Run without a window or sound device");
   app.add_option("--fps", o.fps, "Frame rate of headless runs")->check(CLI::Range(1, 1000));
   app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
+  std::string window;
+  app.add_option("--window", window, "Window size in pixels, e.g. 540x960 (portrait by default)")
+      ->check([](const std::string& v) {
+        int w = 0, h = 0;
+        return parseWindowSize(v, w, h) ? std::string() : std::string("expected WxH, e.g. 540x960");
+      });
+  app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  app.add_flag("--show-fps", o.showFps, "Draw the frame rate in the corner");
+  app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG on exit (also headless)");
+  app.add_option("--script", o.script, "Play timed input from a file ('at 1.25 tap', 'at 10 quit' ...)");
 
   ParseOutcome out;
   try {
@@ -34,6 +61,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     out.exitCode = 2;
     return out;
   }
+  if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
   out.options = o;
   return out;
 }

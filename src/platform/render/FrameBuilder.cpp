@@ -121,6 +121,7 @@ void gatherUi(const Node* n, float alpha, std::optional<Rect> clip, CanvasPass& 
         continue;
       }
       item.color.a *= alpha;
+      item.groupAlpha = alpha;
       if (item.color.a <= 0.f && !(item.image && item.image->outlineColor.a > 0)) continue;
       if (item.image && item.image->type == ImageType::Filled && item.image->fillAmount <= 0.f) continue;
       item.node = n;
@@ -177,6 +178,7 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     const Vec3 fwd = cam->node()->forward();
     for (const MeshRenderer* mr : g.meshes) {
       MeshDraw d;
+      d.renderer = mr;
       d.mesh = mr->mesh.get();
       d.material = mr->material.get();
       d.model = mr->node()->localToWorld();

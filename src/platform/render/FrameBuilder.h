@@ -19,7 +19,10 @@ namespace rb {
 class Engine;
 class Node;
 
+class MeshRenderer;
+
 struct MeshDraw {
+  const MeshRenderer* renderer = nullptr;
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   Mat4 model;
@@ -54,6 +57,7 @@ struct UiItem {
   Rect rect;                     // in the element's own space (pivot at the origin)
   Affine2 toCanvas;              // own space → canvas pixels
   Color color;                   // display colour with group alpha applied
+  float groupAlpha = 1;          // the canvas groups' alpha alone
   std::optional<Rect> clip;      // canvas pixels; none = the whole screen
 };
 

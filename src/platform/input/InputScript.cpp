@@ -1,0 +1,125 @@
+#include "platform/input/InputScript.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Input.h"
+#include "platform/input/AppLifecycle.h"
+
+namespace rb {
+namespace {
+
+bool parseNumber(const std::string& word, double& out) {
+  if (word.empty()) return false;
+  std::istringstream is(word);
+  is.imbue(std::locale::classic());
+  is >> out;
+  return !is.fail() && is.eof() && std::isfinite(out);
+}
+
+Result<InputScript> fail(int line, const std::string& why) {
+  return Result<InputScript>::failure("line " + std::to_string(line) + ": " + why);
+}
+
+}  // namespace
+
+Result<InputScript> InputScript::parse(const std::string& text) {
+  InputScript script;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  double last = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (w[0] != "at") return fail(lineNo, "expected 'at <seconds> <command>', got '" + raw + "'");
+    if (w.size() < 3) return fail(lineNo, "missing time or command");
+    ScriptEvent ev;
+    ev.line = lineNo;
+    if (!parseNumber(w[1], ev.time) || ev.time < 0) return fail(lineNo, "bad time '" + w[1] + "'");
+    if (ev.time < last) return fail(lineNo, "time " + w[1] + " is earlier than the line before");
+    last = ev.time;
+    const std::string& cmd = w[2];
+    size_t args = 0;
+    if (cmd == "tap") {
+      ev.action = ScriptAction::Tap;
+    } else if (cmd == "press") {
+      ev.action = ScriptAction::Press;
+    } else if (cmd == "release") {
+      ev.action = ScriptAction::Release;
+    } else if (cmd == "click") {
+      ev.action = ScriptAction::Click;
+      args = 2;
+      double x = 0, y = 0;
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y))
+        return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
+      ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "focus-lost") {
+      ev.action = ScriptAction::FocusLost;
+    } else if (cmd == "focus-gained") {
+      ev.action = ScriptAction::FocusGained;
+    } else if (cmd == "quit") {
+      ev.action = ScriptAction::Quit;
+    } else {
+      return fail(lineNo, "unknown command '" + cmd + "'");
+    }
+    if (w.size() != 3 + args) return fail(lineNo, "unexpected words after '" + cmd + "'");
+    script.events.push_back(ev);
+  }
+  return script;
+}
+
+Result<InputScript> InputScript::load(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return Result<InputScript>::failure("cannot read " + path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto r = parse(ss.str());
+  if (!r) return Result<InputScript>::failure(path + ": " + r.error());
+  return r;
+}
+
+Vec2 tapPoint() {
+  return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
+}
+
+void ScriptPlayer::apply(double now) {
+  if (releasePending_) {
+    Input::release(releaseAt_);
+    releasePending_ = false;
+  }
+  while (next_ < script_.events.size() && script_.events[next_].time <= now + 1e-9) {
+    const ScriptEvent& ev = script_.events[next_];
+    // A second press or click due in the frame of a pending release would merge with it; it
+    // waits for the next frame.
+    if ((ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click) && releasePending_) break;
+    ++next_;
+    switch (ev.action) {
+      case ScriptAction::Tap:
+        Input::press(tapPoint());
+        releasePending_ = true;
+        releaseAt_ = tapPoint();
+        break;
+      case ScriptAction::Click: {
+        float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
+        Vec2 p = ev.canvasPosition * (s > 0 ? s : 1.f);
+        Input::press(p);
+        releasePending_ = true;
+        releaseAt_ = p;
+        break;
+      }
+      case ScriptAction::Press: Input::press(tapPoint()); break;
+      case ScriptAction::Release: Input::release(Input::pointerPosition()); break;
+      case ScriptAction::FocusLost: AppLifecycle::reportFocus(false); break;
+      case ScriptAction::FocusGained: AppLifecycle::reportFocus(true); break;
+      case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
+    }
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,164 @@
+#include "platform/input/SdlInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
+#include "platform/input/InputScript.h"
+#include "platform/render/Haptics.h"
+
+namespace rb {
+namespace {
+
+class RumbleHaptics final : public HapticsBackend {
+ public:
+  explicit RumbleHaptics(SdlInput& in) : in_(in) {}
+  bool softImpact() override { return in_.rumble(0x3000, 0x1800, 40); }
+
+ private:
+  SdlInput& in_;
+};
+
+// Window coordinates (origin top-left, y down) to screen pixels (origin bottom-left, y up).
+Vec2 fromWindow(int x, int y) {
+  float r = Screen::dpiScale() > 0 ? Screen::dpiScale() : 1.f;
+  return {static_cast<float>(x) * r, static_cast<float>(Screen::height()) - static_cast<float>(y) * r};
+}
+
+Vec2 fromTouch(float nx, float ny) {
+  return {nx * static_cast<float>(Screen::width()), (1.f - ny) * static_cast<float>(Screen::height())};
+}
+
+bool keyOf(SDL_Keycode k, Key& out) {
+  switch (k) {
+    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_ESCAPE: out = Key::Escape; return true;
+    case SDLK_a: out = Key::A; return true;
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_TAB: out = Key::Tab; return true;
+    case SDLK_BACKSPACE: out = Key::Backspace; return true;
+    case SDLK_F1: out = Key::F1; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+SdlInput::SdlInput() {
+  // Touches are handled as fingers; SDL's copies of them as mouse events would count twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    log::warn("SDL input: ", SDL_GetError(), "; game controllers unavailable");
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+  } else {
+    started_ = true;
+  }
+  Haptics::setBackend(std::make_unique<RumbleHaptics>(*this));
+}
+
+SdlInput::~SdlInput() {
+  Haptics::setBackend(nullptr);
+  for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+  if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
+  bool any = false;
+  for (void* c : controllers_)
+    if (SDL_GameControllerRumble(static_cast<SDL_GameController*>(c), low, high, ms) == 0) any = true;
+  return any;
+}
+
+void SdlInput::tapKey(bool down) {
+  // Several tap keys held together act as one finger.
+  if (down) {
+    if (tapKeysDown_++ == 0) {
+      Input::press(tapPoint());
+      Input::tapKey();
+    }
+  } else if (tapKeysDown_ > 0 && --tapKeysDown_ == 0) {
+    Input::release(tapPoint());
+  }
+}
+
+void SdlInput::pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: AppLifecycle::reportQuit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppLifecycle::reportFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) AppLifecycle::reportFocus(false);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) Input::setPointer(fromWindow(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
+          Input::press(fromWindow(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
+          Input::release(fromWindow(e.button.x, e.button.y));
+        break;
+      case SDL_FINGERDOWN:
+        if (finger_ < 0) {
+          finger_ = static_cast<int64_t>(e.tfinger.fingerId);
+          Input::press(fromTouch(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (static_cast<int64_t>(e.tfinger.fingerId) == finger_) Input::setPointer(fromTouch(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (static_cast<int64_t>(e.tfinger.fingerId) == finger_) {
+          Input::release(fromTouch(e.tfinger.x, e.tfinger.y));
+          finger_ = -1;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat) break;
+        Key k;
+        if (keyOf(e.key.keysym.sym, k)) {
+          Input::key(k, down);
+          if (k == Key::Space || k == Key::Enter) tapKey(down);
+        }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+          controllers_.push_back(c);
+          log::info("game controller attached: ", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        SDL_GameController* gone = SDL_GameControllerFromInstanceID(e.cdevice.which);
+        auto it = std::find(controllers_.begin(), controllers_.end(), static_cast<void*>(gone));
+        if (it != controllers_.end()) {
+          SDL_GameControllerClose(gone);
+          controllers_.erase(it);
+        }
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapKey(e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,35 @@
+// SDL events into Input and AppLifecycle: the mouse and the first touch finger are the
+// pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
+// so a touch counts once); Space, Enter and a game controller's south button press and
+// release at the tap point; window focus and quit go to AppLifecycle. Attached controllers
+// also play the haptic soft-impact pulse (Haptics) as a short rumble.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rb {
+
+class SdlInput {
+ public:
+  // Starts SDL's event and game-controller parts and installs the rumble as Haptics backend.
+  SdlInput();
+  ~SdlInput();
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  // Drains SDL's event queue; call once per frame before the engine steps.
+  void pump();
+  int controllerCount() const { return static_cast<int>(controllers_.size()); }
+  // Rumbles every attached controller briefly; false when none is attached.
+  bool rumble(uint16_t low, uint16_t high, uint32_t ms);
+
+ private:
+  void tapKey(bool down);
+  std::vector<void*> controllers_;  // SDL_GameController*
+  int64_t finger_ = -1;             // the finger that is the pointer, or -1
+  int tapKeysDown_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace rb

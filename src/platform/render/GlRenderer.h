@@ -1,0 +1,72 @@
+// The OpenGL renderer: draws a FrameBuilder frame with OpenGL 3.3 core, its shaders written
+// in the part of GLSL that OpenGL ES 3 accepts too (only the #version line differs). The 3D
+// pass lights meshes with one directional light plus ambient, adds emission and linear fog;
+// the UI pass draws each canvas over it with rounded corners, outlines, gradients, fills,
+// group alpha and rectangular clipping, and texts from the font library's glyph atlas.
+// Needs a current GL context (the Window's) for its whole life.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/FontLibrary.h"
+#include "platform/render/Renderer.h"
+
+namespace rb {
+
+class Window;
+
+class GlRenderer final : public Renderer {
+ public:
+  // `fonts` may be null (texts are then not drawn); it must outlive the renderer.
+  GlRenderer(Window& window, FontLibrary* fonts);
+  ~GlRenderer() override;
+
+  // False when the shaders did not build; error() says why.
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  std::string name() const override { return "opengl"; }
+  // Builds and draws the frame and presents it.
+  void render(Engine& engine) override;
+  // Draws the last frame description again (call it right after render(), before the scene
+  // changes) and writes it as a PNG.
+  Status saveScreenshot(const std::string& path) override;
+  // Draws the last frame again and reads it back, RGBA top row first.
+  std::vector<uint8_t> readPixels(int& width, int& height);
+  // Whether render() presents the frame (off in benchmarks that only measure drawing).
+  void setPresent(bool on) { present_ = on; }
+  // Waits until the GPU finished the frame (benchmarks).
+  void finish();
+
+ private:
+  struct GpuMesh;
+  struct GpuTexture;
+  void draw();
+  void drawCamera(const CameraPass& pass);
+  void drawMesh(const MeshDraw& d);
+  void drawCanvas(const CanvasPass& pass);
+  void drawOverlay();
+  unsigned meshVao(const MeshDraw& d, unsigned& count, bool& lines);
+  void bindTexture(const std::shared_ptr<Texture>& t, int unit = 0);
+  void prune();
+
+  Window& window_;
+  FontLibrary* fonts_;
+  bool ok_ = false;
+  bool present_ = true;
+  std::string error_;
+  unsigned prog3d_ = 0, progUi_ = 0;
+  unsigned white_ = 0;
+  unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0;
+  std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
+  std::unordered_map<const void*, std::unique_ptr<GpuTexture>> textures_;
+  std::unordered_map<std::string, int> uniforms_;
+  int64_t frameNo_ = 0;
+  int uniform(unsigned prog, const char* name);
+};
+
+}  // namespace rb

@@ -1,0 +1,82 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+
+namespace rb {
+
+Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return Result<std::unique_ptr<Window>>::failure(std::string("cannot start SDL video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                     o.height, flags);
+  if (!win) {
+    std::string why = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Result<std::unique_ptr<Window>>::failure(why);
+  }
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) {
+    std::string why = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Result<std::unique_ptr<Window>>::failure(why);
+  }
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = win;
+  w->context_ = ctx;
+  w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+  const auto* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* ren = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  w->glVersion_ = std::string(ver ? ver : "?") + " / " + (ren ? ren : "?");
+  // Adaptive sync first, then plain vsync; a driver may refuse both (or refuse turning it off),
+  // which is not an error.
+  if (o.vsync) {
+    w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(win), &mode) == 0 && mode.refresh_rate > 0)
+    w->refreshRate_ = mode.refresh_rate;
+  Screen::setRefreshRate(w->refreshRate_);
+  w->refreshSize();
+  log::info("window ", w->pixelW_, "x", w->pixelH_, " on ", w->driver_, ", GL ", w->glVersion_,
+            w->vsync_ ? ", vsync" : ", no vsync", ", display ", w->refreshRate_, " Hz");
+  return Result<std::unique_ptr<Window>>(std::move(w));
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+void Window::refreshSize() {
+  auto* win = static_cast<SDL_Window*>(window_);
+  SDL_GL_GetDrawableSize(win, &pixelW_, &pixelH_);
+  SDL_GetWindowSize(win, &windowW_, &windowH_);
+  if (pixelW_ <= 0 || pixelH_ <= 0) {
+    pixelW_ = windowW_;
+    pixelH_ = windowH_;
+  }
+  pixelRatio_ = windowW_ > 0 ? static_cast<float>(pixelW_) / static_cast<float>(windowW_) : 1.f;
+  Screen::set(pixelW_, pixelH_, pixelRatio_);
+}
+
+}  // namespace rb

@@ -1,0 +1,60 @@
+// The game's window and its OpenGL 3.3 core context (SDL2). Portrait 540 × 960 by default,
+// resizable, optionally fullscreen; the drawable size is in real pixels (high-DPI aware) and is
+// written to Screen every time it is read. With SDL_VIDEODRIVER=offscreen the same code runs
+// with no display at all (EGL and Mesa's software rasteriser), which tests and headless
+// screenshots use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Result.h"
+
+namespace rb {
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+  std::string title = "Railbeat";
+};
+
+class Window {
+ public:
+  static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Presents the drawn frame (waits for the display's refresh when vsync is on).
+  void swap();
+  // Reads the drawable size and the window size again and updates Screen.
+  void refreshSize();
+  int pixelWidth() const { return pixelW_; }
+  int pixelHeight() const { return pixelH_; }
+  // Drawable pixels per window coordinate (2 on a high-DPI display); mouse positions arrive
+  // in window coordinates.
+  float pixelRatio() const { return pixelRatio_; }
+  int windowWidth() const { return windowW_; }
+  int windowHeight() const { return windowH_; }
+  bool vsync() const { return vsync_; }
+  int refreshRate() const { return refreshRate_; }
+  const std::string& videoDriver() const { return driver_; }
+  const std::string& glVersion() const { return glVersion_; }
+  // The SDL_Window, for the input backend (opaque here so game code needs no SDL header).
+  void* nativeHandle() const { return window_; }
+
+ private:
+  Window() = default;
+  void* window_ = nullptr;   // SDL_Window*
+  void* context_ = nullptr;  // SDL_GLContext
+  int pixelW_ = 0, pixelH_ = 0, windowW_ = 0, windowH_ = 0;
+  float pixelRatio_ = 1;
+  bool vsync_ = false;
+  int refreshRate_ = 60;
+  std::string driver_, glVersion_;
+};
+
+}  // namespace rb
