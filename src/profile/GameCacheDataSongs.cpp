@@ -71,7 +71,7 @@ std::string GameCacheData::MusicInfoHandle(std::string_view name) {
   if (allMusicInfoDic.empty()) return std::string(name);
   if (auto it = allMusicInfoDic.find(std::string(name)); it != allMusicInfoDic.end() && !it->second.disable)
     return std::string(name);
-  log::info("profile: the current song '", name, "' is gone or disabled; back to ", GuideMusicName);
+  if (name != GuideMusicName) log::info("profile: the current song '", name, "' is gone or disabled; back to ", GuideMusicName);
   isMusicDisable = true;
   SetPlayerPlayMusicID(GuideMusicName);
   return GuideMusicName;

@@ -7,9 +7,9 @@
 namespace rb::test {
 namespace {
 
-using DailyCountersTest = ProfileTest;
+using ProfileDailyTest = ProfileTest;
 
-TEST(DateStamp, WrittenWithoutLeadingZerosAndReadBack) {
+TEST(ProfileDateStamp, WrittenWithoutLeadingZerosAndReadBack) {
   EXPECT_EQ(stamp::Day({2024, 3, 5, 23, 59, 59, 0}), "2024_3_5");
   EXPECT_EQ(stamp::DayAndTime({2024, 11, 25, 7, 8, 9, 0}), "2024_11_25_7_8_9");
   EXPECT_EQ(stamp::ParseDay("2024_3_5"), (LocalDateTime{2024, 3, 5, 0, 0, 0, 0}));
@@ -20,7 +20,7 @@ TEST(DateStamp, WrittenWithoutLeadingZerosAndReadBack) {
   log::setQuiet(false);
 }
 
-TEST(DateStamp, DayTest) {
+TEST(ProfileDateStamp, DayTest) {
   struct Case {
     const char* stamp;
     LocalDateTime now;
@@ -40,7 +40,7 @@ TEST(DateStamp, DayTest) {
   for (const Case& c : cases) EXPECT_EQ(stamp::NeverOrOlderThanToday(c.stamp, c.now), c.older) << c.stamp << " at " << c.now.toString();
 }
 
-TEST_F(DailyCountersTest, PushCounterResetsOnTheFirstOfJanuary) {
+TEST_F(ProfileDailyTest, PushCounterResetsOnTheFirstOfJanuary) {
   clock.set({2026, 12, 31, 22, 0, 0, 0});
   profile->GetPushNumberTime();
   EXPECT_EQ(profile->PushNumberTime(), "2026_12_31");
@@ -54,7 +54,7 @@ TEST_F(DailyCountersTest, PushCounterResetsOnTheFirstOfJanuary) {
   EXPECT_EQ(profile->PushNumberTime(), "2027_1_1");
 }
 
-TEST_F(DailyCountersTest, ClockSetBackwardsResetsNothingUntilTheStampedDayPasses) {
+TEST_F(ProfileDailyTest, ClockSetBackwardsResetsNothingUntilTheStampedDayPasses) {
   clock.set({2026, 6, 10, 9, 0, 0, 0});
   profile->GetPushNumberTime();
   profile->SetPushNumber(3);
@@ -72,7 +72,7 @@ TEST_F(DailyCountersTest, ClockSetBackwardsResetsNothingUntilTheStampedDayPasses
   EXPECT_TRUE(profile->GetLevelInDailyFirstTime());
 }
 
-TEST_F(DailyCountersTest, ChallengeRenewalResetsItsFourCountersOncePerDay) {
+TEST_F(ProfileDailyTest, ChallengeRenewalResetsItsFourCountersOncePerDay) {
   EXPECT_TRUE(profile->IsShowChallengeLevelButton());
   profile->SetChallengeLevelNumber(5);
   profile->SetChallengeLevelMusicStar(7);
@@ -94,7 +94,7 @@ TEST_F(DailyCountersTest, ChallengeRenewalResetsItsFourCountersOncePerDay) {
   EXPECT_TRUE(profile->GetChallengeLevelTimeUpdate());
 }
 
-TEST_F(DailyCountersTest, GoldOfferVideosAndLoginClaimsPerDay) {
+TEST_F(ProfileDailyTest, GoldOfferVideosAndLoginClaimsPerDay) {
   profile->SetGoldAdNumber(5);
   profile->GoldAdNumberDailyReset();
   EXPECT_EQ(profile->GoldAdNumberLeft(), 5);
@@ -110,7 +110,7 @@ TEST_F(DailyCountersTest, GoldOfferVideosAndLoginClaimsPerDay) {
   EXPECT_TRUE(profile->IsLoginRewardClaimable());
 }
 
-TEST_F(DailyCountersTest, BoardRollsByDayNumber) {
+TEST_F(ProfileDailyTest, BoardRollsByDayNumber) {
   EXPECT_FALSE(profile->BoardDayNumber(BoardKind::Monopoly).has_value());
   EXPECT_FALSE(profile->IsBoardFreeRollAvailable(BoardKind::Monopoly));
   profile->SetSieveNumberTime(profile->TodayStamp());
@@ -140,7 +140,7 @@ TEST_F(DailyCountersTest, BoardRollsByDayNumber) {
   EXPECT_EQ(profile->SievePlayDiceNumberAdDay(), -1);
 }
 
-TEST_F(DailyCountersTest, BoardEventWeeksAndTheSwitchToTheDiceGame) {
+TEST_F(ProfileDailyTest, BoardEventWeeksAndTheSwitchToTheDiceGame) {
   ProfileTuning t = *profile;
   t.monopolyDatas.resize(10);
   profile->ApplyTuning(t);
@@ -165,7 +165,7 @@ TEST_F(DailyCountersTest, BoardEventWeeksAndTheSwitchToTheDiceGame) {
   EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1);
 }
 
-TEST_F(DailyCountersTest, DiceGameReplacesABoardThatIsFinishedOrSwitchedOff) {
+TEST_F(ProfileDailyTest, DiceGameReplacesABoardThatIsFinishedOrSwitchedOff) {
   ProfileTuning t = *profile;
   t.monopolyDatas.resize(10);
   profile->ApplyTuning(t);
@@ -177,7 +177,7 @@ TEST_F(DailyCountersTest, DiceGameReplacesABoardThatIsFinishedOrSwitchedOff) {
   EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1) << "finished on its first day";
 }
 
-TEST_F(DailyCountersTest, InterstitialPacing) {
+TEST_F(ProfileDailyTest, InterstitialPacing) {
   useSongs({song(1, "A"), song(2, "B"), song(3, "C")});
   EXPECT_TRUE(profile->InterstitialInCD()) << "no song completed";
   profile->SetMaxScore("A", 10);

@@ -6,9 +6,9 @@
 namespace rb::test {
 namespace {
 
-using GameCacheDataTest = ProfileTest;
+using ProfileKeysTest = ProfileTest;
 
-TEST_F(GameCacheDataTest, FirstLaunchReadsTheDefaults) {
+TEST_F(ProfileKeysTest, FirstLaunchReadsTheDefaults) {
   GameCacheData& p = *profile;
   EXPECT_EQ(GameCacheData::Instance, &p);
   EXPECT_EQ(p.PlayerGold(), 0);
@@ -33,7 +33,7 @@ TEST_F(GameCacheDataTest, FirstLaunchReadsTheDefaults) {
   EXPECT_EQ(store.size(), 0u);
 }
 
-TEST_F(GameCacheDataTest, SettersWriteTheExactKeys) {
+TEST_F(ProfileKeysTest, SettersWriteTheExactKeys) {
   GameCacheData& p = *profile;
   p.SetPlayLevelNumber(7);
   p.SetCumulativeNumber(3);
@@ -69,7 +69,102 @@ TEST_F(GameCacheDataTest, SettersWriteTheExactKeys) {
   EXPECT_EQ(store.getInt("LoginRewardUnlockNumber_"), 0);
 }
 
-TEST_F(GameCacheDataTest, ASecondProfileDoesNotTakeTheInstance) {
+// The stored key names are the persisted format: each accessor must hit exactly its key.
+TEST_F(ProfileKeysTest, EveryScalarAccessorUsesItsKey) {
+  GameCacheData& p = *profile;
+  struct IntKey {
+    const char* key;
+    void (GameCacheData::*set)(int);
+    int (GameCacheData::*get)() const;
+  };
+  const IntKey ints[] = {
+      {"PlayLevelNumber_", &GameCacheData::SetPlayLevelNumber, &GameCacheData::PlayLevelNumber},
+      {"MusicUnlockRedPoint_", &GameCacheData::SetMusicUnlockRedPoint, &GameCacheData::MusicUnlockRedPoint},
+      {"RoleUnlockRedPoint_", &GameCacheData::SetRoleUnlockRedPoint, &GameCacheData::RoleUnlockRedPoint},
+      {"NewRoleOnTrialData_", &GameCacheData::SetNewRoleOnTrialData, &GameCacheData::NewRoleOnTrialData},
+      {"FirstDailyReward_", &GameCacheData::SetFirstDailyReward, &GameCacheData::FirstDailyReward},
+      {"DailyRewardSumNumber", &GameCacheData::SetDailyRewardSumNumber, &GameCacheData::DailyRewardSumNumber},
+      {"MonopolyPlayDiceNumber_", &GameCacheData::SetMonopolyPlayDiceNumber, &GameCacheData::MonopolyPlayDiceNumber},
+      {"SieveNumber_", &GameCacheData::SetSieveNumber, &GameCacheData::SieveNumber},
+      {"SieveNumberFreeDay_", &GameCacheData::SetSieveNumberFreeDay, &GameCacheData::SieveNumberFreeDay},
+      {"SieveNumberAdDay_", &GameCacheData::SetSieveNumberAdDay, &GameCacheData::SieveNumberAdDay},
+      {"SievePlayDiceNumber_", &GameCacheData::SetSievePlayDiceNumber, &GameCacheData::SievePlayDiceNumber},
+      {"SievePlayDiceNumberFreeDay_", &GameCacheData::SetSievePlayDiceNumberFreeDay, &GameCacheData::SievePlayDiceNumberFreeDay},
+      {"SievePlayDiceNumberAdDay_", &GameCacheData::SetSievePlayDiceNumberAdDay, &GameCacheData::SievePlayDiceNumberAdDay},
+      {"ChallengeLevelPattern_", &GameCacheData::SetChallengeLevelPattern, &GameCacheData::ChallengeLevelPattern},
+      {"ChallengeLevelNumber_", &GameCacheData::SetChallengeLevelNumber, &GameCacheData::ChallengeLevelNumber},
+      {"ChallengeLevelRewardNumber_", &GameCacheData::SetChallengeLevelRewardNumber, &GameCacheData::ChallengeLevelRewardNumber},
+      {"ChallengeLevelAdPlayNumber_", &GameCacheData::SetChallengeLevelAdPlayNumber, &GameCacheData::ChallengeLevelAdPlayNumber},
+      {"PushNumber_", &GameCacheData::SetPushNumber, &GameCacheData::PushNumber},
+      {"PushUIDataNumber_", &GameCacheData::SetPushUIDataNumber, &GameCacheData::PushUIDataNumber},
+      {"RateUsNumber_", &GameCacheData::SetRateUsNumber, &GameCacheData::RateUsNumber},
+      {"GetRewardNumber_", &GameCacheData::SetGetRewardNumber, &GameCacheData::GetRewardNumber},
+      {"LuckDrawNumber_", &GameCacheData::SetLuckDrawNumber, &GameCacheData::LuckDrawNumber},
+      {"_CumulativeNumber_", &GameCacheData::SetCumulativeNumber, &GameCacheData::CumulativeNumber},
+      {"GoldAdNumber_", &GameCacheData::SetGoldAdNumber, &GameCacheData::GoldAdNumber},
+      {"CompleteLevelNumbers_", &GameCacheData::SetCompleteLevelNumbers, &GameCacheData::CompleteLevelNumbers},
+      {"SetVoice_", &GameCacheData::SetSetVoice, &GameCacheData::SetVoice},
+      {"SetShock_", &GameCacheData::SetSetShock, &GameCacheData::SetShock},
+      {"SetPost_", &GameCacheData::SetSetPost, &GameCacheData::SetPost},
+      {"PlayGameStarSum", &GameCacheData::SetPlayGameStarSum, &GameCacheData::PlayGameStarSum},
+      {"LoginDayNumber_", &GameCacheData::SetLoginDayNumber, &GameCacheData::LoginDayNumber},
+      {"GameLevelInSumNumber_", &GameCacheData::SetGameLevelInSumNumber, &GameCacheData::GameLevelInSumNumber},
+      {"AdRewardADNumber_", &GameCacheData::SetAdRewardADNumber, &GameCacheData::AdRewardADNumber},
+      {"InsertionADsNumber_", &GameCacheData::SetInsertionADsNumber, &GameCacheData::InsertionADsNumber},
+      {"DailySongDeliveryCompleteStar_", &GameCacheData::SetDailySongDeliveryCompleteStarNumber,
+       &GameCacheData::DailySongDeliveryCompleteStarNumber},
+      {"ExternalGuide", &GameCacheData::SetExternalGuide, &GameCacheData::ExternalGuide},
+      {"ExternalResurrectionGuide", &GameCacheData::SetExternalResurrectionGuide, &GameCacheData::ExternalResurrectionGuide},
+      {"GuideInternalStart", &GameCacheData::SetGuideInternalStart, &GameCacheData::GuideInternalStart},
+      {"InternalGuide", &GameCacheData::SetInternalGuide, &GameCacheData::InternalGuide},
+  };
+  int value = 100;
+  for (const IntKey& k : ints) {
+    (p.*k.set)(++value);
+    EXPECT_EQ(store.getInt(k.key, -999), value) << k.key;
+    EXPECT_EQ((p.*k.get)(), value) << k.key;
+  }
+
+  struct StringKey {
+    const char* key;
+    void (GameCacheData::*set)(std::string_view);
+    std::string (GameCacheData::*get)() const;
+  };
+  const StringKey strings[] = {
+      {"_LastNameID_", &GameCacheData::SetLastNameID, &GameCacheData::LastNameID},
+      {"NextOrdinaryMusic_", &GameCacheData::SetNextOrdinaryMusic, &GameCacheData::NextOrdinaryMusic},
+      {"NewRoleOnTrialTimeData_", &GameCacheData::SetNewRoleOnTrialTimeData, &GameCacheData::NewRoleOnTrialTimeData},
+      {"NextTrialRole_", &GameCacheData::SetNextTrialRole, &GameCacheData::NextTrialRole},
+      {"LoginReward_", &GameCacheData::SetLoginReward, &GameCacheData::GetLoginReward},
+      {"LoginRewardShowTimer_", &GameCacheData::SetLoginRewardShowTimer, &GameCacheData::LoginRewardShowTimer},
+      {"SieveNumberTime_", &GameCacheData::SetSieveNumberTime, &GameCacheData::SieveNumberTime},
+      {"SievePlayDiceNumberTime_", &GameCacheData::SetSievePlayDiceNumberTime, &GameCacheData::SievePlayDiceNumberTime},
+      {"CurrentChallengeLevel_", &GameCacheData::SetCurrentChallengeLevel, &GameCacheData::CurrentChallengeLevel},
+      {"ChallengeLevelTimeUpdate_", &GameCacheData::SetChallengeLevelTimeUpdate, &GameCacheData::ChallengeLevelTimeUpdate},
+      {"PushNumberTime_", &GameCacheData::SetPushNumberTime, &GameCacheData::PushNumberTime},
+      {"GoldAdUpDataTime_", &GameCacheData::SetGoldAdUpDataTime, &GameCacheData::GoldAdUpDataTime},
+      {"LevelInDailyFirstTime_", &GameCacheData::SetLevelInDailyFirstTime, &GameCacheData::LevelInDailyFirstTime},
+      {"SpecialNextMusicID_", &GameCacheData::SetSpecialNextMusicID, &GameCacheData::SpecialNextMusicID},
+      {"SpecialNextMusicNone_", &GameCacheData::SetSpecialNextMusicNone, &GameCacheData::SpecialNextMusicNone},
+      {"GuideNextMusic", &GameCacheData::SetGuideNextMusic, &GameCacheData::GuideNextMusic},
+      {"musicName", &GameCacheData::SetMusicName, &GameCacheData::MusicName},
+  };
+  for (const StringKey& k : strings) {
+    const std::string v = std::string("v_") + k.key;
+    (p.*k.set)(v);
+    EXPECT_EQ(store.getString(k.key, "missing"), v) << k.key;
+    EXPECT_EQ((p.*k.get)(), v) << k.key;
+  }
+  p.SetSelectedRole("3");
+  EXPECT_EQ(store.getString("SetSelectedRole_id"), "3");
+  p.SetPlayerPlayMusicID("Tune");
+  EXPECT_EQ(store.getString("PlayerPlayMusicID_"), "Tune");
+  EXPECT_EQ(p.LatelyLevelId(), "Tune") << "\"null\" reads as the current song";
+  p.SetLatelyLevelId("Before");
+  EXPECT_EQ(store.getString("LatelyLevelId_"), "Before");
+}
+
+TEST_F(ProfileKeysTest, ASecondProfileDoesNotTakeTheInstance) {
   GameCacheData other(store);
   EXPECT_FALSE(other.Awake());
   EXPECT_EQ(GameCacheData::Instance, profile.get());
@@ -78,7 +173,7 @@ TEST_F(GameCacheDataTest, ASecondProfileDoesNotTakeTheInstance) {
   EXPECT_TRUE(other.Awake());
 }
 
-TEST_F(GameCacheDataTest, CurrencyNeverBelowZeroAndAnalyticsHearsTheFullChange) {
+TEST_F(ProfileKeysTest, CurrencyNeverBelowZeroAndAnalyticsHearsTheFullChange) {
   struct Case {
     int start;
     IncreaseOrDecrease iod;
@@ -111,12 +206,12 @@ TEST_F(GameCacheDataTest, CurrencyNeverBelowZeroAndAnalyticsHearsTheFullChange) 
   }
 }
 
-TEST_F(GameCacheDataTest, AHugeGrantStopsAtTheLargestBalance) {
+TEST_F(ProfileKeysTest, AHugeGrantStopsAtTheLargestBalance) {
   store.setInt("PlayerGold", 2'000'000'000);
   EXPECT_EQ(profile->PlayerGoldUpdate(IncreaseOrDecrease::Increase, 2'000'000'000), 2147483647);
 }
 
-TEST_F(GameCacheDataTest, RecordsOnlyRise) {
+TEST_F(ProfileKeysTest, RecordsOnlyRise) {
   GameCacheData& p = *profile;
   EXPECT_TRUE(p.SetMaxScore("S", 100));
   EXPECT_FALSE(p.SetMaxScore("S", 100));
@@ -138,7 +233,7 @@ TEST_F(GameCacheDataTest, RecordsOnlyRise) {
   EXPECT_EQ(store.getInt("EndlessPatternStar_S"), 5);
 }
 
-TEST_F(GameCacheDataTest, StarCountRisesWithItsDifference) {
+TEST_F(ProfileKeysTest, StarCountRisesWithItsDifference) {
   GameCacheData& p = *profile;
   p.SetMusicStarCrownCount("S", 2);
   EXPECT_EQ(p.starCrownCount, 2);
@@ -151,7 +246,7 @@ TEST_F(GameCacheDataTest, StarCountRisesWithItsDifference) {
   EXPECT_EQ(services.calls, (std::vector<std::string>{"UserAdd_Stars 2", "UserAdd_Stars 3"}));
 }
 
-TEST_F(GameCacheDataTest, ChallengeStarResetsOnMinusOneAndElseOnlyRises) {
+TEST_F(ProfileKeysTest, ChallengeStarResetsOnMinusOneAndElseOnlyRises) {
   store.setInt("ChallengeLevelMusicStar_", 5);
   profile->SetChallengeLevelMusicStar(3);
   EXPECT_EQ(profile->ChallengeLevelMusicStar(), 5);
@@ -162,7 +257,7 @@ TEST_F(GameCacheDataTest, ChallengeStarResetsOnMinusOneAndElseOnlyRises) {
   EXPECT_EQ(profile->ChallengeLevelMusicStar(), 3);
 }
 
-TEST_F(GameCacheDataTest, CachedFamiliesServeTheSecondReadFromMemory) {
+TEST_F(ProfileKeysTest, CachedFamiliesServeTheSecondReadFromMemory) {
   EXPECT_EQ(profile->GetMusicUnlock("Never"), 0);
   // Behind the profile's back: a cached family keeps what it read first.
   store.setInt("MusicUnlock_Never", 1);
@@ -177,7 +272,7 @@ TEST_F(GameCacheDataTest, CachedFamiliesServeTheSecondReadFromMemory) {
   EXPECT_EQ(store.getInt("MusicUnlock_Never"), 1);
 }
 
-TEST_F(GameCacheDataTest, DebugSwitchReportsTheGuidesAsFinished) {
+TEST_F(ProfileKeysTest, DebugSwitchReportsTheGuidesAsFinished) {
   GameCacheData& p = *profile;
   store.setInt("InternalGuide", 0);
   p.isDebug = true;
@@ -190,7 +285,7 @@ TEST_F(GameCacheDataTest, DebugSwitchReportsTheGuidesAsFinished) {
   EXPECT_EQ(p.InternalGuide(), 0);
 }
 
-TEST_F(GameCacheDataTest, BannerShowsOnlyOnceTheGuideSongHasAStar) {
+TEST_F(ProfileKeysTest, BannerShowsOnlyOnceTheGuideSongHasAStar) {
   services.dayNew = true;
   profile->ShowBanner("AdStart", "Song");
   EXPECT_TRUE(services.calls.empty());
@@ -201,7 +296,7 @@ TEST_F(GameCacheDataTest, BannerShowsOnlyOnceTheGuideSongHasAStar) {
   EXPECT_EQ(services.calls, (std::vector<std::string>{"ShowBanner", "Track_Ads_Banner AdStart Song new", "HideBanner"}));
 }
 
-TEST_F(GameCacheDataTest, EmptyServiceSlotsAreSkipped) {
+TEST_F(ProfileKeysTest, EmptyServiceSlotsAreSkipped) {
   ProfileServices::reset();
   store.setInt("PlayerGold", 50);
   EXPECT_EQ(profile->PlayerGoldUpdate(IncreaseOrDecrease::Decrease, 80), 0);

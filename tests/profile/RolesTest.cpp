@@ -7,9 +7,9 @@
 namespace rb::test {
 namespace {
 
-class RolesTest : public ProfileTest {
+class ProfileRolesTest : public ProfileTest {
  protected:
-  RolesTest() {
+  ProfileRolesTest() {
     useRoles({role("1", RoleUnlockType::None), role("10", RoleUnlockType::Gold), role("2", RoleUnlockType::Advertising, 1),
               role("3", RoleUnlockType::GameNumber, 1), role("4", RoleUnlockType::Reward), role("5", RoleUnlockType::Reward),
               role("6", RoleUnlockType::Monopoly), role("7", RoleUnlockType::PlayDice), role("8", RoleUnlockType::Login),
@@ -26,7 +26,7 @@ class RolesTest : public ProfileTest {
   }
 };
 
-TEST_F(RolesTest, FirstUseSelectsAndOwnsRoleOne) {
+TEST_F(ProfileRolesTest, FirstUseSelectsAndOwnsRoleOne) {
   const RoleAssets* r = profile->GetSelectedRoleAssets("ignored");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Name, "1");
@@ -38,14 +38,14 @@ TEST_F(RolesTest, FirstUseSelectsAndOwnsRoleOne) {
   EXPECT_EQ(profile->GetSelectedRoleAssets(), nullptr) << "a name no longer among the roles";
 }
 
-TEST_F(RolesTest, SelectingSendsTheSkinEventsAndUseOnlyTheFirstTime) {
+TEST_F(ProfileRolesTest, SelectingSendsTheSkinEventsAndUseOnlyTheFirstTime) {
   profile->SetSelectedRole("2");
   profile->SetSelectedRole("2");
   EXPECT_EQ(services.calls, (std::vector<std::string>{"event af_skin2", "event af_skinuse", "event af_skin2"}));
   EXPECT_EQ(profile->GetUseSkinNumber("2"), 1);
 }
 
-TEST_F(RolesTest, RoleScreenListsByNumberAndOwnsTheFreeOnes) {
+TEST_F(ProfileRolesTest, RoleScreenListsByNumberAndOwnsTheFreeOnes) {
   // Locked: Gold and Advertising roles are listed; a play-unlocked role only past progress 4.
   EXPECT_EQ(listed(), (std::vector<std::string>{"1", "2", "10", "11"}));
   EXPECT_EQ(store.getInt("RoleUnlock_1"), 1) << "listing owns the free role";
@@ -62,7 +62,7 @@ TEST_F(RolesTest, RoleScreenListsByNumberAndOwnsTheFreeOnes) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"1", "2", "3", "9", "10", "11"}));
 }
 
-TEST_F(RolesTest, BoardRolesAreListedAfterTheirBoards) {
+TEST_F(ProfileRolesTest, BoardRolesAreListedAfterTheirBoards) {
   profile->SetSieveNumberTime(stamp::Day(clock.now().addDays(-14)));
   EXPECT_EQ(listed().size(), 4u) << "14 days is not more than 14";
   profile->SetSieveNumberTime(stamp::Day(clock.now().addDays(-15)));
@@ -76,7 +76,7 @@ TEST_F(RolesTest, BoardRolesAreListedAfterTheirBoards) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"1", "2", "6", "7", "10", "11"}));
 }
 
-TEST_F(RolesTest, RewardAndRandomRolePicks) {
+TEST_F(ProfileRolesTest, RewardAndRandomRolePicks) {
   EXPECT_EQ(profile->GetRewardRoleInfo("5")->Name, "5");
   const std::string other = profile->GetRewardRoleInfo("1")->Name;
   EXPECT_TRUE(other == "4" || other == "5");
@@ -94,7 +94,7 @@ TEST_F(RolesTest, RewardAndRandomRolePicks) {
   EXPECT_EQ(profile->GetRandomNotUnlockedRole().first->Name, "3");
 }
 
-TEST_F(RolesTest, TrialEndsAfterSixtyFiveMinutesOfAThirtyMinuteTrial) {
+TEST_F(ProfileRolesTest, TrialEndsAfterSixtyFiveMinutesOfAThirtyMinuteTrial) {
   profile->SetSelectedRole("2");
   store.setInt("MaxScore_OnlySong", 1);
   useSongs({song(1, "OnlySong")});
@@ -128,7 +128,7 @@ TEST_F(RolesTest, TrialEndsAfterSixtyFiveMinutesOfAThirtyMinuteTrial) {
   EXPECT_FALSE(profile->CheckRoleTrialEnd());
 }
 
-TEST_F(RolesTest, TrialAcrossMidnightCountsDaysToo) {
+TEST_F(ProfileRolesTest, TrialAcrossMidnightCountsDaysToo) {
   clock.set(LocalDateTime{2026, 12, 31, 23, 50, 0, 0});
   profile->SetSelectedRole("1");
   profile->StartRoleTrial();
@@ -136,7 +136,7 @@ TEST_F(RolesTest, TrialAcrossMidnightCountsDaysToo) {
   EXPECT_DOUBLE_EQ(profile->RoleTrialRemainingSeconds(), 5 * 60);
 }
 
-TEST_F(RolesTest, PrizeRolesDuringARunningTrial) {
+TEST_F(ProfileRolesTest, PrizeRolesDuringARunningTrial) {
   profile->SetSelectedRole("1");
   profile->StartRoleTrial();
   services.calls.clear();
@@ -157,7 +157,7 @@ TEST_F(RolesTest, PrizeRolesDuringARunningTrial) {
                                                       "event af_skin1", "RefreshRole", "Track_Skin_End"}));
 }
 
-TEST_F(RolesTest, TrialButtonReselectsTheTrialRole) {
+TEST_F(ProfileRolesTest, TrialButtonReselectsTheTrialRole) {
   profile->SetSelectedRole("1");
   profile->StartRoleTrial();
   profile->SetSelectedRole("2");
@@ -166,7 +166,7 @@ TEST_F(RolesTest, TrialButtonReselectsTheTrialRole) {
   EXPECT_EQ(profile->NextTrialRole(), "2");
 }
 
-TEST_F(RolesTest, TrialWithAVanishedReturnRoleStillEnds) {
+TEST_F(ProfileRolesTest, TrialWithAVanishedReturnRoleStillEnds) {
   profile->SetSelectedRole("1");
   profile->StartRoleTrial();
   profile->SetNextTrialRole("99");

@@ -9,9 +9,9 @@
 namespace rb::test {
 namespace {
 
-class SongCatalogueTest : public ProfileTest {
+class ProfileSongsTest : public ProfileTest {
  protected:
-  SongCatalogueTest() {
+  ProfileSongsTest() {
     ProfileTuning t = *profile;
     t.GuideMusicName = "R0";
     profile->ApplyTuning(t);
@@ -27,7 +27,7 @@ class SongCatalogueTest : public ProfileTest {
   }
 };
 
-TEST_F(SongCatalogueTest, CatalogueOrderPutsSpecialAndActivitySongsFirst) {
+TEST_F(ProfileSongsTest, CatalogueOrderPutsSpecialAndActivitySongsFirst) {
   useSongs({song(905, "a", 0, 0, 2), song(12, "b", 0, 0, 1), song(10001, "c", 0, 0, 3), song(3, "d", 0, 0, 2), song(950, "e", 0, 0, 1)});
   std::vector<int> ids;
   for (const datatable_level& r : profile->AllMusicInfoItmes()) ids.push_back(r.id);
@@ -49,7 +49,7 @@ TEST_F(SongCatalogueTest, CatalogueOrderPutsSpecialAndActivitySongsFirst) {
   EXPECT_EQ(profile->AllMusicInfoItmes().size(), 1u);
 }
 
-TEST_F(SongCatalogueTest, NextSongChoices) {
+TEST_F(ProfileSongsTest, NextSongChoices) {
   struct Case {
     const char* name;
     std::string current;
@@ -97,7 +97,7 @@ TEST_F(SongCatalogueTest, NextSongChoices) {
   }
 }
 
-TEST_F(SongCatalogueTest, AllRotationSongsUnlockedGivesASeededRandomOneMaybeTheCurrent) {
+TEST_F(ProfileSongsTest, AllRotationSongsUnlockedGivesASeededRandomOneMaybeTheCurrent) {
   useRotation();
   for (int i = 0; i < 5; ++i) profile->SetMusicUnlock("R" + std::to_string(i), 1);
   profile->SetPlayerPlayMusicID("R4");
@@ -114,14 +114,14 @@ TEST_F(SongCatalogueTest, AllRotationSongsUnlockedGivesASeededRandomOneMaybeTheC
   EXPECT_EQ(seen, (std::set<std::string>{"R0", "R1", "R2", "R3", "R4"}));
 }
 
-TEST_F(SongCatalogueTest, StarThresholds) {
+TEST_F(ProfileSongsTest, StarThresholds) {
   const std::pair<float, int> cases[] = {{0.f, 0}, {0.2999f, 0}, {0.3f, 1}, {0.6499f, 1}, {0.65f, 2}, {0.9999f, 2}, {1.f, 3}, {1.5f, 3}};
   for (auto [p, stars] : cases) EXPECT_EQ(GameCacheData::StarsForProgress(p), stars) << p;
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(5), 2.0f);
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(6), 0.f);
 }
 
-TEST_F(SongCatalogueTest, CurrentSongAndNextSongBookkeeping) {
+TEST_F(ProfileSongsTest, CurrentSongAndNextSongBookkeeping) {
   useRotation();
   profile->SetPlayerPlayMusicID("R1");
   profile->starCrownCount = 2;
@@ -140,7 +140,7 @@ TEST_F(SongCatalogueTest, CurrentSongAndNextSongBookkeeping) {
   EXPECT_EQ(profile->nextPlayMusicInfoItemID, "R2");
 }
 
-TEST_F(SongCatalogueTest, DisabledOrMissingCurrentSongFallsBackToTheGuideSong) {
+TEST_F(ProfileSongsTest, DisabledOrMissingCurrentSongFallsBackToTheGuideSong) {
   profile->SetPlayerPlayMusicID("R3");
   EXPECT_EQ(profile->PlayerPlayMusicID(), "R3") << "before the tables load names pass through";
   auto rows = std::vector<datatable_level>{song(1, "R0"), song(4, "R3")};
@@ -154,7 +154,7 @@ TEST_F(SongCatalogueTest, DisabledOrMissingCurrentSongFallsBackToTheGuideSong) {
   EXPECT_EQ(profile->GetPlayMusicInfoItem()->musicPath, "R0");
 }
 
-TEST_F(SongCatalogueTest, UnlockAllMusicOnlyUntilTheGuideSongIsUnlocked) {
+TEST_F(ProfileSongsTest, UnlockAllMusicOnlyUntilTheGuideSongIsUnlocked) {
   auto rows = std::vector<datatable_level>{song(1, "R0"), song(2, "R1"), song(3, "Paid")};
   rows[2].musicUnlockType = static_cast<int>(MusicUnlockType::GoldOrAdvertising);
   useSongs(rows);
@@ -169,7 +169,7 @@ TEST_F(SongCatalogueTest, UnlockAllMusicOnlyUntilTheGuideSongIsUnlocked) {
   EXPECT_EQ(profile->GetMusicUnlock("NewFree"), 0);
 }
 
-TEST_F(SongCatalogueTest, PicksAmongLockedSongs) {
+TEST_F(ProfileSongsTest, PicksAmongLockedSongs) {
   useSongs({song(1, "R0"), song(2, "R1"), song(901, "S1"), song(950, "S2"), song(10002, "A2"), song(10001, "A1")});
   profile->SetMusicUnlock("S1", 1);
   auto specials = profile->GetSpecialMusicInfos();
@@ -190,7 +190,7 @@ TEST_F(SongCatalogueTest, PicksAmongLockedSongs) {
   EXPECT_FALSE(profile->GetRandomNotUnlockedMusic().second);
 }
 
-TEST_F(SongCatalogueTest, ChallengeSongPrefersLockedHardFreeOrdinarySongs) {
+TEST_F(ProfileSongsTest, ChallengeSongPrefersLockedHardFreeOrdinarySongs) {
   auto rows = std::vector<datatable_level>{song(1, "Easy"), song(2, "Hard"), song(3, "HardOwned"), song(4, "HardPaid", 300),
                                            song(901, "HardSpecial")};
   for (auto& r : rows) r.difficultyType = r.musicPath.rfind("Hard", 0) == 0 ? 1 : 0;
@@ -204,7 +204,7 @@ TEST_F(SongCatalogueTest, ChallengeSongPrefersLockedHardFreeOrdinarySongs) {
   EXPECT_EQ(profile->GetChallengeLevel()->musicPath, "HardOwned");
 }
 
-TEST_F(SongCatalogueTest, ProgressFiguresAndGuideMarks) {
+TEST_F(ProfileSongsTest, ProgressFiguresAndGuideMarks) {
   useRotation();
   ProfileTuning t = *profile;
   t.guideTapMusicList = {"R0", "R1"};
@@ -222,7 +222,7 @@ TEST_F(SongCatalogueTest, ProgressFiguresAndGuideMarks) {
   EXPECT_FALSE(profile->IsGuideTapShow("R2"));
 }
 
-TEST_F(SongCatalogueTest, GuideNextMusicIsTheCatalogueEntryAfterTheCurrentSong) {
+TEST_F(ProfileSongsTest, GuideNextMusicIsTheCatalogueEntryAfterTheCurrentSong) {
   useRotation();
   profile->SetPlayerPlayMusicID("R0");
   profile->SetGuideNextMusic();

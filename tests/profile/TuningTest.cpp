@@ -31,13 +31,13 @@ bool mentions(const std::vector<std::string>& problems, const std::string& field
   return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.rfind(field + ":", 0) == 0; });
 }
 
-class TuningTest : public ::testing::Test {
+class ProfileTuningTest : public ::testing::Test {
  protected:
-  TuningTest() { log::setQuiet(true); }
-  ~TuningTest() override { log::setQuiet(false); }
+  ProfileTuningTest() { log::setQuiet(true); }
+  ~ProfileTuningTest() override { log::setQuiet(false); }
 };
 
-TEST_F(TuningTest, ContentTuningMeetsEveryRuleAndIsTheBuiltInCopy) {
+TEST_F(ProfileTuningTest, ContentTuningMeetsEveryRuleAndIsTheBuiltInCopy) {
   const std::string text = readContent("tuning.json");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text, BuiltinProfileTuningJson());
@@ -57,7 +57,7 @@ TEST_F(TuningTest, ContentTuningMeetsEveryRuleAndIsTheBuiltInCopy) {
   EXPECT_GT(t.endMoveSpeed, 0.f);
 }
 
-TEST_F(TuningTest, SilentContentKeepsTheCodeDefaults) {
+TEST_F(ProfileTuningTest, SilentContentKeepsTheCodeDefaults) {
   TuningLoad load = LoadProfileTuning(R"({"goldUINumber": 1200, "Roles": [{"Name": 1, "Main": "R", "UnlockType": "Gold"}],
                                           "level": {"laneOffset": 1.5}})");
   ASSERT_EQ(load.parseError, "");
@@ -76,7 +76,7 @@ TEST_F(TuningTest, SilentContentKeepsTheCodeDefaults) {
   EXPECT_EQ(t.Roles[0].SettlementId, 1);
 }
 
-TEST_F(TuningTest, EnumerationsReadByNumberOrName) {
+TEST_F(ProfileTuningTest, EnumerationsReadByNumberOrName) {
   TuningLoad load = LoadProfileTuning(R"({"pushDatas": [{"landRweardType": 1}, {"landRweardType": "DiamondAndRole"},
                                                         {"landRweardType": "Nonsense"}, {"landRweardType": 42}]})");
   ASSERT_EQ(load.tuning.pushDatas.size(), 4u);
@@ -86,7 +86,7 @@ TEST_F(TuningTest, EnumerationsReadByNumberOrName) {
   EXPECT_EQ(load.tuning.pushDatas[3].landRweardType, LandRweardType::None);
 }
 
-TEST_F(TuningTest, BrokenListsAreReportedByName) {
+TEST_F(ProfileTuningTest, BrokenListsAreReportedByName) {
   const SongTable songs = contentSongs();
   const ProfileTuning good = LoadProfileTuning(BuiltinProfileTuningJson()).tuning;
   struct Case {
@@ -137,7 +137,7 @@ TEST_F(TuningTest, BrokenListsAreReportedByName) {
   }
 }
 
-TEST_F(TuningTest, UnreadableContentFallsBackToTheBuiltInCopyAndSaysSo) {
+TEST_F(ProfileTuningTest, UnreadableContentFallsBackToTheBuiltInCopyAndSaysSo) {
   const SongTable songs = contentSongs();
   TuningStartup s = LoadProfileTuningAtStart("{ not json", songs);
   EXPECT_TRUE(s.usedBuiltin);
@@ -151,7 +151,7 @@ TEST_F(TuningTest, UnreadableContentFallsBackToTheBuiltInCopyAndSaysSo) {
   EXPECT_TRUE(mentions(broken.problems, "Roles"));
 }
 
-TEST_F(TuningTest, TheProfileAppliesTheContentTuningAndIndexesItsRoles) {
+TEST_F(ProfileTuningTest, TheProfileAppliesTheContentTuningAndIndexesItsRoles) {
   DataCfg::datatable_levels = contentSongs();
   MemorySettingsStore store;
   GameCacheData profile(store);
