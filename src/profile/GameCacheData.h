@@ -256,6 +256,8 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   static float GetStarCrownPercentage(int index);
   // Stars (0 to 3) for a fraction of the song completed.
   static int StarsForProgress(float progress);
+  // How a star count (0 to 9) is shown: 0 none, 1 stars, 2 crowns, 3 trophies.
+  static int StarTier(int count) { return count <= 0 ? 0 : (count + 2) / 3; }
   int GetThreeStarNumber();
   int CompleteLevelNumber();
   int GetSumStarNumber();

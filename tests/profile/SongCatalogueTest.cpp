@@ -119,6 +119,8 @@ TEST_F(ProfileSongsTest, StarThresholds) {
   for (auto [p, stars] : cases) EXPECT_EQ(GameCacheData::StarsForProgress(p), stars) << p;
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(5), 2.0f);
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(6), 0.f);
+  const std::pair<int, int> tiers[] = {{0, 0}, {1, 1}, {3, 1}, {4, 2}, {6, 2}, {7, 3}, {9, 3}};
+  for (auto [count, tier] : tiers) EXPECT_EQ(GameCacheData::StarTier(count), tier) << count;
 }
 
 TEST_F(ProfileSongsTest, CurrentSongAndNextSongBookkeeping) {
