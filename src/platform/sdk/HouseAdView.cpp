@@ -142,7 +142,8 @@ const std::string& HouseAdView::countdownText() const {
 
 void HouseAdView::refreshTexts() {
   if (!countdown_) return;
-  const int secs = static_cast<int>(std::ceil(remaining_));
+  // The small allowance keeps float steps of the frame time from showing a second too many.
+  const int secs = static_cast<int>(std::ceil(remaining_ - 1e-3f));
   switch (kind_) {
     case HouseAdKind::Rewarded:
       countdown_->text = rewarded_ ? "Reward earned" : "Reward in " + std::to_string(secs) + " s";
