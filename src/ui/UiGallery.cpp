@@ -1,0 +1,228 @@
+#include "ui/UiGallery.h"
+
+#include <array>
+
+#include "platform/core/Time.h"
+#include "platform/scene/Scene.h"
+#include "ui/UIAnimation.h"
+#include "ui/kit/Kit.h"
+
+namespace rb {
+
+namespace {
+
+using namespace kit;
+
+// Replays the moving parts every few seconds.
+class GalleryDriver : public Behaviour {
+ public:
+  GalleryDriver() { wantUpdate(); }
+  Tips* tip = nullptr;
+  CountUpNumber* score = nullptr;
+  Image* progress = nullptr;
+  UIAnimation* swing = nullptr;
+  Button* pressed = nullptr;
+  float period = 3.f;
+
+  void start() override {
+    // Held down for good so the pressed look can be seen.
+    if (pressed) pressed->onPointerDown(PointerEvent{});
+    cycle();
+  }
+  void update() override {
+    timer_ += Time::unscaledDeltaTime();
+    if (progress) progress->fillAmount = 0.25f + 0.6f * (timer_ / period);
+    if (timer_ >= period) {
+      timer_ = 0;
+      cycle();
+    }
+  }
+
+ private:
+  void cycle() {
+    if (tip) tip->Replay();
+    if (score) {
+      score->SetValue(0);
+      score->CountTo(12345, 1.6f);
+    }
+    if (swing) {
+      swing->Play({}, forward_ ? 0 : 1);
+      forward_ = !forward_;
+    }
+  }
+  float timer_ = 0;
+  bool forward_ = true;
+};
+
+Node* section(Node* parent, const char* name, const char* title, float x, float y, float w, float h) {
+  Node* c = card(parent, {.name = name, .anchor = Anchor::TopLeft, .pos = {x, y}, .size = {w, h}});
+  label(c, {.name = "Title", .text = title, .fontSize = type::Caption, .style = FontStyle::Bold,
+            .color = Palette::textSecondary, .align = TextAnchor::MiddleLeft, .anchor = Anchor::TopLeft,
+            .pos = {space::L, -space::S}, .size = {w - 2 * space::L, 48}});
+  return c;
+}
+
+void swatch(Node* parent, const std::string& name, Color c, float x, float y, float size) {
+  panel(parent, {.name = name, .anchor = Anchor::TopLeft, .pos = {x, y}, .size = {size, size}, .color = c,
+                 .radius = radius::Small, .outline = Palette::outline, .outlineWidth = 2, .blocksClicks = false});
+}
+
+}  // namespace
+
+Canvas* BuildUiGallery(Scene& scene) {
+  Canvas* cv = kit::canvas(scene, "UiGallery");
+  Node* root = cv->node();
+  panel(root, {.name = "Background", .color = Palette::background, .radius = 0,
+               .gradientBottom = Color::hex(0x0B0918), .blocksClicks = false});
+
+  // ---- header
+  Node* header = box(root, "Header", Anchor::FillTop, {0, 0}, {0, 150});
+  label(header, {.name = "Title", .text = "Railbeat UI kit", .fontSize = type::Title, .style = FontStyle::Bold,
+                 .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left, .pos = {30, -10}, .size = {520, 110},
+                 .bestFit = true, .shadow = true});
+  currency(header, {.name = "Gold", .icon = Icon::Coin, .value = 12345, .anchor = Anchor::Right, .pos = {-250, -10},
+                    .size = {250, 80}, .onAdd = [] {}});
+  currency(header, {.name = "Diamonds", .icon = Icon::Diamond, .value = 320, .anchor = Anchor::Right,
+                    .pos = {-30, -10}, .size = {200, 80}});
+
+  const float left = 30, gap = 20, full = 1020;
+  float y = -160;
+
+  // ---- palette and type
+  {
+    Node* pal = section(root, "Palette", "PALETTE", left, y, 500, 300);
+    const char* names[] = {"Main", "Partner", "Both"};
+    for (int t = 0; t < Palette::kThemeCount; ++t) {
+      float x = 40 + 150.f * static_cast<float>(t);
+      swatch(pal, std::string(names[t]) + "Light", Palette::accentLight(t), x, -72, 60);
+      swatch(pal, std::string(names[t]) + "Dark", Palette::accentDark(t), x + 66, -72, 60);
+      label(pal, {.name = std::string(names[t]) + "Name", .text = names[t], .fontSize = type::Micro,
+                  .color = Palette::textSecondary, .anchor = Anchor::TopLeft, .pos = {x, -136}, .size = {126, 36}});
+    }
+    const std::array<Color, 7> neutrals = {Palette::background, Palette::surfaceRaised, Palette::outline,
+                                           Palette::gold, Palette::diamond, Palette::danger, Palette::success};
+    for (size_t i = 0; i < neutrals.size(); ++i)
+      swatch(pal, "Neutral" + std::to_string(i), neutrals[i], 40 + 62.f * static_cast<float>(i), -196, 52);
+
+    Node* typ = section(root, "Type", "TYPE", left + 500 + gap, y, full - 500 - gap, 300);
+    struct Sample {
+      const char* name;
+      const char* text;
+      float size;
+      FontStyle style;
+    };
+    const Sample samples[] = {{"Display", "98,765", type::Display * 0.75f, FontStyle::Bold},
+                              {"Heading", "Heading", type::Heading, FontStyle::Bold},
+                              {"Body", "Body text for rows", type::Body, FontStyle::Regular},
+                              {"Caption", "Caption and hints", type::Caption, FontStyle::Regular}};
+    float ty = -56;
+    for (const Sample& s : samples) {
+      label(typ, {.name = s.name, .text = s.text, .fontSize = s.size, .style = s.style,
+                  .align = TextAnchor::MiddleLeft, .anchor = Anchor::TopLeft, .pos = {40, ty},
+                  .size = {440, s.size * 1.25f}});
+      ty -= s.size * 1.25f + 4;
+    }
+  }
+  y -= 300 + gap;
+
+  // ---- icons
+  {
+    Node* icons = section(root, "Icons", "ICONS", left, y, full, 230);
+    int i = 0;
+    for (Icon ic : allIcons()) {
+      float x = 40 + 68.f * static_cast<float>(i % 14);
+      float iy = -64 - 78.f * static_cast<float>(i / 14);
+      Color c = ic == Icon::Coin || ic == Icon::Star || ic == Icon::Crown || ic == Icon::Trophy ? Palette::gold
+                : ic == Icon::Diamond                                                       ? Palette::diamond
+                : ic == Icon::Heart                                                         ? Palette::danger
+                                                                                            : Palette::textPrimary;
+      icon(icons, {.name = iconName(ic), .icon = ic, .size = 54, .color = c, .anchor = Anchor::TopLeft, .pos = {x, iy}});
+      ++i;
+    }
+  }
+  y -= 230 + gap;
+
+  // ---- buttons
+  Button* pressed = nullptr;
+  {
+    Node* b = section(root, "Buttons", "BUTTONS", left, y, full, 420);
+    button(b, {.name = "PlayButton", .text = "Play", .icon = Icon::Play, .anchor = Anchor::TopLeft, .pos = {40, -70},
+               .size = {460, 120}, .onClick = [] {}});
+    button(b, {.name = "SongsButton", .text = "Songs", .icon = Icon::Music, .style = ButtonStyle::Secondary,
+               .anchor = Anchor::TopLeft, .pos = {520, -70}, .size = {460, 120}, .onClick = [] {}});
+    button(b, {.name = "FreeButton", .text = "Free", .icon = Icon::Video, .style = ButtonStyle::Video,
+               .anchor = Anchor::TopLeft, .pos = {40, -205}, .size = {300, 110}, .onClick = [] {}});
+    button(b, {.name = "BuyButton", .text = "500", .icon = Icon::Coin, .style = ButtonStyle::Gold,
+               .anchor = Anchor::TopLeft, .pos = {360, -205}, .size = {300, 110}, .onClick = [] {}});
+    button(b, {.name = "LockedButton", .text = "Locked", .icon = Icon::Lock, .anchor = Anchor::TopLeft,
+               .pos = {680, -205}, .size = {300, 110}, .interactable = false});
+    pressed = button(b, {.name = "PressedButton", .text = "Pressed", .theme = 1, .anchor = Anchor::TopLeft,
+                         .pos = {40, -330}, .size = {300, 100}, .fontSize = type::Label, .onClick = [] {}});
+    button(b, {.name = "RetryButton", .text = "Retry", .icon = Icon::Replay, .style = ButtonStyle::Danger,
+               .anchor = Anchor::TopLeft, .pos = {360, -330}, .size = {300, 100}, .fontSize = type::Label,
+               .onClick = [] {}});
+    const std::array<std::pair<const char*, Icon>, 3> round = {
+        {{"PauseButton", Icon::Pause}, {"SettingsButton", Icon::Settings}, {"CloseButton", Icon::Close}}};
+    for (size_t i = 0; i < round.size(); ++i)
+      button(b, {.name = round[i].first, .icon = round[i].second, .style = ButtonStyle::Round,
+                 .anchor = Anchor::TopLeft, .pos = {680 + 104.f * static_cast<float>(i), -330}, .size = {96, 96},
+                 .onClick = [] {}});
+  }
+  y -= 420 + gap;
+
+  // ---- toggles, progress, stars
+  Image* progress = nullptr;
+  {
+    Node* t = section(root, "Controls", "TOGGLES AND PROGRESS", left, y, full, 300);
+    toggleRow(t, {.name = "ModeToggles", .labels = {"Normal", "Endless"}, .anchor = Anchor::TopLeft,
+                  .pos = {40, -64}, .size = {460, 100}});
+    toggleRow(t, {.name = "SoundToggles", .labels = {"Music", "Sound", "Vibrate"}, .type = ToggleType::CheckBox,
+                  .theme = 1, .anchor = Anchor::TopLeft, .pos = {520, -64}, .size = {460, 100}});
+    progress = progressBar(t, {.name = "SongProgress", .value = 0.65f, .theme = 2, .anchor = Anchor::TopLeft,
+                               .pos = {40, -196}, .size = {460, 40}});
+    stars(t, {.name = "Stars", .count = 3, .lit = 2, .size = 64, .anchor = Anchor::TopLeft, .pos = {540, -176}});
+    stars(t, {.name = "Crowns", .count = 3, .lit = 1, .size = 64, .anchor = Anchor::TopLeft, .pos = {770, -176},
+              .litIcon = Icon::Crown});
+  }
+  y -= 300 + gap;
+
+  // ---- badges and motion
+  auto* driver = root->addComponent<GalleryDriver>();
+  driver->pressed = pressed;
+  driver->progress = progress;
+  {
+    Node* b = section(root, "Badges", "BADGES", left, y, 420, 300);
+    Button* gift = button(b, {.name = "GiftButton", .icon = Icon::Gift, .style = ButtonStyle::Round,
+                              .anchor = Anchor::TopLeft, .pos = {40, -90}, .size = {110, 110}, .onClick = [] {}});
+    badge(gift->node(), {.count = 3});
+    Button* daily = button(b, {.name = "DailyButton", .icon = Icon::Calendar, .style = ButtonStyle::Round,
+                               .anchor = Anchor::TopLeft, .pos = {170, -90}, .size = {110, 110}, .onClick = [] {}});
+    redDot(daily->node());
+    Button* roles = button(b, {.name = "RolesButton", .icon = Icon::Person, .style = ButtonStyle::Round,
+                               .anchor = Anchor::TopLeft, .pos = {300, -90}, .size = {110, 110}, .onClick = [] {}});
+    badge(roles->node(), {.count = 120});
+    label(b, {.name = "Hint", .text = "3, a red dot, 99+", .fontSize = type::Caption, .color = Palette::textMuted,
+              .anchor = Anchor::TopLeft, .pos = {40, -220}, .size = {340, 50}});
+
+    Node* m = section(root, "Motion", "MOTION", left + 420 + gap, y, full - 420 - gap, 300);
+    driver->score = countUp(m, {.name = "Score", .value = 0, .fontSize = type::Display * 0.7f,
+                                .color = Palette::gold, .anchor = Anchor::TopLeft, .pos = {40, -56}, .size = {300, 100}});
+    Node* dot = panel(m, {.name = "Swing", .anchor = Anchor::TopLeft, .pos = {360, -90}, .size = {56, 56},
+                          .color = Palette::accentLight(1), .radius = 28, .blocksClicks = false});
+    dot->setActive(false);
+    auto* swing = dot->addComponent<UIAnimation>();
+    swing->animationMode = UIAnimation::AnimatonModeEnum::Move;
+    swing->playMode = UIAnimation::PlayMode::PingPong;
+    swing->targetRect = dot->rectTransform();
+    swing->originPos = {360, -90};
+    swing->finalPos = {500, -90};
+    swing->time = 1.2f;
+    dot->setActive(true);
+    driver->swing = swing;
+    driver->tip = tips(m, {.name = "VideoTips", .text = "Video not ready, try again", .anchor = Anchor::Bottom,
+                           .pos = {0, 30}, .size = {520, 100}, .hideAfter = 2.4f});
+  }
+  return cv;
+}
+
+}  // namespace rb

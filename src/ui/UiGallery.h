@@ -1,0 +1,15 @@
+// A screen that shows every widget of the kit on one canvas, for people to look at and for
+// the screen test: palette, type, icons, buttons in every state, badges and red dots,
+// toggles, progress, stars, count-up numbers, a tip that replays its entry and a panel
+// animation. It keeps moving (on unscaled time) so the motion can be seen.
+#pragma once
+
+namespace rb {
+
+class Scene;
+class Canvas;
+
+// Builds the gallery on a new canvas "UiGallery" in `scene` and returns the canvas.
+Canvas* BuildUiGallery(Scene& scene);
+
+}  // namespace rb

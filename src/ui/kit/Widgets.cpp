@@ -1,0 +1,103 @@
+#include "ui/kit/Widgets.h"
+
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+#include "ui/UIAnimation.h"
+
+namespace rb::kit {
+
+// ---------------------------------------------------------------- button look
+
+void ButtonLook::lateUpdate() { refresh(); }
+
+void ButtonLook::refresh() {
+  if (!button) return;
+  int state = button->isInteractable() ? 1 : 0;
+  if (state == last_) return;
+  last_ = state;
+  float a = state ? 1.f : disabledAlpha;
+  if (label) label->color.a = a;
+  if (icon) icon->color.a = a;
+}
+
+// ---------------------------------------------------------------- badge
+
+void Badge::SetCount(int count) {
+  count_ = count < 0 ? 0 : count;
+  if (label) label->text = count_ > maxShown ? std::to_string(maxShown) + "+" : std::to_string(count_);
+  node()->setActive(count_ > 0);
+}
+
+// ---------------------------------------------------------------- tips
+
+void Tips::onEnable() {
+  ++shown_;
+  if (entry) {
+    entry->Stop();
+    entry->Play({}, 0);
+  }
+  hide_.cancel();
+  if (hideAfter > 0 && Engine::exists())
+    hide_ = Engine::current().scheduler().after(this, hideAfter, [this] { node()->setActive(false); },
+                                                TimeMode::Unscaled);
+}
+
+void Tips::onDisable() { hide_.cancel(); }
+
+void Tips::Replay() {
+  node()->setActive(false);
+  node()->setActive(true);
+}
+
+// ---------------------------------------------------------------- count-up
+
+std::string CountUpNumber::format(long long v) {
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  std::string out;
+  int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    out += digits[static_cast<size_t>(i)];
+    int left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out += ',';
+  }
+  return v < 0 ? "-" + out : out;
+}
+
+void CountUpNumber::show(long long v) {
+  shown_ = v;
+  if (text) text->text = prefix + format(v) + suffix;
+}
+
+void CountUpNumber::SetValue(long long v) {
+  tween_.kill();
+  target_ = v;
+  show(v);
+}
+
+void CountUpNumber::CountTo(long long target, float seconds, std::function<void()> onDone) {
+  tween_.kill();
+  const long long from = shown_;
+  target_ = target;
+  const float d = seconds >= 0 ? seconds : duration;
+  if (d <= 0 || from == target) {
+    show(target);
+    if (onDone) onDone();
+    return;
+  }
+  tween_ = tween::value(
+      0.f, 1.f,
+      [this, from, target](float t) {
+        show(from + static_cast<long long>(std::llround(static_cast<double>(target - from) * t)));
+      },
+      {.duration = d, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
+       .onComplete = [this, target, onDone] {
+         show(target);
+         if (onDone) onDone();
+       }});
+}
+
+void CountUpNumber::onDestroy() { tween_.kill(); }
+
+}  // namespace rb::kit
