@@ -109,9 +109,15 @@ bool HouseAdSdk::filled(int nth) {
 }
 
 HouseAdCreative HouseAdSdk::pickCreative() {
-  if (config_.creatives.empty()) return {.title = "Railbeat", .subtitle = "Tap to the beat", .color = 0x3a7bd5};
-  const int i = random_.range(0, static_cast<int>(config_.creatives.size()));
-  return config_.creatives[static_cast<size_t>(i)];
+  std::vector<HouseAdCreative> fromSource;
+  const std::vector<HouseAdCreative>* list = &config_.creatives;
+  if (list->empty() && creativeSource_) {
+    fromSource = creativeSource_();
+    list = &fromSource;
+  }
+  if (list->empty()) return {.title = "Railbeat", .subtitle = "Tap to the beat", .color = 0x3a7bd5};
+  const int i = random_.range(0, static_cast<int>(list->size()));
+  return (*list)[static_cast<size_t>(i)];
 }
 
 AdInfo HouseAdSdk::info(AdFormat format, const std::string& unitId, const std::string& placement) const {

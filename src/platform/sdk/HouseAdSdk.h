@@ -41,6 +41,9 @@ class HouseAdSdk final : public AdSdk, public Object {
   Node* root() const { return root_.get(); }
   const HouseAdConfig& config() const { return config_; }
   void setCreatives(std::vector<HouseAdCreative> creatives) { config_.creatives = std::move(creatives); }
+  // Asked for title cards whenever the configured list is empty: the song table may load
+  // only after the advert service has started.
+  void setCreativeSource(std::function<std::vector<HouseAdCreative>()> source) { creativeSource_ = std::move(source); }
   // Forwarded by the application when its window gains or loses focus.
   void notifyAppState(AppState s);
 
@@ -125,6 +128,7 @@ class HouseAdSdk final : public AdSdk, public Object {
   std::function<void()> onInitialized_;
   std::function<void(const AdInfo&)> bannerRevenue_;
   std::function<void(AppState)> appState_;
+  std::function<std::vector<HouseAdCreative>()> creativeSource_;
 };
 
 }  // namespace rb
