@@ -74,21 +74,27 @@ bool AssetCatalogue::drain(double timeoutSeconds) {
   }
 }
 
+namespace {
+Status refuse(std::string_view key, std::string_view why) {
+  std::string msg = "refused asset key \"";
+  msg.append(key).append("\": ").append(why);
+  return Status::failure(std::move(msg));
+}
+}  // namespace
+
 Status AssetCatalogue::checkKey(std::string_view key) {
-  const std::string shown = "\"" + std::string(key) + "\"";
   if (key.empty()) return Status::failure("refused an empty asset key");
-  if (key.find('\0') != std::string_view::npos) return Status::failure("refused asset key " + shown + ": it holds a NUL byte");
-  if (key.front() == '/') return Status::failure("refused asset key " + shown + ": it is an absolute path");
-  if (key.find('\\') != std::string_view::npos) return Status::failure("refused asset key " + shown + ": it holds a backslash");
+  if (key.find('\0') != std::string_view::npos) return refuse(key, "it holds a NUL byte");
+  if (key.front() == '/') return refuse(key, "it is an absolute path");
+  if (key.find('\\') != std::string_view::npos) return refuse(key, "it holds a backslash");
   size_t start = 0;
   while (start <= key.size()) {
     size_t end = key.find('/', start);
     if (end == std::string_view::npos) end = key.size();
     std::string_view part = key.substr(start, end - start);
-    if (part.empty()) return Status::failure("refused asset key " + shown + ": it has an empty path part");
-    if (part == "." || part == "..") {
-      return Status::failure("refused asset key " + shown + ": \"" + std::string(part) + "\" would leave its folder");
-    }
+    if (part.empty()) return refuse(key, "it has an empty path part");
+    if (part == ".") return refuse(key, "\".\" would leave its folder");
+    if (part == "..") return refuse(key, "\"..\" would leave its folder");
     start = end + 1;
   }
   return Status::success();
