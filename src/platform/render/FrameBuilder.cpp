@@ -72,7 +72,7 @@ void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up
   }
 }
 
-void addTrail(CameraPass& pass, const Trail& tr) {
+void addTrail(CameraPass& pass, const Trail& tr, Vec3 camRight, Vec3 camUp) {
   EffectBatch& b = batchFor(pass, tr.blend);
   const auto& pts = tr.points();
   const size_t n = pts.size();
@@ -82,6 +82,10 @@ void addTrail(CameraPass& pass, const Trail& tr) {
     Vec3 dir = (i + 1 < n ? pts[i + 1].position - p : p - pts[i - 1].position).normalized();
     Vec3 toEye = (pass.eye - p).normalized();
     Vec3 side = Vec3::cross(dir, toEye).normalized();
+    // Travelling straight at or away from the camera the band would have no width: it then
+    // spreads across the view instead.
+    if (side.sqrLength() < 1e-6f) side = Vec3::cross(dir, camUp).normalized();
+    if (side.sqrLength() < 1e-6f) side = camRight;
     // 0 at the oldest point, 1 at the head.
     float f = n > 1 ? static_cast<float>(i) / (n - 1) : 1.f;
     float w = tr.width * lerp(tr.endWidthScale, 1.f, f) * 0.5f;
@@ -195,7 +199,7 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     });
     const Vec3 right = cam->node()->right(), up = cam->node()->up();
     for (const ParticleBurst* pb : g.particles) addParticles(pass, *pb, right, up);
-    for (const Trail* tr : g.trails) addTrail(pass, *tr);
+    for (const Trail* tr : g.trails) addTrail(pass, *tr, right, up);
     out.cameras.push_back(std::move(pass));
   }
 

@@ -11,15 +11,11 @@ void Trail::advance(float seconds) {
   for (TrailPoint& p : points_) p.age += seconds;
   while (!points_.empty() && points_.front().age > time) points_.pop_front();
   if (!emitting || !node()) return;
+  // A point is kept once the node moved far enough from the newest one, so a still node adds
+  // none; the band's head lags the node by less than minVertexDistance.
   Vec3 here = node()->position();
-  // The newest point follows the node; a new one is kept once it moved far enough from the
-  // previous kept point, so a still node adds no points.
-  if (points_.size() >= 2 && Vec3::distance(points_[points_.size() - 2].position, here) < minVertexDistance) {
-    points_.back().position = here;
-    points_.back().age = 0;
-    return;
-  }
-  points_.push_back({here, 0});
+  if (points_.empty() || Vec3::distance(points_.back().position, here) >= minVertexDistance)
+    points_.push_back({here, 0});
 }
 
 void Trail::lateUpdate() { advance(Time::deltaTime()); }

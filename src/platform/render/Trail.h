@@ -32,7 +32,7 @@ class Trail : public Behaviour {
   bool emitting = true;
 
   void clear() { points_.clear(); }
-  // Oldest first; the node's current position is the last point while emitting.
+  // Oldest first.
   const std::deque<TrailPoint>& points() const { return points_; }
 
   // Ages the points by `seconds` and records the node's position.

@@ -1,0 +1,196 @@
+#include "platform/core/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/render/Trail.h"
+#include "platform/scene/SceneFixture.h"
+#include "platform/scene/Ui.h"
+
+namespace rb::test {
+namespace {
+
+class FrameBuilderTest : public SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    Screen::set(540, 960);
+    RenderSettings::reset();
+  }
+  Node* uiBox(Node* parent, const char* name, Vec2 pos, Vec2 size) {
+    Node* n = parent->createChild(name);
+    auto* r = n->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->pivot = {0, 0};
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return n;
+  }
+  const UiItem* item(const FrameData& f, const char* name) {
+    for (const auto& c : f.canvases)
+      for (const auto& it : c.items)
+        if (it.node->name() == name) return &it;
+    return nullptr;
+  }
+  Node* camera(Vec3 pos) {
+    Node* n = entry->createNode("Camera");
+    n->setLocalPosition(pos);
+    n->addComponent<Camera>();
+    return n;
+  }
+};
+
+TEST_F(FrameBuilderTest, GroupAlphaMultipliesDownAndStopsAtIgnoringGroups) {
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* outer = uiBox(canvas, "Outer", {0, 0}, {500, 500});
+  outer->addComponent<CanvasGroup>()->alpha = 0.5f;
+  Node* inner = uiBox(outer, "Inner", {0, 0}, {100, 100});
+  inner->addComponent<CanvasGroup>()->alpha = 0.5f;
+  auto* img = inner->addComponent<Image>();
+  img->color = Color{1, 0, 0, 0.8f};
+  Node* own = uiBox(outer, "Own", {0, 0}, {100, 100});
+  auto* g = own->addComponent<CanvasGroup>();
+  g->alpha = 0.9f;
+  g->ignoreParentGroups = true;
+  own->addComponent<Image>();
+  Node* hiddenGroup = uiBox(canvas, "HiddenGroup", {0, 0}, {100, 100});
+  hiddenGroup->addComponent<CanvasGroup>()->alpha = 0;
+  uiBox(hiddenGroup, "UnderHidden", {0, 0}, {10, 10})->addComponent<Image>();
+  Node* off = uiBox(canvas, "Off", {0, 0}, {10, 10});
+  off->addComponent<Image>();
+  off->setActive(false);
+  frames();
+
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.canvases.size(), 1u);
+  EXPECT_FLOAT_EQ(f.canvases[0].scale, 0.5f);
+  ASSERT_NE(item(f, "Inner"), nullptr);
+  EXPECT_FLOAT_EQ(item(f, "Inner")->color.a, 0.8f * 0.25f);
+  EXPECT_FLOAT_EQ(item(f, "Inner")->groupAlpha, 0.25f);
+  ASSERT_NE(item(f, "Own"), nullptr);
+  EXPECT_FLOAT_EQ(item(f, "Own")->color.a, 0.9f);
+  EXPECT_EQ(item(f, "UnderHidden"), nullptr);
+  EXPECT_EQ(item(f, "Off"), nullptr);
+}
+
+TEST_F(FrameBuilderTest, NestedMasksClipToTheirIntersectionAndDrawingFollowsSiblingOrder) {
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* a = uiBox(canvas, "MaskA", {100, 100}, {400, 400});
+  a->addComponent<RectMask>();
+  a->addComponent<Image>();
+  Node* b = uiBox(a, "MaskB", {200, 0}, {400, 200});  // canvas x 300..700, y 100..300
+  b->addComponent<RectMask>();
+  Node* leaf = uiBox(b, "Leaf", {0, 0}, {50, 50});
+  leaf->addComponent<Image>();
+  Node* after = uiBox(canvas, "After", {0, 0}, {50, 50});
+  after->addComponent<Text>()->text = "hi";
+  uiBox(canvas, "EmptyText", {0, 0}, {50, 50})->addComponent<Text>();
+  frames();
+
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  const auto& items = f.canvases.at(0).items;
+  ASSERT_EQ(items.size(), 3u);  // the empty text draws nothing
+  EXPECT_EQ(items[0].node->name(), "MaskA");
+  EXPECT_EQ(items[1].node->name(), "Leaf");
+  EXPECT_EQ(items[2].node->name(), "After");
+  EXPECT_EQ(items[2].kind, UiKind::Text);
+  ASSERT_TRUE(items[0].clip.has_value());
+  EXPECT_EQ(*items[0].clip, Rect(100, 100, 400, 400));
+  ASSERT_TRUE(items[1].clip.has_value());
+  EXPECT_EQ(*items[1].clip, Rect(300, 100, 200, 200));
+  EXPECT_FALSE(items[2].clip.has_value());
+}
+
+TEST_F(FrameBuilderTest, TransparentMeshesDrawByQueueThenFarToNearAfterOpaqueOnes) {
+  camera({0, 0, -10});
+  auto cube = Mesh::cube();
+  auto glass = Material::make(Color{1, 1, 1, 0.5f}, BlendMode::Transparent);
+  auto late = Material::make(Color{1, 1, 1, 0.5f}, BlendMode::Transparent);
+  late->renderQueue = 1;
+  auto solid = Material::make(Color::white());
+  struct Spec {
+    const char* name;
+    float z;
+    MaterialPtr mat;
+  };
+  for (const Spec& s : {Spec{"near", 0, glass}, Spec{"far", 20, glass}, Spec{"late-far", 30, late},
+                        Spec{"solid-far", 15, solid}, Spec{"solid-near", 1, solid}}) {
+    Node* n = entry->createNode(s.name);
+    n->setLocalPosition({0, 0, s.z});
+    n->addComponent<MeshRenderer>(cube, s.mat);
+  }
+  Node* disabled = entry->createNode("disabled");
+  disabled->addComponent<MeshRenderer>(cube, solid)->enabled = false;
+  frames();
+
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  const CameraPass& p = f.cameras[0];
+  ASSERT_EQ(p.opaque.size(), 2u);
+  EXPECT_EQ(p.opaque[0].renderer->node()->name(), "solid-near");
+  EXPECT_EQ(p.opaque[1].renderer->node()->name(), "solid-far");
+  ASSERT_EQ(p.transparent.size(), 3u);
+  EXPECT_EQ(p.transparent[0].renderer->node()->name(), "far");
+  EXPECT_EQ(p.transparent[1].renderer->node()->name(), "near");
+  EXPECT_EQ(p.transparent[2].renderer->node()->name(), "late-far");
+}
+
+TEST_F(FrameBuilderTest, ParticlesAndTrailsBecomeCameraFacingGeometry) {
+  camera({0, 0, -10});
+  Node* emitter = entry->createNode("Emitter");
+  auto* burst = emitter->addComponent<ParticleBurst>();
+  burst->setSeed(7);
+  burst->startSize = 1;
+  Node* runner = entry->createNode("Runner");
+  auto* trail = runner->addComponent<Trail>();
+  trail->time = 10;
+  frames();
+  burst->emit(3);
+  for (int i = 0; i < 4; ++i) {
+    runner->setLocalPosition({0, 0, static_cast<float>(i)});
+    frames();
+  }
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  size_t quads = 0, verts = 0;
+  for (const EffectBatch& b : f.cameras[0].effects) {
+    EXPECT_EQ(b.blend, BlendMode::Additive);
+    verts += b.vertices.size();
+    quads += b.indices.size() / 6;
+    for (uint32_t i : b.indices) EXPECT_LT(i, b.vertices.size());
+  }
+  const size_t trailPoints = trail->points().size();
+  ASSERT_GE(trailPoints, 4u);
+  EXPECT_EQ(verts, 3 * 4 + trailPoints * 2);
+  EXPECT_EQ(quads, 3 + (trailPoints - 1));
+  // The trail band spreads across x (perpendicular to its z travel and to the view).
+  const EffectBatch& b = f.cameras[0].effects[0];
+  const MeshVertex& left = b.vertices[3 * 4];
+  const MeshVertex& right = b.vertices[3 * 4 + 1];
+  EXPECT_NEAR(std::fabs(left.position.x - right.position.x), trail->width * trail->endWidthScale, 1e-4f);
+  const MeshVertex& headL = b.vertices[b.vertices.size() - 2];
+  const MeshVertex& headR = b.vertices[b.vertices.size() - 1];
+  EXPECT_NEAR(std::fabs(headL.position.x - headR.position.x), trail->width, 1e-4f);
+}
+
+TEST_F(FrameBuilderTest, CameraProjectsAPointAheadToTheScreenCentre) {
+  Node* cam = camera({0, 2, -5});
+  frames();
+  Vec3 s = cam->getComponent<Camera>()->worldToScreenPoint({0, 2, 5});
+  EXPECT_NEAR(s.x, 270, 0.01f);
+  EXPECT_NEAR(s.y, 480, 0.01f);
+  EXPECT_NEAR(s.z, 10, 1e-4f);
+  Vec3 above = cam->getComponent<Camera>()->worldToScreenPoint({0, 4, 5});
+  EXPECT_GT(above.y, 480);
+  Vec3 right = cam->getComponent<Camera>()->worldToScreenPoint({2, 2, 5});
+  EXPECT_GT(right.x, 270);
+}
+
+}  // namespace
+}  // namespace rb::test
