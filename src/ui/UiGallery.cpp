@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
 #include "ui/UIAnimation.h"
+#include "ui/XUIToggle.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -111,16 +112,16 @@ Canvas* BuildUiGallery(Scene& scene) {
       float size;
       FontStyle style;
     };
-    const Sample samples[] = {{"Display", "98,765", type::Display * 0.75f, FontStyle::Bold},
+    const Sample samples[] = {{"Display", "98,765", type::Display * 0.55f, FontStyle::Bold},
                               {"Heading", "Heading", type::Heading, FontStyle::Bold},
                               {"Body", "Body text for rows", type::Body, FontStyle::Regular},
                               {"Caption", "Caption and hints", type::Caption, FontStyle::Regular}};
-    float ty = -56;
+    float ty = -50;
     for (const Sample& s : samples) {
       label(typ, {.name = s.name, .text = s.text, .fontSize = s.size, .style = s.style,
                   .align = TextAnchor::MiddleLeft, .anchor = Anchor::TopLeft, .pos = {40, ty},
                   .size = {440, s.size * 1.25f}});
-      ty -= s.size * 1.25f + 4;
+      ty -= s.size * 1.25f;
     }
   }
   y -= 300 + gap;
@@ -145,30 +146,30 @@ Canvas* BuildUiGallery(Scene& scene) {
   // ---- buttons
   Button* pressed = nullptr;
   {
-    Node* b = section(root, "Buttons", "BUTTONS", left, y, full, 420);
-    button(b, {.name = "PlayButton", .text = "Play", .icon = Icon::Play, .anchor = Anchor::TopLeft, .pos = {40, -70},
+    Node* b = section(root, "Buttons", "BUTTONS", left, y, full, 440);
+    button(b, {.name = "PlayButton", .text = "Play", .icon = Icon::Play, .anchor = Anchor::TopLeft, .pos = {40, -64},
                .size = {460, 120}, .onClick = [] {}});
     button(b, {.name = "SongsButton", .text = "Songs", .icon = Icon::Music, .style = ButtonStyle::Secondary,
-               .anchor = Anchor::TopLeft, .pos = {520, -70}, .size = {460, 120}, .onClick = [] {}});
+               .anchor = Anchor::TopLeft, .pos = {520, -64}, .size = {460, 120}, .onClick = [] {}});
     button(b, {.name = "FreeButton", .text = "Free", .icon = Icon::Video, .style = ButtonStyle::Video,
-               .anchor = Anchor::TopLeft, .pos = {40, -205}, .size = {300, 110}, .onClick = [] {}});
+               .anchor = Anchor::TopLeft, .pos = {40, -200}, .size = {300, 110}, .onClick = [] {}});
     button(b, {.name = "BuyButton", .text = "500", .icon = Icon::Coin, .style = ButtonStyle::Gold,
-               .anchor = Anchor::TopLeft, .pos = {360, -205}, .size = {300, 110}, .onClick = [] {}});
+               .anchor = Anchor::TopLeft, .pos = {360, -200}, .size = {300, 110}, .onClick = [] {}});
     button(b, {.name = "LockedButton", .text = "Locked", .icon = Icon::Lock, .anchor = Anchor::TopLeft,
-               .pos = {680, -205}, .size = {300, 110}, .interactable = false});
+               .pos = {680, -200}, .size = {300, 110}, .interactable = false});
     pressed = button(b, {.name = "PressedButton", .text = "Pressed", .theme = 1, .anchor = Anchor::TopLeft,
-                         .pos = {40, -330}, .size = {300, 100}, .fontSize = type::Label, .onClick = [] {}});
+                         .pos = {40, -322}, .size = {300, 100}, .fontSize = type::Label, .onClick = [] {}});
     button(b, {.name = "RetryButton", .text = "Retry", .icon = Icon::Replay, .style = ButtonStyle::Danger,
-               .anchor = Anchor::TopLeft, .pos = {360, -330}, .size = {300, 100}, .fontSize = type::Label,
+               .anchor = Anchor::TopLeft, .pos = {360, -322}, .size = {300, 100}, .fontSize = type::Label,
                .onClick = [] {}});
     const std::array<std::pair<const char*, Icon>, 3> round = {
         {{"PauseButton", Icon::Pause}, {"SettingsButton", Icon::Settings}, {"CloseButton", Icon::Close}}};
     for (size_t i = 0; i < round.size(); ++i)
       button(b, {.name = round[i].first, .icon = round[i].second, .style = ButtonStyle::Round,
-                 .anchor = Anchor::TopLeft, .pos = {680 + 104.f * static_cast<float>(i), -330}, .size = {96, 96},
+                 .anchor = Anchor::TopLeft, .pos = {680 + 104.f * static_cast<float>(i), -322}, .size = {96, 96},
                  .onClick = [] {}});
   }
-  y -= 420 + gap;
+  y -= 440 + gap;
 
   // ---- toggles, progress, stars
   Image* progress = nullptr;
@@ -176,8 +177,10 @@ Canvas* BuildUiGallery(Scene& scene) {
     Node* t = section(root, "Controls", "TOGGLES AND PROGRESS", left, y, full, 300);
     toggleRow(t, {.name = "ModeToggles", .labels = {"Normal", "Endless"}, .anchor = Anchor::TopLeft,
                   .pos = {40, -64}, .size = {460, 100}});
-    toggleRow(t, {.name = "SoundToggles", .labels = {"Music", "Sound", "Vibrate"}, .type = ToggleType::CheckBox,
-                  .theme = 1, .anchor = Anchor::TopLeft, .pos = {520, -64}, .size = {460, 100}});
+    UIToggleRoot* sound = toggleRow(t, {.name = "SoundToggles", .labels = {"Music", "Sound", "Vibrate"},
+                                        .type = ToggleType::CheckBox, .theme = 1, .anchor = Anchor::TopLeft,
+                                        .pos = {520, -64}, .size = {460, 100}});
+    for (size_t i = 0; i < 2 && i < sound->m_Toggles.size(); ++i) sound->m_Toggles[i]->setIsOn(true);
     progress = progressBar(t, {.name = "SongProgress", .value = 0.65f, .theme = 2, .anchor = Anchor::TopLeft,
                                .pos = {40, -196}, .size = {460, 40}});
     stars(t, {.name = "Stars", .count = 3, .lit = 2, .size = 64, .anchor = Anchor::TopLeft, .pos = {540, -176}});
@@ -219,7 +222,7 @@ Canvas* BuildUiGallery(Scene& scene) {
     swing->time = 1.2f;
     dot->setActive(true);
     driver->swing = swing;
-    driver->tip = tips(m, {.name = "VideoTips", .text = "Video not ready, try again", .anchor = Anchor::Bottom,
+    driver->tip = tips(m, {.name = "VideoTips", .text = "Video not ready yet", .anchor = Anchor::Bottom,
                            .pos = {0, 30}, .size = {520, 100}, .hideAfter = 2.4f});
   }
   return cv;
