@@ -66,7 +66,11 @@ void InternalUIRootUIPanel::awake() {
   if (!Instance) claimInstance();
 }
 
-void InternalUIRootUIPanel::onDestroy() { releaseInstance(); }
+void InternalUIRootUIPanel::onDestroy() {
+  // The audio visualiser lives outside the root's subtree; it goes with the root all the same.
+  if (Node* wave = panels_[kSoundWaveUI].get()) wave->destroy();
+  releaseInstance();
+}
 
 void InternalUIRootUIPanel::Init(GameControllerForRuntime* controller) {
   gameControllerForRuntime = controller;

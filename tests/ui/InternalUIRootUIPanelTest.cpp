@@ -128,6 +128,10 @@ TEST_F(PanelRootTest, SoundWaveIsParkedFarAwayOutsideTheLayers) {
   EXPECT_EQ(wave->node()->position(), (Vec3{1000, 0, 0}));
   EXPECT_EQ(wave->node()->localScale(), (Vec3{1, 1, 1}));
   EXPECT_EQ(root->GetSoundWaveUI<FakePanel>(), wave);
+  Ref<Node> waveNode = wave->node();
+  root->node()->destroy();
+  frames();
+  EXPECT_FALSE(waveNode);
 }
 
 TEST_F(PanelRootTest, ResetRectTransformStretchesAndReparents) {
