@@ -32,6 +32,12 @@ class AnalyticsProperties {
   AnalyticsProperties(std::initializer_list<Item> items);
 
   void set(std::string_view key, AnalyticsValue value);
+  // One overload per kind, so a literal 0 is an int (not a null string) and true stays a bool.
+  void set(std::string_view key, bool value) { set(key, AnalyticsValue(value)); }
+  void set(std::string_view key, int value) { set(key, AnalyticsValue(value)); }
+  void set(std::string_view key, int64_t value) { set(key, AnalyticsValue(value)); }
+  void set(std::string_view key, float value) { set(key, AnalyticsValue(value)); }
+  void set(std::string_view key, double value) { set(key, AnalyticsValue(value)); }
   // Without these a string literal would silently become a bool.
   void set(std::string_view key, const char* value) { set(key, AnalyticsValue(std::string(value))); }
   void set(std::string_view key, std::string_view value) { set(key, AnalyticsValue(std::string(value))); }
