@@ -1,0 +1,175 @@
+#include "boot/GameManager.h"
+
+#include "analytics/AnalyticsUtility.h"
+#include "analytics/AttributionUtility.h"
+#include "ads/ADUtility.h"
+#include "boot/LoadingUIPanel.h"
+#include "boot/LoginDays.h"
+#include "boot/SwitchSceneUtility.h"
+#include "data/AAManager.h"
+#include "data/DataCfg.h"
+#include "data/bd_const.h"
+#include "level/BaseGameController.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/NotificationService.h"
+#include "profile/GameCacheData.h"
+
+namespace rb {
+
+void GameManager::awake() {
+  claimInstance();
+  wantUpdate();
+}
+
+void GameManager::onDestroy() {
+  if (aaListener_ && AAManager::Instance) AAManager::Instance->onAAInitCompleted.remove(aaListener_);
+  releaseInstance();
+}
+
+void GameManager::update() {
+  // Polled, not chained: the two tables may complete in either order, before or after the
+  // catalogue callback returns.
+  if (dataTableFlag.has_value() && !*dataTableFlag && bd_const::hasInit && DataCfg::hasInit()) {
+    dataTableFlag = true;
+    OnDataTablesInitCompleted();
+  }
+}
+
+void GameManager::Init() {
+  if (auto* loading = LoadingUIPanel::Instance) loading->ShowInit();
+  RefreshDay();
+  if (auto* ads = ADUtility::Instance) ads->InitAD();
+  InitAA();
+}
+
+void GameManager::RefreshDay() {
+  LoginDays days = RefreshLoginDays(*store_, Clock::now());
+  loginTime = days.loginTime;
+  isDayNew = days.isDayNew;
+  isDayFirst = days.isDayFirst;
+  AnalyticsUtility::SetDynamicIsNew(isDayNew);
+  log::info("launch ", loginTime, isDayNew ? " (new player)" : "", isDayFirst ? ", first of the day" : "");
+}
+
+void GameManager::InitAA() {
+  AAManager* aa = AAManager::Instance;
+  if (!aa) {
+    log::error("no content catalogue manager in the entry scene; using the built-in tables");
+    OnAAInitCompleted();
+    return;
+  }
+  aaListener_ = aa->onAAInitCompleted.add([this] { OnAAInitCompleted(); });
+  aa->AAInit();
+}
+
+void GameManager::OnAAInitCompleted() {
+  if (dataTableFlag.has_value()) return;  // the catalogue may report more than once
+  InitDataTables();
+}
+
+void GameManager::InitDataTables() {
+  bd_const::Init();
+  DataCfg::Init();
+  dataTableFlag = false;
+}
+
+void GameManager::OnDataTablesInitCompleted() {
+  GameCacheData* profile = GameCacheData::Instance;
+  if (profile) profile->InitData();
+  InitSDK();
+  if (auto* loading = LoadingUIPanel::Instance) loading->HideInit();
+  if (!profile) {
+    log::error("no player profile; the game cannot enter a level");
+    return;
+  }
+  if (profile->ExternalGuide() != 0) {
+    profile->playLevelType = "login";
+    AnalyticsUtility::Track_Level_In(profile->PlayerPlayMusicID(), isDayNew, "login", "Normal");
+  } else {
+    profile->playLevelType = "guide";
+    profile->SetLastNameID(profile->ExternalResurrectionGuide() != 0 ? "None" : "New");
+    AnalyticsUtility::Track_Level_In(profile->GuideMusicName, isDayNew, "guide", "Normal");
+  }
+  GotoLevel();
+}
+
+void GameManager::InitSDK() {
+  AnalyticsSdk* sdk = AnalyticsSdk::installed();
+  if (sdk) AttributionUtility::SetCustomerUserId(sdk->distinctId());
+  if (sdk) sdk->enableAutoTrack(AnalyticsAutoTrack::All);
+  if (loginTime == 1) {
+    AnalyticsUtility::UserSetOnce_First_LoginTime();
+    AnalyticsUtility::UserSetOnce_FirstVersion();
+  }
+  if (isDayFirst) AnalyticsUtility::UserAdd_PlayDays();
+  AnalyticsUtility::UserSet_PhoneModel();
+  AnalyticsUtility::UserSet_OSVersion();
+  AnalyticsUtility::UserSet_NowVersion();
+  AnalyticsUtility::UserSet_last_game_start_time();
+  AnalyticsUtility::UserAdd_OpenNum();
+
+  std::optional<int> push;
+  if (auto* notes = NotificationService::installed()) push = notes->getLastNotificationIntent();
+  if (!push) push = openedFromNotification();
+  const std::string logType = push ? "Push" : "App";
+  const int loginDay = GameCacheData::Instance ? GameCacheData::Instance->LoginDayNumber() : 0;
+  AnalyticsUtility::Track_Login(isDayNew, isDayFirst, logType, push.value_or(0), loginDay);
+  isStart = true;
+  // There is no social-network service on this platform; nothing else to start.
+}
+
+std::string GameManager::SceneOfSong(const std::string& musicPath) {
+  for (const auto& [id, row] : DataCfg::datatable_levels)
+    if (row.musicPath == musicPath && !row.scene.empty()) return row.scene;
+  return "Level";
+}
+
+void GameManager::DestroyPlaceholderCamera() {
+  if (!cameraWeDontUse) return;
+  cameraWeDontUse->destroy();
+  cameraWeDontUse = nullptr;
+}
+
+void GameManager::GotoLevel() {
+  auto* sw = SwitchSceneUtility::Instance;
+  if (!sw) {
+    log::error("no scene switcher; the level cannot be opened");
+    return;
+  }
+  const std::string song = GameCacheData::Instance ? GameCacheData::Instance->PlayerPlayMusicID() : std::string();
+  sw->SwitchTo(
+      SceneOfSong(song),
+      [](const std::string&) {
+        if (auto* l = LoadingUIPanel::Instance) l->Show(false);
+      },
+      [](const std::string&, float) {
+        // A level's own song load drives the bar from 50 % on.
+        if (auto* l = LoadingUIPanel::Instance) l->Progress(0);
+      },
+      [this](const std::string&) {
+        DestroyPlaceholderCamera();
+        if (auto* ctrl = BaseGameController::theCtrl) ctrl->Initialize();
+      });
+}
+
+void GameManager::GotoMenu() {
+  auto* sw = SwitchSceneUtility::Instance;
+  if (!sw) return;
+  sw->SwitchTo(
+      menuSceneName,
+      [](const std::string&) {
+        if (auto* l = LoadingUIPanel::Instance) l->Show(false);
+      },
+      [](const std::string&, float p) {
+        if (auto* l = LoadingUIPanel::Instance) l->Progress(p);
+      },
+      [this](const std::string&) {
+        if (auto* l = LoadingUIPanel::Instance) l->Hide(false, true);
+        DestroyPlaceholderCamera();
+      });
+}
+
+}  // namespace rb

@@ -1,0 +1,200 @@
+#include "boot/LoadingUIPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analytics/AnalyticsUtility.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "profile/GameCacheData.h"
+#include "ui/kit/Kit.h"
+
+namespace rb {
+
+namespace {
+
+constexpr const char* kTips[] = {
+    "Tap exactly on the beat for a Perfect and a bigger streak bonus.",
+    "Hold long notes until the light runs out to collect every point.",
+    "Pickables along the rails fill your skill bar.",
+    "Three stars on a song unlock endless mode for it.",
+    "Missed a note? A revive puts you back on the rails.",
+    "Headphones help: the runner lands on the music's own accents.",
+};
+
+int secondsRoundedUp(double seconds) { return static_cast<int>(std::ceil(std::max(0.0, seconds) - 1e-9)); }
+
+void showBanner() {
+  if (auto* p = GameCacheData::Instance) p->ShowBanner("Other", p->PlayerPlayMusicID());
+}
+
+void hideBanner() {
+  if (auto* p = GameCacheData::Instance) p->HideBanner();
+}
+
+}  // namespace
+
+int LoadingUIPanel::Percent(float p) { return static_cast<int>(std::ceil(p * 100.f - 1e-4f)); }
+
+LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
+  using namespace kit;
+  Canvas* canvas = kit::canvas(scene, "LoadingCanvas", 1000);
+  Node* root = canvas->node();
+  Node* screen = kit::panel(root, {.name = "LoadingUIPanel",
+                                   .color = Palette::background,
+                                   .radius = 0,
+                                   .gradientBottom = Palette::accentDark(0)});
+  auto* self = screen->addComponent<LoadingUIPanel>();
+  self->screen_ = screen;
+  // Reachable while hidden: the screen's node starts inactive, so it would never wake to claim.
+  self->claimInstance();
+
+  // The two looks: the title for the first loads, a tip for later ones.
+  self->goNormal = box(screen, "goNormal");
+  label(self->goNormal, {.name = "Title", .text = "RAILBEAT", .fontSize = type::Display, .style = FontStyle::Bold,
+                         .anchor = Anchor::Center, .pos = {0, 260}, .size = {1000, 160}, .shadow = true});
+  label(self->goNormal, {.name = "Subtitle", .text = "Tap in time. Ride the music.", .fontSize = type::Body,
+                         .color = Palette::textSecondary, .anchor = Anchor::Center, .pos = {0, 140}, .size = {1000, 70}});
+  self->goTips = box(screen, "goTips");
+  Node* tipCard = card(self->goTips, {.name = "TipCard", .title = "Tip", .pos = {0, 200}, .size = {900, 360}});
+  self->tipsText = label(tipCard, {.name = "TipText", .fontSize = type::Body, .color = Palette::textSecondary,
+                                   .anchor = Anchor::Center, .pos = {0, -30}, .size = {800, 200}});
+
+  // The start-up picture stands where the bar goes until the first level is ready.
+  self->initNode = box(screen, "initNode");
+  icon(self->initNode, {.icon = Icon::Music, .size = 220, .color = Palette::accentLight(0), .pos = {0, -220}});
+  label(self->initNode, {.name = "Starting", .text = "Tuning up...", .fontSize = type::Label,
+                         .color = Palette::textMuted, .anchor = Anchor::Bottom, .pos = {0, 220}, .size = {800, 60}});
+
+  self->progressNode = box(screen, "progressNode");
+  self->fillImage = progressBar(self->progressNode, {.anchor = Anchor::Bottom, .pos = {0, 300}, .size = {760, 40}});
+  self->progressText = label(self->progressNode, {.name = "Percent", .text = "0%", .fontSize = type::Heading,
+                                                  .style = FontStyle::Bold, .anchor = Anchor::Bottom,
+                                                  .pos = {0, 360}, .size = {400, 80}});
+
+  self->failNode = box(screen, "failNode");
+  scrim(self->failNode);
+  Node* failCard = card(self->failNode, {.name = "FailCard", .title = "Loading failed", .size = {900, 520}});
+  label(failCard, {.name = "Message", .text = "The song could not be loaded. Check your connection and try again.",
+                   .fontSize = type::Body, .color = Palette::textSecondary, .pos = {0, 20}, .size = {780, 160}});
+  button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Play, .anchor = Anchor::Bottom,
+                    .pos = {0, 60}, .onClick = [self] { self->FailClick(); }});
+
+  self->failNode->setActive(false);
+  self->goTips->setActive(false);
+  self->initNode->setActive(false);
+  screen->setActive(false);
+  return self;
+}
+
+bool LoadingUIPanel::isShown() const { return screen_ && screen_->activeSelf(); }
+
+void LoadingUIPanel::ShowInit() {
+  loadingNumber = 0;
+  IsInitLoading = true;
+  if (auto* p = GameCacheData::Instance) p->SetChallengeLevelPattern(0);
+  Show(true);
+  progressNode->setActive(false);
+  initNode->setActive(true);
+}
+
+void LoadingUIPanel::HideInit() {
+  initNode->setActive(false);
+  progressNode->setActive(true);
+  Hide(true, true);
+}
+
+void LoadingUIPanel::Show(bool isFirst) {
+  screen_->setActive(true);
+  if (loadingNumber < 2 || isFirst) {
+    loadingNumber += 1;
+    goNormal->setActive(true);
+    goTips->setActive(false);
+  } else {
+    goNormal->setActive(false);
+    goTips->setActive(true);
+    tipsText->text = kTips[tipIndex_++ % std::size(kTips)];
+  }
+  isFirstLoading = true;
+  cache = 0;
+  Progress(0);
+  failNode->setActive(false);
+  startTime = Time::unscaledTime();
+  if (!IsInitLoading) showBanner();
+}
+
+void LoadingUIPanel::Hide(bool isInitGame, bool hidebannder) {
+  screen_->setActive(false);
+  failNode->setActive(false);
+  failClickEvent = nullptr;
+  endTime = Time::unscaledTime();
+  AnalyticsUtility::Track_Loading(static_cast<float>(secondsRoundedUp(endTime - startTime)),
+                                  isInitGame ? "Login" : "LevelIn");
+  if (hidebannder && !IsInitLoading) hideBanner();
+}
+
+void LoadingUIPanel::Progress(float p) {
+  if (p < cache) return;
+  cache = p;
+  fillImage->fillAmount = std::clamp(p, 0.f, 1.f);
+  progressText->text = std::to_string(Percent(p)) + "%";
+}
+
+void LoadingUIPanel::ShowFailed(std::function<void()> onFailed) {
+  failNode->setActive(true);
+  failClickEvent = std::move(onFailed);
+}
+
+void LoadingUIPanel::FailClick() {
+  failNode->setActive(false);
+  // The retry may show the failure again and install a new action; run a copy.
+  auto retry = failClickEvent;
+  if (retry) retry();
+}
+
+void LoadingUIPanel::StartWaiting() { startWaitingTime = Time::unscaledTime(); }
+
+void LoadingUIPanel::Waiting(bool isHide) {
+  endWaitingTime = Time::unscaledTime();
+  const int waited = isHide ? 5 : std::min(5, secondsRoundedUp(endWaitingTime - startWaitingTime));
+  AnalyticsUtility::Track_Loading(static_cast<float>(waited), "Waiting");
+}
+
+// ---- LoadUI ------------------------------------------------------------------------------
+
+void LoadUI::Build(Node& panel) {
+  using namespace kit;
+  place(&panel, Anchor::Fill, {}, {});
+  auto* self = panel.addComponent<LoadUI>();
+  scrim(&panel, 0.45f);
+  self->goLoading = box(&panel, "goLoading", Anchor::Center, {}, {180, 180});
+  icon(self->goLoading, {.name = "Spinner", .icon = Icon::Music, .size = 150, .color = Palette::accentLight(0)});
+  label(&panel, {.name = "Message", .text = "Loading video...", .fontSize = type::Label, .color = Palette::textSecondary,
+                 .pos = {0, -160}, .size = {600, 60}});
+}
+
+void LoadUI::update() {
+  // A fixed step per frame, whatever the frame time.
+  if (!goLoading) return;
+  spin_ = std::fmod(spin_ - 1.5f, 360.f);
+  goLoading->setLocalEulerAngles({0, 0, spin_});
+}
+
+void LoadUI::Show() { node()->setActive(true); }
+void LoadUI::Hide() { node()->setActive(false); }
+
+void LoadUI::TimerHide(float seconds) {
+  Engine::current().scheduler().after(this, seconds, [this] { Hide(); }, TimeMode::Unscaled);
+}
+
+void LoadUI::ShowInFront(bool isShow) {
+  if (isShow) {
+    node()->setAsLastSibling();
+    node()->setActive(true);
+  } else {
+    node()->setActive(false);
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,82 @@
+// The full-screen loading screen of the entry scene: start-up, level and song loads, and the
+// wait for the app-open advert. It shows a bar that never moves back, a failure card with a
+// retry button, and reports how long each load was on screen.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Instance.h"
+#include "platform/scene/Component.h"
+
+namespace rb {
+
+class Image;
+class Node;
+class Scene;
+class Text;
+
+class LoadingUIPanel : public Behaviour, public InstanceSlot<LoadingUIPanel> {
+ public:
+  // Builds the screen on its own top-most canvas of `scene` (the entry scene), hidden.
+  static LoadingUIPanel* Create(Scene& scene);
+
+  Image* fillImage = nullptr;
+  Text* progressText = nullptr;
+  Node* failNode = nullptr;
+  Node* progressNode = nullptr;
+  Node* initNode = nullptr;
+  Node* goNormal = nullptr;
+  Node* goTips = nullptr;
+  Text* tipsText = nullptr;
+
+  bool isFirstLoading = true;
+  float cache = 0;
+  bool IsInitLoading = false;
+  std::function<void()> failClickEvent;
+  double startTime = 0, endTime = 0;
+  int loadingNumber = 0;
+  double startWaitingTime = 0, endWaitingTime = 0;
+
+  void awake() override { claimInstance(); }
+  void onDestroy() override { releaseInstance(); }
+
+  void ShowInit();
+  void HideInit();
+  void Show(bool isFirst);
+  void Hide(bool isInitGame, bool hidebannder);
+  void Progress(float p);
+  void ShowFailed(std::function<void()> onFailed);
+  void FailClick();
+  void StartWaiting();
+  void Waiting(bool isHide);
+
+  bool isShown() const;
+  // The percentage the bar shows for `p`: rounded up, so anything past one half reads 51 %.
+  static int Percent(float p);
+
+ private:
+  Node* screen_ = nullptr;
+  int tipIndex_ = 0;
+};
+
+// The spinner shown over the level's UI while a rewarded advert is fetched.
+class LoadUI : public Behaviour {
+ public:
+  // Builds the overlay under `panel` (the panel root's template for it).
+  static void Build(Node& panel);
+
+  Node* goLoading = nullptr;
+
+  void awake() override { wantUpdate(); }
+  void update() override;
+  void Show();
+  void Hide();
+  void TimerHide(float seconds);
+  void ShowInFront(bool isShow);
+
+ private:
+  float spin_ = 0;
+};
+
+}  // namespace rb
