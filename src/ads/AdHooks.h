@@ -25,8 +25,8 @@ class AdAnalytics {
   virtual void UserAdd_RvAdsNum() = 0;
   virtual void UserAdd_InterAdsNum() = 0;
   // The attribution events "af_AdRewardAD" and "af_InsertionADs" with their milestone counters.
-  virtual void Track_AF_AdRewardAD() = 0;
-  virtual void Track_AF_InsertionADs() = 0;
+  virtual void AF_AdRewardAD() = 0;
+  virtual void AF_InsertionADs() = 0;
 };
 
 struct AdEventParam {

@@ -50,7 +50,7 @@ void AdvertisingVideoController::PlayAdvertising(RewardADScene scene, Action rew
     HideLoad();
     return;
   }
-  if (AdHooks::analytics) AdHooks::analytics->Track_AF_AdRewardAD();
+  if (AdHooks::analytics) AdHooks::analytics->AF_AdRewardAD();
   Track_Ads_Suc();
   Ref<AdvertisingVideoController> self(this);
   service->ShowRewardedAd(
@@ -98,7 +98,7 @@ void AdvertisingVideoController::PlayInsetScreenAdvertising(InterstitialADScene 
   }
   if (AdHooks::analytics) {
     AdHooks::analytics->Track_Ads_Interstitial_Pre(name);
-    AdHooks::analytics->Track_AF_InsertionADs();
+    AdHooks::analytics->AF_InsertionADs();
   }
   // Whatever the SDK reports, the screen's flow continues once.
   auto followUp = std::make_shared<Action>(std::move(insetScreenReward));

@@ -35,8 +35,8 @@ struct RecordingAdHooks final : AdAnalytics, AdRevenueLog, AdBoot, AdHud, AdProf
   void Track_Ads_Native() override { events.push_back("Ads_Native"); }
   void UserAdd_RvAdsNum() override { events.push_back("RvAdsNum"); }
   void UserAdd_InterAdsNum() override { events.push_back("InterAdsNum"); }
-  void Track_AF_AdRewardAD() override { events.push_back("af_AdRewardAD"); }
-  void Track_AF_InsertionADs() override { events.push_back("af_InsertionADs"); }
+  void AF_AdRewardAD() override { events.push_back("af_AdRewardAD"); }
+  void AF_InsertionADs() override { events.push_back("af_InsertionADs"); }
 
   bool crashReady = true;
   std::vector<std::pair<std::string, std::vector<AdEventParam>>> logged;

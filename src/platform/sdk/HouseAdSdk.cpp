@@ -221,9 +221,11 @@ void HouseAdSdk::fillBanner() {
   chipImage->cornerRadius = 24;
   chipImage->raycastTarget = false;
   houseads::label(chip, "Note", "\xE2\x99\xAA", 64, true);
-  Node* textBox = houseads::rectNode(content, "Title", 0, 0, 1, 1, 70, 0, -140, 0);
-  Text* t = houseads::label(textBox, "Text", c.title + "  \xC2\xB7  " + c.subtitle + "  \xE2\x80\x94  play it now", 44, true);
+  // Between the chip (140 px from the left) and the badge (110 px from the right).
+  Node* textBox = houseads::rectNode(content, "Title", 0, 0, 1, 1, 15, 0, -250, 0);
+  Text* t = houseads::label(textBox, "Text", c.title + "  \xC2\xB7  " + c.subtitle + "  \xE2\x80\x94  play now", 44, true);
   t->alignment = TextAnchor::MiddleLeft;
+  t->wrap = false;
   Node* badge = houseads::rectNode(content, "Badge", 1, 0.5f, 1, 0.5f, -40, 0, 80, 50);
   auto* badgeImage = badge->addComponent<Image>();
   badgeImage->color = Color::hex(0xffd54a);

@@ -147,8 +147,8 @@ void HouseAdView::refreshTexts() {
   switch (kind_) {
     case HouseAdKind::Rewarded:
       countdown_->text = rewarded_ ? "Reward earned" : "Reward in " + std::to_string(secs) + " s";
-      status_->text = rewarded_ ? "Reward granted!" : "Watch to the end for your reward";
-      closeLabel_->text = rewarded_ ? "Close" : "Skip (no reward)";
+      status_->text = rewarded_ ? "Reward granted!" : "Watch to the end for your reward; skipping forfeits it";
+      closeLabel_->text = rewarded_ ? "Close" : "Skip";
       closeNode_->setActive(true);
       break;
     case HouseAdKind::Interstitial:
