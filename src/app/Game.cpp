@@ -156,8 +156,8 @@ int runGame(const Options& options) {
       if (frames == 0 || dt <= 0) dt = 1.0 / Screen::refreshRate();
     }
     if (input) input->pump();
+    // Events due by the end of this frame fire now; a quit ends the run after the frame.
     if (script) script->apply(Time::unscaledTime() + dt);
-    if (AppLifecycle::quitRequested()) break;
     engine->step(static_cast<float>(dt));
     audio->update(dt);
     renderer->render(*engine);

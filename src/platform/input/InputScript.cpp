@@ -89,15 +89,18 @@ Vec2 tapPoint() {
 }
 
 void ScriptPlayer::apply(double now) {
+  bool releasedNow = false;
   if (releasePending_) {
     Input::release(releaseAt_);
     releasePending_ = false;
+    releasedNow = true;
   }
   while (next_ < script_.events.size() && script_.events[next_].time <= now + 1e-9) {
     const ScriptEvent& ev = script_.events[next_];
-    // A second press or click due in the frame of a pending release would merge with it; it
-    // waits for the next frame.
-    if ((ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click) && releasePending_) break;
+    // A press due in the frame of a release (or of another tap) would merge with it; it waits
+    // for the next frame, so each press and release keeps an edge of its own.
+    const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click || ev.action == ScriptAction::Press;
+    if (presses && (releasePending_ || releasedNow)) break;
     ++next_;
     switch (ev.action) {
       case ScriptAction::Tap:

@@ -1,0 +1,213 @@
+// Draws known scenes through the real OpenGL renderer with SDL's offscreen driver (EGL and
+// Mesa's software rasteriser, no display) and checks colours by region. A machine that cannot
+// make the GL context fails these tests: they are what proves the renderer works.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/ImageIo.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/scene/SceneFixture.h"
+#include "platform/scene/Ui.h"
+
+namespace rb::test {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+class OffscreenFrameTest : public SceneFixture {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SceneFixture::SetUp();
+    RenderSettings::reset();
+    auto w = Window::open({.width = 540, .height = 960, .vsync = false, .hidden = true});
+    ASSERT_TRUE(w) << w.error();
+    window = std::move(*w);
+    fonts = std::make_unique<FontLibrary>();
+    renderer = std::make_unique<GlRenderer>(*window, fonts.get());
+    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    renderer->setPresent(false);
+  }
+  void TearDown() override {
+    SceneFixture::TearDown();
+    renderer.reset();
+    fonts.reset();
+    window.reset();
+    RenderSettings::reset();
+  }
+  void draw() {
+    frames();
+    renderer->render(*engine);
+    pixels = renderer->readPixels(width, height);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 4);
+  }
+  // x, y in screen pixels from the bottom-left, like everything else here.
+  Rgb at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  static bool near(Rgb a, Rgb b, int tol = 12) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+  Node* camera(Color background) {
+    Node* n = entry->createNode("Camera");
+    auto* c = n->addComponent<Camera>();
+    c->backgroundColor = background;
+    return n;
+  }
+  Node* uiBox(Node* parent, const char* name, Vec2 pos, Vec2 size) {
+    Node* n = parent->createChild(name);
+    auto* r = n->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = {0, 0};
+    r->pivot = {0, 0};
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return n;
+  }
+  void keepArtefact(const char* name) {
+    const char* dir = std::getenv("RB_SCREEN_ARTEFACTS");
+    if (dir) (void)savePng(std::string(dir) + "/" + name + ".png", width, height, pixels);
+  }
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<FontLibrary> fonts;
+  std::unique_ptr<GlRenderer> renderer;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_F(OffscreenFrameTest, MeshesLightAndFogLandWhereTheCameraSeesThem) {
+  ASSERT_TRUE(renderer);
+  ASSERT_EQ(window->pixelWidth(), 540);
+  camera(Color{0, 0, 1});
+  RenderSettings& rs = RenderSettings::current();
+  rs.fog = true;
+  rs.fogColor = Color{1, 0, 1};
+  rs.fogStart = 20;
+  rs.fogEnd = 40;
+  rs.ambient = Color{0.2f, 0.2f, 0.2f};
+  // Left: an unlit red quad, near. Right: a lit white cube facing a head-on light.
+  Node* red = entry->createNode("Red");
+  red->setLocalPosition({-0.8f, 0, 5});
+  red->setLocalScale({1.4f, 2, 1});
+  red->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{1, 0, 0}));
+  Node* cube = entry->createNode("Cube");
+  cube->setLocalPosition({0.8f, 0, 5});
+  cube->addComponent<MeshRenderer>(Mesh::cube(), Material::make(Color::white()));
+  Node* sun = entry->createNode("Sun");
+  sun->addComponent<Light>()->intensity = 0.5f;  // shines along +z onto the cube's near face
+  // Top: a green quad beyond the fog's end disappears into the fog colour.
+  Node* far = entry->createNode("Far");
+  far->setLocalPosition({0, 20, 60});
+  far->setLocalScale(30);
+  far->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{0, 1, 0}));
+  // A transparent black quad over the left half of the red one darkens it by half.
+  Node* glass = entry->createNode("Glass");
+  glass->setLocalPosition({-0.8f, -0.75f, 4});
+  glass->setLocalScale({1.2f, 0.4f, 1});
+  glass->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{0, 0, 0, 0.5f}, BlendMode::Transparent));
+  draw();
+  keepArtefact("meshes");
+
+  EXPECT_TRUE(near(at(135, 480), {255, 0, 0})) << "red quad";
+  EXPECT_TRUE(near(at(5, 480), {0, 0, 255})) << "background at the left edge";
+  // Lit at 0.5 + ambient 0.2: about 0.7 of white.
+  Rgb lit = at(405, 480);
+  EXPECT_TRUE(near(lit, {179, 179, 179}, 15)) << lit.r << " " << lit.g << " " << lit.b;
+  EXPECT_TRUE(near(at(270, 900), {255, 0, 255})) << "fogged far quad";
+  Rgb dim = at(135, 330);
+  EXPECT_TRUE(near(dim, {128, 0, 0}, 15)) << dim.r << " " << dim.g << " " << dim.b;
+}
+
+TEST_F(OffscreenFrameTest, UiDrawsRoundedFilledFadedClippedAndTextElements) {
+  camera(Color{0, 0, 0});
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();  // 1080 × 1920 reference at half scale
+  // A green rounded panel in the top-right quarter: canvas 560..1040 × 1000..1480.
+  Node* panel = uiBox(canvas, "Panel", {560, 1000}, {480, 480});
+  auto* img = panel->addComponent<Image>();
+  img->color = Color{0, 1, 0};
+  img->cornerRadius = 120;
+  // Bottom-left: a radial fill of a half, clockwise from the bottom: the left half shows.
+  Node* ring = uiBox(canvas, "Ring", {40, 40}, {400, 400});
+  auto* fill = ring->addComponent<Image>();
+  fill->type = ImageType::Filled;
+  fill->fillMethod = FillMethod::Radial360;
+  fill->fillAmount = 0.5f;
+  fill->color = Color{1, 1, 0};
+  // Bottom-right: white at group alpha 0.5 over black.
+  Node* faded = uiBox(canvas, "Faded", {600, 40}, {400, 200});
+  faded->addComponent<CanvasGroup>()->alpha = 0.5f;
+  faded->addComponent<Image>();
+  // A mask holding a much larger red child: only the mask's rectangle turns red.
+  Node* mask = uiBox(canvas, "Mask", {600, 300}, {200, 200});
+  mask->addComponent<RectMask>();
+  Node* big = uiBox(mask, "Big", {-300, -300}, {1000, 1000});
+  big->addComponent<Image>()->color = Color{1, 0, 0};
+  // A horizontal fill of a quarter from the left.
+  Node* bar = uiBox(canvas, "Bar", {40, 1600}, {1000, 100});
+  auto* barImg = bar->addComponent<Image>();
+  barImg->type = ImageType::Filled;
+  barImg->fillAmount = 0.25f;
+  barImg->color = Color{0, 1, 1};
+  // Text in white at the top.
+  Node* label = uiBox(canvas, "Label", {40, 1750}, {1000, 150});
+  auto* text = label->addComponent<Text>();
+  text->text = "RAILBEAT";
+  text->fontSize = 100;
+  text->fontStyle = FontStyle::Bold;
+  draw();
+  keepArtefact("ui");
+
+  EXPECT_TRUE(near(at(400, 620), {0, 255, 0})) << "panel centre";
+  EXPECT_TRUE(near(at(281, 501), {0, 0, 0})) << "a rounded corner stays clear";
+  EXPECT_TRUE(near(at(290, 620), {0, 255, 0})) << "the straight left edge is filled";
+  EXPECT_TRUE(near(at(60, 120), {255, 255, 0})) << "left half of the radial fill";
+  EXPECT_TRUE(near(at(180, 120), {0, 0, 0})) << "right half stays empty";
+  EXPECT_TRUE(near(at(400, 70), {128, 128, 128}, 3)) << "group alpha";
+  EXPECT_TRUE(near(at(350, 200), {255, 0, 0})) << "inside the mask";
+  EXPECT_TRUE(near(at(290, 200), {0, 0, 0})) << "outside the mask, left";
+  EXPECT_TRUE(near(at(350, 260), {0, 0, 0})) << "outside the mask, above";
+  EXPECT_TRUE(near(at(100, 825), {0, 255, 255})) << "filled part of the bar";
+  EXPECT_TRUE(near(at(300, 825), {0, 0, 0})) << "unfilled part of the bar";
+  int bright = 0, grey = 0;
+  for (int y = 875; y < 950; ++y)
+    for (int x = 20; x < 520; ++x) {
+      Rgb p = at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
+      if (p.r > 40 && p.r < 200) ++grey;  // antialiased edges
+    }
+  EXPECT_GT(bright, 1500) << "text glyphs drawn";
+  EXPECT_GT(grey, 100) << "glyph edges are smooth";
+}
+
+TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {
+  camera(Color{1, 0.5f, 0});
+  draw();
+  const auto path = (std::filesystem::temp_directory_path() / "rb_offscreen_shot.png").string();
+  ASSERT_TRUE(renderer->saveScreenshot(path));
+  auto t = loadImage(path);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ((*t)->width, 540);
+  EXPECT_EQ((*t)->height, 960);
+  const uint8_t* p = (*t)->rgba.data();
+  EXPECT_EQ(p[0], 255);
+  EXPECT_NEAR(p[1], 128, 2);
+  EXPECT_EQ(p[2], 0);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace rb::test

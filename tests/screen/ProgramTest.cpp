@@ -1,0 +1,86 @@
+// The railbeat program itself, run as a child process: headless screenshots of the demo through
+// the offscreen driver, scripted input, and the exit status of command-line mistakes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/render/ImageIo.h"
+
+namespace rb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("rb_program_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // Runs the program with `args`; returns its exit status.
+  int run(const std::string& args, const std::string& video = "offscreen") {
+    std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy '" RB_RAILBEAT "' --data-dir '" +
+                      (dir / "data").string() + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string output() const {
+    std::ifstream f(dir / "out.txt");
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+  std::string file(const char* name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  }
+  fs::path dir;
+};
+
+TEST_F(ProgramTest, HeadlessScreenshotShowsTheDemoScene) {
+  const std::string shot = (dir / "shot.png").string();
+  ASSERT_EQ(run("--headless --seconds 1 --window 270x480 --screenshot '" + shot + "'"), 0) << output();
+  auto t = loadImage(shot);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ((*t)->width, 270);
+  EXPECT_EQ((*t)->height, 480);
+  // The sky is the demo's dark blue; the track below is bright pink and cyan.
+  auto px = [&](int x, int y) { return &(*t)->rgba[(static_cast<size_t>(y) * 270 + x) * 4]; };
+  const uint8_t* sky = px(5, 120);
+  EXPECT_LT(sky[0], 60);
+  EXPECT_LT(sky[1], 60);
+  int bright = 0;
+  for (int y = 300; y < 480; ++y)
+    for (int x = 0; x < 270; ++x)
+      if (px(x, y)[0] > 200 || px(x, y)[2] > 200) ++bright;
+  EXPECT_GT(bright, 270 * 180 / 4);
+}
+
+TEST_F(ProgramTest, ScriptedQuitEndsTheRunAndMistakesExitWithStatusTwo) {
+  EXPECT_EQ(run("--headless --script '" + file("ok.txt", "at 0.2 tap\nat 0.5 quit\n") + "'"), 0) << output();
+  EXPECT_NE(output().find("stopping after 30 frames"), std::string::npos) << output();
+
+  EXPECT_EQ(run("--headless --seconds 1 --script '" + file("bad.txt", "at 0.2 tap\nat 0.3 hop\n") + "'"), 2);
+  EXPECT_NE(output().find("line 2: unknown command 'hop'"), std::string::npos) << output();
+  EXPECT_EQ(run("--headless --script '" + (dir / "none.txt").string() + "'"), 2);
+  EXPECT_EQ(run("--no-such-flag"), 2);
+  EXPECT_NE(output().find("Usage"), std::string::npos) << output();
+  EXPECT_EQ(run("--window 540by960"), 2);
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(output().find("--screenshot"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AHeadlessRunWithoutPicturesOpensNoWindow) {
+  // With a video driver that does not exist, only a run that never opens a window succeeds.
+  EXPECT_EQ(run("--headless --seconds 0.5 --show-fps", "no-such-driver"), 0) << output();
+  const std::string shot = (dir / "never.png").string();
+  EXPECT_EQ(run("--headless --seconds 0.5 --screenshot '" + shot + "'", "no-such-driver"), 1);
+  EXPECT_NE(output().find("cannot"), std::string::npos) << output();
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
+}  // namespace rb::test
