@@ -1,0 +1,54 @@
+// The reporting services of the desktop program in one place, created and installed in order:
+// the event log in the state folder, the analytics, attribution and crash-reporting SDKs that
+// write to it, and the desktop notification service. Destroying the bundle uninstalls them in
+// the reverse order. The app owns one for the whole run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/sdk/AnalyticsEventLog.h"
+#include "platform/sdk/AnalyticsLocalSdk.h"
+#include "platform/sdk/AttributionSdk.h"
+#include "platform/sdk/CrashReportingSdk.h"
+#include "platform/sdk/NotificationDesktop.h"
+
+namespace rb {
+
+class Engine;
+
+struct AnalyticsDesktopConfig {
+  std::string stateDir;       // Paths::stateDir()
+  std::string endpointUrl;    // optional upload of the event log
+  std::string iconFolder;     // <icon>.png files for notifications; may be empty
+  // Show notifications through libnotify (off for headless runs: the schedule is still kept).
+  bool desktopNotifications = true;
+};
+
+class AnalyticsDesktopServices {
+ public:
+  explicit AnalyticsDesktopServices(AnalyticsDesktopConfig config);
+  ~AnalyticsDesktopServices();
+  AnalyticsDesktopServices(const AnalyticsDesktopServices&) = delete;
+  AnalyticsDesktopServices& operator=(const AnalyticsDesktopServices&) = delete;
+
+  AnalyticsEventLog& log() { return *log_; }
+  LocalAnalyticsSdk& analytics() { return *analytics_; }
+  LocalAttributionSdk& attribution() { return *attribution_; }
+  LocalCrashReportingSdk& crashReporting() { return *crash_; }
+  DesktopNotificationService& notifications() { return *notifications_; }
+
+  // The window's focus: due notifications are shown only while it is unfocused.
+  void setFocused(bool focused) { notifications_->setFocused(focused); }
+  // Shows due notifications once per frame of `engine`.
+  void attachTo(Engine& engine) { notifications_->attachTo(engine); }
+
+ private:
+  std::unique_ptr<AnalyticsEventLog> log_;
+  std::unique_ptr<LocalAnalyticsSdk> analytics_;
+  std::unique_ptr<LocalAttributionSdk> attribution_;
+  std::unique_ptr<LocalCrashReportingSdk> crash_;
+  std::unique_ptr<DesktopNotificationService> notifications_;
+};
+
+}  // namespace rb
