@@ -168,6 +168,30 @@ TEST_F(KitTest, PlacementAnchorsAndFills) {
   }
 }
 
+TEST_F(KitTest, PopupsDimTheScreenCloseAndPopIn) {
+  int closed = 0;
+  Popup p = popup(canvasNode, {.title = "Daily reward", .size = {900, 1000}, .onClose = [&] { ++closed; }});
+  EXPECT_EQ(p.root->rectTransform()->canvasRect(), (Rect{0, 0, 1080, 1920}));
+  EXPECT_TRUE(p.root->find("Scrim")->getComponent<Image>()->raycastTarget);  // clicks stop here
+  EXPECT_EQ(p.card->rectTransform()->canvasRect(), (Rect{90, 460, 900, 1000}));
+  EXPECT_EQ(p.card->find("Title")->getComponent<Text>()->text, "Daily reward");
+  ASSERT_NE(p.closeButton, nullptr);
+  frames();
+  click(centre(p.closeButton->node()));
+  EXPECT_EQ(closed, 1);
+  // A click on the dimmed area outside the card reaches nothing behind it.
+  int behind = 0;
+  button(canvasNode, {.name = "Behind", .anchor = Anchor::BottomLeft, .pos = {0, 0}, .size = {80, 80},
+                      .onClick = [&] { ++behind; }})->node()->setAsFirstSibling();
+  click({40, 40});
+  EXPECT_EQ(behind, 0);
+  p.entry->Play({}, 0);
+  EXPECT_LT(p.card->localScale().x, 0.95f);
+  frames(30);
+  EXPECT_NEAR(p.card->localScale().x, 1.f, 1e-4);
+  EXPECT_EQ(popup(canvasNode, {.title = "No close"}).closeButton, nullptr);
+}
+
 TEST(KitLookTest, ThemesIconsAndFallbacks) {
   for (int t = 0; t < Palette::kThemeCount; ++t) EXPECT_NE(Palette::accentLight(t), Palette::accentDark(t));
   EXPECT_EQ(Palette::accentLight(7), Palette::accentLight(0));

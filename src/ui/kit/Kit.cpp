@@ -304,6 +304,27 @@ UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d) {
   return root;
 }
 
+Popup popup(Node* parent, const PopupDesc& d) {
+  Popup p;
+  p.root = box(parent, d.name);
+  scrim(p.root);
+  p.card = card(p.root, {.name = "Card", .title = d.title, .size = d.size, .theme = d.theme, .accentStripe = true});
+  if (Node* title = p.card->find("Title")) {
+    Text* t = title->getComponent<Text>();
+    t->alignment = TextAnchor::MiddleCenter;
+    t->fontSize = type::Title * 0.8f;
+    t->bestFit = true;
+    title->rectTransform()->anchoredPosition = {0, -space::L};
+    title->rectTransform()->sizeDelta = {-2 * space::XL - 2 * 96, 100};
+  }
+  if (d.onClose)
+    p.closeButton = button(p.card, {.name = "CloseButton", .icon = Icon::Close, .style = ButtonStyle::Round,
+                                    .anchor = Anchor::TopRight, .pos = {-space::M, -space::M}, .size = {96, 96},
+                                    .onClick = d.onClose});
+  p.entry = popIn(p.card);
+  return p;
+}
+
 UIAnimation* popIn(Node* target, float from, float time) {
   auto* a = target->addComponent<UIAnimation>();
   a->animationMode = UIAnimation::AnimatonModeEnum::Scale;

@@ -210,6 +210,23 @@ struct ToggleRowDesc {
 // A segmented switch of XUIToggle items under a UIToggleRoot.
 UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d);
 
+struct PopupDesc {
+  std::string name = "Popup";
+  std::string title;
+  Vec2 size{920, 1200};
+  int theme = 0;
+  std::function<void()> onClose;  // a close button in the top-right corner when set
+};
+struct Popup {
+  Node* root = nullptr;   // full-screen: the scrim and the card
+  Node* card = nullptr;   // lay the pop-up's content out in here
+  Button* closeButton = nullptr;
+  UIAnimation* entry = nullptr;  // plays when the pop-up is shown: entry->Play({}, 0)
+};
+// The frame every reward pop-up shares: a dimmed screen, a centred card with a title and an
+// accent stripe, an optional close button, and a pop-in entry.
+Popup popup(Node* parent, const PopupDesc& d);
+
 // Entry animations for a pop-up's panel: grows from `from` to full size (Scale, forward) over
 // `time` seconds; play with Play(action, 0).
 UIAnimation* popIn(Node* target, float from = 0.85f, float time = 0.22f);
