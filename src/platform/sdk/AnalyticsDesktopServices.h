@@ -1,7 +1,7 @@
 // The reporting services of the desktop program in one place, created and installed in order:
-// the event log in the state folder, the analytics, attribution and crash-reporting SDKs that
-// write to it, and the desktop notification service. Destroying the bundle uninstalls them in
-// the reverse order. The app owns one for the whole run.
+// the event log in the state folder; the analytics, attribution and crash-reporting SDKs and
+// the review service, which write to it; and the desktop notification service. Destroying the
+// bundle uninstalls them in the reverse order. The app owns one for the whole run.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/CrashReportingSdk.h"
 #include "platform/sdk/NotificationDesktop.h"
+#include "platform/sdk/ReviewService.h"
 
 namespace rb {
 
@@ -37,6 +38,7 @@ class AnalyticsDesktopServices {
   LocalAttributionSdk& attribution() { return *attribution_; }
   LocalCrashReportingSdk& crashReporting() { return *crash_; }
   DesktopNotificationService& notifications() { return *notifications_; }
+  LocalReviewService& review() { return *review_; }
 
   // The window's focus: due notifications are shown only while it is unfocused.
   void setFocused(bool focused) { notifications_->setFocused(focused); }
@@ -49,6 +51,7 @@ class AnalyticsDesktopServices {
   std::unique_ptr<LocalAttributionSdk> attribution_;
   std::unique_ptr<LocalCrashReportingSdk> crash_;
   std::unique_ptr<DesktopNotificationService> notifications_;
+  std::unique_ptr<LocalReviewService> review_;
 };
 
 }  // namespace rb

@@ -1,4 +1,5 @@
 #include "platform/sdk/NotificationDesktop.h"
+#include "platform/sdk/AnalyticsEventLog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/sdk/ReviewService.h"
 
 namespace fs = std::filesystem;
 using namespace rb;
@@ -145,4 +148,22 @@ TEST_F(DesktopNotificationTest, LibnotifyWithoutADaemonDoesNotFail) {
   }
   if (oldBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
   else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+
+// The desktop review flow answers both steps without error, on a later frame.
+TEST_F(DesktopNotificationTest, DesktopReviewFlowCompletesOnTheNextFrame) {
+  AnalyticsEventLog log({.folder = dir.string()});
+  LocalReviewService review(log);
+  Engine engine;
+  int requestError = -1, launchError = -1;
+  review.requestReviewFlow([&](int error, ReviewInfo info) {
+    requestError = error;
+    review.launchReviewFlow(info, [&](int e) { launchError = e; });
+  });
+  EXPECT_EQ(requestError, -1);
+  engine.step(1.f / 60);
+  EXPECT_EQ(requestError, 0);
+  engine.step(1.f / 60);
+  EXPECT_EQ(launchError, 0);
 }
