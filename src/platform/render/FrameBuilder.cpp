@@ -1,6 +1,8 @@
 #include "platform/render/FrameBuilder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "platform/core/Input.h"
 #include "platform/render/Light.h"
@@ -48,6 +50,27 @@ void gather(const Node* n, Gathered& g) {
   }
   for (const auto& ch : n->children()) gather(ch.get(), g);
 }
+
+// The six planes of a view-projection matrix (OpenGL clip space), normalised, pointing inward.
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i)
+      for (int sign = 0; sign < 2; ++sign) {
+        float* pl = p[i * 2 + sign];
+        const float s = sign ? -1.f : 1.f;
+        for (int c = 0; c < 4; ++c) pl[c] = vp.at(3, c) + s * vp.at(i, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+          for (float& v : std::span<float>(pl, 4)) v /= len;
+      }
+  }
+  bool sphereVisible(Vec3 c, float r) const {
+    for (const auto& pl : p)
+      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    return true;
+  }
+};
 
 EffectBatch& batchFor(CameraPass& pass, BlendMode blend) {
   for (auto& b : pass.effects)
@@ -180,13 +203,22 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     pass.clear = cam->clearFlags;
     pass.background = cam->backgroundColor;
     const Vec3 fwd = cam->node()->forward();
+    const Frustum frustum(pass.projection * pass.view);
     for (const MeshRenderer* mr : g.meshes) {
       MeshDraw d;
       d.renderer = mr;
       d.mesh = mr->mesh.get();
       d.material = mr->material.get();
       d.model = mr->node()->localToWorld();
-      Vec3 c{d.model.m[12], d.model.m[13], d.model.m[14]};
+      // Meshes wholly outside the view are left out (a level's track runs far past the fog).
+      Vec3 localCentre;
+      float radius = 0;
+      d.mesh->boundingSphere(localCentre, radius);
+      const Vec3 c = d.model.transformPoint(localCentre);
+      const float scale = std::max({Vec3{d.model.m[0], d.model.m[1], d.model.m[2]}.length(),
+                                    Vec3{d.model.m[4], d.model.m[5], d.model.m[6]}.length(),
+                                    Vec3{d.model.m[8], d.model.m[9], d.model.m[10]}.length()});
+      if (!frustum.sphereVisible(c, radius * scale)) continue;
       d.viewDepth = Vec3::dot(c - pass.eye, fwd);
       bool transparent = d.material && d.material->blend != BlendMode::Opaque;
       (transparent ? pass.transparent : pass.opaque).push_back(d);

@@ -17,6 +17,18 @@ void Mesh::bounds(Vec3& mn, Vec3& mx) const {
   }
 }
 
+void Mesh::boundingSphere(Vec3& centre, float& radius) const {
+  if (sphereVersion_ != version) {
+    Vec3 mn, mx;
+    bounds(mn, mx);
+    sphereCentre_ = (mn + mx) * 0.5f;
+    sphereRadius_ = (mx - mn).length() * 0.5f;
+    sphereVersion_ = version;
+  }
+  centre = sphereCentre_;
+  radius = sphereRadius_;
+}
+
 namespace {
 void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
   auto base = static_cast<uint32_t>(m.vertices.size());

@@ -35,6 +35,8 @@ class Mesh {
   uint64_t id() const { return reinterpret_cast<uintptr_t>(this); }
   // Local-space bounds (min, max); zero for an empty mesh.
   void bounds(Vec3& outMin, Vec3& outMax) const;
+  // A sphere round the local bounds, kept until the mesh changes (the renderer culls with it).
+  void boundingSphere(Vec3& centre, float& radius) const;
 
   static std::shared_ptr<Mesh> cube();
   // `segments` around the equator (at least 3), half as many rings.
@@ -48,6 +50,11 @@ class Mesh {
   // u runs 0..1 along the band, v 0..1 across it; colour fades from `head` (first) to `tail`.
   static std::shared_ptr<Mesh> ribbon(const std::vector<Vec3>& points, float width, Vec3 normal = {0, 1, 0},
                                       Color head = Color::white(), Color tail = Color::white());
+
+ private:
+  mutable uint64_t sphereVersion_ = 0;
+  mutable Vec3 sphereCentre_;
+  mutable float sphereRadius_ = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -140,6 +140,36 @@ TEST_F(FrameBuilderTest, TransparentMeshesDrawByQueueThenFarToNearAfterOpaqueOne
   EXPECT_EQ(p.transparent[2].renderer->node()->name(), "late-far");
 }
 
+TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
+  camera({0, 0, 0});
+  auto cube = Mesh::cube();
+  auto mat = Material::make(Color::white());
+  struct Spec {
+    const char* name;
+    Vec3 pos;
+    float scale;
+    bool seen;
+  };
+  const Spec specs[] = {{"ahead", {0, 0, 10}, 1, true},     {"behind", {0, 0, -10}, 1, false},
+                        {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
+                        {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
+  for (const Spec& s : specs) {
+    Node* n = entry->createNode(s.name);
+    n->setLocalPosition(s.pos);
+    n->setLocalScale(s.scale);
+    n->addComponent<MeshRenderer>(cube, mat);
+  }
+  frames();
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  for (const Spec& s : specs) {
+    bool found = false;
+    for (const MeshDraw& d : f.cameras[0].opaque) found |= d.renderer->node()->name() == s.name;
+    EXPECT_EQ(found, s.seen) << s.name;
+  }
+}
+
 TEST_F(FrameBuilderTest, ParticlesAndTrailsBecomeCameraFacingGeometry) {
   camera({0, 0, -10});
   Node* emitter = entry->createNode("Emitter");
