@@ -142,7 +142,26 @@ CatalogueConfig CatalogueConfig::fromStore(const SettingsStore& store, std::stri
   return c;
 }
 
-Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin) {
+namespace {
+
+// Why one manifest entry is unusable, or an empty string.
+std::string entryProblem(const std::string& key, const Json& e, ManifestEntry& entry) {
+  if (Status s = AssetCatalogue::checkKey(key); !s) return s.error();
+  if (!e.is_object()) return "asset \"" + key + "\" is not an object";
+  entry.file = json::getString(e, "file");
+  if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) return "asset \"" + key + "\" names a bad file: " + s.error();
+  const Json* size = json::member(e, "size");
+  if (!size || !size->is_number_integer() || size->get<int64_t>() < 0) return "asset \"" + key + "\" has no size in bytes";
+  entry.size = size->get<int64_t>();
+  entry.sha256 = json::getString(e, "sha256");
+  if (!isHexDigest(entry.sha256)) return "asset \"" + key + "\" has no SHA-256 in lower-case hex";
+  return {};
+}
+
+}  // namespace
+
+Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin,
+                                                   std::vector<std::string>* skipped) {
   using R = Result<CatalogueManifest>;
   const std::string where = "manifest " + std::string(origin) + ": ";
   auto doc = parseJson(text);
@@ -153,23 +172,15 @@ Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::s
   CatalogueManifest m;
   m.version = json::getInt(*doc, "version");
   for (auto it = assets->begin(); it != assets->end(); ++it) {
-    const std::string& key = it.key();
-    if (Status s = AssetCatalogue::checkKey(key); !s) return R::failure(where + s.error());
-    const Json& e = it.value();
-    if (!e.is_object()) return R::failure(where + "asset \"" + key + "\" is not an object");
     ManifestEntry entry;
-    entry.file = json::getString(e, "file");
-    if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) {
-      return R::failure(where + "asset \"" + key + "\" names a bad file: " + s.error());
+    const std::string problem = entryProblem(it.key(), it.value(), entry);
+    if (problem.empty()) {
+      m.assets.emplace(it.key(), std::move(entry));
+    } else if (skipped) {
+      skipped->push_back(where + problem);
+    } else {
+      return R::failure(where + problem);
     }
-    const Json* size = json::member(e, "size");
-    if (!size || !size->is_number_integer() || size->get<int64_t>() < 0) {
-      return R::failure(where + "asset \"" + key + "\" has no size in bytes");
-    }
-    entry.size = size->get<int64_t>();
-    entry.sha256 = json::getString(e, "sha256");
-    if (!isHexDigest(entry.sha256)) return R::failure(where + "asset \"" + key + "\" has no SHA-256 in lower-case hex");
-    m.assets.emplace(key, std::move(entry));
   }
   return m;
 }
@@ -282,6 +293,7 @@ void LocalAssetCatalogue::beginInitialize() {
   initializing_ = true;
   struct Found {
     Result<CatalogueManifest> local = Result<CatalogueManifest>::failure("");
+    std::vector<std::string> skipped;
     std::optional<RemoteState> applied;
   };
   const std::string root = config_.contentRoot;
@@ -292,7 +304,8 @@ void LocalAssetCatalogue::beginInitialize() {
     auto found = std::make_shared<Found>();
     const std::string manifestPath = (fs::path(root) / "manifest.json").string();
     auto text = readAll(manifestPath);
-    found->local = text ? CatalogueManifest::parse(*text, manifestPath)
+    // The device's own manifest loses only its bad entries; an update's is all or nothing.
+    found->local = text ? CatalogueManifest::parse(*text, manifestPath, &found->skipped)
                         : Result<CatalogueManifest>::failure("manifest " + manifestPath + ": " + text.error());
     if (remote) {
       if (auto applied = readJsonFile(appliedPath); applied && applied->is_object()) {
@@ -313,6 +326,7 @@ void LocalAssetCatalogue::beginInitialize() {
     post([this, found] {
       entries_.clear();
       initFailure_.reset();
+      for (const std::string& why : found->skipped) log::error("asset catalogue: refused an entry: ", why);
       if (found->local) {
         for (const auto& [key, e] : found->local->assets) {
           Source s;

@@ -50,9 +50,11 @@ struct CatalogueManifest {
   int version = 0;
   std::map<std::string, ManifestEntry> assets;
 
-  // Every key and file must pass AssetCatalogue::checkKey, every digest be 64 hex digits;
-  // one bad entry refuses the whole manifest (the message names it).
-  static Result<CatalogueManifest> parse(std::string_view text, std::string_view origin);
+  // Every key and file must pass AssetCatalogue::checkKey, every digest be 64 hex digits.
+  // A bad entry refuses the whole manifest (the message names it), or, with `skipped`, is
+  // left out and described there.
+  static Result<CatalogueManifest> parse(std::string_view text, std::string_view origin,
+                                         std::vector<std::string>* skipped = nullptr);
   std::string toJson() const;
 };
 

@@ -161,17 +161,30 @@ TEST_F(Catalogue, RefusesKeysThatCouldLeaveItsFolders) {
   }
 }
 
-TEST_F(Catalogue, RefusesAManifestWhoseFileLeavesTheContentFolder) {
+TEST_F(Catalogue, LeavesOutManifestEntriesWhoseFilesLeaveTheContentFolder) {
   writeFile(base / "secret.json", "{}");
-  content->manifest.assets["Assets/_Data/Json/secret.json"] = {"../secret.json", 2, Sha256::hex("{}")};
+  const std::string digest = Sha256::hex("{}");
+  content->manifest.assets["Assets/_Data/Json/secret.json"] = {"../secret.json", 2, digest};
+  content->manifest.assets["Assets/_Data/Json/abs.json"] = {(base / "secret.json").string(), 2, digest};
+  content->manifest.assets["Assets/../secret.json"] = {"data/bd_const.json", 2, digest};
   content->writeManifest();
   LocalAssetCatalogue c(config());
   auto init = c.initialize();
-  auto text = c.loadText("Assets/_Data/Json/secret.json");
-  settle(c, text);
-  EXPECT_EQ(init.status(), AssetStatus::Failed);
-  EXPECT_NE(init.failure().describe().find("names a bad file"), std::string::npos) << init.failure().describe();
-  EXPECT_EQ(text.status(), AssetStatus::Failed);
+  auto secret = c.loadText("Assets/_Data/Json/secret.json");
+  auto abs = c.loadText("Assets/_Data/Json/abs.json");
+  auto fine = c.loadText(kTableKey);
+  ASSERT_TRUE(c.drain(10));
+  EXPECT_EQ(init.status(), AssetStatus::Succeeded);
+  EXPECT_EQ(secret.status(), AssetStatus::Failed);
+  EXPECT_EQ(abs.status(), AssetStatus::Failed);
+  EXPECT_FALSE(c.contains("Assets/../secret.json"));
+  EXPECT_EQ(c.keys().size(), 4u);
+  EXPECT_NE(fine.result(), nullptr);
+
+  // Checked strictly, the same manifest is refused, naming the entry.
+  auto strict = CatalogueManifest::parse(readFile(content->root / "manifest.json"), "m");
+  ASSERT_FALSE(strict.ok());
+  EXPECT_NE(strict.error().find("would leave its folder"), std::string::npos) << strict.error();
 }
 
 TEST_F(Catalogue, ReportsDamagedFilesAndBrokenTracks) {
