@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -440,6 +441,16 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds
         state->cached[key] = presentWithSize((fs::path(cacheDir) / "catalogue" / e.sha256).string(), e.size);
       Json doc = {{"url", state->url}, {"manifest", manifestJson(state->manifest)}};
       Status written = writeAtomically(appliedPath, doc.dump(2) + "\n");
+      if (written) {
+        // Downloads of earlier updates that this one no longer names are let go.
+        std::set<std::string> keep;
+        for (const auto& [key, e] : state->manifest.assets) keep.insert(e.sha256);
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(fs::path(cacheDir) / "catalogue", ec)) {
+          const std::string name = f.path().filename().string();
+          if (isHexDigest(name) && !keep.count(name)) fs::remove(f.path(), ec);
+        }
+      }
       post([this, op, state, written] {
         if (!written) log::warn("asset catalogue: the update holds for this run only: ", written.error());
         for (const auto& [key, e] : state->manifest.assets) {

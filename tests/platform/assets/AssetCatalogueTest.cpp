@@ -301,6 +301,14 @@ TEST_F(RemoteCatalogue, NewerManifestDownloadsWhatChangedOnceAndKeepsIt) {
   ASSERT_NE(text.result(), nullptr) << text.failure().describe();
   EXPECT_EQ(text.result()->text, kNewTable);
   EXPECT_EQ(server.hits("/production/data/bd_const.json"), 1);
+
+  // A later update that drops the new table lets its cached download go.
+  remote->add(kTableKey, "data/bd_const.json", R"({"SlideSpeed": 15})");
+  server.publish("/production", *remote);
+  LocalAssetCatalogue third(config(server.base()));
+  ASSERT_EQ(update(third).size(), 1u);
+  EXPECT_FALSE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(kNewTable)));
+  EXPECT_TRUE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(pngBytes(4, 4))));
 }
 
 TEST_F(RemoteCatalogue, SameManifestMeansNothingToUpdate) {
