@@ -118,10 +118,14 @@ void UIAnimation::run(int mode) {
   run_.cancel();
   const float delta = static_cast<float>(Time::unscaledTime());
   if (delayTime > 0) Resume(mode);
-  auto tick = [this, delta](float elapsed) {
+  // The target may live elsewhere in the tree; a run whose target died stops quietly.
+  Ref<RectTransform> target = targetRect;
+  auto tick = [this, delta, target](float elapsed) {
+    if (!target || target.get() != targetRect) return run_.cancel();
     if (onPlayEvent) onPlayEvent(elapsed, delta);
   };
-  auto end = [this] {
+  auto end = [this, target] {
+    if (!target || target.get() != targetRect) return;
     if (onPlayEnd) onPlayEnd();
   };
   Scheduler& s = Engine::current().scheduler();

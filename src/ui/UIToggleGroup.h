@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 
 namespace rb {
 
@@ -20,10 +21,12 @@ class UIToggleGroup : public Component {
   void NotifyToggleOn(XUIToggle* t);
   bool AnyTogglesOn() const;
   void SetAllTogglesOff();
-  const std::vector<XUIToggle*>& toggles() const { return toggles_; }
+  // The live members, in the order they joined.
+  std::vector<XUIToggle*> toggles() const;
 
  private:
-  std::vector<XUIToggle*> toggles_;
+  // Members may die before the group (or the group before them): both sides hold weak links.
+  std::vector<Ref<XUIToggle>> toggles_;
 };
 
 }  // namespace rb

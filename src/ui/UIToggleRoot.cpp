@@ -15,12 +15,26 @@ void UIToggleRoot::onEnable() {
   lastSelectIndex = -1;
 }
 
+void UIToggleRoot::prune() {
+  if (alive_.size() != m_Toggles.size()) return;  // edited from outside: nothing to check against
+  for (size_t i = alive_.size(); i-- > 0;) {
+    XUIToggle* t = alive_[i].get();
+    if (t && t->isAlive()) continue;
+    alive_.erase(alive_.begin() + static_cast<std::ptrdiff_t>(i));
+    m_Toggles.erase(m_Toggles.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void UIToggleRoot::collect() {
   m_Toggles.clear();
+  alive_.clear();
   std::vector<XUIToggle*> found;
   node()->getComponentsInChildren<XUIToggle>(found, true);
   for (XUIToggle* t : found)
-    if (t->node() != node()) m_Toggles.push_back(t);
+    if (t->node() != node() && t->isAlive()) {
+      m_Toggles.push_back(t);
+      alive_.emplace_back(t);
+    }
   for (XUIToggle* t : m_Toggles) route(t);
   if (toggleType == ToggleType::Radio) InitToggleGroup();
 }
@@ -64,7 +78,9 @@ void UIToggleRoot::onClick(XUIToggle* t) {
 
 void UIToggleRoot::AddToggleItem(XUIToggle* t) {
   if (!t) return;
+  prune();
   m_Toggles.push_back(t);
+  alive_.emplace_back(t);
   if (!group) group = node()->getOrAddComponent<UIToggleGroup>();
   t->setGroup(group);
   if (t->node()->parent() != node()) t->node()->setParent(node());
@@ -75,20 +91,23 @@ void UIToggleRoot::AddToggleItem(XUIToggle* t) {
   t->setIsOn(true);
 }
 
-int UIToggleRoot::GetSelectIndex() const {
+int UIToggleRoot::GetSelectIndex() {
+  prune();
   int index = 0;
   for (size_t i = 0; i < m_Toggles.size(); ++i)
     if (m_Toggles[i]->isOn()) index = static_cast<int>(i);
   return index;
 }
 
-int UIToggleRoot::GetSelectCount() const {
+int UIToggleRoot::GetSelectCount() {
+  prune();
   int n = 0;
   for (XUIToggle* t : m_Toggles) n += t->isOn() ? 1 : 0;
   return n;
 }
 
-std::vector<int> UIToggleRoot::GetSelectIndexs() const {
+std::vector<int> UIToggleRoot::GetSelectIndexs() {
+  prune();
   std::vector<int> out;
   for (size_t i = 0; i < m_Toggles.size(); ++i)
     if (m_Toggles[i]->isOn()) out.push_back(static_cast<int>(i));
@@ -96,6 +115,7 @@ std::vector<int> UIToggleRoot::GetSelectIndexs() const {
 }
 
 void UIToggleRoot::SelectToggle(int i) {
+  prune();
   if (i < 0 || i >= static_cast<int>(m_Toggles.size())) return;
   m_Toggles[i]->setIsOn(true);
   lastSelectIndex = i;
@@ -103,12 +123,14 @@ void UIToggleRoot::SelectToggle(int i) {
 }
 
 void UIToggleRoot::SetToggleIndex(int i) {
+  prune();
   if (i < 0 || i >= static_cast<int>(m_Toggles.size())) return;
   m_Toggles[i]->setIsOn(true);
   lastSelectIndex = i;
 }
 
-int UIToggleRoot::GetFreeToggleIndex() const {
+int UIToggleRoot::GetFreeToggleIndex() {
+  prune();
   int index = -1;
   for (size_t i = 0; i < m_Toggles.size(); ++i)
     if (m_Toggles[i]->isInteractable()) index = static_cast<int>(i);
@@ -117,6 +139,7 @@ int UIToggleRoot::GetFreeToggleIndex() const {
 
 void UIToggleRoot::SelectToggles(const std::vector<int>& indices) {
   if (toggleType != ToggleType::Multiterm) return;
+  prune();
   for (int i : indices)
     if (i < static_cast<int>(m_Toggles.size())) SelectToggle(i);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 
 namespace rb {
 
@@ -22,6 +23,7 @@ enum class ToggleType { CheckBox = 0, Radio = 1, Multiterm = 2 };
 class UIToggleRoot : public Behaviour {
  public:
   ToggleType toggleType = ToggleType::Radio;
+  // Toggles whose nodes were destroyed drop out of the row before its next use.
   std::vector<XUIToggle*> m_Toggles;
   bool enableRefresh = true;
   std::function<void(int)> onToggleSelect;
@@ -35,16 +37,16 @@ class UIToggleRoot : public Behaviour {
   void InitToggleGroup();
   void AddToggleItem(XUIToggle* t);
   // Index of the last toggle that is on; 0 when none is.
-  int GetSelectIndex() const;
-  int GetSelectCount() const;
-  std::vector<int> GetSelectIndexs() const;
+  int GetSelectIndex();
+  int GetSelectCount();
+  std::vector<int> GetSelectIndexs();
   // Turns toggle i on and reports it (ignored out of range).
   void SelectToggle(int i);
   // Turns toggle i on without reporting it.
   void SetToggleIndex(int i);
   void SetToggleSelect(std::function<void(int)> fn) { onToggleSelect = std::move(fn); }
   // Index of the last interactable toggle; −1 when none is.
-  int GetFreeToggleIndex() const;
+  int GetFreeToggleIndex();
   void SelectToggles(const std::vector<int>& indices);
 
   void awake() override;
@@ -52,9 +54,11 @@ class UIToggleRoot : public Behaviour {
 
  private:
   void collect();
+  void prune();
   void route(XUIToggle* t);
   void onClick(XUIToggle* t);
   bool initialised_ = false;
+  std::vector<Ref<XUIToggle>> alive_;  // weak twins of m_Toggles
 };
 
 }  // namespace rb

@@ -1,7 +1,5 @@
 #include "ui/XUIToggle.h"
 
-#include <algorithm>
-
 #include "platform/scene/Node.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIToggleGroup.h"
@@ -11,22 +9,36 @@ namespace rb {
 // ---------------------------------------------------------------- group
 
 void UIToggleGroup::RegisterToggle(XUIToggle* t) {
-  if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+  std::erase_if(toggles_, [](const Ref<XUIToggle>& r) { return r.expired(); });
+  for (auto& r : toggles_)
+    if (r.get() == t) return;
+  toggles_.emplace_back(t);
 }
 
-void UIToggleGroup::UnregisterToggle(XUIToggle* t) { std::erase(toggles_, t); }
+void UIToggleGroup::UnregisterToggle(XUIToggle* t) {
+  std::erase_if(toggles_, [t](const Ref<XUIToggle>& r) { return r.expired() || r.get() == t; });
+}
+
+std::vector<XUIToggle*> UIToggleGroup::toggles() const {
+  std::vector<XUIToggle*> out;
+  for (auto& r : toggles_)
+    if (XUIToggle* t = r.get()) out.push_back(t);
+  return out;
+}
 
 void UIToggleGroup::NotifyToggleOn(XUIToggle* t) {
-  for (XUIToggle* o : toggles_)
+  for (XUIToggle* o : toggles())
     if (o != t && o->isOn()) o->setIsOn(false);
 }
 
 bool UIToggleGroup::AnyTogglesOn() const {
-  return std::any_of(toggles_.begin(), toggles_.end(), [](XUIToggle* t) { return t->isOn(); });
+  for (XUIToggle* t : toggles())
+    if (t->isOn()) return true;
+  return false;
 }
 
 void UIToggleGroup::SetAllTogglesOff() {
-  for (XUIToggle* t : toggles_)
+  for (XUIToggle* t : toggles())
     if (t->isOn()) t->setIsOn(false);
 }
 
@@ -35,19 +47,19 @@ void UIToggleGroup::SetAllTogglesOff() {
 bool XUIToggle::isInteractable() const { return interactable && groupInteractable(node()); }
 
 void XUIToggle::setGroup(UIToggleGroup* g) {
-  if (group_ == g) return;
-  if (group_) group_->UnregisterToggle(this);
+  if (group_.get() == g) return;
+  if (UIToggleGroup* old = group_.get()) old->UnregisterToggle(this);
   group_ = g;
-  if (group_) {
-    group_->RegisterToggle(this);
-    if (isOn_) group_->NotifyToggleOn(this);
+  if (g) {
+    g->RegisterToggle(this);
+    if (isOn_) g->NotifyToggleOn(this);
   }
 }
 
 void XUIToggle::setIsOn(bool on, bool notify) {
   if (isOn_ == on) return;
   isOn_ = on;
-  if (on && group_) group_->NotifyToggleOn(this);
+  if (UIToggleGroup* g = group_.get(); g && on) g->NotifyToggleOn(this);
   applyGraphic();
   if (notify) onValueChanged.invoke(on);
 }
@@ -77,8 +89,8 @@ void XUIToggle::awake() {
 }
 
 void XUIToggle::onDestroy() {
-  if (group_) group_->UnregisterToggle(this);
-  group_ = nullptr;
+  if (UIToggleGroup* g = group_.get()) g->UnregisterToggle(this);
+  group_.reset();
 }
 
 void XUIToggle::valueChanged(bool on) {
@@ -109,7 +121,8 @@ void XUIToggle::onPointerDown(const PointerEvent&) {
 void XUIToggle::onPointerClick(const PointerEvent&) {
   if (!isInteractable()) return;
   // A group that may not be empty keeps its member on; the click still reaches the row.
-  const bool keptOn = isOn_ && group_ && !group_->allowSwitchOff;
+  UIToggleGroup* g = group_.get();
+  const bool keptOn = isOn_ && g && !g->allowSwitchOff;
   if (!keptOn) setIsOn(!isOn_);
   if (onToggleClick) onToggleClick(this);
 }

@@ -34,7 +34,7 @@ class XUIToggle : public Behaviour, public PointerHandler {
   // Sets the value (a group turns its other members off); value listeners hear of a change
   // only when `notify` is set.
   void setIsOn(bool on, bool notify = true);
-  UIToggleGroup* group() const { return group_; }
+  UIToggleGroup* group() const { return group_.get(); }
   void setGroup(UIToggleGroup* g);
   bool isInteractable() const;
 
@@ -53,7 +53,7 @@ class XUIToggle : public Behaviour, public PointerHandler {
   void valueChanged(bool on);
   void applyGraphic();
   bool isOn_ = false;
-  UIToggleGroup* group_ = nullptr;
+  Ref<UIToggleGroup> group_;
 };
 
 }  // namespace rb

@@ -130,6 +130,23 @@ TEST_F(ToggleTest, AddedItemJoinsTheGroupOnAndReactivationRecollects) {
   EXPECT_EQ(r->lastSelectIndex, -1);
 }
 
+TEST_F(ToggleTest, DestroyedTogglesLeaveTheRowAndItsGroup) {
+  UIToggleRoot* r = row(3, ToggleType::Radio);
+  XUIToggle* last = r->m_Toggles[2];
+  UIToggleGroup* group = r->group;
+  r->m_Toggles[0]->node()->destroy();
+  EXPECT_EQ(r->GetSelectCount(), 0);  // the selected one is on its way out
+  EXPECT_EQ(r->m_Toggles.size(), 2u);
+  frames();
+  EXPECT_EQ(group->toggles().size(), 2u);
+  r->SelectToggle(1);
+  EXPECT_EQ(r->GetSelectIndexs(), (std::vector<int>{1}));
+  EXPECT_TRUE(last->isOn());
+  // The whole row going at once is fine too.
+  r->node()->destroy();
+  frames();
+}
+
 TEST_F(ToggleTest, AnimatedToggleTurnsOnWithItsAnimationBackward) {
   Node* n = rectNode(canvasNode, "Animated");
   n->setActive(false);

@@ -199,6 +199,19 @@ TEST_F(UIAnimationTest, NothingRotationEditorModeAndMissingTarget) {
   EXPECT_EQ(ended, 2);
 }
 
+TEST_F(UIAnimationTest, ARunStopsWhenItsTargetElsewhereDies) {
+  UIAnimation* a = make(Mode::Move, Play::Once);
+  Node* other = rectNode(canvasNode, "Other");
+  a->targetRect = other->rectTransform();
+  int ended = 0;
+  a->Play([&] { ++ended; }, 0);
+  frames(3);
+  other->destroy();
+  frames(60);
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(a->isPlaying());
+}
+
 TEST_F(UIAnimationTest, StopAndResumeSetTheRestingAndStartingPoses) {
   UIAnimation* a = make(Mode::Move, Play::Once);
   frames();
