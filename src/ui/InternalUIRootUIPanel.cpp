@@ -100,7 +100,11 @@ bool InternalUIRootUIPanel::HasPanel(int index) const {
 
 Node* InternalUIRootUIPanel::instantiate(int index, Node* parent) {
   if (index < 0 || index >= static_cast<int>(templates.size()) || !templates[static_cast<size_t>(index)]) {
-    log::error("no panel template at index ", index, " of the panel root");
+    // Reported once per index: getters may be asked every frame.
+    if (index >= 0 && index < kTemplateCount && !reported_[static_cast<size_t>(index)]) {
+      reported_[static_cast<size_t>(index)] = true;
+      log::error("no panel template at index ", index, " of the panel root");
+    }
     return nullptr;
   }
   const PanelTemplate& t = templates[static_cast<size_t>(index)];

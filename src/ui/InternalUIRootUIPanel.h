@@ -161,6 +161,7 @@ class InternalUIRootUIPanel : public Behaviour, public InstanceSlot<InternalUIRo
   Node* instantiate(int index, Node* parent);
   Node* soundWaveNode();
   std::array<Ref<Node>, kTemplateCount> panels_{};
+  std::array<bool, kTemplateCount> reported_{};
 };
 
 }  // namespace rb
