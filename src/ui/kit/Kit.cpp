@@ -10,11 +10,11 @@
 namespace rb::kit {
 
 namespace {
-struct AnchorSpec {
+struct AnchorFrame {
   Vec2 min, max, pivot;
 };
 
-AnchorSpec spec(Anchor a) {
+AnchorFrame frameOf(Anchor a) {
   switch (a) {
     case Anchor::Center: return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
     case Anchor::Top: return {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}};
@@ -62,7 +62,7 @@ ButtonColors colorsFor(ButtonStyle s, int theme) {
 
 RectTransform* place(Node* n, Anchor anchor, Vec2 pos, Vec2 size) {
   RectTransform* r = n->getOrAddComponent<RectTransform>();
-  AnchorSpec s = spec(anchor);
+  AnchorFrame s = frameOf(anchor);
   r->anchorMin = s.min;
   r->anchorMax = s.max;
   r->pivot = s.pivot;
