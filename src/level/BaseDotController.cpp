@@ -20,9 +20,15 @@ namespace {
 
 float ZOf(const Node* n) { return n->position().z; }
 
+// World z is read once per object: a comparison that walks transforms would cost more than
+// the whole placing.
 template <typename T>
 void SortByZ(std::vector<T*>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const T* a, const T* b) { return ZOf(a->node()) < ZOf(b->node()); });
+  std::vector<std::pair<float, T*>> keyed;
+  keyed.reserve(list.size());
+  for (T* e : list) keyed.emplace_back(ZOf(e->node()), e);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
 void DestroyAll(auto& list) {
@@ -274,8 +280,8 @@ void BaseDotController::InitEventItem(const std::vector<BeatEvent>& events, floa
   const Vec3 startPos = startItem ? startItem->position() : GetRailwayPosition();
 
   const size_t n = allTile.size();
-  auto nearEnd = [](const Tile* t) { return t->lineStartPos ? t->lineStartPos->position() : t->node()->position(); };
-  auto farEnd = [](const Tile* t) { return t->lineEndPos ? t->lineEndPos->position() : t->node()->position(); };
+  auto nearEnd = [](const Tile* t) { return t->LineStartPosition(); };
+  auto farEnd = [](const Tile* t) { return t->LineEndPosition(); };
   if (n > 0) CreateLine(startPos, nearEnd(allTile[0]), false, 1);
   for (size_t j = 0; j + 1 < n; ++j) {
     if (j + 2 < n) CreateLine(farEnd(allTile[j]), nearEnd(allTile[j + 1]), false, 0);
@@ -347,7 +353,7 @@ void BaseDotController::UpdateElement(float runnerZ) {
   if (line && line->lineType == DotLine::LineType::Start) {
     Tile* lastDot = !allTileCopy.empty() ? allTileCopy.back() : (allTile.size() >= 2 ? allTile[allTile.size() - 2] : nullptr);
     if (lastDot) {
-      const Vec3 anchor = lastDot->lineEndPos ? lastDot->lineEndPos->position() : lastDot->node()->position();
+      const Vec3 anchor = lastDot->LineEndPosition();
       line->UpdateLine(anchor, n->position().z - anchor.z);
     }
   }

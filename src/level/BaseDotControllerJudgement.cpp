@@ -157,12 +157,12 @@ void BaseDotController::ReviveData() {
     target = p[0];
   Vec3 targetPos{};
   if (target) {
-    targetPos = target->lineStartPos ? target->lineStartPos->position() : target->node()->position();
+    targetPos = target->LineStartPosition();
   } else if (!IfiniteMode || currentGameData.IfiniteCount > 1 || allTile.empty()) {
     targetPos = endItem ? endItem->GetEndVec() : GetRailwayPosition();
   } else {
     target = allTile.front();
-    targetPos = target->lineStartPos ? target->lineStartPos->position() : target->node()->position();
+    targetPos = target->LineStartPosition();
   }
   const Vec3 from = startItem ? startItem->position() : Vec3{};
   CreateLine(from, targetPos, true, 1);

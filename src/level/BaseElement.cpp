@@ -7,7 +7,14 @@
 namespace rb {
 
 void BaseElement::Initialize() {
-  gameControllerForRuntime = dynamic_cast<BaseDotController*>(BaseGameController::theCtrl);
+  // A layout initialises thousands of elements against the same controller.
+  static Ref<BaseGameController> castFrom;
+  static BaseDotController* castTo = nullptr;
+  if (!castFrom || castFrom.get() != BaseGameController::theCtrl) {
+    castFrom = Ref<BaseGameController>(BaseGameController::theCtrl);
+    castTo = dynamic_cast<BaseDotController*>(BaseGameController::theCtrl);
+  }
+  gameControllerForRuntime = castTo;
   themeController = gameControllerForRuntime ? gameControllerForRuntime->GetThemeController() : nullptr;
   collider = node()->getComponent<Collider>();
   triggered = false;

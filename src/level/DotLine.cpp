@@ -7,15 +7,17 @@ namespace rb {
 
 void DotLine::Init(Vec3 up) {
   Initialize();
+  const Vec3 own = node()->position();
   if (goUp) goUp->setPosition(up);
-  if (goDown) {
-    goDown->setPosition(node()->position());
-    vecZ = goDown->position().z;
-  } else {
-    vecZ = node()->position().z;
-  }
+  upOffset = up - own;
+  if (goDown) goDown->setPosition(own);
+  downOffset = {};
+  vecZ = own.z;
   startPosition = node()->localPosition();
 }
+
+Vec3 DotLine::UpPosition() const { return goUp ? goUp->position() : node()->position() + upOffset; }
+Vec3 DotLine::DownPosition() const { return goDown ? goDown->position() : node()->position() + downOffset; }
 
 float DotLine::LineMultiple() const {
   return gameControllerForRuntime ? gameControllerForRuntime->tuning.lineMultiple : 1.f;
@@ -29,12 +31,14 @@ void DotLine::SetMaterialValue(float value) {
 
 void DotLine::UpdateLine(Vec3 vec, float value) {
   if (goDown) goDown->setPosition(vec);
+  downOffset = vec - node()->position();
   if (hasMaterial) tilling = (startValue + value) * LineMultiple();
 }
 
 void DotLine::Show() {
   node()->setActive(true);
   if (goDown) goDown->setPosition(node()->position());
+  downOffset = {};
 }
 
 void DotLine::Hide() { node()->setActive(false); }

@@ -13,8 +13,10 @@ class DotLine : public BaseElement {
  public:
   enum class LineType : int { None = 0, Start = 1 };
 
+  // The ends are nodes when a template hangs visuals on them, else offsets from the line.
   Node* goUp = nullptr;
   Node* goDown = nullptr;
+  Vec3 upOffset{}, downOffset{};
   bool hasMaterial = true;  // false: a line without a renderer keeps no tiling
   float tilling = 1;        // the material's "Tilling"
   float vecZ = 0;
@@ -29,6 +31,8 @@ class DotLine : public BaseElement {
   void ResetElement() override;
   void UpdateLine(Vec3 vec, float value);
   Vec3 GetPosition() const;
+  Vec3 UpPosition() const;
+  Vec3 DownPosition() const;
 
  private:
   float LineMultiple() const;

@@ -60,6 +60,8 @@ void DotLongPress::SetLongPressLength() {
   }
   if (overStartPos && startPos) overStartPos->setPosition(startPos->position());
   if (overEndPos && endPos) overEndPos->setPosition(endPos->position());
+  lineStartOffset = {0, 0, 0};
+  lineEndOffset = {0, 0, endDistence - z};
   const float length = endDistence - z;
   if (box) {
     box->setCenter({0, 0, length * 0.5f});

@@ -6,17 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "level/StateAnimator.h"
 #include "level/Tile.h"
 
 namespace rb {
 
-class ElementEffect;
-class StateAnimator;
 
 // One scoring point of a long press. Its combo is the grade the press was hit with.
 class DotLongPoint : public Tile {
  public:
-  ElementEffect* goEffect = nullptr;
+  ElementEffect effect;
+  ElementEffect* goEffect = &effect;
   int combo = 0;      // 0 none, 1 perfect, 2 great
   bool used = false;  // touched this pass
   void Click() override {}

@@ -1,16 +1,16 @@
 // The tap dots: crossing, bouncing, pair toggle, role switch, and the contact role switch.
 #pragma once
 
+#include "level/StateAnimator.h"
 #include "level/Tile.h"
 
 namespace rb {
 
-class ElementEffect;
-
 // Common to the tapped kinds: init with a hint, the hit look, the reset look.
 class TapDot : public Tile {
  public:
-  ElementEffect* goEffect = nullptr;
+  ElementEffect effect;
+  ElementEffect* goEffect = &effect;
   virtual void Init(Node* hint);
   void ResetElement() override;
 

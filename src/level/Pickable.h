@@ -2,17 +2,18 @@
 #pragma once
 
 #include "level/BaseElement.h"
+#include "level/StateAnimator.h"
 #include "platform/core/Math.h"
 
 namespace rb {
 
-class ElementEffect;
 class Node;
 
 class Pickable : public BaseElement {
  public:
   Node* goModel = nullptr;
-  ElementEffect* goEffect = nullptr;
+  ElementEffect effect;
+  ElementEffect* goEffect = &effect;
   Vec3 startPosition{};
 
   void TriggerEnter(BaseBall* runner) override;

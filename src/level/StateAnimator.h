@@ -22,11 +22,14 @@ class StateAnimator : public Behaviour {
   Signal<const std::string&> onPlay;
 };
 
-// A one-shot effect (burst, sparkle) attached to a track object. Playing shows it again from
-// the start; visuals hook onPlay.
-class ElementEffect : public Behaviour {
+// A one-shot effect (burst, sparkle) of a track object, owned by the object; whatever draws
+// it starts the burst from onPlay.
+class ElementEffect {
  public:
-  void Play();
+  void Play() {
+    ++plays;
+    onPlay.invoke();
+  }
   int plays = 0;
   Signal<> onPlay;
 };

@@ -11,23 +11,12 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Physics.h"
 
-#include <type_traits>
 
 namespace rb {
 namespace {
 
-// Popup anchors sit beside the dot, above the lane the runner is on.
-void AddComboAnchors(Node& n, Tile& t) {
-  t.leftComboPos = n.createChild("LeftComboPos");
-  t.leftComboPos->setLocalPosition({-1.1f, 1.3f, 0});
-  t.rightComboPos = n.createChild("RightComboPos");
-  t.rightComboPos->setLocalPosition({1.1f, 1.3f, 0});
-  t.leftComboPosGreat = n.createChild("LeftComboPosGreat");
-  t.leftComboPosGreat->setLocalPosition({-1.1f, 1.0f, 0});
-  t.rightComboPosGreat = n.createChild("RightComboPosGreat");
-  t.rightComboPosGreat->setLocalPosition({1.1f, 1.0f, 0});
-}
-
+// Built-in objects keep to a root, its model and its remnant: anchors are offsets and the
+// effects sit on the root, so a long song stays cheap to lay out.
 void AddModel(Node& n, Tile& t) {
   t.goModel = n.createChild("Model");
   t.goNone = n.createChild("None");
@@ -39,13 +28,9 @@ std::unique_ptr<Node> TapDotNode(const char* name, float depth) {
   auto n = std::make_unique<Node>(name);
   auto* t = n->addComponent<T>();
   n->addComponent<BoxCollider>(Vec3{0.8f, 0.4f, depth});
-  t->lineStartPos = n->createChild("LineStartPos");
-  t->lineStartPos->setLocalPosition({0, 0, -depth * 0.5f});
-  t->lineEndPos = n->createChild("LineEndPos");
-  t->lineEndPos->setLocalPosition({0, 0, depth * 0.5f});
+  t->lineStartOffset = {0, 0, -depth * 0.5f};
+  t->lineEndOffset = {0, 0, depth * 0.5f};
   AddModel(*n, *t);
-  AddComboAnchors(*n, *t);
-  if constexpr (std::is_base_of_v<TapDot, T>) t->goEffect = n->createChild("Effect")->addComponent<ElementEffect>();
   return n;
 }
 
@@ -54,8 +39,6 @@ std::unique_ptr<Node> LongPointNode() {
   auto* p = n->addComponent<DotLongPoint>();
   n->addComponent<BoxCollider>(Vec3{0.4f, 0.4f, 0.2f});
   p->goModel = n->createChild("Model");
-  AddComboAnchors(*n, *p);
-  p->goEffect = n->createChild("Effect")->addComponent<ElementEffect>();
   return n;
 }
 
@@ -63,17 +46,9 @@ std::unique_ptr<Node> LongPressNode() {
   auto n = std::make_unique<Node>("DotLongPress");
   auto* t = n->addComponent<DotLongPress>();
   n->addComponent<BoxCollider>(Vec3{0.2f, 0.2f, 0.2f});
-  t->startPos = n->createChild("StartPos");
-  t->endPos = n->createChild("EndPos");
-  t->lineStartPos = t->startPos;
-  t->lineEndPos = t->endPos;
-  t->overStartPos = n->createChild("OverStartPos");
-  t->overEndPos = n->createChild("OverEndPos");
-  t->goHold = n->createChild("Hold");
   t->goFollow = n->createChild("Follow");
   t->goAnimator = n->createChild("Animator")->addComponent<StateAnimator>();
   AddModel(*n, *t);
-  AddComboAnchors(*n, *t);
   return n;
 }
 
@@ -82,16 +57,12 @@ std::unique_ptr<Node> PickableNode() {
   auto* p = n->addComponent<Pickable>();
   n->addComponent<SphereCollider>(0.4f);
   p->goModel = n->createChild("Model");
-  p->goEffect = n->createChild("Effect")->addComponent<ElementEffect>();
   return n;
 }
 
 std::unique_ptr<Node> LineNode(DotLine::LineType type) {
   auto n = std::make_unique<Node>(type == DotLine::LineType::Start ? "StartLine" : "DotLine");
-  auto* l = n->addComponent<DotLine>();
-  l->lineType = type;
-  l->goUp = n->createChild("Up");
-  l->goDown = n->createChild("Down");
+  n->addComponent<DotLine>()->lineType = type;
   return n;
 }
 
@@ -100,8 +71,6 @@ std::unique_ptr<Node> EndNode() {
   auto* e = n->addComponent<DotEndItem>();
   // Wide enough for either lane: whichever side the runner is on, it crosses the finish.
   n->addComponent<BoxCollider>(Vec3{6.f, 4.f, 0.5f});
-  e->lineStartPos = n->createChild("LineStartPos");
-  e->lineEndPos = n->createChild("LineEndPos");
   AddModel(*n, *e);
   e->goEndAnimator = n->createChild("EndAnimator");
   e->goFinalAnimator = n->createChild("FinalAnimator")->addComponent<StateAnimator>();

@@ -10,7 +10,7 @@ namespace rb {
 
 void Tile::Initialize() {
   BaseElement::Initialize();
-  box = node()->getComponent<BoxCollider>();
+  box = dynamic_cast<BoxCollider*>(collider);
   if (box && dotType != DotType::LongPress) {
     const float c = CentreZ();
     startPosZ = c - box->size().z * 0.5f - deviationNumber;
@@ -29,23 +29,25 @@ void Tile::Judge(bool isLong) {
 }
 
 bool Tile::IsRange(float z) const {
-  const float lo = (lineStartPos ? lineStartPos->position().z : CentreZ()) - faultTolerantDowmNumber;
-  const float hi = (lineEndPos ? lineEndPos->position().z : CentreZ()) + faultTolerantUpNumber;
-  return lo <= z && z <= hi;
+  return LineStartPosition().z - faultTolerantDowmNumber <= z && z <= LineEndPosition().z + faultTolerantUpNumber;
 }
 
-bool Tile::IsRemoveAt(float z) const {
-  return z >= (lineEndPos ? lineEndPos->position().z : CentreZ()) + faultTolerantUpNumber;
+bool Tile::IsRemoveAt(float z) const { return z >= LineEndPosition().z + faultTolerantUpNumber; }
+
+static Vec3 AnchorOr(const Node* anchor, const Node* self, Vec3 offset) {
+  return anchor ? anchor->position() : self->position() + offset;
 }
 
-static Vec3 AnchorOr(const Node* anchor, const Node* self) {
-  return anchor ? anchor->position() : self->position();
-}
+Vec3 Tile::LineStartPosition() const { return AnchorOr(lineStartPos, node(), lineStartOffset); }
+Vec3 Tile::LineEndPosition() const { return AnchorOr(lineEndPos, node(), lineEndOffset); }
 
-Vec3 Tile::GetComboPos(int type) const { return AnchorOr(type == 1 ? leftComboPos : rightComboPos, node()); }
+Vec3 Tile::GetComboPos(int type) const {
+  return type == 1 ? AnchorOr(leftComboPos, node(), leftComboOffset) : AnchorOr(rightComboPos, node(), rightComboOffset);
+}
 
 Vec3 Tile::GetComboPosGreat(int type) const {
-  return AnchorOr(type == 1 ? leftComboPosGreat : rightComboPosGreat, node());
+  return type == 1 ? AnchorOr(leftComboPosGreat, node(), leftComboGreatOffset)
+                   : AnchorOr(rightComboPosGreat, node(), rightComboGreatOffset);
 }
 
 void Tile::Hide() {
@@ -68,7 +70,7 @@ void Tile::ShowHide(bool show) {
 float Tile::CentreZ() const { return node()->position().z; }
 
 void Tile::ApplyTiming(const DotTiming& timing, float speed) {
-  const auto* b = node()->getComponent<BoxCollider>();
+  const auto* b = box ? box : node()->getComponent<BoxCollider>();
   const float half = b ? b->size().z * 0.5f : 0.f;
   perfectSection = timing.perfectSeconds * speed;
   perfectLongDown = timing.longPerfectDownSeconds * speed;

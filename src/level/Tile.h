@@ -15,8 +15,11 @@ class Tile : public BaseElement {
  public:
   DotType dotType = DotType::None;
   bool isDisable = false;  // hit ("used")
+  // Anchors are nodes when a template needs them to move with something; otherwise they are
+  // offsets from the dot (the built-in templates keep a dot down to its model and remnant).
   Node* lineStartPos = nullptr;  // near end of the dot
   Node* lineEndPos = nullptr;    // far end of the dot
+  Vec3 lineStartOffset{}, lineEndOffset{};
   float faultTolerantDowmNumber = 0;
   float faultTolerantUpNumber = 0;
   float perfectSection = 1;
@@ -26,6 +29,8 @@ class Tile : public BaseElement {
   Node* rightComboPos = nullptr;
   Node* leftComboPosGreat = nullptr;
   Node* rightComboPosGreat = nullptr;
+  Vec3 leftComboOffset{-1.1f, 1.3f, 0}, rightComboOffset{1.1f, 1.3f, 0};
+  Vec3 leftComboGreatOffset{-1.1f, 1.0f, 0}, rightComboGreatOffset{1.1f, 1.0f, 0};
   Node* goModel = nullptr;
   Node* goNone = nullptr;   // remnant shown after a hit
   Node* goGuide = nullptr;  // tutorial hint, or none
@@ -51,6 +56,9 @@ class Tile : public BaseElement {
   virtual void ShowHide(bool show);
   // World z of the dot's centre.
   float CentreZ() const;
+  // World positions of the near and far ends (the line joints).
+  Vec3 LineStartPosition() const;
+  Vec3 LineEndPosition() const;
   // Tolerances and perfect windows from seconds to track units at `speed`.
   virtual void ApplyTiming(const DotTiming& timing, float speed);
 

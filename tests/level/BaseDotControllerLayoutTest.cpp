@@ -190,14 +190,14 @@ TEST_F(LayoutTest, LinesJoinTheDotsFromTheStartMarkerToTheFinishPoint) {
   ASSERT_EQ(tiles.size(), 5u);  // four dots and the end marker
   ASSERT_EQ(ctrl->allLine.size(), 5u);  // start line, three joints, last line
   EXPECT_EQ(ctrl->allLine[0]->lineType, DotLine::LineType::Start);
-  EXPECT_FLOAT_EQ(ctrl->allLine[0]->goUp->position().z, tiles[0]->lineStartPos->position().z);
-  EXPECT_FLOAT_EQ(ctrl->allLine[0]->tilling, tiles[0]->lineStartPos->position().z);  // length * lineMultiple 1
+  EXPECT_FLOAT_EQ(ctrl->allLine[0]->UpPosition().z, tiles[0]->LineStartPosition().z);
+  EXPECT_FLOAT_EQ(ctrl->allLine[0]->tilling, tiles[0]->LineStartPosition().z);  // length * lineMultiple 1
   for (size_t j = 0; j < 3; ++j) {
-    EXPECT_FLOAT_EQ(ctrl->allLine[j + 1]->GetPosition().z, tiles[j]->lineEndPos->position().z);
-    EXPECT_FLOAT_EQ(ctrl->allLine[j + 1]->goUp->position().z, tiles[j + 1]->lineStartPos->position().z);
+    EXPECT_FLOAT_EQ(ctrl->allLine[j + 1]->GetPosition().z, tiles[j]->LineEndPosition().z);
+    EXPECT_FLOAT_EQ(ctrl->allLine[j + 1]->UpPosition().z, tiles[j + 1]->LineStartPosition().z);
   }
-  EXPECT_FLOAT_EQ(ctrl->allLine[4]->GetPosition().z, tiles[3]->lineEndPos->position().z);
-  EXPECT_FLOAT_EQ(ctrl->allLine[4]->goUp->position().z, ctrl->endItem->GetEndVec().z);
+  EXPECT_FLOAT_EQ(ctrl->allLine[4]->GetPosition().z, tiles[3]->LineEndPosition().z);
+  EXPECT_FLOAT_EQ(ctrl->allLine[4]->UpPosition().z, ctrl->endItem->GetEndVec().z);
   // Recycled: dots and all lines but the last, by z; the end marker never.
   EXPECT_EQ(ctrl->allPlaced.size(), 4u + 4u);
   EXPECT_TRUE(std::is_sorted(ctrl->allPlaced.begin(), ctrl->allPlaced.end(),

@@ -55,8 +55,8 @@ TEST_F(BuiltInSongsTest, EverySongLaysOutAndPlaysThroughWithoutADeath) {
     for (size_t i = 0; i + 2 < tiles.size(); ++i) {
       const Tile* a = tiles[i];
       const Tile* b = tiles[i + 1];
-      const float aPassed = a->lineEndPos->position().z + a->faultTolerantUpNumber;
-      const float bOpens = b->lineStartPos->position().z - b->faultTolerantDowmNumber;
+      const float aPassed = a->LineEndPosition().z + a->faultTolerantUpNumber;
+      const float bOpens = b->LineStartPosition().z - b->faultTolerantDowmNumber;
       EXPECT_LE(aPassed, bOpens + 1e-3f) << "dots " << i << " and " << i + 1 << " at z " << a->CentreZ();
     }
 
@@ -81,7 +81,7 @@ TEST_F(BuiltInSongsTest, EverySongLaysOutAndPlaysThroughWithoutADeath) {
       }
       ++hits;
       ASSERT_EQ(t->comboType, 1);
-      ctrl->railwayPos.z = t->lineEndPos->position().z + t->faultTolerantUpNumber;
+      ctrl->railwayPos.z = t->LineEndPosition().z + t->faultTolerantUpNumber;
       ctrl->CheckPendingDot();
       ASSERT_FALSE(ctrl->IsDeathWaiting());
     }

@@ -35,7 +35,7 @@ TEST_F(DotsTest, HitWindowsAreSecondsTurnedIntoUnitsAtTheSongsSpeed) {
     EXPECT_TRUE(dot->IsRange(c - early + 1e-3f));
     EXPECT_FALSE(dot->IsRange(c - early - 1e-2f));
     // The last z in range is also the first one that counts as passed.
-    const float edge = dot->lineEndPos->position().z + dot->faultTolerantUpNumber;
+    const float edge = dot->LineEndPosition().z + dot->faultTolerantUpNumber;
     EXPECT_NEAR(edge, c + late, 1e-4f);
     EXPECT_TRUE(dot->IsRange(edge));
     EXPECT_TRUE(dot->IsRemoveAt(edge));
@@ -122,7 +122,7 @@ TEST_F(DotsTest, LongPressPointsLieEverySpacingStrictlyBeforeItsEnd) {
     for (auto* p : press->allLongPoint) zs.push_back(p->CentreZ());
     EXPECT_EQ(zs, c.points);
     EXPECT_FLOAT_EQ(press->box->size().z, c.end - c.start);
-    EXPECT_FLOAT_EQ(press->endPos->position().z, c.end);
+    EXPECT_FLOAT_EQ(press->LineEndPosition().z, c.end);
     n->destroy();
   }
 }
@@ -201,6 +201,23 @@ TEST_F(DotsTest, ARunnerOnThePickupsLaneCollectsItThroughItsTrigger) {
   runner->setPosition({kLane, 0, Z(1000)});
   frames();
   EXPECT_EQ(ctrl->currentGameData.Coin, 1);
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+TEST(DotTimingTest, ContentOverridesOnlyTheFieldsItNamesWithSaneValues) {
+  const DotTiming d;
+  const DotTiming t = DotTiming::FromJson(R"({"perfectSeconds": 0.04, "lateSeconds": -1, "earlySeconds": "x"})");
+  EXPECT_FLOAT_EQ(t.perfectSeconds, 0.04f);
+  EXPECT_FLOAT_EQ(t.lateSeconds, d.lateSeconds);
+  EXPECT_FLOAT_EQ(t.earlySeconds, d.earlySeconds);
+  EXPECT_FLOAT_EQ(t.pointSpacingSeconds, d.pointSpacingSeconds);
+  EXPECT_FLOAT_EQ(DotTiming::FromJson("[1, 2]").perfectSeconds, d.perfectSeconds);
+  EXPECT_FLOAT_EQ(DotTiming::FromJson("{broken").perfectSeconds, d.perfectSeconds);
 }
 
 }  // namespace

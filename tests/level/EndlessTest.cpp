@@ -79,13 +79,13 @@ TEST_F(EndlessTest, TwoPassesReplayTheTrackTwiceMoreAndARestartPutsItBack) {
   DotLine* start = ctrl->allLine[0];
   Tile* lastDot = ctrl->allTile[ctrl->allTile.size() - 2];
   EXPECT_FLOAT_EQ(start->GetPosition().z, 2 * L);
-  EXPECT_FLOAT_EQ(start->goDown->position().z, lastDot->lineEndPos->position().z - L);
-  EXPECT_FLOAT_EQ(start->tilling, start->startValue + (2 * L - start->goDown->position().z));
+  EXPECT_FLOAT_EQ(start->DownPosition().z, lastDot->LineEndPosition().z - L);
+  EXPECT_FLOAT_EQ(start->tilling, start->startValue + (2 * L - start->DownPosition().z));
 
   ctrl->ResetIfiniteMode(false);
   ctrl->ResetElement();
   for (auto* e : ctrl->allPlaced) EXPECT_FLOAT_EQ(e->node()->position().z, laidOut[e]) << e->node()->name();
-  EXPECT_FLOAT_EQ(start->goDown->position().z, start->GetPosition().z);
+  EXPECT_FLOAT_EQ(start->DownPosition().z, start->GetPosition().z);
 }
 
 }  // namespace

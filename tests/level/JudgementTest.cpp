@@ -99,12 +99,12 @@ TEST_F(JudgementTest, PopupsSitOnTheRunnersSideAndReturnToThePoolAfterASecond) {
   Hit(ctrl->allTile[0], true);
   ASSERT_EQ(ctrl->allGoPool.size(), 1u);
   Node* first = ctrl->allGoPool[0];
-  EXPECT_FLOAT_EQ(first->position().x, ctrl->allTile[0]->rightComboPos->position().x);
+  EXPECT_FLOAT_EQ(first->position().x, ctrl->allTile[0]->GetComboPos(0).x);
   frames(30);
   ctrl->runnerX = -1;
   Hit(ctrl->allTile[1], true);  // the first popup is still up: a second one is made
   EXPECT_EQ(ctrl->allGoPool.size(), 2u);
-  EXPECT_FLOAT_EQ(ctrl->allGoPool[1]->position().x, ctrl->allTile[1]->leftComboPos->position().x);
+  EXPECT_FLOAT_EQ(ctrl->allGoPool[1]->position().x, ctrl->allTile[1]->GetComboPos(1).x);
   frames(70);
   EXPECT_FALSE(first->activeSelf());
   EXPECT_EQ(ctrl->allGoPoolPerfect.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(JudgementTest, APassedDotKillsEvenDuringTheStartGraceAndStaysPending) {
     SCOPED_TRACE(runnerX);
     ctrl->runnerX = runnerX;
     Tile* first = ctrl->allTileCopy.front();
-    ctrl->railwayPos.z = first->lineEndPos->position().z + first->faultTolerantUpNumber;
+    ctrl->railwayPos.z = first->LineEndPosition().z + first->faultTolerantUpNumber;
     ctrl->CheckPendingDot();
     EXPECT_EQ(ctrl->typeNumber, 2);
     // Direction of a pass: -1 when the runner is right of the centre line, which puts the
@@ -178,7 +178,7 @@ TEST_F(JudgementTest, APassedDotKillsEvenDuringTheStartGraceAndStaysPending) {
   // A hit dot leaves the list when passed; the lane curve hears of the next one.
   Tile* first = ctrl->allTileCopy.front();
   Hit(first, true);
-  ctrl->railwayPos.z = first->lineEndPos->position().z + first->faultTolerantUpNumber;
+  ctrl->railwayPos.z = first->LineEndPosition().z + first->faultTolerantUpNumber;
   ctrl->leftrightNumber = 3;
   ctrl->CheckPendingDot();
   EXPECT_EQ(ctrl->allTileCopy.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(JudgementTest, PassingAHeldPressReleasesItAndAPairDotTogglesOnceAtItsCent
   ctrl->CheckPendingDot();
   Tile* press = ctrl->allTileCopy[0];
   Hit(press, true);
-  ctrl->railwayPos.z = press->lineEndPos->position().z + press->faultTolerantUpNumber;
+  ctrl->railwayPos.z = press->LineEndPosition().z + press->faultTolerantUpNumber;
   ctrl->CheckPendingDot();
   EXPECT_EQ(ctrl->calls.back(), "CurveLongPressUp");
   EXPECT_TRUE(ctrl->allTileCopy.empty());
@@ -297,8 +297,8 @@ TEST_F(ReviveTest, RepairHidesHitDotsAndDrawsTheDeathLineToTheNextDotToHit) {
     EXPECT_FALSE(ctrl->allTile[i]->goNone->activeSelf()) << i;
   }
   ASSERT_NE(ctrl->deathLine, nullptr);
-  EXPECT_FLOAT_EQ(ctrl->deathLine->goUp->position().z, target->lineStartPos->position().z);
-  EXPECT_FLOAT_EQ(ctrl->deathLine->tilling, target->lineStartPos->position().z - ctrl->startItem->position().z);
+  EXPECT_FLOAT_EQ(ctrl->deathLine->UpPosition().z, target->LineStartPosition().z);
+  EXPECT_FLOAT_EQ(ctrl->deathLine->tilling, target->LineStartPosition().z - ctrl->startItem->position().z);
   for (auto* l : ctrl->allLine) EXPECT_EQ(l->node()->activeSelf(), l->GetPosition().z > target->CentreZ());
   EXPECT_FLOAT_EQ(ctrl->placedRunner.x, kLane);  // back on the lane it was on
 
@@ -309,7 +309,7 @@ TEST_F(ReviveTest, RepairHidesHitDotsAndDrawsTheDeathLineToTheNextDotToHit) {
   Hit(ctrl->allTileCopy.front(), true);
   ctrl->Revive();
   EXPECT_NE(ctrl->deathLine, firstLine);
-  EXPECT_FLOAT_EQ(ctrl->deathLine->goUp->position().z, ctrl->endItem->GetEndVec().z);
+  EXPECT_FLOAT_EQ(ctrl->deathLine->UpPosition().z, ctrl->endItem->GetEndVec().z);
   EXPECT_EQ(ctrl->currentGameData.ReviveTime, 2);
 }
 
