@@ -1,5 +1,7 @@
 #include "level/LevelScenery.h"
 
+#include <cmath>
+
 #include "level/AnimatorStateBridge.h"
 #include "level/LevelSceneTuning.h"
 #include "level/LookAtCamera.h"
@@ -38,6 +40,35 @@ Node* quad(Node* parent, const char* name, Vec3 pos, float size, const MaterialP
   n->addComponent<MeshRenderer>(Mesh::quad(), mat);
   if (billboard) n->addComponent<LookAtCamera>();
   return n;
+}
+
+// A soft round spot: full at the centre, fading to nothing at the rim (`core` of the radius
+// stays solid). Billboards use it so suns, halos and stars read as round lights.
+std::shared_ptr<Texture> spot(float core) {
+  constexpr int kSize = 128;
+  auto t = std::make_shared<Texture>();
+  t->width = t->height = kSize;
+  t->name = "spot";
+  t->rgba.resize(static_cast<size_t>(kSize) * kSize * 4);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
+      const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      float a = r <= core ? 1.f : clamp01(1.f - (r - core) / (1.f - core));
+      a = a * a;
+      const size_t i = (static_cast<size_t>(y) * kSize + x) * 4;
+      t->rgba[i] = t->rgba[i + 1] = t->rgba[i + 2] = 255;
+      t->rgba[i + 3] = static_cast<uint8_t>(a * 255.f);
+    }
+  return t;
+}
+
+MaterialPtr spotGlow(Color c, float alpha, float core) {
+  auto m = Material::unlit(c.withAlpha(alpha), BlendMode::Additive);
+  m->fog = false;
+  m->texture = spot(core);
+  return m;
 }
 
 MaterialPtr glow(Color c, float alpha = 1) {
@@ -181,14 +212,14 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
   for (int i = 0; i < 3; ++i) {
     const Color c = Color::lerp(look.horizon, look.themeColor[static_cast<size_t>(i)], 0.45f);
     Node* set = sets->createChild("Theme" + std::to_string(i));
-    Node* horizon = quad(set, "Horizon", {0, 24, 175}, 62, glow(c, 0.9f), true);
+    Node* horizon = quad(set, "Horizon", {0, 20, 175}, 34, spotGlow(c, 1, 0.55f), true);
     horizon->addComponent<StateAnimator>();
     auto* anim = horizon->addComponent<Animator>();
-    anim->addState("Normal", scaleLoop(60, 63, 4, true));
-    anim->addState("Combo", scaleLoop(62, 70, 0.45f, false));
-    anim->addState("Perfect", scaleLoop(64, 68, 1.2f, true));
+    anim->addState("Normal", scaleLoop(34, 36, 4, true));
+    anim->addState("Combo", scaleLoop(35, 41, 0.45f, false));
+    anim->addState("Perfect", scaleLoop(37, 40, 1.2f, true));
     horizon->addComponent<AnimatorStateBridge>();
-    quad(set, "Halo", {0, 24, 176}, 110, glow(c, 0.18f), true);
+    quad(set, "Halo", {0, 20, 176}, 120, spotGlow(c, 0.35f, 0.f), true);
     themes->allThemes.push_back(set);
     themes->allQuad.push_back(horizon->getComponent<StateAnimator>());
 
@@ -208,11 +239,11 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
   themes->goEndTheme.push_back(endTheme);
 
   Node* stars = railway->createChild("Stars");
-  auto starMat = glow(Color::white(), 0.8f);
+  auto starMat = spotGlow(Color::white(), 0.9f, 0.2f);
   Random starRnd(0x57a55u + static_cast<uint32_t>(look.style));
   for (int i = 0; i < 40; ++i)
     quad(stars, "Star", {starRnd.range(-90.f, 90.f), starRnd.range(14.f, 55.f), starRnd.range(70.f, 190.f)},
-         starRnd.range(0.25f, 0.8f), starMat, true);
+         starRnd.range(0.6f, 1.6f), starMat, true);
 
   themes->ResetData();
 

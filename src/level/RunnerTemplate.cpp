@@ -45,8 +45,8 @@ Node* trail(Node* parent, Color c, float radius, float seconds) {
   n->setLocalPosition({0, -radius * 0.4f, 0});
   auto* t = n->addComponent<Trail>();
   t->time = seconds;
-  t->width = radius * 1.3f;
-  t->headColor = c.withAlpha(0.85f);
+  t->width = radius * 0.9f;
+  t->headColor = c.withAlpha(0.6f);
   t->tailColor = c.withAlpha(0);
   return n;
 }
