@@ -11,6 +11,11 @@ namespace rb {
 Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Result<std::unique_ptr<Window>>::failure(std::string("cannot start SDL video: ") + SDL_GetError());
+  // The GL driver is loaded once and held, with SDL's video part, for the whole process: closing
+  // the last window would otherwise unload the driver, whose process-lifetime allocations then
+  // count as leaks; and a later window (a test's next case) opens faster.
+  static const bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)driverHeld;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -62,7 +67,7 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video part stays up with the driver (see open()) until the process ends.
 }
 
 void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
