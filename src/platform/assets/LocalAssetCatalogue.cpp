@@ -161,6 +161,21 @@ std::string entryProblem(const std::string& key, const Json& e, ManifestEntry& e
 
 }  // namespace
 
+std::string CatalogueConfig::locateContent(const std::string& exeDir) {
+  std::error_code ec;
+  fs::path dir = fs::absolute(exeDir, ec);
+  if (ec) return {};
+  for (int up = 0; up <= 3 && !dir.empty(); ++up) {
+    if (fs::is_regular_file(dir / "content" / "manifest.json", ec)) return (dir / "content").string();
+    if (fs::is_regular_file(dir / "share" / "railbeat" / "content" / "manifest.json", ec)) {
+      return (dir / "share" / "railbeat" / "content").string();
+    }
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return {};
+}
+
 Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin,
                                                    std::vector<std::string>* skipped) {
   using R = Result<CatalogueManifest>;

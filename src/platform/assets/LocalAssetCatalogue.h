@@ -36,6 +36,10 @@ struct CatalogueConfig {
 
   // The remote base URL from the settings store; the folders as given.
   static CatalogueConfig fromStore(const SettingsStore& store, std::string contentRoot, std::string cacheDir);
+  // The content folder for a program in `exeDir`: the nearest "content" folder holding a
+  // manifest.json in it or up to three folders above (a build tree), else the installed
+  // <prefix>/share/railbeat/content; empty when there is none.
+  static std::string locateContent(const std::string& exeDir);
 };
 
 // One asset of a manifest.

@@ -229,6 +229,19 @@ TEST(CatalogueConfig, RemoteAddressComesFromTheSettingsAndIsOffByDefault) {
   EXPECT_EQ(cfg.cacheDir, "k");
 }
 
+TEST(CatalogueConfig, FindsTheContentOfABuildTreeAndOfAnInstall) {
+  const fs::path base = freshDir("locate");
+  writeFile(base / "build/content/manifest.json", "{}");
+  fs::create_directories(base / "build/src/app");
+  writeFile(base / "prefix/share/railbeat/content/manifest.json", "{}");
+  fs::create_directories(base / "prefix/bin");
+  fs::create_directories(base / "elsewhere/bin");
+  EXPECT_EQ(CatalogueConfig::locateContent((base / "build/src/app").string()), (base / "build/content").string());
+  EXPECT_EQ(CatalogueConfig::locateContent((base / "prefix/bin").string()), (base / "prefix/share/railbeat/content").string());
+  EXPECT_EQ(CatalogueConfig::locateContent((base / "elsewhere/bin").string()), "");
+  fs::remove_all(base);
+}
+
 // --- Remote updates -------------------------------------------------------------------------
 
 class RemoteCatalogue : public Catalogue {
