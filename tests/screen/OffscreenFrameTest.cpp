@@ -193,6 +193,42 @@ TEST_F(OffscreenFrameTest, UiDrawsRoundedFilledFadedClippedAndTextElements) {
   EXPECT_GT(grey, 100) << "glyph edges are smooth";
 }
 
+// Images keep their orientation (first row at the top) on meshes and in the UI, and the
+// tiling parameters repeat them.
+TEST_F(OffscreenFrameTest, TexturesKeepTheirOrientationAndTile) {
+  camera(Color{0, 0, 0});
+  // 2 × 2: red, green on top; blue, white below.
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = 2;
+  tex->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  // A quad filling the upper half of the view, tiled twice across.
+  Node* quad = entry->createNode("Quad");
+  quad->setLocalPosition({0, 1.443f, 5});
+  quad->setLocalScale({3.25f, 2.887f, 1});
+  auto mat = Material::unlit(Color::white());
+  mat->texture = tex;
+  mat->setFloat(Material::kTilingX, 2);
+  quad->addComponent<MeshRenderer>(Mesh::quad(), mat);
+  // The same image as a sprite in the lower-left quarter of the screen.
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* pic = uiBox(canvas, "Picture", {0, 0}, {540, 960});
+  pic->addComponent<Image>()->sprite = makeSprite(tex);
+  draw();
+  keepArtefact("textures");
+
+  // Texels are sampled linearly, so read the middle of each texel's area. Quad: x 0..540 holds
+  // two copies of the image, y 480..960.
+  EXPECT_TRUE(near(at(67, 840), {255, 0, 0}, 40)) << "first copy, top left";
+  EXPECT_TRUE(near(at(202, 840), {0, 255, 0}, 40)) << "first copy, top right";
+  EXPECT_TRUE(near(at(67, 600), {0, 0, 255}, 40)) << "first copy, bottom left";
+  EXPECT_TRUE(near(at(337, 840), {255, 0, 0}, 40)) << "second copy, top left";
+  // Sprite: x 0..270, y 0..480.
+  EXPECT_TRUE(near(at(67, 360), {255, 0, 0}, 40)) << "sprite top left";
+  EXPECT_TRUE(near(at(202, 120), {255, 255, 255}, 40)) << "sprite bottom right";
+  EXPECT_TRUE(near(at(67, 120), {0, 0, 255}, 40)) << "sprite bottom left";
+}
+
 TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {
   camera(Color{1, 0.5f, 0});
   draw();

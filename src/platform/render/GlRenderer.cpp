@@ -272,6 +272,16 @@ GlRenderer::GlRenderer(Window& window, FontLibrary* fonts) : window_(window), fo
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  glGenSamplers(1, &repeatSampler_);
+  glGenSamplers(1, &clampSampler_);
+  for (GLuint smp : {repeatSampler_, clampSampler_}) {
+    const GLint wrap = smp == repeatSampler_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, wrap);
+  }
+
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
   glGenBuffers(1, &dynIbo_);
@@ -297,6 +307,8 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t->tex);
   if (white_) glDeleteTextures(1, &white_);
+  GLuint samplers[2] = {repeatSampler_, clampSampler_};
+  glDeleteSamplers(2, samplers);
   if (dynVao_) glDeleteVertexArrays(1, &dynVao_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
   GLuint bufs[3] = {dynVbo_, dynIbo_, uiVbo_};
@@ -431,6 +443,7 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform3f(uniform(prog3d_, "u_lightDir"), frame_.lightDirection.x, frame_.lightDirection.y, frame_.lightDirection.z);
   glUniform2f(uniform(prog3d_, "u_fogRange"), frame_.fogStart, frame_.fogEnd);
   glUniform1i(uniform(prog3d_, "u_tex"), 0);
+  glBindSampler(0, repeatSampler_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
@@ -588,6 +601,7 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
   glUseProgram(progUi_);
   glUniform2f(uniform(progUi_, "u_screen"), static_cast<float>(frame_.width), static_cast<float>(frame_.height));
   glUniform1i(uniform(progUi_, "u_tex"), 0);
+  glBindSampler(0, clampSampler_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -636,6 +650,8 @@ void GlRenderer::drawOverlay() {
     pushQuad(verts, id, g.pos, {g.uv.x, g.uv.y + g.uv.h, g.uv.w, -g.uv.h}, Color{1, 1, 0.6f, 1}, Color{1, 1, 0.6f, 1});
   glUseProgram(progUi_);
   glUniform2f(uniform(progUi_, "u_screen"), static_cast<float>(frame_.width), static_cast<float>(frame_.height));
+  glUniform1i(uniform(progUi_, "u_tex"), 0);
+  glBindSampler(0, clampSampler_);
   glUniform1f(uniform(progUi_, "u_radius"), 0);
   glUniform1f(uniform(progUi_, "u_outline"), 0);
   glUniform1i(uniform(progUi_, "u_fillMethod"), -1);
