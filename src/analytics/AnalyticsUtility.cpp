@@ -30,6 +30,11 @@ void AnalyticsUtility::SetDynamicIsNew(bool isNew) {
   RegisterDynamicProps();
 }
 
+void AnalyticsUtility::SetDynamicLevelid(int levelId) {
+  dynamic_.props.set("Levelid", levelId);
+  RegisterDynamicProps();
+}
+
 void AnalyticsUtility::Reset() {
   dynamic_.Reset();
   props_.clear();

@@ -55,8 +55,10 @@ class AnalyticsUtility {
   static DynamicProps& dynamicProps() { return dynamic_; }
   // Registers the common-property provider with the SDK (again after each write).
   static void RegisterDynamicProps();
-  // The boot's day check (Part of the start-up chain) writes the new-player flag.
+  // The boot's day check writes the new-player flag.
   static void SetDynamicIsNew(bool isNew);
+  // The challenge screen's close paths write the common "Levelid".
+  static void SetDynamicLevelid(int levelId);
   // Back to the first-launch state (tests, a fresh game).
   static void Reset();
   static const std::string& inTypes() { return inTypes_; }

@@ -309,6 +309,8 @@ TEST_F(AnalyticsTest, CommonPropertiesStartAsDocumentedAndTheirWritersUpdateThem
   EXPECT_EQ(A::dynamicProps().props,
             (AnalyticsProperties{{"Name", S("song_45")}, {"Levelid", 45}, {"IsNew", false}, {"Scene", 0},
                                  {"levelwin", 12}, {"levelin", 31}, {"Mode", S("Challenge")}}));
+  A::SetDynamicLevelid(46);
+  EXPECT_EQ(std::get<int>(*A::dynamicProps().props.find("Levelid")), 46);
   A::GameMode("Endless");
   A::Track_Level_Victory("song_45", 3, 1, 0, {}, 0, true, "challenge", 1, false, 1, 0, 0, false);
   EXPECT_EQ(std::get<std::string>(*A::dynamicProps().props.find("Mode")), "Endless");

@@ -28,7 +28,7 @@ enum class DependencyStatus {
 std::string_view toString(DependencyStatus status);
 
 struct CrashReportingApp {
-  std::string name = "[DEFAULT]";
+  std::string name = "default";
 };
 
 class CrashReportingSdk {
