@@ -14,6 +14,7 @@ void DotLine::Init(Vec3 up) {
   downOffset = {};
   vecZ = own.z;
   startPosition = node()->localPosition();
+  onChanged.invoke(*this);
 }
 
 Vec3 DotLine::UpPosition() const { return goUp ? goUp->position() : node()->position() + upOffset; }
@@ -27,18 +28,21 @@ void DotLine::SetMaterialValue(float value) {
   if (!hasMaterial) return;
   startValue = value;
   tilling = value * LineMultiple();
+  onChanged.invoke(*this);
 }
 
 void DotLine::UpdateLine(Vec3 vec, float value) {
   if (goDown) goDown->setPosition(vec);
   downOffset = vec - node()->position();
   if (hasMaterial) tilling = (startValue + value) * LineMultiple();
+  onChanged.invoke(*this);
 }
 
 void DotLine::Show() {
   node()->setActive(true);
   if (goDown) goDown->setPosition(node()->position());
   downOffset = {};
+  onChanged.invoke(*this);
 }
 
 void DotLine::Hide() { node()->setActive(false); }
@@ -46,8 +50,8 @@ void DotLine::Hide() { node()->setActive(false); }
 void DotLine::ResetElement() {
   BaseElement::ResetElement();
   node()->setLocalPosition(startPosition);
-  Show();
   if (hasMaterial) tilling = startValue * LineMultiple();
+  Show();
 }
 
 Vec3 DotLine::GetPosition() const { return node()->position(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "level/BaseElement.h"
+#include "platform/core/Signal.h"
 #include "platform/core/Math.h"
 
 namespace rb {
@@ -23,6 +24,8 @@ class DotLine : public BaseElement {
   LineType lineType = LineType::None;
   float startValue = 1;
   Vec3 startPosition{};
+  // Its ends or its tiling changed (what draws it follows).
+  Signal<DotLine&> onChanged;
 
   void Init(Vec3 up);
   void SetMaterialValue(float value);

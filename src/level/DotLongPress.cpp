@@ -70,6 +70,7 @@ void DotLongPress::SetLongPressLength() {
   startPosZ = z;
   endPosZ = endDistence;
   CreatePoints();
+  onLengthSet.invoke(*this);
 }
 
 void DotLongPress::CreatePoints() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/StateAnimator.h"
+#include "platform/core/Signal.h"
 #include "level/Tile.h"
 
 namespace rb {
@@ -44,6 +45,8 @@ class DotLongPress : public Tile {
   BaseBall* ball = nullptr;
   float spacingNumber = 1;
   std::vector<DotLongPoint*> allLongPoint;
+  // The press got its length and points (what draws it sizes its bar).
+  Signal<DotLongPress&> onLengthSet;
 
   void Init(const std::vector<float>& points, float endDistence, Node* hint);
   void Click() override { Click(nullptr); }
