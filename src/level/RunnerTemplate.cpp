@@ -124,6 +124,16 @@ Ball* RunnerTemplate::Build(Node* parent, const RunnerLook& look, const LevelSce
                                             {0.8f, {1.08f, 1.08f, 1.08f}}, {1.3f, {1, 1, 1}}},
                                            1.3f, true)}});
 
+  // The flash of a lost life ("Hit_" + the theme number).
+  Node* hitRoot = role->createChild("Hit");
+  Node* hitFlash = hitRoot->createChild("Animation");
+  hitFlash->setLocalScale(0.f);
+  hitFlash->createChild("Ring")->addComponent<MeshRenderer>(Mesh::sphere(20),
+                                                              Material::unlit(look.trail.withAlpha(0.4f), BlendMode::Additive));
+  hitFlash->find("Ring")->setLocalScale(r * 2.4f);
+  const AnimationClip flash = scaleClip({{0, {0.6f, 0.6f, 0.6f}}, {0.15f, {1.4f, 1.4f, 1.4f}}, {0.4f, {0, 0, 0}}}, 0.4f, false);
+  addStates(hitFlash, {{"Hit_1", flash}, {"Hit_2", flash}});
+
   // The partner: its own ball beside the main one, hidden until a section brings it in.
   Node* sub = role->createChild("Sub");
   sub->addComponent<SphereCollider>(r);
