@@ -7,6 +7,7 @@
 #include "boot/LoginDays.h"
 #include "boot/SwitchSceneUtility.h"
 #include "data/AAManager.h"
+#include "data/ConfigLoader.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/BaseGameController.h"
@@ -73,12 +74,22 @@ void GameManager::OnAAInitCompleted() {
 void GameManager::InitDataTables() {
   bd_const::Init();
   DataCfg::Init();
+  // The profile's tuning comes with the tables; it is registered as one, so the poll below
+  // waits for it as well. A missing or broken file falls back to the built-in copy.
+  DataCfg::flags[kTuningTable] = false;
+  ConfigLoader::Load(kTuningTable, [this](const TextAsset* asset) {
+    tuningText_ = asset ? asset->text : std::string();
+    DataCfg::flags[kTuningTable] = true;
+  });
   dataTableFlag = false;
 }
 
 void GameManager::OnDataTablesInitCompleted() {
   GameCacheData* profile = GameCacheData::Instance;
-  if (profile) profile->InitData();
+  if (profile) {
+    for (const std::string& problem : profile->LoadTuning(tuningText_)) log::error("tuning: ", problem);
+    profile->InitData();
+  }
   InitSDK();
   if (auto* loading = LoadingUIPanel::Instance) loading->HideInit();
   if (!profile) {
@@ -140,8 +151,12 @@ void GameManager::GotoLevel() {
     return;
   }
   const std::string song = GameCacheData::Instance ? GameCacheData::Instance->PlayerPlayMusicID() : std::string();
+  const std::string scene = SceneOfSong(song);
+  // Level scenes are built by code from their name; the first visit registers the name.
+  auto& scenes = Engine::current().scenes();
+  if (!scenes.hasScene(scene) && buildLevelScene) scenes.registerScene(scene, 1, buildLevelScene);
   sw->SwitchTo(
-      SceneOfSong(song),
+      scene,
       [](const std::string&) {
         if (auto* l = LoadingUIPanel::Instance) l->Show(false);
       },

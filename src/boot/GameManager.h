@@ -5,6 +5,7 @@
 // It also keeps the day flags that most analytics events carry, and switches level scenes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace rb {
 
 class Node;
+class Scene;
 class SettingsStore;
 
 class GameManager : public Behaviour, public InstanceSlot<GameManager> {
@@ -45,12 +47,17 @@ class GameManager : public Behaviour, public InstanceSlot<GameManager> {
   void GotoLevel();
   void GotoMenu();
 
+  // Builds a level scene by name (the session controller, the track and the HUD).
+  static inline std::function<void(Scene&)> buildLevelScene;
+  static constexpr const char* kTuningTable = "tuning";
+
   // The scene a song plays in: its table row's scene, or "Level" when the row names none.
   static std::string SceneOfSong(const std::string& musicPath);
 
  private:
   void DestroyPlaceholderCamera();
   SettingsStore* store_;
+  std::string tuningText_;
   int aaListener_ = 0;
 };
 

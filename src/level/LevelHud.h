@@ -18,6 +18,9 @@ class LevelHud {
   // A picked pickable's skill effect starts its flight from this world position.
   virtual void CreateSkillEffect(Vec3 position) = 0;
   virtual void ShowInvincibleTime(float time) = 0;
+  // What the level reports read back: the health left ("Energy") and the whole seconds played.
+  virtual int Energy() const { return 0; }
+  virtual int Duration() const { return 0; }
 };
 
 }  // namespace rb

@@ -1,0 +1,65 @@
+// The whole game on top of an engine: the profile, the services (analytics, attribution, crash
+// reporting, notifications, adverts, the content catalogue), the wiring between the modules,
+// and the entry scene with its start-up chain. The application makes one after the engine and
+// destroys it after the engine's scenes are gone; tests build and tear down whole games with it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rb {
+
+class Engine;
+class Scene;
+class SettingsStore;
+class Launch;
+class GameManager;
+class GameCacheData;
+class AnalyticsEventLog;
+
+struct GameRuntimeOptions {
+  std::string contentDir;  // the generated content folder (manifest.json)
+  std::string stateDir;    // event log, notification schedule
+  std::string cacheDir;    // downloaded content
+  std::string version = "0.1.0";
+  bool isDebug = false;
+  bool isAuto = false;
+  bool showFps = false;
+  // Desktop notifications through the notification daemon; off in tests.
+  bool desktopNotifications = true;
+  // Builds a level scene (the session controller, the track, the HUD) by its scene name.
+  std::function<void(Scene&)> buildLevelScene;
+};
+
+class GameRuntime {
+ public:
+  GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOptions options);
+  ~GameRuntime();
+  GameRuntime(const GameRuntime&) = delete;
+  GameRuntime& operator=(const GameRuntime&) = delete;
+
+  // Registers the entry scene and every level scene of the song table, and loads the entry
+  // scene: the start-up chain begins at the end of the next frame.
+  void Start();
+  // The application's life cycle: focus lost / gained, and quitting.
+  void OnFocusChanged(bool focused);
+  void OnQuit();
+
+  GameCacheData& profile();
+  AnalyticsEventLog& eventLog();
+  const GameRuntimeOptions& options() const { return options_; }
+
+  struct Services;
+
+ private:
+  void BuildEntryScene(Scene& scene);
+
+  Engine& engine_;
+  SettingsStore& store_;
+  GameRuntimeOptions options_;
+  std::unique_ptr<Services> services_;
+};
+
+}  // namespace rb

@@ -1,0 +1,152 @@
+// The start-up chain on the real content, the real profile store and the real event log:
+// two launches over one data folder.
+#include "boot/GameRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "boot/GameManager.h"
+#include "boot/LoadingUIPanel.h"
+#include "boot/LoginDays.h"
+#include "data/DataCfg.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Json.h"
+#include "platform/scene/Engine.h"
+#include "platform/store/SqliteSettingsStore.h"
+#include "profile/GameCacheData.h"
+
+namespace rb {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Launched {
+  int loginTime = 0;
+  bool isDayNew = false, isDayFirst = false, isStart = false;
+  std::string playLevelType, lastNameID, activeScene;
+  bool loadingShown = false;
+  int frames = 0;
+};
+
+class GameRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("rb_boot_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Clock::install(&clock);
+  }
+  void TearDown() override {
+    Clock::install(nullptr);
+    fs::remove_all(dir);
+  }
+
+  // One launch of the game until the first level scene is up (or 20 s of frames).
+  Launched launch() {
+    auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
+    Launched out;
+    {
+      auto engine = std::make_unique<Engine>();
+      GameRuntimeOptions o;
+      o.contentDir = RB_CONTENT_DIR;
+      o.stateDir = (dir / "state").string();
+      o.cacheDir = (dir / "cache").string();
+      o.desktopNotifications = false;
+      o.buildLevelScene = [](Scene& s) { s.createNode("Track"); };
+      auto game = std::make_unique<GameRuntime>(*engine, *store, o);
+      game->Start();
+      for (; out.frames < 1200; ++out.frames) {
+        engine->step(1.f / 60);
+        Scene* active = engine->scenes().activeScene();
+        if (active && active->buildIndex() != 0) break;
+      }
+      GameManager* gm = GameManager::Instance;
+      EXPECT_NE(gm, nullptr);
+      if (gm) {
+        out.loginTime = gm->loginTime;
+        out.isDayNew = gm->isDayNew;
+        out.isDayFirst = gm->isDayFirst;
+        out.isStart = gm->isStart;
+      }
+      out.playLevelType = game->profile().playLevelType;
+      out.lastNameID = game->profile().LastNameID();
+      out.activeScene = engine->scenes().activeScene()->name();
+      out.loadingShown = LoadingUIPanel::Instance && LoadingUIPanel::Instance->isShown();
+      game->OnQuit();
+      game.reset();
+      engine.reset();
+    }
+    return out;
+  }
+
+  std::vector<nlohmann::json> events() const {
+    std::vector<nlohmann::json> out;
+    char name[64];
+    auto now = clock.now();
+    std::snprintf(name, sizeof name, "events-%04d-%02d-%02d.jsonl", now.year, now.month, now.day);
+    std::ifstream in(dir / "state" / name);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+
+  fs::path dir;
+  ManualClock clock{{2026, 12, 23, 9, 30, 0, 0}};
+};
+
+TEST_F(GameRuntimeTest, FirstLaunchEntersTheGuideSongAndLogsTheLoginFirst) {
+  Launched first = launch();
+  EXPECT_LT(first.frames, 1200) << "the first level scene never opened";
+  EXPECT_EQ(first.loginTime, 1);
+  EXPECT_TRUE(first.isDayNew);
+  EXPECT_TRUE(first.isDayFirst);
+  EXPECT_TRUE(first.isStart);
+  EXPECT_EQ(first.playLevelType, "guide");
+  EXPECT_EQ(first.lastNameID, "New");
+  EXPECT_NE(first.activeScene, "Entry");
+  // The level's own song load takes the loading screen from here.
+  EXPECT_TRUE(first.loadingShown);
+
+  std::vector<nlohmann::json> log = events();
+  const nlohmann::json* login = nullptr;
+  for (const auto& e : log)
+    // The SDK's automatic events ("app_install", "app_start" …) are not the game's own.
+    if (e.value("channel", "") == "analytics" && e.value("type", "") == "track" &&
+        e.value("event", "").rfind("app_", 0) != 0) {
+      login = &e;
+      break;
+    }
+  ASSERT_NE(login, nullptr) << "no analytics event logged";
+  EXPECT_EQ(login->value("event", ""), "Login");
+  const auto& p = (*login)["properties"];
+  EXPECT_EQ(p["IsNew"], true);
+  EXPECT_EQ(p["LogType"], "App");
+  EXPECT_EQ(p["PushID"], 0);
+  bool levelIn = false;
+  for (const auto& e : log) levelIn |= e.value("event", "") == "Level_In";
+  EXPECT_TRUE(levelIn);
+}
+
+TEST_F(GameRuntimeTest, SecondLaunchSameDayThenTheNextDayKeepTheProfile) {
+  launch();
+  clock.advanceSeconds(3600);
+  Launched second = launch();
+  EXPECT_EQ(second.loginTime, 2);
+  EXPECT_TRUE(second.isDayNew);
+  EXPECT_FALSE(second.isDayFirst);
+
+  clock.set({2026, 12, 24, 8, 0, 0, 0});
+  Launched third = launch();
+  EXPECT_EQ(third.loginTime, 3);
+  EXPECT_FALSE(third.isDayNew);
+  EXPECT_TRUE(third.isDayFirst);
+  auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
+  EXPECT_EQ(store->getString(KEY_LOGIN_FIRST_DAY), "2026-12-23");
+  EXPECT_EQ(store->getString(KEY_LOGIN_DAY_FIRST_TIME), "2026-12-24");
+}
+
+}  // namespace
+}  // namespace rb
