@@ -1,6 +1,7 @@
 #include "notifications/AndroidNotificationSender.h"
 
 #include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/sdk/NotificationService.h"
@@ -98,6 +99,16 @@ void AndroidNotificationSender::Show() {
   }
   _notificationInfos.clear();
   if (service) service->cancelAllNotifications();
+}
+
+void NotificationSender::awake() {
+  Instance = this;
+  focusListener_ = AppLifecycle::onFocusChanged().add([this](bool hasFocus) { OnApplicationFocus(hasFocus); });
+}
+
+void NotificationSender::onDestroy() {
+  AppLifecycle::onFocusChanged().remove(focusListener_);
+  if (Instance == this) Instance = nullptr;
 }
 
 void NotificationSender::OnApplicationFocus(bool hasFocus) {

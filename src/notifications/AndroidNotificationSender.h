@@ -68,8 +68,8 @@ class AndroidNotificationSender {
   static inline SettingsStore* store_ = nullptr;
 };
 
-// The focus-watching component on the persistent "NotificationBehaviour" object. The app calls
-// OnApplicationFocus from its window's focus events.
+// The focus-watching component on the persistent "NotificationBehaviour" object: it follows
+// AppLifecycle's focus reports while it is awake.
 class NotificationSender final : public Behaviour, public AndroidNotificationSender {
  public:
   void OnApplicationFocus(bool hasFocus);
@@ -78,10 +78,11 @@ class NotificationSender final : public Behaviour, public AndroidNotificationSen
   // The live component, if Init created one.
   static inline NotificationSender* Instance = nullptr;
 
-  void awake() override { Instance = this; }
-  void onDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  void awake() override;
+  void onDestroy() override;
+
+ private:
+  int focusListener_ = 0;
 };
 
 }  // namespace rb

@@ -8,6 +8,7 @@
 #include "AnalyticsTestContext.h"
 #include "analytics/AnalyticsUtility.h"
 #include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +26,10 @@ TEST(AnalyticsLog, BootReportsLandInTheDayFileWithLoginAndItsFiveProperties) {
     AnalyticsDesktopServices services({.stateDir = dir.string(), .desktopNotifications = false});
     EXPECT_EQ(AnalyticsSdk::installed(), &services.analytics());
     EXPECT_EQ(NotificationService::installed(), &services.notifications());
+    EXPECT_TRUE(services.notifications().focused());
+    AppLifecycle::reportFocus(false);
+    EXPECT_FALSE(services.notifications().focused());
+    AppLifecycle::reportFocus(true);
     AnalyticsUtility::Reset();
     AnalyticsUtility::SetContext(&ctx);
     AnalyticsUtility::SetDynamicIsNew(true);

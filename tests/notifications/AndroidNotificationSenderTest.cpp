@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Clock.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/sdk/NotificationService.h"
@@ -16,6 +17,7 @@ class ReminderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AndroidNotificationSender::Reset();
+    AppLifecycle::reset();
     Clock::install(&clock);
     NotificationService::install(&service);
     AndroidNotificationSender::SetStore(&store);
@@ -25,6 +27,7 @@ class ReminderTest : public ::testing::Test {
     AndroidNotificationSender::SetStore(nullptr);
     NotificationService::install(nullptr);
     Clock::install(nullptr);
+    AppLifecycle::reset();
   }
   void at(int h, int m, int s, int ms = 0) { clock.set({2026, 5, 20, h, m, s, ms}); }
 
@@ -136,7 +139,7 @@ TEST_F(ReminderTest, NothingIsSentBeforeInitWithAnEmptyListOrWithRemindersOff) {
   EXPECT_EQ(service.scheduled.size(), 3u);
 }
 
-TEST_F(ReminderTest, InitPlacesTheSenderInTheEntrySceneOnce) {
+TEST_F(ReminderTest, InitPlacesTheSenderInTheEntrySceneOnceAndItFollowsTheAppFocus) {
   Engine engine;
   engine.scenes().registerScene("Launch", 0, [](Scene&) {});
   Scene* entry = engine.scenes().loadEntryScene("Launch");
@@ -148,6 +151,8 @@ TEST_F(ReminderTest, InitPlacesTheSenderInTheEntrySceneOnce) {
     if (n->name() == "NotificationBehaviour" && n->getComponent<NotificationSender>()) ++found;
   EXPECT_EQ(found, 1);
   ASSERT_NE(NotificationSender::Instance, nullptr);
-  NotificationSender::Instance->OnApplicationFocus(false);
+  AppLifecycle::reportFocus(false);
   EXPECT_EQ(service.scheduled.size(), 3u);
+  AppLifecycle::reportFocus(true);
+  EXPECT_TRUE(service.scheduled.empty());
 }
