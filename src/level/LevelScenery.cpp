@@ -181,6 +181,17 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
   }
   box(track, "Centre", {0, floorY + 0.005f, midZ}, {0.03f, 0.01f, length}, glow(look.edge, 0.25f));
 
+  // The ground: a dark plane carried by the railway (so it never ends), with long guide lines
+  // beside the track; the cross lines ride on the scenery row below.
+  auto groundMat = Material::make(Color::lerp(look.sky, look.decoration, 0.4f));
+  Node* ground = railway->createChild("Ground");
+  box(ground, "Plane", {0, floorY - 1.3f, 60}, {420, 0.2f, 420}, groundMat);
+  auto gridMat = glow(look.lane, 0.16f);
+  for (int i = 1; i <= 6; ++i)
+    for (float side : {-1.f, 1.f})
+      box(ground, "GridLine", {side * (halfWidth + 2.5f * static_cast<float>(i)), floorY - 1.18f, 60},
+          {0.06f, 0.02f, 420}, gridMat);
+
   // Side decoration that leapfrogs ahead of the railway.
   auto bodyMat = Material::make(look.decoration);
   // Dim at rest; the music pulse writes "_Emission" and the beats light it up.
@@ -199,6 +210,7 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
     Node* piece = rowRoot->createChild("Piece");
     piece->setLocalPosition({0, floorY, static_cast<float>(i) * kSpacing - kBehind + kSpacing});
     buildPiece(piece, look, halfWidth, rnd, bodyMat, accentMat);
+    box(piece, "GridCross", {0, -1.18f, 0}, {2 * (halfWidth + 15.f), 0.02f, 0.06f}, gridMat);
     spool->pieces.push_back(piece);
   }
   parts.spool = spool;

@@ -1,6 +1,7 @@
 #include "level/MoveCurve.h"
 
 #include "level/Ball.h"
+#include "level/BaseDotController.h"
 #include "level/BaseGameController.h"
 #include "level/DotLongPress.h"
 #include "level/DotThrough.h"
@@ -222,7 +223,10 @@ void MoveCurve::CurveMove(int dir, float startX) {
   }
   const int type = t->isDisable ? 5 : 1;
   DeathCurve();
-  if (onDeath) onDeath(type, direction);
+  if (onDeath)
+    onDeath(type, direction);
+  else if (auto* dots = dynamic_cast<BaseDotController*>(s))
+    dots->OnDeath(type, direction);
 }
 
 void MoveCurve::LongAnimator(bool isStart) {

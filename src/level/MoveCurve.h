@@ -64,7 +64,7 @@ class MoveCurve : public Behaviour {
   SubBall* subBall = nullptr;
   BaseGameController* gameControllerForRuntime = nullptr;
   // Where a fatal tap is reported (type 1 out of range, 5 on a used dot; direction of the
-  // tap). The session controller points it at its death handling.
+  // tap). Unset, it goes to the session's death handling (BaseDotController::OnDeath).
   std::function<void(int type, int direction)> onDeath;
   bool isLongAnimator = false;
   bool moveToLeft = false;
