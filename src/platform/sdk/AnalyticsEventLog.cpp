@@ -257,23 +257,31 @@ void AnalyticsEventLog::uploadLoop() {
     kick_ = false;
     if (pending_ == 0) continue;
 
-    // Read up to one batch of whole lines past the acknowledged offset.
+    // Read up to one batch of whole lines past the acknowledged offset. Only this thread moves
+    // the offset or truncates, and appends finish under the lock before the size grows, so
+    // [from, to) holds whole lines and can be read without holding up the game.
+    const int64_t from = ackOffset_, to = outboxSize_;
+    lk.unlock();
     std::string batch;
     int lines = 0;
     {
       std::ifstream in(outbox, std::ios::binary);
-      in.seekg(ackOffset_);
+      in.seekg(from);
       std::string line;
-      while (lines < config_.batchSize && std::getline(in, line)) {
-        if (in.eof()) break;  // no newline yet: a line still being written
+      int64_t pos = from;
+      while (lines < config_.batchSize && pos < to && std::getline(in, line)) {
+        if (in.eof()) break;
+        pos += static_cast<int64_t>(line.size()) + 1;
         batch += line;
         batch += '\n';
         ++lines;
       }
     }
-    if (lines == 0) continue;
+    if (lines == 0) {
+      lk.lock();
+      continue;
+    }
 
-    lk.unlock();
     auto res = client.Post(path_, batch, "application/x-ndjson");
     bool ok = res && res->status >= 200 && res->status < 300;
     lk.lock();
