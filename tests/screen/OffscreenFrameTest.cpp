@@ -162,6 +162,13 @@ TEST_F(OffscreenFrameTest, UiDrawsRoundedFilledFadedClippedAndTextElements) {
   barImg->type = ImageType::Filled;
   barImg->fillAmount = 0.25f;
   barImg->color = Color{0, 1, 1};
+  // A vertical gradient from red to blue inside a white outline.
+  Node* grad = uiBox(canvas, "Gradient", {40, 500}, {400, 400});
+  auto* gImg = grad->addComponent<Image>();
+  gImg->color = Color{1, 0, 0};
+  gImg->gradientBottom = Color{0, 0, 1};
+  gImg->outlineWidth = 20;
+  gImg->outlineColor = Color::white();
   // Text in white at the top.
   Node* label = uiBox(canvas, "Label", {40, 1750}, {1000, 150});
   auto* text = label->addComponent<Text>();
@@ -180,6 +187,11 @@ TEST_F(OffscreenFrameTest, UiDrawsRoundedFilledFadedClippedAndTextElements) {
   EXPECT_TRUE(near(at(350, 200), {255, 0, 0})) << "inside the mask";
   EXPECT_TRUE(near(at(290, 200), {0, 0, 0})) << "outside the mask, left";
   EXPECT_TRUE(near(at(350, 260), {0, 0, 0})) << "outside the mask, above";
+  EXPECT_TRUE(near(at(120, 350), {128, 0, 128}, 8)) << "gradient middle";
+  EXPECT_GT(at(120, 435).r, 220) << "gradient top";
+  EXPECT_GT(at(120, 265).b, 220) << "gradient bottom";
+  EXPECT_TRUE(near(at(120, 446), {255, 255, 255})) << "outline";
+  EXPECT_TRUE(near(at(24, 350), {255, 255, 255})) << "outline";
   EXPECT_TRUE(near(at(100, 825), {0, 255, 255})) << "filled part of the bar";
   EXPECT_TRUE(near(at(300, 825), {0, 0, 0})) << "unfilled part of the bar";
   int bright = 0, grey = 0;

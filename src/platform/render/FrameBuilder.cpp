@@ -72,15 +72,15 @@ struct Frustum {
   }
 };
 
-EffectBatch& batchFor(CameraPass& pass, BlendMode blend) {
+EffectBatch& batchFor(CameraPass& pass, BlendMode blend, bool softDots) {
   for (auto& b : pass.effects)
-    if (b.blend == blend) return b;
-  pass.effects.push_back({blend, {}, {}});
+    if (b.blend == blend && b.softDots == softDots) return b;
+  pass.effects.push_back({blend, softDots, {}, {}});
   return pass.effects.back();
 }
 
 void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up) {
-  EffectBatch& b = batchFor(pass, pb.blend);
+  EffectBatch& b = batchFor(pass, pb.blend, true);
   for (const Particle& p : pb.particles()) {
     float s = pb.sizeOf(p) * 0.5f;
     if (s <= 0) continue;
@@ -96,7 +96,7 @@ void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up
 }
 
 void addTrail(CameraPass& pass, const Trail& tr, Vec3 camRight, Vec3 camUp) {
-  EffectBatch& b = batchFor(pass, tr.blend);
+  EffectBatch& b = batchFor(pass, tr.blend, false);
   const auto& pts = tr.points();
   const size_t n = pts.size();
   auto base = static_cast<uint32_t>(b.vertices.size());

@@ -32,6 +32,7 @@ struct MeshDraw {
 // Camera-facing geometry built on the CPU this frame (particles, trails), already in world space.
 struct EffectBatch {
   BlendMode blend = BlendMode::Additive;
+  bool softDots = false;  // particles: each quad is drawn as a round dot with a soft edge
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;
 };

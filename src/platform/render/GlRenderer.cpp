@@ -272,6 +272,20 @@ GlRenderer::GlRenderer(Window& window, FontLibrary* fonts) : window_(window), fo
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  softDot_ = std::make_shared<Texture>();
+  softDot_->name = "soft-dot";
+  softDot_->width = softDot_->height = 32;
+  softDot_->rgba.resize(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / 16.f - 1.f, dy = (static_cast<float>(y) + 0.5f) / 16.f - 1.f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float a = clamp01(1.f - r);
+      uint8_t* p = &softDot_->rgba[static_cast<size_t>(y * 32 + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(255.f * std::min(1.f, a * a * 2.f)));
+    }
+
   glGenSamplers(1, &repeatSampler_);
   glGenSamplers(1, &clampSampler_);
   for (GLuint smp : {repeatSampler_, clampSampler_}) {
@@ -463,10 +477,11 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform4f(uniform(prog3d_, "u_uvST"), 1, 1, 0, 0);
   glUniform1i(uniform(prog3d_, "u_lit"), 0);
   glUniform1i(uniform(prog3d_, "u_fog"), 0);
-  bindTexture(nullptr);
   glBindVertexArray(dynVao_);
+  glBindSampler(0, clampSampler_);
   for (const EffectBatch& b : pass.effects) {
     if (b.indices.empty()) continue;
+    bindTexture(b.softDots ? softDot_ : nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(MeshVertex)), b.vertices.data(),
                  GL_STREAM_DRAW);

@@ -188,25 +188,28 @@ TEST_F(FrameBuilderTest, ParticlesAndTrailsBecomeCameraFacingGeometry) {
   FrameData f;
   FrameBuilder::build(*engine, f);
   ASSERT_EQ(f.cameras.size(), 1u);
-  size_t quads = 0, verts = 0;
-  for (const EffectBatch& b : f.cameras[0].effects) {
-    EXPECT_EQ(b.blend, BlendMode::Additive);
-    verts += b.vertices.size();
-    quads += b.indices.size() / 6;
-    for (uint32_t i : b.indices) EXPECT_LT(i, b.vertices.size());
+  // Particles are soft dots, trails plain bands: one batch each.
+  const auto& effects = f.cameras[0].effects;
+  ASSERT_EQ(effects.size(), 2u);
+  const EffectBatch* dots = effects[0].softDots ? &effects[0] : &effects[1];
+  const EffectBatch* band = effects[0].softDots ? &effects[1] : &effects[0];
+  ASSERT_TRUE(dots->softDots);
+  ASSERT_FALSE(band->softDots);
+  for (const EffectBatch* b : {dots, band}) {
+    EXPECT_EQ(b->blend, BlendMode::Additive);
+    for (uint32_t i : b->indices) EXPECT_LT(i, b->vertices.size());
   }
+  EXPECT_EQ(dots->vertices.size(), 3u * 4);
+  EXPECT_EQ(dots->indices.size(), 3u * 6);
   const size_t trailPoints = trail->points().size();
   ASSERT_GE(trailPoints, 4u);
-  EXPECT_EQ(verts, 3 * 4 + trailPoints * 2);
-  EXPECT_EQ(quads, 3 + (trailPoints - 1));
-  // The trail band spreads across x (perpendicular to its z travel and to the view).
-  const EffectBatch& b = f.cameras[0].effects[0];
-  const MeshVertex& left = b.vertices[3 * 4];
-  const MeshVertex& right = b.vertices[3 * 4 + 1];
-  EXPECT_NEAR(std::fabs(left.position.x - right.position.x), trail->width * trail->endWidthScale, 1e-4f);
-  const MeshVertex& headL = b.vertices[b.vertices.size() - 2];
-  const MeshVertex& headR = b.vertices[b.vertices.size() - 1];
-  EXPECT_NEAR(std::fabs(headL.position.x - headR.position.x), trail->width, 1e-4f);
+  EXPECT_EQ(band->vertices.size(), trailPoints * 2);
+  EXPECT_EQ(band->indices.size(), (trailPoints - 1) * 6);
+  // The band spreads across x (perpendicular to its z travel, even straight away from the
+  // camera), narrowing from full width at the head to nothing at the tail.
+  const auto& v = band->vertices;
+  EXPECT_NEAR(std::fabs(v[0].position.x - v[1].position.x), trail->width * trail->endWidthScale, 1e-4f);
+  EXPECT_NEAR(std::fabs(v[v.size() - 2].position.x - v[v.size() - 1].position.x), trail->width, 1e-4f);
 }
 
 TEST_F(FrameBuilderTest, CameraProjectsAPointAheadToTheScreenCentre) {
