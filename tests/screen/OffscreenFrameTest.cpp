@@ -27,12 +27,13 @@ struct Rgb {
 
 class OffscreenFrameTest : public SceneFixture {
  protected:
+  virtual bool gles() const { return false; }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SceneFixture::SetUp();
     RenderSettings::reset();
-    auto w = Window::open({.width = 540, .height = 960, .vsync = false, .hidden = true});
+    auto w = Window::open({.width = 540, .height = 960, .vsync = false, .hidden = true, .gles = gles()});
     ASSERT_TRUE(w) << w.error();
     window = std::move(*w);
     fonts = std::make_unique<FontLibrary>();
@@ -255,6 +256,46 @@ TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {
   EXPECT_NEAR(p[1], 128, 2);
   EXPECT_EQ(p[2], 0);
   std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// The same shaders on an OpenGL ES 3.0 context: they stay inside the subset phones accept.
+class OffscreenGlesFrameTest : public OffscreenFrameTest {
+ protected:
+  bool gles() const override { return true; }
+};
+
+TEST_F(OffscreenGlesFrameTest, TheSharedShadersBuildAndDrawOnOpenGlEs3) {
+  ASSERT_TRUE(window->isGles()) << window->glVersion();
+  camera(Color{0, 0, 1});
+  Node* red = entry->createNode("Red");
+  red->setLocalPosition({-0.8f, 0, 5});
+  red->setLocalScale({1.4f, 2, 1});
+  red->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{1, 0, 0}));
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* panel = uiBox(canvas, "Panel", {560, 1000}, {480, 480});
+  auto* img = panel->addComponent<Image>();
+  img->color = Color{0, 1, 0};
+  img->cornerRadius = 120;
+  Node* label = uiBox(canvas, "Label", {40, 1750}, {1000, 150});
+  auto* text = label->addComponent<Text>();
+  text->text = "ES 3";
+  text->fontSize = 100;
+  draw();
+  keepArtefact("gles");
+  EXPECT_TRUE(near(at(135, 480), {255, 0, 0}));
+  EXPECT_TRUE(near(at(400, 620), {0, 255, 0}));
+  EXPECT_TRUE(near(at(281, 501), {0, 0, 255})) << "rounded corner";
+  int bright = 0;
+  for (int y = 875; y < 950; ++y)
+    for (int x = 20; x < 520; ++x) bright += at(x, y).r > 200 ? 1 : 0;
+  EXPECT_GT(bright, 200) << "text";
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ struct GlRenderer::GpuTexture {
 
 namespace {
 
-// Desktop GL 3.3 core; an OpenGL ES 3 build would put "#version 300 es" and a default float
-// precision here, the rest of each shader being shared.
-constexpr const char* kHeader = "#version 330 core\n";
+// The shader bodies are shared between desktop GL 3.3 core and OpenGL ES 3.0; only this
+// header differs.
+constexpr const char* kDesktopHeader = "#version 330 core\n";
+constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
 constexpr const char* k3dVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -164,7 +165,7 @@ void main() {
 
 GLuint compile(GLenum type, const char* body, std::string& err) {
   GLuint s = glCreateShader(type);
-  const char* parts[2] = {kHeader, body};
+  const char* parts[2] = {epoxy_is_desktop_gl() ? kDesktopHeader : kEsHeader, body};
   glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint okv = 0;

@@ -17,8 +17,8 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   static const bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)driverHeld;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -35,7 +35,8 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
   if (!ctx) {
-    std::string why = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    std::string why = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
+                      SDL_GetError();
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return Result<std::unique_ptr<Window>>::failure(why);
@@ -47,6 +48,7 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   const auto* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const auto* ren = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   w->glVersion_ = std::string(ver ? ver : "?") + " / " + (ren ? ren : "?");
+  w->gles_ = !epoxy_is_desktop_gl();
   // Adaptive sync first, then plain vsync; a driver may refuse both (or refuse turning it off),
   // which is not an error.
   if (o.vsync) {

@@ -18,6 +18,9 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool hidden = false;
+  // An OpenGL ES 3.0 context instead of desktop GL 3.3 core (what phones give; Mesa gives it
+  // too, which is how the shared shaders are checked against ES here).
+  bool gles = false;
   std::string title = "Railbeat";
 };
 
@@ -43,6 +46,7 @@ class Window {
   int refreshRate() const { return refreshRate_; }
   const std::string& videoDriver() const { return driver_; }
   const std::string& glVersion() const { return glVersion_; }
+  bool isGles() const { return gles_; }
   // The SDL_Window, for the input backend (opaque here so game code needs no SDL header).
   void* nativeHandle() const { return window_; }
 
@@ -53,6 +57,7 @@ class Window {
   int pixelW_ = 0, pixelH_ = 0, windowW_ = 0, windowH_ = 0;
   float pixelRatio_ = 1;
   bool vsync_ = false;
+  bool gles_ = false;
   int refreshRate_ = 60;
   std::string driver_, glVersion_;
 };
