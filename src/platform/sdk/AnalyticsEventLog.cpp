@@ -178,7 +178,7 @@ void AnalyticsEventLog::startUploader() {
   const std::string& url = config_.endpointUrl;
   auto sep = url.find("://");
   if (sep == std::string::npos) {
-    log::error("analytics: upload endpoint is not a URL, uploads are off: ", url);
+    log::error("analytics: upload endpoint is not a URL, uploads are off");
     return;
   }
   scheme_ = url.substr(0, sep);
