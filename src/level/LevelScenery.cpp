@@ -231,7 +231,7 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
     anim->addState("Combo", scaleLoop(35, 41, 0.45f, false));
     anim->addState("Perfect", scaleLoop(37, 40, 1.2f, true));
     horizon->addComponent<AnimatorStateBridge>();
-    quad(set, "Halo", {0, 20, 176}, 120, spotGlow(c, 0.35f, 0.f), true);
+    quad(set, "Halo", {0, 20, 176}, 80, spotGlow(c, 0.4f, 0.f), true);
     themes->allThemes.push_back(set);
     themes->allQuad.push_back(horizon->getComponent<StateAnimator>());
 
