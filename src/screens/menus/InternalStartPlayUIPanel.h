@@ -1,0 +1,175 @@
+// The home screen: it stands over a freshly loaded level before the run starts and shows the
+// song (name, artist, best score, difficulty, stars of both modes), the player's level, the
+// normal/endless switch and the menu buttons; its play control starts the run. After a granted
+// revive it comes back in a reduced resurrection form whose play control resumes the run once
+// the HUD has cleared its dim background (ShutBG). It also runs the trial role's countdown,
+// offers one extra health and the activity song for a video, flies red-point badges to their
+// buttons, and loads song icons for other screens.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/datatable_level.h"
+#include "level/GameData.h"
+#include "platform/assets/AssetCatalogue.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scheduler.h"
+#include "platform/tween/Tween.h"
+
+namespace rb {
+
+class Button;
+class Image;
+class Node;
+class Text;
+class UIToggleRoot;
+class UIAnimation;
+namespace kit {
+class Tips;
+}
+
+class InternalStartPlayUIPanel : public Behaviour {
+ public:
+  static constexpr float kPlayDelay = 0.5f;
+  static constexpr float kRedPointFlight = 1.5f;
+
+  // ---- state
+  datatable_level musicInfoItem;
+  std::string musicName, artMusicName, musicPath;
+  bool isResurrection = false;
+  GameData gameData;
+  bool isInput = false;
+  bool isGuide = false;
+  float delay = kPlayDelay;
+  bool isReport = false;
+  bool isStartTimer = false;
+  int trialNumber = 0;
+  float sumtime = 0;
+  const datatable_level* activitesMusic = nullptr;
+  std::string imageName;
+  std::map<std::string, AssetHandle<std::shared_ptr<Sprite>>> allIconHandler;
+
+  // ---- scene references (built by BuildTemplate)
+  Text* musicNameText = nullptr;
+  Text* musicArtNameText = nullptr;
+  Text* maxText = nullptr;
+  Text* lvText = nullptr;
+  Image* bgImage = nullptr;
+  std::vector<Node*> allNormalStar;
+  std::vector<Node*> allEndlessList;  // 3 tiers
+  std::vector<Node*> allEndlessStar;  // 9 stars, three per tier
+  Text* scoreText = nullptr;
+  Node* goScoreText = nullptr;
+  Node* goDifficultyNormal = nullptr;
+  Node* goDifficultyHard = nullptr;
+  Node* goDifficultyExpert = nullptr;
+
+  Button* playButton = nullptr;
+  Button* musicButton = nullptr;
+  Button* shopButton = nullptr;
+  Button* setButton = nullptr;
+  Button* loginRewardButton = nullptr;
+  Button* challengeLevelButton = nullptr;
+  Button* activitesButton = nullptr;
+  Button* monopolyButton = nullptr;
+  Button* playDiceButton = nullptr;
+  Button* guideButton = nullptr;
+  Button* goTrialRoleButton = nullptr;
+  Button* playVideoButton = nullptr;
+  Button* goAdButton = nullptr;
+  Button* goAdReturnButton = nullptr;
+
+  Node* goStart = nullptr;
+  Node* goBG = nullptr;
+  Node* goAnimator = nullptr;
+  Node* goLevelProgress = nullptr;
+  Node* goPattern = nullptr;
+  UIToggleRoot* patternUIToggleRoot = nullptr;
+  Node* goGuide = nullptr;
+  Node* goAd = nullptr;
+  kit::Tips* goTap = nullptr;
+  kit::Tips* goNewTap = nullptr;
+  kit::Tips* goActivitesTips = nullptr;
+
+  Node* goShopRedPoint = nullptr;
+  Node* goMusicRedPoint = nullptr;
+  Node* goTrialRole = nullptr;
+  Text* goTrialRoleText = nullptr;
+  Image* activitesMusicHead = nullptr;
+  Text* activitesMusicName = nullptr;
+
+  Node* musicCD = nullptr;
+  Node* roleCD = nullptr;
+  Node* stratAnimator = nullptr;
+  Node* endMuaicAnimator = nullptr;
+  Node* endRoleAnimator = nullptr;
+  Node* loveTransform = nullptr;
+  UIAnimation* entry = nullptr;
+
+  InternalStartPlayUIPanel() { wantUpdate(); }
+
+  // ---- interface
+  void Init(const datatable_level& musicInfoItem, bool isResurrection);
+  void InitDeath(const datatable_level& musicInfoItem, const GameData& gameData, bool isResurrection);
+  void Show();
+  void Hide();
+  void PlayButtonClick();
+  void ShowUI();
+  void HideUI();
+  void HideRedPoint(int type);
+  void MusicAnimator();
+  void RoleAnimator();
+  void LoginRoleAnimator(Vec2 vec);
+  void UpdateTime();
+  void SetUpdateRoleTrialTime(int second);
+  std::string GetTrialRoleText() const;
+  // "00:MM:SS" for a number of seconds, each part written "0{0}" when it is 9 or less.
+  static std::string TrialText(int second);
+  void IconImage(const std::string& name, Image* image);
+  void ReleaseLoadIcon(const std::string& name);
+  void ShutBG();
+  void ShowAddHpTips();
+  void HideAddHpTips();
+  void PlayVideoButtonHide();
+  Vec2 GetStartLovePos() const;
+  void Ads_Show();
+
+  // ---- handlers
+  void GoGuideClick();
+  void PlayVideoButtonClick();
+  void GoAdButtonClick();
+  void PlayVideoRewards();
+  void SetButtonClick();
+  void ActivitesButtonClick();
+  void PlayVideoActivitesRewards();
+  void PatternSelect(int index);
+  void ShowActivitesMusic();
+
+  // Star displays.
+  void ShowNormalStars(int value);
+  void ShowEndlessStars(int value);
+  void ShowEndlessScore(int value);
+
+  static void BuildTemplate(Node& panel);
+
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  void EndTrial();
+  void AddHpByVideo(kit::Tips* failTip);
+  void Fly(Node* cd, Vec3 from, Node* to, std::function<void()> landed);
+  void ShowOrHide(Button* b, bool show);
+
+  long long shownFrame_ = -1;
+  Tween musicFlight_, roleFlight_;
+  TaskHandle trialResume_;
+};
+
+}  // namespace rb

@@ -1,0 +1,35 @@
+// Small shared pieces of the menu screens: the services they read (profile, day flag, debug
+// switch), canvas points for flights, and the keyboard rule that only the screen on top
+// answers a key, once per frame.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace rb {
+
+class GameCacheData;
+class Node;
+
+namespace menus {
+
+GameCacheData* Profile();
+// GameManager.isDayNew (false before boot has run).
+bool IsDayNew();
+// Launch.isDebug: rewarded videos grant at once.
+bool IsDebug();
+// The current song's id, "" without a profile.
+std::string CurrentSongId();
+
+// Where a UI node's pivot sits in canvas pixels from the bottom-left corner: the space coin
+// and badge flights are measured in.
+Vec3 CanvasPoint(const Node* n);
+
+// Keyboard: true when `panel` is the top screen of the UI root (the last active panel of the
+// Notification layer, else of the Normal layer) and no other screen took a key this frame.
+// A screen shown in this frame answers no key, so the key that opened it does not also close it.
+bool TakeKeys(const Node* panel, long long shownFrame);
+
+}  // namespace menus
+}  // namespace rb

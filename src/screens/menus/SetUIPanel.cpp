@@ -1,0 +1,148 @@
+#include "screens/menus/SetUIPanel.h"
+
+#include "data/AAManager.h"
+#include "level/BaseGameController.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Ui.h"
+#include "profile/GameCacheData.h"
+#include "screens/menus/MenuCommon.h"
+#include "ui/UIAnimation.h"
+#include "ui/kit/Kit.h"
+
+namespace rb {
+
+namespace {
+
+void draw(const SetUIPanel::SwitchList& list, int value) {
+  if (list[0]) list[0]->setActive(value == 0);
+  if (list[1]) list[1]->setActive(value != 0);
+}
+
+// One row of the settings card: an icon, a title with a line of explanation, and a switch
+// whose two looks ("On" / "Off") are the row's list.
+Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* title, const char* hint, float y,
+                  SetUIPanel::SwitchList& list, std::function<void()> onClick) {
+  Node* row = kit::panel(card, {.name = name, .anchor = kit::Anchor::Top, .pos = {0, y}, .size = {800, 170},
+                                .color = kit::Palette::surfaceRaised, .radius = kit::radius::Medium,
+                                .blocksClicks = false});
+  kit::icon(row, {.icon = icon, .size = 72, .color = kit::Palette::accentLight(0), .anchor = kit::Anchor::Left,
+                  .pos = {32, 0}});
+  kit::label(row, {.name = "Title", .text = title, .fontSize = kit::type::Body, .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft, .anchor = kit::Anchor::Left, .pos = {140, 26},
+                   .size = {420, 60}});
+  kit::label(row, {.name = "Hint", .text = hint, .fontSize = kit::type::Caption, .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft, .anchor = kit::Anchor::Left, .pos = {140, -30},
+                   .size = {440, 56}, .bestFit = true});
+  Button* b = kit::button(row, {.name = std::string(name) + "Button", .style = kit::ButtonStyle::Ghost,
+                                .anchor = kit::Anchor::Right, .pos = {-28, 0}, .size = {190, 96},
+                                .onClick = std::move(onClick)});
+  Node* on = kit::panel(b->node(), {.name = "On", .color = kit::Palette::success, .radius = 48,
+                                    .blocksClicks = false});
+  kit::label(on, {.text = "On", .fontSize = kit::type::Label, .style = FontStyle::Bold, .size = {190, 96}});
+  Node* off = kit::panel(b->node(), {.name = "Off", .color = kit::Palette::disabled, .radius = 48,
+                                     .blocksClicks = false});
+  kit::label(off, {.text = "Off", .fontSize = kit::type::Label, .style = FontStyle::Bold,
+                   .color = kit::Palette::textSecondary, .size = {190, 96}});
+  list = {on, off};
+  return b;
+}
+
+}  // namespace
+
+void SetUIPanel::BuildTemplate(Node& panel) {
+  auto* p = panel.addComponent<SetUIPanel>();
+  kit::Popup pop = kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1060},
+                                       .onClose = [p] { p->Hide(); }});
+  p->hideButton = pop.closeButton;
+  p->entry = pop.entry;
+  Node* card = pop.card;
+  p->voiceButton = switchRow(card, "Voice", kit::Icon::Volume, "Sound", "Music and effects", -170, p->goVoiceList,
+                             [p] { p->VoiceButtonClick(); });
+  p->shockButton = switchRow(card, "Shock", kit::Icon::Vibration, "Vibration", "A short buzz on a miss", -370,
+                             p->goShockList, [p] { p->ShockButtonClick(); });
+  p->postButton = switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders",
+                            "Notifications at 10:00, 14:00 and 19:00", -570, p->goPostList,
+                            [p] { p->PostButtonClick(); });
+  kit::button(card, {.name = "DoneButton", .text = "Done", .anchor = kit::Anchor::Bottom, .pos = {0, 70},
+                     .size = {440, 130}, .onClick = [p] { p->Hide(); }});
+  // The debug switch: an unlabelled, fully transparent corner of the card.
+  Node* dbg = kit::panel(card, {.name = "AADebugButton", .anchor = kit::Anchor::BottomLeft, .pos = {0, 0},
+                                .size = {140, 140}, .color = Color{0, 0, 0, 0}, .radius = kit::radius::Large});
+  p->aaDebugButton = dbg->addComponent<Button>();
+  p->aaDebugButton->pressedColor = Color::white();
+  p->aaDebugButton->pressedScale = 1.f;
+  p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); });
+}
+
+void SetUIPanel::Show() {
+  node()->setActive(true);
+  node()->setAsLastSibling();
+  shownFrame_ = static_cast<long long>(Time::frameCount());
+  VoiceUIShow();
+  ShockUIShow();
+  PostUIShow();
+  aaDebugClickCount = 0;
+  if (entry) entry->Play({}, 0);
+}
+
+void SetUIPanel::Hide() { node()->setActive(false); }
+
+void SetUIPanel::VoiceUIShow() { draw(goVoiceList, menus::Profile() ? menus::Profile()->SetVoice() : 0); }
+void SetUIPanel::ShockUIShow() { draw(goShockList, menus::Profile() ? menus::Profile()->SetShock() : 0); }
+void SetUIPanel::PostUIShow() { draw(goPostList, menus::Profile() ? menus::Profile()->SetPost() : 0); }
+
+void SetUIPanel::VoiceButtonClick() {
+  GameCacheData* profile = menus::Profile();
+  if (!profile) return;
+  // The level reads the value when the next run starts; screens read SoundSwitch() each time.
+  profile->SetSetVoice(profile->SetVoice() != 0 ? 0 : 1);
+  VoiceUIShow();
+}
+
+void SetUIPanel::ShockButtonClick() {
+  GameCacheData* profile = menus::Profile();
+  if (!profile) return;
+  profile->SetSetShock(profile->SetShock() != 0 ? 0 : 1);
+  ShockUIShow();
+  // RefreshVibration of the level: the session's haptics follow the switch at once.
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->MuteVibration = profile->SetShock() == 1;
+}
+
+void SetUIPanel::PostButtonClick() {
+  GameCacheData* profile = menus::Profile();
+  if (!profile) return;
+  // The reminder sender reads the key each time the game loses focus; nothing else to tell.
+  profile->SetSetPost(profile->SetPost() != 0 ? 0 : 1);
+  PostUIShow();
+}
+
+void SetUIPanel::OnAADebugClick() {
+  if (++aaDebugClickCount < kDebugTaps) return;
+  aaDebugClickCount = 0;
+  GameCacheData* profile = menus::Profile();
+  if (!profile) return;
+  SettingsStore& store = profile->Store();
+  const bool wasOn = store.getInt(AAManager::DEBUG_KEY, 0) == 1;
+  store.setInt(AAManager::DEBUG_KEY, wasOn ? 0 : 1);
+  if (!aaDebugButton) return;
+  // A short flash says the tap counted: red when switched off, green when on, then gone.
+  Image* img = aaDebugButton->node()->getComponent<Image>();
+  if (!img) return;
+  debugFlash_.kill();
+  const Color flash = wasOn ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1};
+  debugFlash_ = tween::color(img, flash, {.duration = 0.5f, .timeMode = TimeMode::Unscaled, .onComplete = [this, img] {
+                                            debugFlash_ = tween::color(img, Color{0, 0, 0, 0},
+                                                                       {.duration = 0.5f, .timeMode = TimeMode::Unscaled});
+                                          }});
+}
+
+void SetUIPanel::update() {
+  const bool esc = Input::keyPressed(Key::Escape);
+  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
+  if (!esc && !main) return;
+  if (menus::TakeKeys(node(), shownFrame_)) Hide();
+}
+
+}  // namespace rb
