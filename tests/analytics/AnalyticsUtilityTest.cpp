@@ -1,5 +1,7 @@
 #include "analytics/AnalyticsUtility.h"
 
+#include "analytics/AnalyticsResourceReporter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -432,4 +434,39 @@ TEST_F(AnalyticsTest, GatesAndFlushes) {
   AnalyticsSdk::install(nullptr);
   A::Track_Level_In("song_a", true, "login", "Normal");
   EXPECT_EQ(ctx.levelInSum, 31);
+}
+
+// The catalogue's layered failures, as the download report describes them.
+TEST_F(AnalyticsTest, CatalogueFailuresBecomeTheReportsErrorDetails) {
+  struct Case {
+    const char* label;
+    AssetFailure failure;
+    int64_t code;
+    const char* message;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"no reason", {.message = "the icon could not be loaded"}, -1, "", ""},
+      {"a local reason", {.message = "m", .cause = "digest mismatch"}, -1, "digest mismatch", ""},
+      {"a web answer",
+       {.message = "m", .cause = "the server answered 404", .fromWeb = true, .responseCode = 404, .webError = "HTTP 404",
+        .url = "https://cdn/a.png"},
+       404, "HTTP 404", "https://cdn/a.png"},
+      {"no answer", {.message = "m", .cause = "the request failed", .fromWeb = true, .responseCode = 0,
+                     .webError = "Connection", .url = "https://cdn/b.png"},
+       0, "Connection", "https://cdn/b.png"},
+  };
+  AnalyticsResourceReporter reporter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sdk.clear();
+    reporter.Track_Resource_Update(3, 2, "icon", 99, &c.failure);
+    ASSERT_EQ(sdk.eventNames(), std::vector<std::string>{"Resource_Update"});
+    EXPECT_EQ(sdk.records[0].props,
+              (AnalyticsProperties{{"State", 3}, {"Type", 2}, {"Name", S("icon")}, {"Size", int64_t{99}},
+                                   {"ErrorCode", c.code}, {"ErrorMessage", S(c.message)}, {"ErrorUrl", S(c.url)}}));
+  }
+  sdk.clear();
+  reporter.Track_Resource_Update(1, 4, "track", 5, nullptr);
+  EXPECT_EQ(std::get<int64_t>(*sdk.records.at(0).props.find("ErrorCode")), -1);
 }
