@@ -333,11 +333,11 @@ GlRenderer::~GlRenderer() {
 }
 
 int GlRenderer::uniform(unsigned prog, const char* name) {
-  std::string key = std::to_string(prog) + ":" + name;
-  auto it = uniforms_.find(key);
-  if (it != uniforms_.end()) return it->second;
+  auto& cache = prog == prog3d_ ? uniforms3d_ : uniformsUi_;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
   int loc = glGetUniformLocation(prog, name);
-  uniforms_.emplace(std::move(key), loc);
+  cache.emplace(name, loc);
   return loc;
 }
 
@@ -425,6 +425,20 @@ void GlRenderer::drawMesh(const MeshDraw& d) {
   float nm[9];
   normalMatrix(d.model, nm);
   glUniformMatrix3fv(uniform(prog3d_, "u_normalMat"), 1, GL_FALSE, nm);
+  // Consecutive draws often share a material: its uniforms, texture and blend stay set.
+  if (&m != lastMaterial_ || lines != lastLines_) {
+    lastMaterial_ = &m;
+    lastLines_ = lines;
+    applyMaterial(m, lines);
+  }
+  if (vao != lastVao_) {
+    glBindVertexArray(vao);
+    lastVao_ = vao;
+  }
+  glDrawElements(lines ? GL_LINE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
+}
+
+void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform4f(uniform(prog3d_, "u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
   float e = m.emission.a * m.getFloat(Material::kEmission, 1.f);
   glUniform3f(uniform(prog3d_, "u_emission"), m.emission.r * e, m.emission.g * e, m.emission.b * e);
@@ -436,8 +450,6 @@ void GlRenderer::drawMesh(const MeshDraw& d) {
   glUniform3f(uniform(prog3d_, "u_fogColor"), fc.r, fc.g, fc.b);
   bindTexture(m.texture);
   setBlend(m.blend);
-  glBindVertexArray(vao);
-  glDrawElements(lines ? GL_LINE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
 }
 
 void GlRenderer::drawCamera(const CameraPass& pass) {
@@ -464,6 +476,8 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glDisable(GL_CULL_FACE);
 
   glDepthMask(GL_TRUE);
+  lastMaterial_ = nullptr;
+  lastVao_ = 0;
   for (const MeshDraw& d : pass.opaque) drawMesh(d);
   glDepthMask(GL_FALSE);
   for (const MeshDraw& d : pass.transparent) drawMesh(d);
@@ -479,6 +493,8 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform1i(uniform(prog3d_, "u_lit"), 0);
   glUniform1i(uniform(prog3d_, "u_fog"), 0);
   glBindVertexArray(dynVao_);
+  lastMaterial_ = nullptr;
+  lastVao_ = 0;
   glBindSampler(0, clampSampler_);
   for (const EffectBatch& b : pass.effects) {
     if (b.indices.empty()) continue;

@@ -47,6 +47,7 @@ class GlRenderer final : public Renderer {
   void draw();
   void drawCamera(const CameraPass& pass);
   void drawMesh(const MeshDraw& d);
+  void applyMaterial(const Material& m, bool lines);
   void drawCanvas(const CanvasPass& pass);
   void drawOverlay();
   unsigned meshVao(const MeshDraw& d, unsigned& count, bool& lines);
@@ -66,8 +67,12 @@ class GlRenderer final : public Renderer {
   unsigned uiVao_ = 0, uiVbo_ = 0;
   std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<const void*, std::unique_ptr<GpuTexture>> textures_;
-  std::unordered_map<std::string, int> uniforms_;
+  // Uniform locations by program and name; names are string literals, so their address is the key.
+  std::unordered_map<const char*, int> uniforms3d_, uniformsUi_;
   int64_t frameNo_ = 0;
+  const Material* lastMaterial_ = nullptr;
+  bool lastLines_ = false;
+  unsigned lastVao_ = 0;
   int uniform(unsigned prog, const char* name);
 };
 
