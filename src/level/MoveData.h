@@ -4,7 +4,8 @@
 // content may one day describe.
 //
 // Positions are kept in double precision: the railway runs for minutes, and a float position
-// summed frame by frame drifts by several milliseconds of song time over a long song.
+// summed frame by frame drifts by about half a millisecond of song time over a 150-second song
+// (more on longer ones), most of the sync budget.
 #pragma once
 
 #include "platform/core/Math.h"

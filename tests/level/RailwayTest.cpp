@@ -130,45 +130,52 @@ TEST_F(RailwayTest, LiveTuningFieldsAcceptNumbersOnly) {
 // The dots lie at z = speed × (song time + lead-in). Over a whole song the railway must stay
 // within a millisecond of the music clock when both advance with the same frame time: the
 // audio engine mixes in the input phase, the railway steps in the update, and the music starts
-// at the lead-in's overshoot in the frame the lead-in ends.
+// at the lead-in's overshoot in the frame the lead-in ends. Endless loops raise the speed and
+// the pitch by the same factor, and their lead-in lasts delay / (1 + s) of real time.
 TEST_F(RailwayTest, StaysWithinAMillisecondOfTheMusicClockOverAWholeSong) {
   constexpr double kSongSeconds = 150;
-  constexpr float kSpeed = 17;
+  constexpr float kBaseSpeed = 17;
   constexpr float kLeadIn = 1.5f;
-  AudioEngine audio;
   std::vector<float> silence(static_cast<size_t>(kSongSeconds * 8000), 0.f);
   auto clip = AudioClip::fromSamples("song", silence.data(), static_cast<int64_t>(silence.size()), 1, 8000);
   ASSERT_TRUE(clip.ok());
-  AudioSource music = audio.createSource("music");
-  music.setClip(clip.value());
-  engine->addSystem(FramePhase::Input, "audio", [&] { audio.update(Time::unscaledDeltaTime()); });
+  for (float speedAdd : {0.f, 0.1f, 0.2f}) {
+    SCOPED_TRACE(speedAdd);
+    AudioEngine audio;
+    AudioSource music = audio.createSource("music", ResampleQuality::Linear);
+    music.setClip(clip.value());
+    music.setPitch(1 + speedAdd);
+    const auto system = engine->addSystem(FramePhase::Input, "audio", [&] { audio.update(Time::unscaledDeltaTime()); });
 
-  railway->SpeedForward = kSpeed;
-  railway->Initialize({});
-  railway->StartRailway();
-  float delay = kLeadIn;
-  bool pending = true;
-  Random random(7);
-  double worst = 0;
-  int checked = 0;
-  while (pending || music.isPlaying()) {
-    // Uneven frames, as a real machine delivers them.
-    engine->step(static_cast<float>(1.0 / 60 + random.range(-0.004f, 0.004f)));
-    railway->UpdateRailway();
-    delay -= Time::deltaTime();
-    if (pending && delay <= 0) {
-      pending = false;
-      music.setTime(-delay);
-      music.play();
+    const float speed = kBaseSpeed * (1 + speedAdd);
+    railway->SpeedForward = speed;
+    railway->Initialize({});
+    railway->StartRailway();
+    float delay = kLeadIn / (1 + speedAdd);
+    bool pending = true;
+    Random random(7);
+    double worst = 0;
+    int checked = 0;
+    while (pending || music.isPlaying()) {
+      // Uneven frames, as a real machine delivers them.
+      engine->step(static_cast<float>(1.0 / 60 + random.range(-0.004f, 0.004f)));
+      railway->UpdateRailway();
+      delay -= Time::deltaTime();
+      if (pending && delay <= 0) {
+        pending = false;
+        music.setTime(-delay * (1 + speedAdd));
+        music.play();
+      }
+      if (!pending && music.isPlaying()) {
+        const double trackTime = node->position().z / kBaseSpeed - kLeadIn;
+        worst = std::max(worst, std::fabs(trackTime - music.time()));
+        ++checked;
+      }
     }
-    if (!pending && music.isPlaying()) {
-      const double trackTime = node->position().z / kSpeed - kLeadIn;
-      worst = std::max(worst, std::fabs(trackTime - music.time()));
-      ++checked;
-    }
+    engine->removeSystem(system);
+    EXPECT_GT(checked, static_cast<int>(8500 / (1 + speedAdd)));
+    EXPECT_LT(worst, 0.001) << "worst drift " << worst * 1000 << " ms";
   }
-  EXPECT_GT(checked, 8500);
-  EXPECT_LT(worst, 0.001) << "worst drift " << worst * 1000 << " ms";
 }
 
 }  // namespace
