@@ -295,14 +295,15 @@ Vec2 FontLibrary::measure(const Text& text, float maxWidth) {
 TextLayout FontLibrary::layout(const Text& text, Rect rect, float scale) {
   scale = scale > 0 ? scale : 1.f;
   float size = text.fontSize;
-  if (text.bestFit) {
+  if (text.bestFit && rect.w > 0 && rect.h > 0) {
     for (int i = 0; i < 40 && size > text.minFontSize; ++i) {
       TextLayout probe = layoutPixels(text, size * scale, rect.w * scale, false);
       if (probe.size.x <= rect.w * scale + 0.5f && probe.size.y <= rect.h * scale + 0.5f) break;
       size = std::max(text.minFontSize, size * 0.92f);
     }
   }
-  TextLayout l = layoutPixels(text, size * scale, rect.w * scale, true);
+  // A rectangle without width (one sized to its text, say) does not wrap every glyph.
+  TextLayout l = layoutPixels(text, size * scale, rect.w > 0 ? rect.w * scale : 1e9f, true);
   // Place the block in the rectangle and go back to canvas pixels.
   const Vec2 block = l.size / scale;
   const int hAlign = static_cast<int>(text.alignment) % 3;

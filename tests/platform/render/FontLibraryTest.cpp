@@ -100,6 +100,12 @@ TEST_F(FontLibraryTest, LayoutAlignsInTheRectangleAndBestFitShrinks) {
       EXPECT_NEAR((x0 + x1) / 2, 0.f, 6.f);
     }
   }
+  // A rectangle without width keeps the text on one line.
+  auto line = text("two words");
+  EXPECT_EQ(fonts->layout(*line, {0, 0, 0, 0}, 1.f).lines, 1);
+  const float wordWidth = fonts->measure(*text("words"), 1e9f).x;
+  EXPECT_EQ(fonts->layout(*line, {0, 0, wordWidth + 4, 100}, 1.f).lines, 2);
+
   auto fit = text("a rather long title", 120);
   fit->bestFit = true;
   fit->wrap = false;
