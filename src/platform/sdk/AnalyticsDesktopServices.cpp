@@ -1,7 +1,5 @@
 #include "platform/sdk/AnalyticsDesktopServices.h"
 
-#include "platform/input/AppLifecycle.h"
-
 namespace rb {
 
 AnalyticsDesktopServices::AnalyticsDesktopServices(AnalyticsDesktopConfig config) {
@@ -18,12 +16,9 @@ AnalyticsDesktopServices::AnalyticsDesktopServices(AnalyticsDesktopConfig config
   CrashReportingSdk::install(crash_.get());
   NotificationService::install(notifications_.get());
   ReviewService::install(review_.get());
-  notifications_->setFocused(AppLifecycle::hasFocus());
-  focusListener_ = AppLifecycle::onFocusChanged().add([this](bool focused) { notifications_->setFocused(focused); });
 }
 
 AnalyticsDesktopServices::~AnalyticsDesktopServices() {
-  AppLifecycle::onFocusChanged().remove(focusListener_);
   if (ReviewService::installed() == review_.get()) ReviewService::install(nullptr);
   if (NotificationService::installed() == notifications_.get()) NotificationService::install(nullptr);
   if (CrashReportingSdk::installed() == crash_.get()) CrashReportingSdk::install(nullptr);

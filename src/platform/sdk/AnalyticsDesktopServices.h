@@ -40,8 +40,8 @@ class AnalyticsDesktopServices {
   DesktopNotificationService& notifications() { return *notifications_; }
   LocalReviewService& review() { return *review_; }
 
-  // Due notifications are shown only while the window is unfocused; the bundle follows
-  // AppLifecycle's focus reports by itself.
+  // Due notifications are shown only while the window is unfocused; the notification service
+  // follows AppLifecycle's focus reports by itself.
   void setFocused(bool focused) { notifications_->setFocused(focused); }
   // Shows due notifications once per frame of `engine`.
   void attachTo(Engine& engine) { notifications_->attachTo(engine); }
@@ -53,7 +53,6 @@ class AnalyticsDesktopServices {
   std::unique_ptr<LocalCrashReportingSdk> crash_;
   std::unique_ptr<DesktopNotificationService> notifications_;
   std::unique_ptr<LocalReviewService> review_;
-  int focusListener_ = 0;
 };
 
 }  // namespace rb

@@ -10,6 +10,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 
 namespace fs = std::filesystem;
@@ -119,9 +120,12 @@ std::unique_ptr<NotificationPresenter> makeLibnotifyPresenter(std::string appNam
 DesktopNotificationService::DesktopNotificationService(std::string folder, std::unique_ptr<NotificationPresenter> presenter)
     : folder_(std::move(folder)), presenter_(std::move(presenter)) {
   load();
+  focused_ = AppLifecycle::hasFocus();
+  focusListener_ = AppLifecycle::onFocusChanged().add([this](bool focused) { focused_ = focused; });
 }
 
 DesktopNotificationService::~DesktopNotificationService() {
+  AppLifecycle::onFocusChanged().remove(focusListener_);
   if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeSystem(systemId_);
 }
 

@@ -3,7 +3,8 @@
 // scheduled before the program quit is still there at the next start. Nothing can fire while
 // the program is not running; while it runs without focus, update() shows each notification
 // that has come due through a presenter (libnotify by default) and moves a repeating one on to
-// its next time, skipping the ones missed in between.
+// its next time, skipping the ones missed in between. The focus follows AppLifecycle's reports;
+// update() must run every frame (attachTo does that).
 #pragma once
 
 #include <memory>
@@ -71,6 +72,7 @@ class DesktopNotificationService final : public NotificationService {
   bool focused_ = true;
   Engine* engine_ = nullptr;
   int systemId_ = 0;
+  int focusListener_ = 0;
 };
 
 }  // namespace rb

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/sdk/ReviewService.h"
 
@@ -42,9 +43,11 @@ class DesktopNotificationTest : public ::testing::Test {
     char tmpl[] = "/tmp/rb_notify_XXXXXX";
     dir = ::mkdtemp(tmpl);
     Clock::install(&clock);
+    AppLifecycle::reset();
   }
   void TearDown() override {
     Clock::install(nullptr);
+    AppLifecycle::reset();
     clearOpenedFromNotification();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -98,7 +101,8 @@ TEST_F(DesktopNotificationTest, DueNotificationsShowOnlyWithoutFocusAndRepeating
   s->update();  // focused: nothing
   EXPECT_TRUE(shown.shown.empty());
 
-  s->setFocused(false);
+  AppLifecycle::reportFocus(false);  // the service follows the program's focus
+  EXPECT_FALSE(s->focused());
   s->update();
   ASSERT_EQ(shown.shown.size(), 1u);
   EXPECT_EQ(shown.shown[0].second, "daily");
