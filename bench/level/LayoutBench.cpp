@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "level/BaseDotController.h"
+#include "level/LevelLook.h"
+#include "level/TrackLook.h"
 #include "level/TemplateTypeController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -33,13 +35,15 @@ std::vector<rb::BeatEvent> MakeTrack(int n) {
   return ev;
 }
 
-void BM_LayoutBeatTrack(benchmark::State& state) {
+// Rules only (bare templates), or with the track look's meshes on every object.
+void Layout(benchmark::State& state, bool dressed) {
   rb::log::setQuiet(true);
   rb::Engine engine;
   rb::Scene* entry = engine.scenes().loadEntryScene("Entry");
   rb::Node* level = entry->createNode("Level");
   auto* templates = level->addComponent<rb::TemplateTypeController>();
   templates->UseBuiltIn();
+  if (dressed) rb::TrackLook::Apply(*templates, rb::LevelLook::ForScene("LevelNeon"), entry->root());
   auto* ctrl = level->addComponent<rb::BaseDotController>();
   ctrl->templateType = templates;
   ctrl->goAllDotParent = entry->createNode("Dots");
@@ -60,6 +64,37 @@ void BM_LayoutBeatTrack(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["objects"] = objects;
 }
+// Clearing a laid-out song away (the next song's layout starts with it), up to the end of the
+// frame that frees the objects.
+void BM_ClearLayout(benchmark::State& state) {
+  rb::log::setQuiet(true);
+  rb::Engine engine;
+  rb::Scene* entry = engine.scenes().loadEntryScene("Entry");
+  rb::Node* level = entry->createNode("Level");
+  auto* templates = level->addComponent<rb::TemplateTypeController>();
+  templates->UseBuiltIn();
+  auto* ctrl = level->addComponent<rb::BaseDotController>();
+  ctrl->templateType = templates;
+  ctrl->goAllDotParent = entry->createNode("Dots");
+  ctrl->SampleRate = 48000;
+  ctrl->Speed = 15;
+  engine.step(1.f / 60);
+  const auto events = MakeTrack(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ctrl->InitEventItem(events, -1.f);
+    engine.step(1.f / 60);
+    state.ResumeTiming();
+    ctrl->InitData();
+    engine.step(1.f / 60);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ClearLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutBeatTrack(benchmark::State& state) { Layout(state, false); }
+void BM_LayoutDressedTrack(benchmark::State& state) { Layout(state, true); }
+BENCHMARK(BM_LayoutDressedTrack)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LayoutBeatTrack)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -51,17 +51,27 @@ float BaseDotController::EventZ(int startSample) const {
   return Speed * (tuning.delayTime * rate + float(startSample)) / rate;
 }
 
+Node* BaseDotController::LayoutRoot() {
+  if (Node* r = layoutRoot_.get()) return r;
+  if (!goAllDotParent) return nullptr;
+  Node* r = goAllDotParent->createChild("Track");
+  layoutRoot_ = Ref<Node>(r);
+  return r;
+}
+
 void BaseDotController::SetPosition(Node* n, Vec3 pos) {
-  if (goAllDotParent && n->parent() != goAllDotParent) n->setParent(goAllDotParent);
+  Node* root = LayoutRoot();
+  if (root && n->parent() != root) n->setParent(root);
   n->setLocalScale(1.f);
   n->setLocalPosition(pos);
 }
 
 Node* BaseDotController::Place(const std::function<std::unique_ptr<Node>()>& make, Vec3 pos) {
-  if (!make || !goAllDotParent) return nullptr;
+  Node* root = LayoutRoot();
+  if (!make || !root) return nullptr;
   std::unique_ptr<Node> made = make();
   if (!made) return nullptr;
-  Node* n = goAllDotParent->addChild(std::move(made));
+  Node* n = root->addChild(std::move(made));
   SetPosition(n, pos);
   return n;
 }
@@ -198,24 +208,25 @@ DotLine* BaseDotController::CreateLine(Vec3 start, Vec3 end, bool isDeath, int i
 }
 
 void BaseDotController::InitData() {
+  // Every dot, pending dot, line, popup, role-switch dot, pickable, hint, marker, the death
+  // line and the miss go with the layout's node.
   allPlaced.clear();
-  DestroyAll(allTile);
+  allTile.clear();
   allTileCopy.clear();
-  DestroyAll(allLine);
-  DestroyAll(allGoPool);
+  allLine.clear();
+  allGoPool.clear();
   allGoPoolPerfect.clear();
   allGoPoolGreat.clear();
-  DestroyAll(allDotAutoRoleSwitch);
-  DestroyAll(allPickable);
+  allDotAutoRoleSwitch.clear();
+  allPickable.clear();
+  allGoGuide.clear();
   rhythmPointList.clear();
-  if (deathLine) deathLine->node()->destroy();
   deathLine = nullptr;
-  if (goMiss) goMiss->node()->destroy();
   goMiss = nullptr;
-  if (startItem) startItem->destroy();
   startItem = nullptr;
-  endItem = nullptr;  // destroyed with allTile
-  DestroyAll(allGoGuide);
+  endItem = nullptr;
+  if (Node* root = layoutRoot_.get()) root->destroy();
+  layoutRoot_.reset();
 }
 
 void BaseDotController::InitEventItem(const std::vector<BeatEvent>& events, float startPosX) {

@@ -18,6 +18,7 @@
 #include "level/LevelTuning.h"
 #include "platform/assets/BeatTrack.h"
 #include "platform/core/Signal.h"
+#include "platform/scene/Object.h"
 #include "platform/scene/Scheduler.h"
 
 namespace rb {
@@ -135,6 +136,9 @@ class BaseDotController : public BaseGameController {
   void ReviveData();
 
  private:
+  // Every object of one layout hangs under one node inside goAllDotParent, so clearing a song
+  // away frees the whole track at once instead of unlinking thousands of siblings one by one.
+  Node* LayoutRoot();
   Node* Place(const std::function<std::unique_ptr<Node>()>& make, Vec3 pos);
   void SetPosition(Node* n, Vec3 pos);
   Tile* CreateDotThrough(float z);
@@ -152,6 +156,7 @@ class BaseDotController : public BaseGameController {
   void ShowPopup(Tile* tile, bool perfect, bool isPoint);
   void ScoreChanged();
 
+  Ref<Node> layoutRoot_;
   TaskHandle deathWait_;
   TaskHandle hpInvincibleTimer_;
   bool hpInvincible_ = false;

@@ -64,12 +64,13 @@ ComboController* BaseDotController::TakePopup(std::vector<Node*>& pool, bool per
     if (n->isDestroyed()) n = nullptr;
   }
   if (!n) {
-    if (!templateType || !goAllDotParent) return nullptr;
+    Node* root = LayoutRoot();
+    if (!templateType || !root) return nullptr;
     auto make = perfect ? templateType->GetPerfect(0) : templateType->GetGreat(0);
     if (!make) return nullptr;
     std::unique_ptr<Node> made = make();
     if (!made) return nullptr;
-    n = goAllDotParent->addChild(std::move(made));
+    n = root->addChild(std::move(made));
     allGoPool.push_back(n);
   }
   n->setActive(true);
@@ -106,10 +107,10 @@ void BaseDotController::OnDeath(int type, int direction) {
   // Input and motion stop below, so nothing should report a second death during the wait;
   // should anything still do so, the run is not ended twice.
   if (deathWait_.active()) return;
-  if (!goMiss && templateType && goAllDotParent) {
+  if (!goMiss && templateType && LayoutRoot()) {
     if (auto make = templateType->GetMiss(0)) {
       if (auto made = make()) {
-        Node* n = goAllDotParent->addChild(std::move(made));
+        Node* n = LayoutRoot()->addChild(std::move(made));
         goMiss = n->getComponent<ComboController>();
         if (!goMiss) n->destroy();
       }

@@ -23,13 +23,17 @@ void ComboController::SetCombo(Tile* tile, bool isPrefact, BaseDotController* co
     if (tile) node()->setPosition(tile->GetComboPosGreat(left ? 1 : 0));
     Play("Great");
   }
-  Engine::current().scheduler().after(node(), 1.0, [this, isPrefact] {
+  // The popup may outlive the controller that showed it (the track and the controller are
+  // separate nodes), so the return to the pool checks it is still there.
+  Ref<BaseDotController> owner(gameController);
+  Engine::current().scheduler().after(node(), 1.0, [this, isPrefact, owner] {
     node()->setActive(false);
-    if (!gameController) return;
+    BaseDotController* ctrl = owner.get();
+    if (!ctrl) return;
     if (isPrefact)
-      gameController->RecoveryGoPoolPerfect(node());
+      ctrl->RecoveryGoPoolPerfect(node());
     else
-      gameController->RecoveryGoPoolGreat(node());
+      ctrl->RecoveryGoPoolGreat(node());
   });
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "TrackFixture.h"
+#include "level/ComboController.h"
 #include "level/DotEndItem.h"
 #include "level/DotLine.h"
 #include "level/DotLongPress.h"
@@ -209,17 +210,17 @@ TEST_F(LayoutTest, ALayoutReplacesThePreviousOneWhole) {
   Layout({{0, 1}, {100, 8}, {200, 49}, {300, 49}});
   ctrl->GetComboGoPoolPerfect();
   ctrl->OnDeath(1, 1);
-  frames();
-  const size_t before = ctrl->goAllDotParent->childCount();
+  std::vector<Ref<Node>> old{ctrl->allTile[0]->node(), ctrl->allPickable[0]->node(), ctrl->allLine[0]->node(),
+                             ctrl->startItem, ctrl->endItem->node(), ctrl->goMiss->node(), ctrl->allGoPool[0],
+                             ctrl->allGoGuide[0]};
+  frames(130);  // past the death wait
   Layout({{0, 1}, {100, 8}, {200, 49}, {300, 49}});
   frames();
-  // Everything of the first layout (dots, lines, hints, markers, popups, the miss) is gone.
-  EXPECT_LT(ctrl->goAllDotParent->childCount(), before);
+  for (size_t i = 0; i < old.size(); ++i) EXPECT_FALSE(old[i]) << i;
   EXPECT_EQ(ctrl->goMiss, nullptr);
   EXPECT_TRUE(ctrl->allGoPool.empty());
-  size_t live = 0;
-  for (auto& c : ctrl->goAllDotParent->children()) live += c->isDestroyed() ? 0 : 1;
-  EXPECT_EQ(live, ctrl->goAllDotParent->childCount());
+  EXPECT_EQ(ctrl->goAllDotParent->childCount(), 1u);
+  EXPECT_EQ(ctrl->allTile.size(), 3u);
 }
 
 }  // namespace
