@@ -21,9 +21,10 @@ Vec3 toSpace(const Node* space, Vec3 world) { return space ? space->inverseTrans
 void VirtualCamera::onEnable() { activationStamp = ++g_activations; }
 
 Vec3 VirtualCamera::Desired(const Node* space) const {
-  Vec3 target = follow ? toSpace(space, follow->position()) : Vec3{};
-  if (lookAt) {
-    const Vec3 role = toSpace(space, lookAt->position());
+  const Node* f = follow.get();
+  Vec3 target = f ? toSpace(space, f->position()) : Vec3{};
+  if (const Node* l = lookAt.get()) {
+    const Vec3 role = toSpace(space, l->position());
     target.x += (role.x - target.x) * lateralFollow;
   }
   return target;

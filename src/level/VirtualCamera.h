@@ -10,6 +10,7 @@
 #include "level/LevelSceneTuning.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Node.h"
 
 namespace rb {
 
@@ -24,9 +25,10 @@ struct CameraPose {
 
 class VirtualCamera : public Behaviour {
  public:
-  // The node the framing follows, and an optional one whose lateral offset it leans towards.
-  Node* follow = nullptr;
-  Node* lookAt = nullptr;
+  // The node the framing follows, and an optional one whose lateral offset it leans towards
+  // (weak: a runner rebuilt for a new role leaves no dangling link behind).
+  Ref<Node> follow;
+  Ref<Node> lookAt;
   CameraFraming framing{};
   // How much of the look-at node's lateral offset the camera turns towards (0..1).
   float lateralFollow = 0.3f;
