@@ -98,7 +98,14 @@ void SdlInput::pump() {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppLifecycle::reportFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) AppLifecycle::reportFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          // The release of a press held while the window lost focus may never come: let go
+          // now, so the game does not see a finger held down for ever.
+          if (Input::pointerHeld()) Input::release(Input::pointerPosition());
+          finger_ = -1;
+          tapKeysDown_ = 0;
+          AppLifecycle::reportFocus(false);
+        }
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) Input::setPointer(fromWindow(e.motion.x, e.motion.y));

@@ -153,5 +153,20 @@ TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {
   EXPECT_EQ(heard, (std::vector<std::string>{"lost", "gained", "quit"}));
 }
 
+TEST_F(SdlInputTest, LosingFocusLetsGoOfAHeldPress) {
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  EXPECT_TRUE(frame().held);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(e);
+  Frame f = frame();
+  EXPECT_TRUE(f.released);
+  EXPECT_FALSE(f.held);
+  // A new finger is the pointer again, though the old one never came up.
+  finger(SDL_FINGERDOWN, 8, 0.2f, 0.2f);
+  EXPECT_TRUE(frame().pressed);
+}
+
 }  // namespace
 }  // namespace rb::test
