@@ -34,7 +34,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.set_version_flag("--version", versionString());
   app.add_option("--data-dir", o.dataDir, "Keep profile, state and cache in this folder");
   app.add_flag("--headless", o.headless, "Run without a window or sound device");
-  app.add_option("--fps", o.fps, "Frame rate of headless runs")->check(CLI::Range(1, 1000));
+  app.add_option("--fps", o.fps, "Frame rate of headless runs (and the cap of windowed ones without vsync)")->check(CLI::Range(1, 1000));
   app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
   std::string window;
   app.add_option("--window", window, "Window size in pixels, e.g. 540x960 (portrait by default)")

@@ -68,7 +68,9 @@ TEST_F(ProgramTest, ScriptedQuitEndsTheRunAndMistakesExitWithStatusTwo) {
   EXPECT_EQ(run("--headless --script '" + (dir / "none.txt").string() + "'"), 2);
   EXPECT_EQ(run("--no-such-flag"), 2);
   EXPECT_NE(output().find("Usage"), std::string::npos) << output();
-  EXPECT_EQ(run("--window 540by960"), 2);
+  for (const char* bad : {"540by960", "0x960", "540x", "x960", "99999x960", "540x960x2", "-540x960", "5 40x960"})
+    EXPECT_EQ(run(std::string("--window '") + bad + "'"), 2) << bad;
+  EXPECT_EQ(run("--headless --seconds 0.1 --window 64x8192"), 0) << output();
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(output().find("--screenshot"), std::string::npos);
 }
