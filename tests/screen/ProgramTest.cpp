@@ -23,8 +23,8 @@ class ProgramTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   // Runs the program with `args`; returns its exit status.
-  int run(const std::string& args, const std::string& video = "offscreen") {
-    std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy '" RB_RAILBEAT "' --data-dir '" +
+  int run(const std::string& args, const std::string& video = "offscreen", const std::string& wrapper = "") {
+    std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy " + wrapper + " '" RB_RAILBEAT "' --data-dir '" +
                       (dir / "data").string() + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -57,6 +57,30 @@ TEST_F(ProgramTest, HeadlessScreenshotShowsTheDemoScene) {
     for (int x = 0; x < 270; ++x)
       if (px(x, y)[0] > 200 || px(x, y)[2] > 200) ++bright;
   EXPECT_GT(bright, 270 * 180 / 4);
+}
+
+// In a real window on an X server (Xvfb, as the CI machine has no screen), with scripted taps.
+TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
+  const std::string shot = (dir / "xshot.png").string();
+  const std::string taps = file("taps.txt", "at 0.3 tap\nat 0.6 tap\nat 0.9 tap\nat 1.2 quit\n");
+  ASSERT_EQ(run("--script '" + taps + "' --screenshot '" + shot + "'", "x11",
+                "xvfb-run -a -s '-screen 0 1080x1920x24'"),
+            0)
+      << output();
+  EXPECT_NE(output().find("on x11"), std::string::npos) << output();
+  auto t = loadImage(shot);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ((*t)->width, 540);
+  EXPECT_EQ((*t)->height, 960);
+  // Three taps put the ball in the right lane: yellow shows right of the middle, low down.
+  int leftYellow = 0, rightYellow = 0;
+  for (int y = 480; y < 900; ++y)
+    for (int x = 0; x < 540; ++x) {
+      const uint8_t* p = &(*t)->rgba[(static_cast<size_t>(y) * 540 + x) * 4];
+      if (p[0] > 200 && p[1] > 180 && p[2] < 120) (x < 270 ? leftYellow : rightYellow)++;
+    }
+  EXPECT_GT(rightYellow, 1000);
+  EXPECT_LT(leftYellow, rightYellow / 10);
 }
 
 TEST_F(ProgramTest, ScriptedQuitEndsTheRunAndMistakesExitWithStatusTwo) {
