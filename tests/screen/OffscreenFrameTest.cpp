@@ -242,6 +242,56 @@ TEST_F(OffscreenFrameTest, TexturesKeepTheirOrientationAndTile) {
   EXPECT_TRUE(near(at(67, 120), {0, 0, 255}, 40)) << "sprite bottom left";
 }
 
+// A camera drawing into a texture that the main camera's materials show in the same frame,
+// by mesh coordinates and by screen position (as a planar reflection samples it).
+TEST_F(OffscreenFrameTest, CamerasDrawIntoTexturesThatMaterialsShow) {
+  auto target = std::make_shared<Texture>();
+  target->width = target->height = 64;
+  target->name = "mirror";
+  Node* mirrorCam = entry->createNode("MirrorCamera");
+  mirrorCam->setLocalPosition({0, 0, -10});
+  auto* mc = mirrorCam->addComponent<Camera>();
+  mc->backgroundColor = Color{0, 1, 0};
+  mc->targetTexture = target;
+  // Red over the upper half of what the mirror camera sees, on a layer of its own.
+  Node* red = entry->createNode("Red");
+  red->setLocalPosition({0, 2.9f, 0});
+  red->setLocalScale({11.6f, 5.8f, 1});
+  red->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{1, 0, 0}))->layer = 3;
+
+  Node* main = entry->createNode("Main");
+  main->setLocalPosition({100, 0, 0});
+  auto* cam = main->addComponent<Camera>();
+  cam->cullingMask = ~(1u << 3);
+  EXPECT_EQ(Camera::main(), cam);
+  auto shown = Material::unlit(Color::white());
+  shown->texture = target;
+  Node* left = entry->createNode("Left");
+  left->setLocalPosition({100 - 0.812f, 0, 5});
+  left->setLocalScale({1.624f, 5.774f, 1});
+  left->addComponent<MeshRenderer>(Mesh::quad(), shown);
+  auto screenSpace = shown->clone();
+  screenSpace->setFloat(Material::kScreenSpace, 1);
+  Node* right = entry->createNode("Right");
+  right->setLocalPosition({100 + 0.812f, 0, 5});
+  right->setLocalScale({1.624f, 5.774f, 1});
+  right->addComponent<MeshRenderer>(Mesh::quad(), screenSpace);
+  // In the main camera's view too, but on the layer it leaves out.
+  Node* hidden = entry->createNode("Hidden");
+  hidden->setLocalPosition({100, 0, 4});
+  hidden->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{1, 0, 1}))->layer = 3;
+  draw();
+  keepArtefact("target");
+
+  for (int x : {135, 405}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(near(at(x, 800), {255, 0, 0}, 20)) << "upper half";
+    EXPECT_TRUE(near(at(x, 150), {0, 255, 0}, 20)) << "lower half";
+  }
+  Rgb centre = at(270, 440);
+  EXPECT_FALSE(near(centre, {255, 0, 255}, 60)) << "the left-out layer";
+}
+
 TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {
   camera(Color{1, 0.5f, 0});
   draw();

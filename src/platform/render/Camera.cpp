@@ -16,13 +16,20 @@ RenderSettings g_settings;
 Camera::Camera() = default;
 
 Mat4 Camera::viewMatrix() const {
+  if (viewOverride) return *viewOverride;
   const Node* n = node();
   return Mat4::lookTo(n->position(), n->forward(), n->up());
 }
 
-Mat4 Camera::projectionMatrix(float a) const { return Mat4::perspective(fieldOfView, a, nearClip, farClip); }
+Mat4 Camera::projectionMatrix(float a) const {
+  return projectionOverride ? *projectionOverride : Mat4::perspective(fieldOfView, a, nearClip, farClip);
+}
 
-float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
+float Camera::aspect() const {
+  if (targetTexture && targetTexture->width > 0 && targetTexture->height > 0)
+    return static_cast<float>(targetTexture->width) / static_cast<float>(targetTexture->height);
+  return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+}
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
   Vec3 viewPos = viewMatrix().transformPoint(world);
@@ -37,14 +44,18 @@ void Camera::onDisable() { std::erase(g_cameras, this); }
 
 Camera* Camera::main() {
   for (Camera* c : g_cameras)
-    if (c->node()->tag() == "MainCamera") return c;
-  auto list = all();
-  return list.empty() ? nullptr : list.front();
+    if (c->node()->tag() == "MainCamera" && !c->targetTexture) return c;
+  for (Camera* c : all())
+    if (!c->targetTexture) return c;
+  return nullptr;
 }
 
 std::vector<Camera*> Camera::all() {
   std::vector<Camera*> out = g_cameras;
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+    if (static_cast<bool>(a->targetTexture) != static_cast<bool>(b->targetTexture)) return static_cast<bool>(a->targetTexture);
+    return a->depth < b->depth;
+  });
   return out;
 }
 

@@ -197,14 +197,25 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     if (!cam->isActiveAndEnabled()) continue;
     CameraPass pass;
     pass.camera = cam;
+    pass.width = out.width;
+    pass.height = out.height;
+    float passAspect = aspect;
+    if (cam->targetTexture) {
+      if (cam->targetTexture->width <= 0 || cam->targetTexture->height <= 0) continue;
+      pass.target = cam->targetTexture;
+      pass.width = cam->targetTexture->width;
+      pass.height = cam->targetTexture->height;
+      passAspect = static_cast<float>(pass.width) / static_cast<float>(pass.height);
+    }
     pass.view = cam->viewMatrix();
-    pass.projection = cam->projectionMatrix(aspect);
+    pass.projection = cam->projectionMatrix(passAspect);
     pass.eye = cam->node()->position();
     pass.clear = cam->clearFlags;
     pass.background = cam->backgroundColor;
     const Vec3 fwd = cam->node()->forward();
     const Frustum frustum(pass.projection * pass.view);
     for (const MeshRenderer* mr : g.meshes) {
+      if (mr->layer > 31 || !(cam->cullingMask & (1u << mr->layer))) continue;
       MeshDraw d;
       d.renderer = mr;
       d.mesh = mr->mesh.get();

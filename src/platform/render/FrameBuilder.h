@@ -39,6 +39,8 @@ struct EffectBatch {
 
 struct CameraPass {
   const Camera* camera = nullptr;
+  std::shared_ptr<Texture> target;  // none: the screen
+  int width = 0, height = 0;        // pixels of the target or the screen
   Mat4 view, projection;
   Vec3 eye;
   CameraClear clear = CameraClear::SolidColor;

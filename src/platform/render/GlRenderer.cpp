@@ -23,6 +23,19 @@ struct GlRenderer::GpuMesh {
   bool lines = false;
 };
 
+struct GlRenderer::GpuTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  std::weak_ptr<Texture> owner;
+  int64_t lastUsed = 0;
+  void release() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+  }
+};
+
 struct GlRenderer::GpuTexture {
   GLuint tex = 0;
   uint64_t version = 0;
@@ -77,9 +90,12 @@ uniform int u_fog;
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
 uniform vec3 u_eye;
+uniform int u_screenSpace;
+uniform vec2 u_viewport;
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec4 base = u_color * v_color * texture(u_tex, v_uv);
+  vec2 uv = u_screenSpace == 1 ? vec2(gl_FragCoord.x / u_viewport.x, 1.0 - gl_FragCoord.y / u_viewport.y) : v_uv;
+  vec4 base = u_color * v_color * texture(u_tex, uv);
   vec3 c = base.rgb;
   if (u_lit == 1) {
     vec3 n = normalize(v_normal);
@@ -321,6 +337,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m->ibo);
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t->tex);
+  for (auto& [k, t] : targets_) t->release();
   if (white_) glDeleteTextures(1, &white_);
   GLuint samplers[2] = {repeatSampler_, clampSampler_};
   glDeleteSamplers(2, samplers);
@@ -343,6 +360,15 @@ int GlRenderer::uniform(unsigned prog, const char* name) {
 
 void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
   glActiveTexture(GL_TEXTURE0 + unit);
+  if (t && t->rgba.empty()) {
+    // A camera's target: its pixels live on the GPU.
+    auto it = targets_.find(t.get());
+    if (it != targets_.end() && it->second->owner.lock() == t) {
+      glBindTexture(GL_TEXTURE_2D, it->second->color);
+      it->second->lastUsed = frameNo_;
+      return;
+    }
+  }
   if (!t || t->width <= 0 || t->height <= 0 ||
       t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -438,6 +464,42 @@ void GlRenderer::drawMesh(const MeshDraw& d) {
   glDrawElements(lines ? GL_LINE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
 }
 
+GlRenderer::GpuTarget* GlRenderer::target(const std::shared_ptr<Texture>& t) {
+  auto& slot = targets_[t.get()];
+  if (slot && (slot->owner.lock() != t || slot->width != t->width || slot->height != t->height)) {
+    slot->release();
+    slot.reset();
+  }
+  if (!slot) {
+    slot = std::make_unique<GpuTarget>();
+    slot->owner = t;
+    slot->width = t->width;
+    slot->height = t->height;
+    glGenTextures(1, &slot->color);
+    glBindTexture(GL_TEXTURE_2D, slot->color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &slot->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, slot->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t->width, t->height);
+    glGenFramebuffers(1, &slot->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, slot->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot->color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, slot->depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log::warn("camera target '", t->name, "' (", t->width, "x", t->height, ") cannot be drawn into");
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      slot->release();
+      slot.reset();
+      targets_.erase(t.get());
+      return nullptr;
+    }
+  }
+  slot->lastUsed = frameNo_;
+  return slot.get();
+}
+
 void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform4f(uniform(prog3d_, "u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
   float e = m.emission.a * m.getFloat(Material::kEmission, 1.f);
@@ -445,6 +507,7 @@ void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform4f(uniform(prog3d_, "u_uvST"), m.getFloat(Material::kTilingX, 1.f), m.getFloat(Material::kTilingY, 1.f),
               m.getFloat(Material::kOffsetX, 0.f), m.getFloat(Material::kOffsetY, 0.f));
   glUniform1i(uniform(prog3d_, "u_lit"), m.lit && !lines ? 1 : 0);
+  glUniform1i(uniform(prog3d_, "u_screenSpace"), m.getFloat(Material::kScreenSpace, 0.f) > 0.5f ? 1 : 0);
   glUniform1i(uniform(prog3d_, "u_fog"), m.fog && frame_.fog ? 1 : 0);
   Color fc = m.blend == BlendMode::Additive ? Color::black() : frame_.fogColor;
   glUniform3f(uniform(prog3d_, "u_fogColor"), fc.r, fc.g, fc.b);
@@ -462,7 +525,12 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   glUseProgram(prog3d_);
-  Mat4 vp = pass.projection * pass.view;
+  // Into a texture the picture is drawn upside down, so its first row is its top like every
+  // other texture's.
+  Mat4 flip;
+  if (pass.target) flip.at(1, 1) = -1;
+  Mat4 vp = flip * pass.projection * pass.view;
+  glUniform2f(uniform(prog3d_, "u_viewport"), static_cast<float>(pass.width), static_cast<float>(pass.height));
   glUniformMatrix4fv(uniform(prog3d_, "u_viewProj"), 1, GL_FALSE, vp.m);
   glUniform3f(uniform(prog3d_, "u_eye"), pass.eye.x, pass.eye.y, pass.eye.z);
   glUniform3f(uniform(prog3d_, "u_ambient"), frame_.ambient.r, frame_.ambient.g, frame_.ambient.b);
@@ -491,6 +559,7 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform3f(uniform(prog3d_, "u_emission"), 0, 0, 0);
   glUniform4f(uniform(prog3d_, "u_uvST"), 1, 1, 0, 0);
   glUniform1i(uniform(prog3d_, "u_lit"), 0);
+  glUniform1i(uniform(prog3d_, "u_screenSpace"), 0);
   glUniform1i(uniform(prog3d_, "u_fog"), 0);
   glBindVertexArray(dynVao_);
   lastMaterial_ = nullptr;
@@ -700,14 +769,30 @@ void GlRenderer::drawOverlay() {
 }
 
 void GlRenderer::draw() {
-  glViewport(0, 0, frame_.width, frame_.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  if (frame_.cameras.empty() || frame_.cameras.front().clear != CameraClear::SolidColor) {
+  // Cameras with a target texture come first, so the screen's materials can show them.
+  const CameraPass* firstScreen = nullptr;
+  for (const CameraPass& pass : frame_.cameras) {
+    if (!pass.target) {
+      if (!firstScreen) firstScreen = &pass;
+      continue;
+    }
+    GpuTarget* t = target(pass.target);
+    if (!t) continue;
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glViewport(0, 0, t->width, t->height);
+    drawCamera(pass);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, frame_.width, frame_.height);
+  glDepthMask(GL_TRUE);
+  if (!firstScreen || firstScreen->clear != CameraClear::SolidColor) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (const CameraPass& pass : frame_.cameras) drawCamera(pass);
+  for (const CameraPass& pass : frame_.cameras)
+    if (!pass.target) drawCamera(pass);
   for (const CanvasPass& pass : frame_.canvases) drawCanvas(pass);
   drawOverlay();
   glBindVertexArray(0);
@@ -722,6 +807,14 @@ void GlRenderer::prune() {
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ibo);
       it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    if (it->second->owner.expired() || frameNo_ - it->second->lastUsed > 600) {
+      it->second->release();
+      it = targets_.erase(it);
     } else {
       ++it;
     }

@@ -44,8 +44,10 @@ class GlRenderer final : public Renderer {
  private:
   struct GpuMesh;
   struct GpuTexture;
+  struct GpuTarget;
   void draw();
   void drawCamera(const CameraPass& pass);
+  GpuTarget* target(const std::shared_ptr<Texture>& t);
   void drawMesh(const MeshDraw& d);
   void applyMaterial(const Material& m, bool lines);
   void drawCanvas(const CanvasPass& pass);
@@ -67,6 +69,7 @@ class GlRenderer final : public Renderer {
   unsigned uiVao_ = 0, uiVbo_ = 0;
   std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<const void*, std::unique_ptr<GpuTexture>> textures_;
+  std::unordered_map<const void*, std::unique_ptr<GpuTarget>> targets_;  // cameras' target textures
   // Uniform locations by program and name; names are string literals, so their address is the key.
   std::unordered_map<const char*, int> uniforms3d_, uniformsUi_;
   int64_t frameNo_ = 0;

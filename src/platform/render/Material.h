@@ -29,6 +29,9 @@ class Material {
   static constexpr const char* kOffsetX = "_OffsetX";    // texture scroll in u (default 0)
   static constexpr const char* kOffsetY = "_OffsetY";    // texture scroll in v (default 0)
   static constexpr const char* kEmission = "_Emission";  // multiplier of `emission` (default 1)
+  // 1: the texture is laid over the screen rather than the mesh (texture coordinates from the
+  // fragment's screen position), as a planar reflection's camera texture wants. Default 0.
+  static constexpr const char* kScreenSpace = "_ScreenSpace";
 
   std::string name = "Material";
   Color color = Color::white();

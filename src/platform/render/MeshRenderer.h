@@ -2,6 +2,8 @@
 // hierarchy and the renderer is enabled.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
@@ -16,6 +18,7 @@ class MeshRenderer : public Component {
   MeshPtr mesh;
   MaterialPtr material;  // shared; none draws in plain white
   bool enabled = true;
+  uint8_t layer = 0;  // 0..31; a camera draws the layers of its cullingMask
 
   // A material of this renderer's own: the shared one is copied on first call, so changes
   // stay on this mesh.
