@@ -1,0 +1,180 @@
+#include "MenusFixture.h"
+
+#include "data/AAManager.h"
+#include "notifications/AndroidNotificationSender.h"
+#include "platform/sdk/NotificationService.h"
+
+namespace rb::test {
+namespace {
+
+class PauseTest : public MenusFixture {
+ protected:
+  GameData run(float progress, int loops = 0) {
+    GameData d;
+    d.Progress = progress;
+    d.Score = 777;
+    d.IfiniteCount = loops;
+    d.IsIfiniteMode = loops > 0;
+    return d;
+  }
+};
+
+TEST_F(PauseTest, FocusLossPauseOffersNoWayOut) {
+  struct Case {
+    bool isForce;
+    bool quitShown;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.isForce);
+    session->calls.clear();
+    stop()->Show(run(0.3f), c.isForce);
+    EXPECT_EQ(stop()->quitButton->node()->activeSelf(), c.quitShown);
+    EXPECT_TRUE(stop()->goStopWindow->activeSelf());
+    EXPECT_FALSE(stop()->goPromptWindow->activeSelf());
+    EXPECT_TRUE(hud.isStop);
+    stop()->resumrButton->press();
+    EXPECT_FALSE(stop()->node()->activeSelf());
+    EXPECT_FALSE(hud.isStop);
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"Pause", "Unpause"}));
+  }
+}
+
+TEST_F(PauseTest, LeavingWithFewerThanTwoScoredSongsSkipsTheInterstitial) {
+  adSdk.interstitial.queued = {true};
+  startAds();
+  ASSERT_TRUE(adSdk.interstitial.ready);
+
+  scoreSongs(1);
+  stop()->Show(run(0.5f), false);
+  stop()->quitButton->press();
+  EXPECT_TRUE(stop()->goPromptWindow->activeSelf());
+  stop()->yesButton->press();
+  EXPECT_TRUE(adSdk.interstitial.shows.empty());
+  EXPECT_EQ(session->calls.back(), "ResetLevel");
+  EXPECT_FALSE(stop()->node()->activeSelf());
+
+  // With two, the interstitial is offered and the level waits for it to close.
+  scoreSongs(2);
+  session->calls.clear();
+  stop()->Show(run(0.5f), false);
+  stop()->QuitButtonCilck();
+  stop()->YesButtonCilck();
+  ASSERT_EQ(adSdk.interstitial.shows.size(), 1u);
+  EXPECT_EQ(session->count("ResetLevel"), 0);
+  ASSERT_TRUE(adSdk.display(AdFormat::Interstitial));
+  ASSERT_TRUE(adSdk.hide(AdFormat::Interstitial));
+  EXPECT_EQ(session->count("ResetLevel"), 1);
+  // Leaving keeps the level paused for what comes next.
+  EXPECT_EQ(session->count("Unpause"), 0);
+}
+
+TEST_F(PauseTest, LeavingReportsTheStarsOfTheProgressAndEndlessGoesToTheSettlement) {
+  GameData settled;
+  int settlements = 0;
+  MenuHooks::showSettlement = [&](const GameData& d) {
+    settled = d;
+    ++settlements;
+  };
+  stop()->Show(run(GameCacheData::GetStarCrownPercentage(1)), false);
+  stop()->Yes();
+  EXPECT_EQ(stop()->starCrownCount, 2);
+  stop()->Show(run(GameCacheData::GetStarCrownPercentage(0) - 0.01f), false);
+  stop()->Yes();
+  EXPECT_EQ(stop()->starCrownCount, 0);
+  EXPECT_EQ(settlements, 0);
+
+  const GameData endless = run(0.4f, 1);
+  stop()->Show(endless, false);
+  stop()->Yes();
+  EXPECT_EQ(settlements, 1);
+  EXPECT_EQ(settled, endless);
+  EXPECT_EQ(session->count("ResetLevel"), 2);
+}
+
+TEST_F(PauseTest, KeysResumeAndAnswerThePrompt) {
+  stop()->Show(run(0.2f), false);
+  frames(1);
+  stop()->QuitButtonCilck();
+  pressKey(Key::Escape);  // back from the prompt to the pause view
+  EXPECT_TRUE(stop()->goStopWindow->activeSelf());
+  EXPECT_TRUE(stop()->node()->activeSelf());
+  pressKey(Key::Enter);  // resume
+  EXPECT_FALSE(stop()->node()->activeSelf());
+  EXPECT_EQ(session->calls.back(), "Unpause");
+}
+
+class SettingsTest : public MenusFixture {};
+
+TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
+  settings()->Show();
+  struct Case {
+    Button* button;
+    const SetUIPanel::SwitchList* list;
+    const char* key;
+  };
+  const Case cases[] = {{settings()->voiceButton, &settings()->goVoiceList, "SetVoice_"},
+                        {settings()->shockButton, &settings()->goShockList, "SetShock_"},
+                        {settings()->postButton, &settings()->goPostList, "SetPost_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_TRUE((*c.list)[0]->activeSelf());
+    c.button->press();
+    EXPECT_EQ(store.getInt(c.key, 0), 1);
+    EXPECT_FALSE((*c.list)[0]->activeSelf());
+    EXPECT_TRUE((*c.list)[1]->activeSelf());
+  }
+  EXPECT_EQ(profile->SoundSwitch(), 0);
+  EXPECT_TRUE(session->MuteVibration);
+  settings()->shockButton->press();
+  EXPECT_FALSE(session->MuteVibration);
+}
+
+TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
+  RecordingNotificationService service;
+  NotificationService::install(&service);
+  AndroidNotificationSender::Reset();
+  AndroidNotificationSender::SetStore(&store);
+  AndroidNotificationSender::Init();
+  NotificationSender sender;
+
+  sender.OnApplicationFocus(false);
+  EXPECT_EQ(service.scheduled.size(), 3u);
+  sender.OnApplicationFocus(true);
+
+  settings()->Show();
+  settings()->postButton->press();
+  sender.OnApplicationFocus(false);
+  EXPECT_TRUE(service.scheduled.empty());
+
+  AndroidNotificationSender::Reset();
+  AndroidNotificationSender::SetStore(nullptr);
+  NotificationService::install(nullptr);
+}
+
+TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
+  auto taps = [&](int n) {
+    for (int i = 0; i < n; ++i) settings()->aaDebugButton->press();
+  };
+  auto flag = [&] { return store.getInt(AAManager::DEBUG_KEY, 0); };
+  settings()->Show();
+  taps(19);
+  EXPECT_EQ(flag(), 0);
+  settings()->Hide();
+  settings()->Show();  // the count starts again
+  taps(19);
+  EXPECT_EQ(flag(), 0);
+  taps(1);
+  EXPECT_EQ(flag(), 1);
+  EXPECT_EQ(settings()->aaDebugClickCount, 0);
+  // The flash goes green, then fades out; the next twentieth tap switches it back off.
+  Image* img = settings()->aaDebugButton->node()->getComponent<Image>();
+  seconds(0.5f);
+  EXPECT_GT(img->color.g, 0.9f);
+  seconds(0.6f);
+  EXPECT_LT(img->color.a, 0.01f);
+  taps(20);
+  EXPECT_EQ(flag(), 0);
+}
+
+}  // namespace
+}  // namespace rb::test
