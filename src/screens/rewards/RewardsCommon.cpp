@@ -1,0 +1,61 @@
+#include "screens/rewards/RewardsCommon.h"
+
+#include "boot/GameManager.h"
+#include "boot/Launch.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/RectTransform.h"
+#include "profile/GameCacheData.h"
+#include "screens/rewards/RewardsHooks.h"
+#include "ui/InternalUIRootUIPanel.h"
+
+namespace rb::rewards {
+
+GameCacheData* Profile() { return GameCacheData::Instance; }
+
+bool IsDayNew() { return GameManager::Instance && GameManager::Instance->isDayNew; }
+
+bool IsDebug() { return Launch::IsDebug(); }
+
+std::string CurrentSongId() { return Profile() ? Profile()->PlayerPlayMusicID() : std::string(); }
+
+float SoundVolume() { return Profile() ? static_cast<float>(Profile()->SoundSwitch()) : 1.f; }
+
+void PlaySound(std::string_view cue) {
+  if (RewardsHooks::playSound) RewardsHooks::playSound(cue, SoundVolume());
+}
+
+Vec3 CanvasPoint(const Node* n) {
+  if (!n) return {};
+  if (RectTransform* r = n->rectTransform()) {
+    const Vec2 p = r->canvasPosition();
+    return {p.x, p.y, 0};
+  }
+  return n->position();
+}
+
+namespace {
+
+const Node* lastActivePanel(const Node* container) {
+  if (!container) return nullptr;
+  for (size_t i = container->childCount(); i-- > 0;) {
+    const Node* c = container->child(i);
+    if (c && c->activeSelf() && !c->isDestroyed()) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsTopScreen(const Node* panel, long long shownFrame) {
+  if (!panel || !panel->activeInHierarchy()) return false;
+  if (static_cast<long long>(Time::frameCount()) == shownFrame) return false;
+  if (InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance) {
+    const Node* top = lastActivePanel(root->notificationUIPanelParent);
+    if (!top) top = lastActivePanel(root->normalUIPanelParent);
+    if (top && top != panel) return false;
+  }
+  return true;
+}
+
+}  // namespace rb::rewards

@@ -1,0 +1,37 @@
+// Small shared pieces of the result screens: the services they read, canvas points for the
+// coin flight, their sounds, and the keyboard rule that only the screen on top answers a key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace rb {
+
+class GameCacheData;
+class Node;
+
+namespace rewards {
+
+GameCacheData* Profile();
+// GameManager.isDayNew (false before boot has run).
+bool IsDayNew();
+// Launch.isDebug: rewarded videos grant at once.
+bool IsDebug();
+// The current song's id, "" without a profile.
+std::string CurrentSongId();
+// 1 with sound on, 0 with it off (1 without a profile).
+float SoundVolume();
+void PlaySound(std::string_view cue);
+
+// Where a UI node's pivot sits in canvas pixels from the bottom-left corner.
+Vec3 CanvasPoint(const Node* n);
+
+// True when `panel` is active, is the top screen of the UI root (the last active panel of
+// the Notification layer, else of the Normal layer) and was not shown in this frame, so the
+// key that opened a screen does not also press its button.
+bool IsTopScreen(const Node* panel, long long shownFrame);
+
+}  // namespace rewards
+}  // namespace rb

@@ -1,0 +1,484 @@
+#include "screens/rewards/SettlementUIPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/AdvertisingVideoController.h"
+#include "ads/NativeAdView.h"
+#include "analytics/AnalyticsUtility.h"
+#include "boot/LoadingUIPanel.h"
+#include "level/BaseGameController.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/RectTransform.h"
+#include "platform/scene/Ui.h"
+#include "profile/GameCacheData.h"
+#include "screens/rewards/RewardsCommon.h"
+#include "screens/rewards/RewardsHooks.h"
+#include "ui/kit/Kit.h"
+
+namespace rb {
+
+namespace {
+
+constexpr int kBaseGold = 100;
+constexpr float kNoThanksDelay = 1.f;
+
+// Loops completed that count towards the result (the third loop ends the run).
+int EndlessLoops(const GameData& g) { return g.IsIfiniteMode ? std::clamp(g.IfiniteCount, 0, 2) : 0; }
+
+}  // namespace
+
+// ---- one icon ---------------------------------------------------------------------------------
+
+void StarCrownShowAnimator::SettlementEnd() {
+  isSettlement = true;
+  pop_.kill();
+  if (goEffect) {
+    goEffect->setActive(false);
+    goEffect->setLocalScale({1, 1, 1});
+  }
+}
+
+void StarCrownShowAnimator::SettlementStart() {
+  if (!isSettlement) return;
+  isSettlement = false;
+  if (!goEffect) return;
+  goEffect->setActive(true);
+  rewards::PlaySound("Star");
+  // "Win_Star": lands large and settles.
+  goEffect->setLocalScale({1.6f, 1.6f, 1});
+  pop_ = tween::scale(goEffect, 1.f, {.duration = 0.35f, .ease = Ease::OutBack, .timeMode = TimeMode::Unscaled});
+}
+
+// ---- showing ----------------------------------------------------------------------------------
+
+void SettlementUIPanel::Show(const GameData& data) {
+  GameCacheData* profile = rewards::Profile();
+  const std::string song = rewards::CurrentSongId();
+  if (profile) profile->isSettlement = true;
+  if (RewardsHooks::showTokens) RewardsHooks::showTokens(true);
+  node()->setActive(true);
+  shownFrame_ = static_cast<long long>(Time::frameCount());
+  isRewards = false;
+  isChallengeLevel = false;
+
+  starsBefore_ = profile ? profile->GetMusicStarCrownCount(song) : 0;
+  AnalyticsUtility::UserAdd_NewUserLevelsWin(song);
+  AnalyticsUtility::UserAdd_LevelsWin(song);
+  if (RewardsHooks::hud) RewardsHooks::hud->Hide();
+  if (profile) {
+    profile->SetPlayLevelNumber(profile->PlayLevelNumber() + 1);
+  }
+
+  gameData = data;
+  if (profile) profile->UnlockAllMusic();
+  score = gameData.Score;
+  if (goVictoryParticle) goVictoryParticle->setActive(false);
+  gameData.ScoreNoConver = kBaseGold;
+  if (RewardsHooks::hud) RewardsHooks::hud->SetIsStop(true);
+  AnalyticsUtility::Track_Ads_Show("AdSettleReward", song);
+
+  if (RewardsHooks::hud) RewardsHooks::hud->ResetProgressScore();
+  if (profile && profile->InternalGuide() == 0) profile->SetInternalGuide(1);
+
+  // The results.
+  const datatable_level* row = profile ? profile->GetMusicInfoItem(song) : nullptr;
+  if (musicNameText) musicNameText->text = row && !row->musicName.empty() ? row->musicName : song;
+  if (artName) artName->text = row ? row->artName : std::string();
+  if (titleText) titleText->text = gameData.IsSuccess ? "Song complete!" : "Endless run over";
+  getStarCrownCount = StarCrownSettlementMethods(gameData.Progress);
+  if (getStarCrownCount >= 1) {
+    if (goVictoryParticle) goVictoryParticle->setActive(true);
+    rewards::PlaySound("Victory");
+  }
+  SetScore();
+  NewNewStarCrownTrophyAnimator(getStarCrownCount);
+
+  HeadShow();
+
+  {
+    RewardsHud* hud = RewardsHooks::hud;
+    AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime, rewards::IsDayNew(),
+                                          profile ? profile->playLevelType : std::string(), hud ? hud->Energy() : 0,
+                                          hud ? hud->IsEnergy() : false, hud ? hud->Duration() : 0, 0, 0,
+                                          starsBefore_ < 3);
+  }
+  IsShowGuide();
+
+  if (profile && profile->ChallengeLevelPattern() == 1) {
+    profile->SetChallengeLevelMusicStar(sumStarCrownCount);
+    if (RewardsHooks::showChallengeLevel)
+      RewardsHooks::showChallengeLevel(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(), false);
+    isChallengeLevel = true;
+  } else if (profile) {
+    profile->NextMusicInfo();
+  }
+
+  if (profile) {
+    const int completed = profile->CompleteLevelNumber();
+    if (completed == 2) profile->SetCompleteLevelNumbers(1);
+    else if (completed == 3) profile->SetCompleteLevelNumbers(2);
+  }
+  if (NativeAdView::Instance) NativeAdView::Instance->ShowNativeAD();
+}
+
+int SettlementUIPanel::StarCrownSettlementMethods(float progress) {
+  GameCacheData* profile = rewards::Profile();
+  const std::string song = rewards::CurrentSongId();
+  const int r = GameCacheData::StarsForProgress(progress);
+  if (gameData.IsIfiniteMode) {
+    sumStarCrownCount = r + 3 * EndlessLoops(gameData);
+    if (profile) profile->SetEndlessPatternStar(song, sumStarCrownCount);
+  } else {
+    sumStarCrownCount = r;
+    if (profile) profile->SetNormalPatternStar(song, r);
+  }
+  if (profile) {
+    profile->SetMusicStarCrownCount(song, sumStarCrownCount);
+    profile->GetSumStarNumber();
+    profile->SetPlayGameStarSum(profile->PlayGameStarSum() + r);
+    if (r >= profile->DailySongDeliveryCompleteStar)
+      profile->SetDailySongDeliveryCompleteStarNumber(profile->DailySongDeliveryCompleteStarNumber() + 1);
+    if (r >= profile->newSongNumberStar) ++profile->playNumber;
+    AnalyticsUtility::Star_Get(profile->PlayGameStarSum(), sumStarCrownCount, gameData.IsSuccess ? "Victory" : "Fail",
+                               rewards::IsDayNew(), song);
+  }
+  return r;
+}
+
+void SettlementUIPanel::SetScore() {
+  GameCacheData* profile = rewards::Profile();
+  const std::string song = rewards::CurrentSongId();
+  if (goBest) goBest->setActive(false);
+  const bool isBest = profile && profile->SetMaxScore(song, score);
+  if (profile && gameData.IsIfiniteMode) profile->SetEndlessPatternScore(song, score);
+  for (StarCrownShowAnimator* a : goStarList)
+    if (a) a->SettlementEnd();
+  tweener.kill();
+  if (scoreText) scoreText->text = "0";
+  const int target = score;
+  tweener = tween::value(
+      0.f, static_cast<float>(target),
+      [this](float v) {
+        if (scoreText) scoreText->text = kit::CountUpNumber::format(static_cast<long long>(std::floor(v)));
+      },
+      {.duration = uiSpeed, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
+       .onComplete = [this, isBest, target] {
+         if (scoreText) scoreText->text = kit::CountUpNumber::format(target);
+         if (isBest && goBest) goBest->setActive(true);
+       }});
+}
+
+void SettlementUIPanel::NewNewStarCrownTrophyAnimator(int value) {
+  for (TaskHandle& h : reveals_) h.cancel();
+  reveals_.clear();
+  starCrownTrophyList.clear();
+  value += 3 * EndlessLoops(gameData);
+  value = std::clamp(value, 0, 9);
+  const int tier = GameCacheData::StarTier(value);
+  const int group = std::max(tier, 1) - 1;
+  for (int i = 0; i < 3; ++i)
+    if (allGoStar[static_cast<size_t>(i)]) allGoStar[static_cast<size_t>(i)]->setActive(i == group);
+  if (tier == 0) return;
+  const int count = value - 3 * (tier - 1);
+  for (int i = 0; i < count; ++i)
+    if (StarCrownShowAnimator* a = goStarList[static_cast<size_t>(3 * (tier - 1) + i)]) starCrownTrophyList.push_back(a);
+  for (size_t i = 0; i < starCrownTrophyList.size(); ++i) {
+    StarCrownShowAnimator* a = starCrownTrophyList[i];
+    reveals_.push_back(Engine::current().scheduler().after(
+        this, showTime * static_cast<float>(i + 1), [a] { a->SettlementStart(); }, TimeMode::Unscaled));
+  }
+}
+
+void SettlementUIPanel::HeadShow() {
+  if (goNewTips) goNewTips->node()->setActive(false);
+  coinAddPercent = 0;
+  if (GameCacheData* profile = rewards::Profile())
+    if (const RoleAssets* role = profile->GetSelectedRoleAssets())
+      if (role->RoleAttributeType == AttributeType::Gold) coinAddPercent = role->CoinPercent;
+  if (noThanksText) noThanksText->text = "No thanks, collect " + std::to_string(GoldFor(1));
+  StartMarker();
+  noThanksTimer_.cancel();
+  if (noThanksButton) {
+    noThanksButton->node()->setActive(false);
+    noThanksTimer_ = Engine::current().scheduler().after(
+        this, kNoThanksDelay, [this] { noThanksButton->node()->setActive(true); }, TimeMode::Unscaled);
+  }
+}
+
+void SettlementUIPanel::IsShowGuide() {
+  GameCacheData* profile = rewards::Profile();
+  if (!profile) return;
+  if (profile->ExternalGuide() == 0) {
+    profile->SetExternalGuide(4);
+    profile->SetExternalResurrectionGuide(1);
+    profile->SetGuideNextMusic();
+    profile->SetGuideInternalStart(1);
+  } else if (profile->GuideInternalStart() == 1) {
+    profile->SetGuideInternalStart(2);
+  }
+}
+
+// ---- the sliding multiplier -------------------------------------------------------------------
+
+int SettlementUIPanel::MultipleAt(float x) {
+  if (x >= 355) return 2;
+  if (x >= 233) return 3;
+  if (x >= 81) return 4;
+  if (x >= -80) return 5;
+  if (x >= -230) return 4;
+  if (x >= -351) return 3;
+  return 2;
+}
+
+int SettlementUIPanel::GoldFor(int times) const {
+  const int b = gameData.ScoreNoConver + gameData.Coin;
+  return times * (b + static_cast<int>(coinAddPercent * static_cast<float>(b)));
+}
+
+void SettlementUIPanel::SetMarker(float x) {
+  if (rewardsImage) rewardsImage->anchoredPosition.x = x;
+  multiple = MultipleAt(x);
+  if (multipleText) multipleText->text = "x" + std::to_string(multiple);
+  if (playGoldText) playGoldText->text = std::to_string(GoldFor(multiple));
+}
+
+float SettlementUIPanel::MarkerX() const { return rewardsImage ? rewardsImage->anchoredPosition.x : 0.f; }
+
+void SettlementUIPanel::StartMarker() {
+  slide_.kill();
+  SetMarker(-kMarkerRange);
+  slide_ = tween::value(-kMarkerRange, kMarkerRange, [this](float x) { SetMarker(x); },
+                        {.duration = kMarkerLeg, .ease = dotEase, .timeMode = TimeMode::Unscaled, .loops = -1,
+                         .loopType = LoopType::Yoyo, .link = this});
+}
+
+void SettlementUIPanel::PauseMarker() { slide_.pause(); }
+
+void SettlementUIPanel::ResumeMarker() {
+  if (!isRewards && node()->activeSelf()) slide_.play();
+}
+
+// ---- gold -------------------------------------------------------------------------------------
+
+void SettlementUIPanel::Ad_ButtonClcik() {
+  if (isRewards) return;
+  PauseMarker();
+  if (rewards::IsDebug()) {
+    PlayVideoAdRewards();
+    return;
+  }
+  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
+  auto failed = [this] {
+    if (goNewTips) goNewTips->Replay();
+    ResumeMarker();
+  };
+  if (!ads) {
+    failed();
+    return;
+  }
+  ads->PlayAdvertisingDataTrack("AdSettleReward", rewards::CurrentSongId(), SceneType::Internal);
+  ads->PlayAdvertising(
+      RewardADScene::Unlock_Settle_Level, [this] { PlayVideoAdRewards(); }, failed, {}, {}, [this] { ResumeMarker(); });
+}
+
+void SettlementUIPanel::PlayVideoAdRewards() {
+  if (isRewards) return;
+  PauseMarker();
+  Pay(GoldFor(multiple), "VictoryReward", true);
+  AnalyticsUtility::AF_CoinsGetdouble();
+}
+
+void SettlementUIPanel::NoThanksButtonClick() {
+  if (isRewards) return;
+  PauseMarker();
+  Pay(GoldFor(1), "Victory", false);
+}
+
+void SettlementUIPanel::Pay(int gold, const std::string& cType, bool isDouble) {
+  isRewards = true;
+  if (ad_Button) ad_Button->interactable = false;
+  if (noThanksButton) noThanksButton->interactable = false;
+  GameCacheData* profile = rewards::Profile();
+  const int total = profile ? profile->PlayerGoldUpdate(IncreaseOrDecrease::Increase, gold) : gold;
+  AnalyticsUtility::Track_Coins_Get(total, gold, cType, rewards::CurrentSongId(), isDouble);
+  if (RewardsHooks::settlementGoldAnimator) {
+    RewardsHooks::settlementGoldAnimator(rewards::CanvasPoint(goGoldStartPosition), [this] { SkinUIPanelShow(); });
+  } else {
+    // No currency bar to fly to: move on in the next frame, as a landed flight would.
+    next_ = Engine::current().scheduler().nextFrame(this, [this] { SkinUIPanelShow(); });
+  }
+}
+
+// ---- leaving ----------------------------------------------------------------------------------
+
+void SettlementUIPanel::SkinUIPanelShow() {
+  PauseMarker();
+  GameCacheData* profile = rewards::Profile();
+  const RoleAssets* role = profile ? profile->GetGameNumberRoleInfo() : nullptr;
+  if (role && RewardsHooks::showSkinProgress) {
+    profile->SetRoleProgress(role->Name);
+    if (NativeAdView::Instance) NativeAdView::Instance->HideNativeAD();
+    RewardsHooks::showSkinProgress(*role);
+  } else {
+    if (LoadingUIPanel::Instance) LoadingUIPanel::Instance->Show(false);
+    next_ = Engine::current().scheduler().nextFrame(this, [this] { NextButtonCilck(); });
+  }
+  if (profile) profile->isSettlement = false;
+}
+
+void SettlementUIPanel::NextButtonCilck() {
+  GameCacheData* profile = rewards::Profile();
+  const std::string song = rewards::CurrentSongId();
+  const std::string inType = profile ? profile->playLevelType : std::string();
+  AnalyticsUtility::Track_Settle_Quit(song, "next", inType, rewards::IsDayNew());
+  AnalyticsUtility::Track_Level_Quit(song, 2, inType);
+  Hide();
+  std::string entryType = "next";
+  if (profile) {
+    profile->retryNumber = 0;
+    profile->retrySucceedNumber = 0;
+    if (isChallengeLevel) {
+      profile->SetChallengeLevelMextMusic();
+      entryType = "challengeend";
+    }
+    profile->SetNextMusicInfo("");
+  }
+  AnalyticsUtility::Track_Level_In(rewards::CurrentSongId(), rewards::IsDayNew(), entryType, "Normal");
+  if (BaseGameController::theCtrl) BaseGameController::theCtrl->GoNextLevel();
+}
+
+void SettlementUIPanel::Hide() {
+  if (RewardsHooks::hideSoundWave) RewardsHooks::hideSoundWave();
+  tweener.kill();
+  slide_.kill();
+  noThanksTimer_.cancel();
+  for (TaskHandle& h : reveals_) h.cancel();
+  reveals_.clear();
+  if (NativeAdView::Instance) NativeAdView::Instance->HideNativeAD();
+  if (ad_Button) ad_Button->interactable = true;
+  if (noThanksButton) noThanksButton->interactable = true;
+  node()->setActive(false);
+}
+
+void SettlementUIPanel::update() {
+  if (!rewards::IsTopScreen(node(), shownFrame_) || isRewards) return;
+  if (Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter)) {
+    if (ad_Button && ad_Button->isInteractable()) ad_Button->press();
+  } else if (Input::keyPressed(Key::Escape)) {
+    if (noThanksButton && noThanksButton->node()->activeInHierarchy() && noThanksButton->isInteractable())
+      noThanksButton->press();
+  }
+}
+
+void SettlementUIPanel::onDestroy() {
+  tweener.kill();
+  slide_.kill();
+}
+
+// ---- the template -----------------------------------------------------------------------------
+
+void SettlementUIPanel::BuildTemplate(Node& panel) {
+  using namespace kit;
+  panel.rectTransform()->stretch();
+  auto* s = panel.addComponent<SettlementUIPanel>();
+  kit::panel(&panel, {.name = "Background", .color = Palette::background.withAlpha(0.97f), .radius = 0,
+                      .gradientBottom = Palette::surface});
+
+  s->titleText = label(&panel, {.name = "TitleText", .text = "Song complete!", .fontSize = type::Heading,
+                                .style = FontStyle::Bold, .color = Palette::gold, .anchor = Anchor::Top,
+                                .pos = {0, -200}, .size = {900, 80}});
+  s->musicNameText = label(&panel, {.name = "MusicNameText", .fontSize = type::Title, .style = FontStyle::Bold,
+                                    .anchor = Anchor::Top, .pos = {0, -290}, .size = {960, 100}, .bestFit = true,
+                                    .shadow = true});
+  s->artName = label(&panel, {.name = "ArtName", .fontSize = type::Body, .color = Palette::textSecondary,
+                              .anchor = Anchor::Top, .pos = {0, -390}, .size = {900, 60}, .bestFit = true});
+
+  // Stars, crowns and trophies: one group of three is shown.
+  s->goVictoryParticle = box(&panel, "VictoryParticle", Anchor::Center, {0, 430}, {900, 420});
+  kit::panel(s->goVictoryParticle, {.name = "Glow", .size = {820, 360}, .color = Palette::gold.withAlpha(0.12f),
+                                    .radius = 180, .blocksClicks = false});
+  const Vec2 sparkles[] = {{-380, 150}, {360, 170}, {-300, -150}, {320, -140}, {0, 200}};
+  for (Vec2 p : sparkles)
+    icon(s->goVictoryParticle, {.name = "Sparkle", .icon = Icon::Bolt, .size = 44, .color = Palette::gold.withAlpha(0.7f),
+                                .pos = p});
+  const Icon groupIcons[] = {Icon::Star, Icon::Crown, Icon::Trophy};
+  const char* groupNames[] = {"Stars", "Crowns", "Trophies"};
+  for (int g = 0; g < 3; ++g) {
+    Node* group = box(&panel, groupNames[g], Anchor::Center, {0, 430}, {900, 300});
+    s->allGoStar[static_cast<size_t>(g)] = group;
+    for (int i = 0; i < 3; ++i) {
+      const Vec2 at{static_cast<float>(i - 1) * 260.f, i == 1 ? 40.f : 0.f};
+      const float size = i == 1 ? 220.f : 180.f;
+      Node* slot = box(group, "Icon" + std::to_string(i), Anchor::Center, at, {size, size});
+      icon(slot, {.name = "Dim", .icon = groupIcons[g], .size = size, .color = Palette::surfaceRaised});
+      Node* lit = box(slot, "Lit");
+      icon(lit, {.name = "Glow", .icon = groupIcons[g], .size = size * 1.12f, .color = Palette::goldDark.withAlpha(0.6f)});
+      icon(lit, {.name = "Icon", .icon = groupIcons[g], .size = size, .color = Palette::gold});
+      auto* a = slot->addComponent<StarCrownShowAnimator>();
+      a->goEffect = lit;
+      lit->setActive(false);
+      s->goStarList[static_cast<size_t>(3 * g + i)] = a;
+    }
+  }
+
+  label(&panel, {.name = "ScoreCaption", .text = "SCORE", .fontSize = type::Label, .style = FontStyle::Bold,
+                 .color = Palette::textMuted, .pos = {0, 230}, .size = {400, 50}});
+  s->scoreText = label(&panel, {.name = "ScoreText", .text = "0", .fontSize = type::Display, .style = FontStyle::Bold,
+                                .pos = {0, 130}, .size = {900, 150}, .shadow = true});
+  s->goBest = kit::panel(&panel, {.name = "Best", .pos = {0, 20}, .size = {300, 68}, .color = Palette::danger,
+                                  .radius = 34, .blocksClicks = false});
+  label(s->goBest, {.name = "BestText", .text = "NEW BEST", .fontSize = type::Label, .style = FontStyle::Bold,
+                    .size = {280, 60}});
+  s->goBest->setActive(false);
+
+  // The multiplier bar: the marker slides over x2 x3 x4 x5 x4 x3 x2.
+  Node* bar = kit::panel(&panel, {.name = "MultipleBar", .pos = {0, -210}, .size = {860, 96},
+                                  .color = Palette::surfaceRaised, .radius = radius::Medium,
+                                  .outline = Palette::outline, .outlineWidth = 3, .blocksClicks = false});
+  struct Segment {
+    float from, to;
+    int times;
+  };
+  const Segment segments[] = {{-400, -351, 2}, {-351, -230, 3}, {-230, -80, 4}, {-80, 81, 5},
+                              {81, 233, 4},    {233, 355, 3},   {355, 400, 2}};
+  for (const Segment& seg : segments) {
+    const float w = seg.to - seg.from;
+    const Color tint = seg.times == 5 ? Palette::gold : seg.times == 4 ? Palette::goldDark
+                       : seg.times == 3 ? Palette::accentDark(0) : Palette::surface;
+    Node* cell = kit::panel(bar, {.name = "x" + std::to_string(seg.times), .pos = {(seg.from + seg.to) / 2.f, 0},
+                                  .size = {w - 6, 72}, .color = tint, .radius = radius::Small, .blocksClicks = false});
+    if (w > 60)
+      label(cell, {.name = "Label", .text = "x" + std::to_string(seg.times), .fontSize = type::Label,
+                   .style = FontStyle::Bold, .size = {w, 60}});
+  }
+  Node* marker = kit::panel(bar, {.name = "RewardsImage", .pos = {-400, 30}, .size = {20, 150},
+                                  .color = Palette::textPrimary, .radius = 10, .blocksClicks = false});
+  s->rewardsImage = marker->rectTransform();
+  Node* bubble = kit::panel(marker, {.name = "Bubble", .anchor = Anchor::Top, .pos = {0, 90}, .size = {150, 84},
+                                     .color = Palette::video, .radius = 42, .blocksClicks = false});
+  s->multipleText = label(bubble, {.name = "MultipleText", .text = "x2", .fontSize = type::Body,
+                                   .style = FontStyle::Bold, .size = {140, 70}});
+
+  Node* goldRow = box(&panel, "GoldRow", Anchor::Center, {0, -380}, {600, 100});
+  s->goGoldStartPosition = goldRow;
+  icon(goldRow, {.name = "Coin", .icon = Icon::Coin, .size = 84, .color = Palette::gold, .pos = {-130, 0}});
+  s->playGoldText = label(goldRow, {.name = "PlayGoldText", .text = "0", .fontSize = type::Title,
+                                    .style = FontStyle::Bold, .color = Palette::gold, .align = TextAnchor::MiddleLeft,
+                                    .pos = {110, 0}, .size = {380, 100}});
+
+  s->ad_Button = button(&panel, {.name = "Ad_Button", .text = "Claim", .icon = Icon::Video, .style = ButtonStyle::Video,
+                                 .pos = {0, -540}, .size = {700, 160}, .fontSize = type::Heading,
+                                 .onClick = [s] { s->Ad_ButtonClcik(); }});
+  s->noThanksButton = button(&panel, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
+                                      .pos = {0, -710}, .size = {700, 110}, .fontSize = type::Label,
+                                      .onClick = [s] { s->NoThanksButtonClick(); }});
+  if (Node* l = s->noThanksButton->node()->find("Label")) s->noThanksText = l->getComponent<Text>();
+  s->goNewTips = tips(&panel, {.name = "NewTips", .text = "No video right now. Try again in a moment",
+                               .icon = Icon::Video, .pos = {0, -840}});
+}
+
+}  // namespace rb

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "RewardsFixture.h"
+#include "platform/scene/Ui.h"
+#include "ui/kit/Widgets.h"
+
+namespace rb::test {
+namespace {
+
+class SettlementTest : public RewardsFixture {
+ protected:
+  static GameData won(int score, float progress, int coins = 0) {
+    GameData g = run(score, progress);
+    g.IsSuccess = true;
+    g.Coin = coins;
+    return g;
+  }
+  void useRole(AttributeType attribute, float coinPercent) {
+    ProfileTuning t = *profile;
+    RoleAssets r;
+    r.Name = "1";
+    r.Main = "Runner1";
+    r.RoleAttributeType = attribute;
+    r.CoinPercent = coinPercent;
+    t.Roles = {r};
+    profile->ApplyTuning(t);
+  }
+  int revealed() const {
+    int n = 0;
+    for (StarCrownShowAnimator* a : s->goStarList) n += a->revealed();
+    return n;
+  }
+  int shownGroup() const {
+    int shown = -1, count = 0;
+    for (int i = 0; i < 3; ++i)
+      if (s->allGoStar[static_cast<size_t>(i)]->activeSelf()) {
+        shown = i;
+        ++count;
+      }
+    return count == 1 ? shown : -1;
+  }
+  SettlementUIPanel* s = nullptr;
+};
+
+TEST_F(SettlementTest, MultiplierReadOffTheMarker) {
+  const std::pair<float, int> cases[] = {
+      {400, 2},   {355, 2},   {354.9f, 3}, {233, 3},  {232.9f, 4}, {81, 4},      {80.9f, 5}, {0, 5},
+      {-80, 5},   {-80.1f, 4}, {-230, 4},  {-230.1f, 3}, {-351, 3}, {-351.1f, 2}, {-400, 2},
+  };
+  for (auto [x, times] : cases) EXPECT_EQ(SettlementUIPanel::MultipleAt(x), times) << "x = " << x;
+}
+
+TEST_F(SettlementTest, GoldPaidOnceWithOrWithoutTheVideoAndTheRoleBonus) {
+  struct Case {
+    const char* name;
+    AttributeType attribute;
+    float coinPercent;
+    bool video;
+    float markerX;
+    int gold;
+  };
+  const Case cases[] = {
+      {"no video, no bonus", AttributeType::None, 0, false, 0, 112},
+      {"video with the marker in the middle", AttributeType::None, 0, true, 0, 560},
+      {"gold role: trunc(11.2) more", AttributeType::Gold, 0.1f, false, 0, 123},
+      {"a health role adds nothing", AttributeType::Hp, 0.1f, false, 0, 112},
+      {"gold role, video at the edge", AttributeType::Gold, 0.1f, true, 380, 246},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshProfile();
+    useRole(c.attribute, c.coinPercent);
+    level->calls.clear();
+    AdHooks::isDebug = c.video;
+    s = settlement();
+    s->Show(won(1000, 1.f, 12));
+    EXPECT_FALSE(s->noThanksButton->node()->activeSelf()) << "decline comes a second later";
+    seconds(1.05f);
+    ASSERT_TRUE(s->noThanksButton->node()->activeSelf());
+    EXPECT_TRUE(s->IsMarkerSliding());
+    if (c.video) {
+      s->SetMarker(c.markerX);
+      s->ad_Button->press();
+    } else {
+      s->noThanksButton->press();
+    }
+    EXPECT_EQ(profile->PlayerGold(), c.gold);
+    EXPECT_FALSE(s->IsMarkerSliding());
+    // A second tap pays nothing.
+    s->NoThanksButtonClick();
+    s->Ad_ButtonClcik();
+    EXPECT_EQ(profile->PlayerGold(), c.gold);
+    frames(3);
+    EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
+    EXPECT_FALSE(s->node()->activeSelf());
+  }
+}
+
+TEST_F(SettlementTest, VideoThatFailsPaysNothingAndLetsTheMarkerSlideAgain) {
+  s = settlement();
+  s->Show(won(1000, 1.f, 12));
+  seconds(0.3f);
+  s->ad_Button->press();  // no ad service
+  EXPECT_EQ(profile->PlayerGold(), 0);
+  EXPECT_FALSE(s->isRewards);
+  EXPECT_TRUE(s->IsMarkerSliding());
+  EXPECT_EQ(s->goNewTips->timesShown(), 1);
+  const float x = s->MarkerX();
+  frames(2);
+  EXPECT_NE(s->MarkerX(), x);
+}
+
+TEST_F(SettlementTest, TheCoinFlightLandsBeforeTheNextSong) {
+  Vec3 from{};
+  std::function<void()> land;
+  RewardsHooks::settlementGoldAnimator = [&](Vec3 start, std::function<void()> landed) {
+    from = start;
+    land = std::move(landed);
+  };
+  s = settlement();
+  s->Show(won(1000, 1.f));
+  seconds(1.1f);
+  s->noThanksButton->press();
+  ASSERT_TRUE(land);
+  EXPECT_GT(from.y, 0.f);  // from the gold row, in canvas pixels
+  frames(5);
+  EXPECT_TRUE(level->calls.empty());
+  EXPECT_TRUE(profile->isSettlement);
+  land();
+  frames(2);
+  EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
+  EXPECT_FALSE(profile->isSettlement);
+  EXPECT_EQ(profile->LastNameID(), "song_2");
+  EXPECT_NE(profile->PlayerPlayMusicID(), "song_2");
+}
+
+TEST_F(SettlementTest, StarsCrownsAndTrophiesRevealedHalfASecondApart) {
+  struct Case {
+    const char* name;
+    bool endless;
+    int loops;
+    float progress;
+    int sum;       // stars recorded for the song
+    int group;     // 0 stars, 1 crowns, 2 trophies
+    int revealed;
+  };
+  const Case cases[] = {
+      {"below the first threshold", false, 0, 0.2f, 0, 0, 0},
+      {"three stars", false, 0, 1.f, 3, 0, 3},
+      {"endless, died early in loop 2", true, 1, 0.1f, 3, 0, 3},
+      {"endless, one star into loop 2", true, 1, 0.4f, 4, 1, 1},
+      {"endless, third loop finished", true, 2, 1.f, 9, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshProfile();
+    sounds.clear();
+    GameData g = won(700, c.progress);
+    g.IsSuccess = !c.endless;
+    g.IsIfiniteMode = c.endless;
+    g.IfiniteCount = c.loops;
+    s = settlement();
+    s->Show(g);
+    EXPECT_EQ(s->sumStarCrownCount, c.sum);
+    EXPECT_EQ(profile->GetMusicStarCrownCount("song_2"), c.sum);
+    if (c.endless) {
+      EXPECT_EQ(profile->GetEndlessPatternStar("song_2"), c.sum);
+    }
+    EXPECT_EQ(shownGroup(), c.group);
+    EXPECT_EQ(s->goVictoryParticle->activeSelf(), c.sum > 0 && GameCacheData::StarsForProgress(c.progress) > 0);
+    seconds(0.48f);
+    EXPECT_EQ(revealed(), 0);
+    for (int k = 1; k <= 3; ++k) {
+      seconds(0.5f);
+      EXPECT_EQ(revealed(), std::min(k, c.revealed)) << "after " << k * 0.5f << " s";
+    }
+    if (c.revealed > 0) {
+      EXPECT_TRUE(s->goStarList[static_cast<size_t>(3 * c.group)]->revealed());
+    }
+    EXPECT_EQ(countSounds("Star"), c.revealed);
+    s->Hide();
+  }
+}
+
+TEST_F(SettlementTest, RecordsOnlyRiseAndTheNewBestBadgeWaitsForTheCountUp) {
+  s = settlement();
+  s->Show(won(900, 1.f));
+  EXPECT_EQ(profile->PlayLevelNumber(), 1);
+  EXPECT_EQ(profile->ExternalGuide(), 4);  // the first result finishes the guide
+  seconds(1.4f);
+  EXPECT_FALSE(s->goBest->activeSelf());
+  EXPECT_NE(s->scoreText->text, "900");
+  seconds(0.15f);
+  EXPECT_EQ(s->scoreText->text, "900");
+  EXPECT_TRUE(s->goBest->activeSelf());
+  s->Hide();
+
+  s->Show(won(500, 0.4f));
+  seconds(2);
+  EXPECT_EQ(s->scoreText->text, "500");
+  EXPECT_FALSE(s->goBest->activeSelf());
+  EXPECT_EQ(profile->GetMaxScore("song_2"), 900);
+  EXPECT_EQ(profile->GetMusicStarCrownCount("song_2"), 3);
+  EXPECT_EQ(profile->GetNormalPatternStar("song_2"), 3);
+  EXPECT_EQ(profile->PlayGameStarSum(), 4);  // every run's stars add up
+  EXPECT_EQ(profile->PlayLevelNumber(), 2);
+}
+
+TEST_F(SettlementTest, TheFirstLevelsCounterFollowsTheSongsWithAScore) {
+  s = settlement();
+  const std::pair<const char*, int> wins[] = {{"song_1", 0}, {"song_2", 1}, {"song_3", 2}};
+  for (auto [song, expected] : wins) {
+    profile->SetPlayerPlayMusicID(song);
+    s->Show(won(100, 1.f));
+    EXPECT_EQ(profile->CompleteLevelNumbers(), expected) << song;
+    s->Hide();
+  }
+}
+
+}  // namespace
+}  // namespace rb::test
