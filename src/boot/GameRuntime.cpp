@@ -19,34 +19,15 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "platform/sdk/AnalyticsEventLog.h"
-#include "platform/sdk/AnalyticsLocalSdk.h"
-#include "platform/sdk/AttributionSdk.h"
-#include "platform/sdk/CrashReportingSdk.h"
-#include "platform/sdk/NotificationDesktop.h"
+#include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "ui/Utilitys.h"
 
 namespace rb {
 
-namespace {
-
-// A presenter for runs that must not reach the desktop (tests): it shows nothing.
-class SilentPresenter final : public NotificationPresenter {
- public:
-  bool show(int, const LocalNotification&) override { return true; }
-  void close(int) override {}
-};
-
-}  // namespace
-
 struct GameRuntime::Services {
-  std::unique_ptr<AnalyticsEventLog> eventLog;
-  std::unique_ptr<LocalAnalyticsSdk> analytics;
-  std::unique_ptr<LocalAttributionSdk> attribution;
-  std::unique_ptr<LocalCrashReportingSdk> crash;
-  std::unique_ptr<DesktopNotificationService> notifications;
+  std::unique_ptr<AnalyticsDesktopServices> reporting;
   std::unique_ptr<LocalAssetCatalogue> catalogue;
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<GameWiring> wiring;
@@ -59,20 +40,12 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   std::error_code ec;
   std::filesystem::create_directories(options_.stateDir, ec);
 
-  s.eventLog = std::make_unique<AnalyticsEventLog>(AnalyticsEventLogConfig{.folder = options_.stateDir});
-  s.analytics = std::make_unique<LocalAnalyticsSdk>(*s.eventLog);
-  s.attribution = std::make_unique<LocalAttributionSdk>(*s.eventLog);
-  s.crash = std::make_unique<LocalCrashReportingSdk>(*s.eventLog);
-  AnalyticsSdk::install(s.analytics.get());
-  AttributionSdk::install(s.attribution.get());
-  CrashReportingSdk::install(s.crash.get());
-
-  std::unique_ptr<NotificationPresenter> presenter;
-  if (options_.desktopNotifications) presenter = makeLibnotifyPresenter("Railbeat");
-  else presenter = std::make_unique<SilentPresenter>();
-  s.notifications = std::make_unique<DesktopNotificationService>(
-      (std::filesystem::path(options_.stateDir) / "notifications").string(), std::move(presenter));
-  NotificationService::install(s.notifications.get());
+  s.reporting = std::make_unique<AnalyticsDesktopServices>(AnalyticsDesktopConfig{
+      .stateDir = options_.stateDir,
+      .endpointUrl = store_.getString(kAnalyticsEndpointKey),
+      .iconFolder = (std::filesystem::path(options_.contentDir) / "icons").string(),
+      .desktopNotifications = options_.desktopNotifications});
+  s.reporting->attachTo(engine_);
   AndroidNotificationSender::SetStore(&store_);
 
   s.catalogue = std::make_unique<LocalAssetCatalogue>(
@@ -101,17 +74,14 @@ GameRuntime::~GameRuntime() {
   s.wiring.reset();
   AnalyticsUtility::SetStore(nullptr);
   s.profile.reset();
-  NotificationService::install(nullptr);
-  CrashReportingSdk::install(nullptr);
-  AttributionSdk::install(nullptr);
-  AnalyticsSdk::install(nullptr);
-  s.eventLog->flush();
+  s.reporting->log().flush();
+  s.reporting.reset();
   DataCfg::Reset();
   bd_const::Reset();
 }
 
 GameCacheData& GameRuntime::profile() { return *services_->profile; }
-AnalyticsEventLog& GameRuntime::eventLog() { return *services_->eventLog; }
+AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log(); }
 
 void GameRuntime::Start() {
   engine_.scenes().registerScene("Entry", 0, [this](Scene& scene) { BuildEntryScene(scene); });
@@ -143,7 +113,7 @@ void GameRuntime::OnFocusChanged(bool focused) {
 
 void GameRuntime::OnQuit() {
   if (auto* l = Launch::Instance) l->OnApplicationQuit();
-  services_->eventLog->flush();
+  services_->reporting->log().flush();
 }
 
 }  // namespace rb

@@ -19,6 +19,9 @@ class GameManager;
 class GameCacheData;
 class AnalyticsEventLog;
 
+// Settings-store key of the optional upload address of the event log (empty: local log only).
+inline constexpr const char* kAnalyticsEndpointKey = "Analytics_EndpointUrl";
+
 struct GameRuntimeOptions {
   std::string contentDir;  // the generated content folder (manifest.json)
   std::string stateDir;    // event log, notification schedule

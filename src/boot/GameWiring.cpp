@@ -2,6 +2,7 @@
 
 #include "ads/ADUtility.h"
 #include "ads/AdHooks.h"
+#include "analytics/AnalyticsResourceReporter.h"
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
 #include "boot/GameManager.h"
@@ -205,26 +206,6 @@ struct GameAnalyticsContext final : AnalyticsContext {
   std::string version_;
 };
 
-// ---- the content loads' download reports ----------------------------------------------------
-
-struct ResourceReports final : ResourceUpdateReporter {
-  void Track_Resource_Update(int state, int type, const std::string& name, int64_t size,
-                             const AssetFailure* error) override {
-    if (!error) {
-      AnalyticsUtility::Track_Resource_Update(state, type, name, size);
-      return;
-    }
-    // The catalogue's failure chain, in the analytics front's terms.
-    ResourceLoadError e;
-    e.message = error->describe();
-    if (error->fromWeb) {
-      e.isRemoteProviderError = true;
-      e.webRequestResult = ResourceLoadError::WebRequestResult{error->responseCode, error->webError, error->url};
-    }
-    AnalyticsUtility::Track_Resource_Update(state, type, name, size, &e);
-  }
-};
-
 }  // namespace
 
 struct GameWiring::Adapters {
@@ -238,7 +219,7 @@ struct GameWiring::Adapters {
   AdProfileFront adProfile;
   AdRevenueFront adRevenue;
   GameAnalyticsContext context;
-  ResourceReports resourceReports;
+  AnalyticsResourceReporter resourceReports;
 };
 
 GameWiring::GameWiring(std::string appVersion) : adapters_(std::make_unique<Adapters>(std::move(appVersion))) {
