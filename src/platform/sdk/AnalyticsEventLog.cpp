@@ -52,7 +52,7 @@ std::chrono::milliseconds millis(double seconds) {
 
 AnalyticsEventLog::AnalyticsEventLog(AnalyticsEventLogConfig config) : config_(std::move(config)) {
   std::error_code ec;
-  if (config_.folder.empty()) config_.folder = ".";
+  if (config_.folder.empty()) config_.folder.push_back('.');  // assigning "." trips a false -Wrestrict at -O3
   fs::create_directories(config_.folder, ec);
   if (ec) log::error("analytics: cannot create ", config_.folder, ": ", ec.message());
   loadDistinctId();
