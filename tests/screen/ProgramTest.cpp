@@ -63,8 +63,11 @@ TEST_F(ProgramTest, HeadlessScreenshotShowsTheDemoScene) {
 TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
   const std::string shot = (dir / "xshot.png").string();
   const std::string taps = file("taps.txt", "at 0.3 tap\nat 0.6 tap\nat 0.9 tap\nat 1.2 quit\n");
+  // In a sanitizer build: the sound thread's priority goes through D-Bus inside SDL, whose
+  // connection lives as long as the process; that is not the game's leak.
+  const std::string supp = file("lsan.supp", "leak:libdbus-1.so\n");
   ASSERT_EQ(run("--script '" + taps + "' --screenshot '" + shot + "'", "x11",
-                "xvfb-run -a -s '-screen 0 1080x1920x24'"),
+                "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
             0)
       << output();
   EXPECT_NE(output().find("on x11"), std::string::npos) << output();
