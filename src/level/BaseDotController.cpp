@@ -188,9 +188,13 @@ Node* BaseDotController::CreateStartEnd(float x, float y, float z, int index) {
 
 DotLine* BaseDotController::CreateLine(Vec3 start, Vec3 end, bool isDeath, int index) {
   if (!templateType) return nullptr;
-  Node* n = Place(templateType->GetDotLine(size_t(index)), {});
+  Node* root = LayoutRoot();
+  // The track's node normally sits at the origin: then world and local agree and no matrix
+  // needs inverting per line.
+  const bool identity = root && root->position() == Vec3{} && root->rotation() == Quat{} && root->lossyScale() == Vec3::one();
+  Node* n = Place(templateType->GetDotLine(size_t(index)), identity ? start : Vec3{});
   if (!n) return nullptr;
-  n->setPosition(start);
+  if (!identity) n->setPosition(start);
   auto* line = n->getComponent<DotLine>();
   if (!line) {
     n->destroy();

@@ -6,9 +6,10 @@
 
 namespace rb {
 
-DotTiming DotTiming::FromJson(std::string_view text) {
+DotTiming DotTiming::FromJson(std::string_view text) { return FromObject(nlohmann::json::parse(text, nullptr, false)); }
+
+DotTiming DotTiming::FromObject(const Json& doc) {
   DotTiming t;
-  auto doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) {
     log::warn("dot timing: not a JSON object, defaults kept");
     return t;

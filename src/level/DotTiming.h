@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/core/Json.h"
+
 namespace rb {
 
 struct DotTiming {
@@ -16,6 +18,8 @@ struct DotTiming {
 
   // Fields named in a JSON object override the defaults; anything unreadable keeps them.
   static DotTiming FromJson(std::string_view text);
+  // The same from an object already read (a "dots" member of the level's scene values).
+  static DotTiming FromObject(const Json& object);
 };
 
 }  // namespace rb

@@ -82,12 +82,19 @@ Node* Part(Node* parent, const char* name, const MeshPtr& mesh, const MaterialPt
 void DressDot(Node& n, std::string_view kind, const Palette& p) {
   auto* t = n.getComponent<Tile>();
   if (!t || !t->goModel) return;
+  // Single-part shapes go on the model node itself: one node fewer per dot.
+  auto onNode = [](Node* at, const MeshPtr& mesh, const MaterialPtr& mat, Vec3 pos, Vec3 scale, Vec3 euler) {
+    at->setLocalPosition(pos);
+    at->setLocalScale(scale);
+    if (euler != Vec3{}) at->setLocalEulerAngles(euler);
+    at->addComponent<MeshRenderer>(mesh, mat);
+  };
   auto shape = [&](Node* at, bool rest) {
     if (!at) return;
     if (kind == "DotThrough") {
-      Part(at, "Disc", p.cylinder, rest ? p.throughRest : p.through, {0, 0.06f, 0}, {0.9f, 0.12f, 0.9f});
+      onNode(at, p.cylinder, rest ? p.throughRest : p.through, {0, 0.06f, 0}, {0.9f, 0.12f, 0.9f}, {});
     } else if (kind == "DotNotThrough") {
-      Part(at, "Diamond", p.cube, rest ? p.noCrossRest : p.noCross, {0, 0.12f, 0}, {0.55f, 0.22f, 0.55f}, {0, 45, 0});
+      onNode(at, p.cube, rest ? p.noCrossRest : p.noCross, {0, 0.12f, 0}, {0.55f, 0.22f, 0.55f}, {0, 45, 0});
     } else if (kind == "DotPartaking") {
       Part(at, "Left", p.sphere, rest ? p.pairRest : p.pair, {-0.28f, 0.2f, 0}, {0.38f, 0.38f, 0.38f});
       Part(at, "Right", p.sphere, rest ? p.pairRest : p.pair, {0.28f, 0.2f, 0}, {0.38f, 0.38f, 0.38f});
@@ -233,7 +240,11 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
       DressLongPress(n, *p);
     } else if (kind == "DotLongPoint") {
       if (auto* pt = n.getComponent<DotLongPoint>()) {
-        if (pt->goModel) Part(pt->goModel, "Spark", p->sphere, p->point, {0, 0.18f, 0}, {0.2f, 0.2f, 0.2f});
+        if (pt->goModel) {
+          pt->goModel->setLocalPosition({0, 0.18f, 0});
+          pt->goModel->setLocalScale(0.2f);
+          pt->goModel->addComponent<MeshRenderer>(p->sphere, p->point);
+        }
         Burst(pt->goEffect, point, &n);
       }
     } else if (kind == "Pickable") {
