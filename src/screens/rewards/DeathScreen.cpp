@@ -187,10 +187,8 @@ void DeathScreen::RewardCallback() {
   Hide();
   GameCacheData* profile = rewards::Profile();
   const std::string song = rewards::CurrentSongId();
-  if (RewardsHooks::initDeath) {
-    const datatable_level* row = profile ? profile->GetMusicInfoItem(song) : nullptr;
-    RewardsHooks::initDeath(row ? *row : datatable_level{}, gameData, true);
-  }
+  const datatable_level* row = profile ? profile->GetMusicInfoItem(song) : nullptr;
+  rewards::InitDeath(row ? *row : datatable_level{}, gameData, true);
   AnalyticsUtility::Track_Level_Revive(song, reviveType, ProgressPercent(gameData.Progress), gameData.Score,
                                        gameData.ReviveTime + 1);
   if (BaseGameController::theCtrl) BaseGameController::theCtrl->Revive();

@@ -6,6 +6,8 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/RectTransform.h"
 #include "profile/GameCacheData.h"
+#include "screens/menus/InternalStartPlayUIPanel.h"
+#include "screens/menus/TokensUIPanel.h"
 #include "screens/rewards/RewardsHooks.h"
 #include "ui/InternalUIRootUIPanel.h"
 
@@ -23,6 +25,41 @@ float SoundVolume() { return Profile() ? static_cast<float>(Profile()->SoundSwit
 
 void PlaySound(std::string_view cue) {
   if (RewardsHooks::playSound) RewardsHooks::playSound(cue, SoundVolume());
+}
+
+void ShowTokens(bool isShow) {
+  if (RewardsHooks::showTokens) {
+    RewardsHooks::showTokens(isShow);
+    return;
+  }
+  // The root makes the bar when it starts; a root without one has no bar to show.
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  if (root && root->HasPanel(InternalUIRootUIPanel::kTokensUIPanel))
+    if (TokensUIPanel* tokens = root->GetTokensUIPanel()) tokens->ShowHide(isShow);
+}
+
+void SettlementGoldAnimator(Vec3 start, std::function<void()> landed) {
+  if (RewardsHooks::settlementGoldAnimator) {
+    RewardsHooks::settlementGoldAnimator(start, std::move(landed));
+    return;
+  }
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  TokensUIPanel* tokens = root && root->HasPanel(InternalUIRootUIPanel::kTokensUIPanel) ? root->GetTokensUIPanel() : nullptr;
+  if (tokens && tokens->node()->activeInHierarchy()) {
+    tokens->SettlementGoldAnimator(start, std::move(landed));
+    return;
+  }
+  if (landed) landed();
+}
+
+void InitDeath(const datatable_level& row, const GameData& gameData, bool isResurrection) {
+  if (RewardsHooks::initDeath) {
+    RewardsHooks::initDeath(row, gameData, isResurrection);
+    return;
+  }
+  if (InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance)
+    if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel())
+      home->InitDeath(row, gameData, isResurrection);
 }
 
 Vec3 CanvasPoint(const Node* n) {

@@ -2,9 +2,12 @@
 // coin flight, their sounds, and the keyboard rule that only the screen on top answers a key.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "data/datatable_level.h"
+#include "level/GameData.h"
 #include "platform/core/Math.h"
 
 namespace rb {
@@ -24,6 +27,13 @@ std::string CurrentSongId();
 // 1 with sound on, 0 with it off (1 without a profile).
 float SoundVolume();
 void PlaySound(std::string_view cue);
+
+// The screens of the menus reached through the panel root, unless a hook slot replaces them:
+// the currency bar shown, its coin flight (landing at once without a bar), and the home
+// screen's revive form.
+void ShowTokens(bool isShow);
+void SettlementGoldAnimator(Vec3 start, std::function<void()> landed);
+void InitDeath(const datatable_level& row, const GameData& gameData, bool isResurrection);
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner.
 Vec3 CanvasPoint(const Node* n);

@@ -1,9 +1,9 @@
 // What the death and settlement screens need from screens of other modules: the in-level HUD,
-// the home screen's revive form, the currency bar and its coin flight, the challenge panel,
-// the skin-progress screen, the song preview's sound wave and the screens' sounds. Each is a
-// slot the application fills when it wires the game; an empty slot is skipped (a missing coin
-// flight lands at once, a missing skin-progress screen goes straight on to the next song), so
-// these screens run and are tested on their own.
+// the challenge panel, the skin-progress screen, the song preview's sound wave and the
+// screens' sounds. Each is a slot the application fills when it wires the game; an empty slot
+// is skipped (a missing skin-progress screen goes straight on to the next song), so these
+// screens run and are tested on their own. The home screen's revive form and the currency bar
+// are the menus' own screens, found through the panel root; a slot set here replaces them.
 #pragma once
 
 #include <functional>

@@ -59,7 +59,7 @@ void SettlementUIPanel::Show(const GameData& data) {
   GameCacheData* profile = rewards::Profile();
   const std::string song = rewards::CurrentSongId();
   if (profile) profile->isSettlement = true;
-  if (RewardsHooks::showTokens) RewardsHooks::showTokens(true);
+  rewards::ShowTokens(true);
   node()->setActive(true);
   shownFrame_ = static_cast<long long>(Time::frameCount());
   isRewards = false;
@@ -305,12 +305,12 @@ void SettlementUIPanel::Pay(int gold, const std::string& cType, bool isDouble) {
   GameCacheData* profile = rewards::Profile();
   const int total = profile ? profile->PlayerGoldUpdate(IncreaseOrDecrease::Increase, gold) : gold;
   AnalyticsUtility::Track_Coins_Get(total, gold, cType, rewards::CurrentSongId(), isDouble);
-  if (RewardsHooks::settlementGoldAnimator) {
-    RewardsHooks::settlementGoldAnimator(rewards::CanvasPoint(goGoldStartPosition), [this] { SkinUIPanelShow(); });
-  } else {
-    // No currency bar to fly to: move on in the next frame, as a landed flight would.
-    next_ = Engine::current().scheduler().nextFrame(this, [this] { SkinUIPanelShow(); });
-  }
+  // The landing moves on in a later frame, never inside the tap that paid.
+  Ref<SettlementUIPanel> self(this);
+  rewards::SettlementGoldAnimator(rewards::CanvasPoint(goGoldStartPosition), [self] {
+    if (SettlementUIPanel* s = self.get())
+      s->next_ = Engine::current().scheduler().nextFrame(s, [s] { s->SkinUIPanelShow(); });
+  });
 }
 
 // ---- leaving ----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RewardsFixture.h"
+#include "screens/menus/TokensUIPanel.h"
 #include "platform/scene/Ui.h"
 #include "ui/kit/Widgets.h"
 
@@ -132,6 +133,30 @@ TEST_F(SettlementTest, TheCoinFlightLandsBeforeTheNextSong) {
   EXPECT_FALSE(profile->isSettlement);
   EXPECT_EQ(profile->LastNameID(), "song_2");
   EXPECT_NE(profile->PlayerPlayMusicID(), "song_2");
+}
+
+TEST_F(SettlementTest, GoldFliesIntoTheCurrencyBarWhichCountsUpToTheNewBalance) {
+  InternalUIRootUIPanel::RegisterPanelTemplate(InternalUIRootUIPanel::kTokensUIPanel,
+                                               {.name = "TokensUIPanel", .build = &TokensUIPanel::BuildTemplate});
+  root->node()->destroy();
+  frames(1);
+  root = InternalUIRootUIPanel::Create(canvasNode);
+  root->Init(nullptr);
+  TokensUIPanel* bar = root->GetTokensUIPanel();
+  ASSERT_NE(bar, nullptr);
+  bar->ShowHide(false);
+  s = settlement();
+  s->Show(won(1000, 1.f, 12));
+  EXPECT_TRUE(bar->node()->activeSelf());
+  seconds(1.1f);
+  s->noThanksButton->press();
+  EXPECT_EQ(profile->PlayerGold(), 112);
+  EXPECT_EQ(bar->ShownGold(), 0);  // counts up once the coins land
+  seconds(0.5f);
+  EXPECT_TRUE(level->calls.empty());
+  seconds(2.f);
+  EXPECT_EQ(bar->ShownGold(), 112);
+  EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
 }
 
 TEST_F(SettlementTest, StarsCrownsAndTrophiesRevealedHalfASecondApart) {
