@@ -105,7 +105,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   // The song card.
   p->goStart = kit::box(&panel, "Start");
   Node* card = kit::card(p->goStart, {.name = "SongCard", .anchor = Anchor::Top, .pos = {0, -250},
-                                      .size = {940, 700}, .accentStripe = true});
+                                      .size = {940, 760}, .accentStripe = true});
   p->entry = kit::popIn(card, 0.9f, 0.25f);
   Node* disc = kit::panel(card, {.name = "Disc", .anchor = Anchor::Top, .pos = {0, -40}, .size = {170, 170},
                                  .color = Palette::accentLight(0), .radius = 85,
@@ -154,7 +154,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->scoreText = kit::label(p->goScoreText, {.name = "ScoreText", .fontSize = type::Label, .style = FontStyle::Bold,
                                              .color = Palette::diamond, .align = TextAnchor::MiddleLeft,
                                              .anchor = Anchor::Left, .pos = {56, 0}, .size = {200, 70}});
-  Node* best = kit::panel(card, {.name = "Best", .anchor = Anchor::Bottom, .pos = {0, 36}, .size = {460, 80},
+  Node* best = kit::panel(card, {.name = "Best", .anchor = Anchor::Bottom, .pos = {0, 40}, .size = {460, 80},
                                  .color = Palette::surfaceRaised, .radius = 40, .blocksClicks = false});
   kit::label(best, {.text = "BEST", .fontSize = type::Caption, .style = FontStyle::Bold, .color = Palette::textMuted,
                     .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left, .pos = {36, 0}, .size = {120, 60}});
@@ -170,7 +170,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->goLevelProgress = kit::box(&panel, "LevelProgress", Anchor::Top, {0, -150}, {500, 70});
   p->setButton = roundButton(&panel, "SetButton", Icon::Settings, Anchor::TopRight, {-32, -40},
                              [p] { p->SetButtonClick(); });
-  p->goPattern = kit::box(&panel, "Pattern", Anchor::Center, {0, -110}, {640, 110});
+  p->goPattern = kit::box(&panel, "Pattern", Anchor::Center, {0, -160}, {640, 110});
   p->patternUIToggleRoot = kit::toggleRow(p->goPattern, {.name = "PatternToggle", .labels = {"Normal", "Endless"},
                                                          .size = {640, 110},
                                                          .onSelect = [p](int i) { p->PatternSelect(i); }});
@@ -244,7 +244,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                           .anchor = Anchor::Left, .pos = {32, 500}, .size = {640, 100}});
 
   // Tap hint, the extra-health pill.
-  p->goAnimator = kit::box(&panel, "Animator", Anchor::Bottom, {0, 470}, {600, 260});
+  p->goAnimator = kit::box(&panel, "Animator", Anchor::Bottom, {0, 380}, {600, 260});
   Node* hint = kit::box(p->goAnimator, "Hint");
   hint->addComponent<Pulse>();
   kit::icon(hint, {.icon = Icon::Play, .size = 150, .color = Palette::textPrimary, .pos = {0, 50}});
@@ -252,13 +252,13 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                     .style = FontStyle::Bold, .pos = {0, -70}, .size = {600, 70}, .shadow = true});
   p->playVideoButton = kit::button(&panel, {.name = "PlayVideoButton", .text = "Extra life", .icon = Icon::Video,
                                             .style = kit::ButtonStyle::Video, .anchor = Anchor::Bottom,
-                                            .pos = {0, 300}, .size = {480, 120}, .fontSize = type::Label,
+                                            .pos = {0, 220}, .size = {480, 120}, .fontSize = type::Label,
                                             .onClick = [p] { p->PlayVideoButtonClick(); }});
   p->loveTransform = kit::icon(p->playVideoButton->node(), {.name = "Love", .icon = Icon::Heart, .size = 56,
                                                             .color = Palette::danger, .anchor = Anchor::Right,
                                                             .pos = {-26, 0}})->node();
   p->goTap = kit::tips(&panel, {.name = "Tap", .text = "No video right now. Try again soon.",
-                                .anchor = Anchor::Bottom, .pos = {0, 160}, .size = {700, 100}});
+                                .anchor = Anchor::Bottom, .pos = {0, 80}, .size = {700, 100}});
 
   // The extra-health offer.
   p->goAd = kit::box(&panel, "Ad");
@@ -679,7 +679,7 @@ void InternalStartPlayUIPanel::PlayVideoRewards() {
 }
 
 Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
-  const Vec3 p = loveTransform ? loveTransform->position() : Vec3{};
+  const Vec3 p = menus::CanvasPoint(loveTransform);
   return {p.x, p.y};
 }
 

@@ -137,6 +137,7 @@ class InternalStartPlayUIPanel : public Behaviour {
   void ShowAddHpTips();
   void HideAddHpTips();
   void PlayVideoButtonHide();
+  // The heart beside the extra-health offer, in canvas pixels.
   Vec2 GetStartLovePos() const;
   void Ads_Show();
 

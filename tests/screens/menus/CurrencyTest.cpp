@@ -100,6 +100,18 @@ TEST_F(CurrencyTest, GoldOfferCountResetsOnTheFirstOpeningOfALaterDay) {
   EXPECT_EQ(gold()->redText->text, "2");
 }
 
+TEST_F(CurrencyTest, FirstOpeningDatesTheCountWithoutClearingIt) {
+  profile->SetGoldAdNumber(2);
+  gold()->Init(false);
+  EXPECT_EQ(profile->GoldAdUpDataTime(), "2026_3_5");
+  EXPECT_EQ(gold()->redText->text, "3");
+  // A stamp that does not read as a date counts as an old one.
+  profile->SetGoldAdUpDataTime("garbage");
+  gold()->Init(false);
+  EXPECT_EQ(profile->GoldAdNumber(), 0);
+  EXPECT_EQ(profile->GoldAdUpDataTime(), "2026_3_5");
+}
+
 TEST_F(CurrencyTest, FailedGoldVideoReplaysTheTipAndGrantsNothing) {
   startAds();  // nothing loaded
   gold()->Init(false);
