@@ -124,6 +124,8 @@ void DotLongPress::ResetElement() {
 void DotLongPress::Hide() {
   if (goAnimator) goAnimator->node()->setActive(false);
   Tile::Hide();
+  // Hidden entirely: a press still held at a death must not leave touchable points behind.
+  for (auto* p : allLongPoint) p->Hide();
 }
 
 void DotLongPress::ApplyTiming(const DotTiming& timing, float speed) {

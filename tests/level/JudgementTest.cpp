@@ -313,6 +313,23 @@ TEST_F(ReviveTest, RepairHidesHitDotsAndDrawsTheDeathLineToTheNextDotToHit) {
   EXPECT_EQ(ctrl->currentGameData.ReviveTime, 2);
 }
 
+TEST_F(ReviveTest, APressHeldAtDeathIsHiddenWithItsPoints) {
+  templates->timing.pointSpacingSeconds = 0.1f;
+  Layout({{1000, 49}, {1400, 49}, {3000, 1}});
+  auto* press = TilesOf<DotLongPress>()[0];
+  Hit(press, true);
+  press->allLongPoint[0]->TriggerEnter(nullptr);
+  ctrl->Revive();
+  const int score = ctrl->currentGameData.Score;
+  for (auto* p : press->allLongPoint) {
+    EXPECT_FALSE(p->goModel->activeSelf());
+    p->TriggerEnter(nullptr);
+  }
+  EXPECT_EQ(ctrl->currentGameData.Score, score);
+  EXPECT_FALSE(press->goModel->activeSelf());
+  EXPECT_FALSE(press->goAnimator->node()->activeSelf());
+}
+
 TEST_F(ReviveTest, HealthLossGivesAnInvincibleSpellThatEndsOnTime) {
   bd_const::InvincibleTime = 1;
   ctrl->hp = 2;
