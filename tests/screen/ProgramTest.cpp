@@ -84,6 +84,19 @@ TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
     }
   EXPECT_GT(rightYellow, 1000);
   EXPECT_LT(leftYellow, rightYellow / 10);
+
+  // Fullscreen fills the X screen even with no window manager to resize the window.
+  const std::string full = (dir / "full.png").string();
+  ASSERT_EQ(run("--fullscreen --seconds 0.3 --screenshot '" + full + "'", "x11",
+                "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
+            0)
+      << output();
+  auto f = loadImage(full);
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_EQ((*f)->width, 1080);
+  EXPECT_EQ((*f)->height, 1920);
+  const uint8_t* topRight = &(*f)->rgba[(static_cast<size_t>(20) * 1080 + 1060) * 4];
+  EXPECT_GT(topRight[2], 30) << "the sky reaches the top-right corner";
 }
 
 TEST_F(ProgramTest, ScriptedQuitEndsTheRunAndMistakesExitWithStatusTwo) {
