@@ -1,5 +1,7 @@
 #include "MenusFixture.h"
 
+#include "data/AssetUtility.h"
+#include "platform/assets/AssetCatalogue.h"
 #include "profile/DateStamp.h"
 #include "ui/UIToggleRoot.h"
 #include "ui/kit/Widgets.h"
@@ -212,6 +214,158 @@ TEST_F(HomeScreenTest, KeyboardSpacePlaysAndEscapeClosesTheSettingsAboveIt) {
   EXPECT_TRUE(home()->node()->activeSelf());
   pressKey(Key::Space);
   EXPECT_EQ(session->count("StartRun"), 1);
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// A catalogue whose icon loads the test finishes by hand.
+class ScriptedCatalogue final : public AssetCatalogue {
+ public:
+  std::map<std::string, int64_t> sizes;  // keys it knows, with their download size
+  std::vector<std::pair<std::string, std::shared_ptr<detail::AssetOp<std::shared_ptr<Sprite>>>>> sprites;
+
+  AssetHandle<bool> initialize() override { return done<bool>("init", true); }
+  AssetHandle<CatalogueIds> checkForCatalogUpdates() override { return done<CatalogueIds>("check", {}); }
+  AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds&) override { return done<CatalogueIds>("update", {}); }
+  AssetHandle<int64_t> getDownloadSize(const std::string& key) override {
+    auto h = makeHandle<int64_t>(key);
+    auto it = sizes.find(key);
+    if (it == sizes.end()) fail(opOf(h), AssetFailure{.message = "unknown key"});
+    else succeed(opOf(h), it->second);
+    return h;
+  }
+  AssetHandle<TextAsset> loadText(const std::string& key) override { return failed<TextAsset>(key); }
+  AssetHandle<std::shared_ptr<const BeatTrack>> loadBeatTrack(const std::string& key) override {
+    return failed<std::shared_ptr<const BeatTrack>>(key);
+  }
+  AssetHandle<std::shared_ptr<Sprite>> loadSprite(const std::string& key) override {
+    auto h = makeHandle<std::shared_ptr<Sprite>>(key);
+    sprites.emplace_back(key, opOf(h));
+    return h;
+  }
+  AssetHandle<AudioClipPtr> loadAudio(const std::string& key) override { return failed<AudioClipPtr>(key); }
+
+  void finish(size_t i, bool ok) {
+    auto& [key, op] = sprites[i];
+    if (ok) {
+      auto s = std::make_shared<Sprite>();
+      s->name = key;
+      succeed(op, s);
+    } else {
+      fail(op, AssetFailure{.message = "broken icon"});
+    }
+  }
+
+ private:
+  template <typename T>
+  AssetHandle<T> done(const std::string& key, T v) {
+    auto h = makeHandle<T>(key);
+    succeed(opOf(h), std::move(v));
+    return h;
+  }
+  template <typename T>
+  AssetHandle<T> failed(const std::string& key) {
+    auto h = makeHandle<T>(key);
+    fail(opOf(h), AssetFailure{.message = "not here"});
+    return h;
+  }
+};
+
+class HomeExtrasTest : public MenusFixture {};
+
+TEST_F(HomeExtrasTest, IconLoaderSetsTheSpriteKeepsOneHandleAndReleasesIt) {
+  ScriptedCatalogue catalogue;
+  catalogue.attachTo(*engine);
+  const std::string key = AssetUtility::GetMusicIconPath("icon_a");
+  catalogue.sizes[key] = 0;
+  Image* image = home()->activitesMusicHead;
+  auto before = std::make_shared<Sprite>();
+  image->sprite = before;
+
+  home()->IconImage("icon_a", image);
+  frames(2);
+  ASSERT_EQ(catalogue.sprites.size(), 1u);
+  catalogue.finish(0, false);  // a failed load keeps the old picture
+  frames(1);
+  EXPECT_EQ(image->sprite, before);
+  EXPECT_TRUE(home()->allIconHandler.empty());
+
+  home()->IconImage("icon_a", image);
+  home()->IconImage("icon_a", image);
+  frames(2);
+  ASSERT_EQ(catalogue.sprites.size(), 3u);
+  catalogue.finish(1, true);
+  catalogue.finish(2, true);
+  frames(1);
+  ASSERT_TRUE(image->sprite);
+  EXPECT_EQ(image->sprite->name, key);
+  EXPECT_EQ(home()->allIconHandler.size(), 1u);
+  EXPECT_EQ(catalogue.openHandles(), 1);  // the second copy is let go
+
+  home()->ReleaseLoadIcon("icon_a");
+  EXPECT_TRUE(home()->allIconHandler.empty());
+  EXPECT_EQ(catalogue.openHandles(), 0);
+  // Names that would leave the icon folder are never asked for.
+  home()->IconImage("../secret", image);
+  frames(2);
+  EXPECT_EQ(catalogue.sprites.size(), 3u);
+}
+
+TEST_F(HomeExtrasTest, ActivitySongUnlockedByVideoLoadsIt) {
+  datatable_level party = songRow(10001, "party");
+  party.headSprite = "icon_party";
+  DataCfg::datatable_levels[party.id] = party;
+  profile->InitData();
+  adSdk.rewarded.queued = {true};
+  startAds();
+
+  home()->Init(songA(), false);
+  ASSERT_TRUE(home()->activitesButton->node()->activeSelf());
+  EXPECT_EQ(home()->activitesMusicName->text, party.musicName);
+  EXPECT_EQ(home()->imageName, "icon_party");
+  EXPECT_TRUE(home()->goMusicRedPoint->activeSelf());  // an activity song counts as news
+
+  home()->activitesButton->press();
+  ASSERT_TRUE(adSdk.display(AdFormat::Rewarded));
+  ASSERT_TRUE(adSdk.reward());
+  EXPECT_EQ(profile->GetMusicUnlock("party"), 1);
+  EXPECT_EQ(profile->MusicUnlockRedPoint(), 1);
+  EXPECT_EQ(profile->PlayerPlayMusicID(), "party");
+  EXPECT_EQ(session->count("GoNextLevel"), 1);
+
+  // Unlocked, it is no longer offered.
+  home()->Init(songA(), false);
+  EXPECT_FALSE(home()->activitesButton->node()->activeSelf());
+}
+
+TEST_F(HomeExtrasTest, ChallengeButtonFollowsTheDayAndTheStarsAndShowUIIgnoresTheDay) {
+  MenuHooks::showChallengeLevel = [](bool, int, int, int, bool) {};
+  profile->SetChallengeLevelMusicStar(9);
+  profile->SetChallengeLevelTimeUpdate(stamp::Day(clock.now()));
+  home()->Init(songA(), false);
+  EXPECT_FALSE(home()->challengeLevelButton->node()->activeSelf());
+
+  clock.set({2026, 3, 6, 9, 0, 0, 0});  // the challenge day rolled over
+  home()->Init(songA(), false);
+  EXPECT_TRUE(home()->challengeLevelButton->node()->activeSelf());
+  home()->HideUI();
+  home()->ShowUI();
+  EXPECT_FALSE(home()->challengeLevelButton->node()->activeSelf());
+}
+
+TEST_F(HomeExtrasTest, ClosingRolesOverTheRevivedFormShowsOnlyTheTapHint) {
+  home()->InitDeath(songA(), GameData{}, true);
+  home()->HideUI();
+  EXPECT_FALSE(home()->goAnimator->activeSelf());
+  home()->ShowUI();
+  EXPECT_TRUE(home()->goAnimator->activeSelf());
+  EXPECT_FALSE(home()->goStart->activeSelf());
+  EXPECT_FALSE(home()->setButton->node()->activeSelf());
+  EXPECT_FALSE(home()->goPattern->activeSelf());
 }
 
 }  // namespace
