@@ -112,13 +112,13 @@ TEST_F(FrameBuilderTest, TransparentMeshesDrawByQueueThenFarToNearAfterOpaqueOne
   auto late = Material::make(Color{1, 1, 1, 0.5f}, BlendMode::Transparent);
   late->renderQueue = 1;
   auto solid = Material::make(Color::white());
-  struct Spec {
+  struct Placed {
     const char* name;
     float z;
     MaterialPtr mat;
   };
-  for (const Spec& s : {Spec{"near", 0, glass}, Spec{"far", 20, glass}, Spec{"late-far", 30, late},
-                        Spec{"solid-far", 15, solid}, Spec{"solid-near", 1, solid}}) {
+  for (const Placed& s : {Placed{"near", 0, glass}, Placed{"far", 20, glass}, Placed{"late-far", 30, late},
+                        Placed{"solid-far", 15, solid}, Placed{"solid-near", 1, solid}}) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition({0, 0, s.z});
     n->addComponent<MeshRenderer>(cube, s.mat);
@@ -144,16 +144,16 @@ TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
   camera({0, 0, 0});
   auto cube = Mesh::cube();
   auto mat = Material::make(Color::white());
-  struct Spec {
+  struct Placed {
     const char* name;
     Vec3 pos;
     float scale;
     bool seen;
   };
-  const Spec specs[] = {{"ahead", {0, 0, 10}, 1, true},     {"behind", {0, 0, -10}, 1, false},
+  const Placed placed[] = {{"ahead", {0, 0, 10}, 1, true},     {"behind", {0, 0, -10}, 1, false},
                         {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
                         {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
-  for (const Spec& s : specs) {
+  for (const Placed& s : placed) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition(s.pos);
     n->setLocalScale(s.scale);
@@ -163,7 +163,7 @@ TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
   FrameData f;
   FrameBuilder::build(*engine, f);
   ASSERT_EQ(f.cameras.size(), 1u);
-  for (const Spec& s : specs) {
+  for (const Placed& s : placed) {
     bool found = false;
     for (const MeshDraw& d : f.cameras[0].opaque) found |= d.renderer->node()->name() == s.name;
     EXPECT_EQ(found, s.seen) << s.name;
