@@ -15,6 +15,7 @@
 #include "level/BaseGameController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "profile/ProfileServices.h"
@@ -56,6 +57,7 @@ class RewardsFixture : public UiFixture {
   void SetUp() override {
     log::setQuiet(true);
     Clock::install(&clock);
+    Random::global().seed(7);
     UiFixture::SetUp();
     for (int id = 1; id <= 3; ++id) {
       datatable_level r;

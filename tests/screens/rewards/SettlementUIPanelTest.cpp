@@ -132,7 +132,8 @@ TEST_F(SettlementTest, TheCoinFlightLandsBeforeTheNextSong) {
   EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
   EXPECT_FALSE(profile->isSettlement);
   EXPECT_EQ(profile->LastNameID(), "song_2");
-  EXPECT_NE(profile->PlayerPlayMusicID(), "song_2");
+  EXPECT_FALSE(profile->nextPlayMusicInfoItemID.empty());
+  EXPECT_EQ(profile->PlayerPlayMusicID(), profile->nextPlayMusicInfoItemID);
 }
 
 TEST_F(SettlementTest, GoldFliesIntoTheCurrencyBarWhichCountsUpToTheNewBalance) {
