@@ -364,6 +364,7 @@ void BaseDotController::UpdateElement(float runnerZ) {
   // to its first pass).
   const Vec3 reset = n->position();
   n->setPosition({reset.x, reset.y, before.z + gameOverLength});
+  if (auto* t = dynamic_cast<Tile*>(e)) t->PlaceGuide();
   ++ResetIndex;
   if (line && line->lineType == DotLine::LineType::Start) {
     Tile* lastDot = !allTileCopy.empty() ? allTileCopy.back() : (allTile.size() >= 2 ? allTile[allTile.size() - 2] : nullptr);

@@ -41,6 +41,7 @@ DotLongPress::DotLongPress() {
 
 void DotLongPress::Init(const std::vector<float>& points, float end, Node* hint) {
   goGuide = hint;
+  if (hint) guideOffset = hint->localPosition() - node()->localPosition();
   for (auto* p : allLongPoint) p->node()->destroy();
   allLongPoint.clear();
   rhythmPointList = points;

@@ -8,6 +8,7 @@ namespace rb {
 
 void TapDot::Init(Node* hint) {
   goGuide = hint;
+  if (hint) guideOffset = hint->localPosition() - node()->localPosition();
   Initialize();
   ShowHide(true);
 }

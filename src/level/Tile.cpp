@@ -60,6 +60,7 @@ void Tile::ResetElement() {
   isDisable = false;
   isLongPressUp = true;
   node()->setLocalPosition(startPosition);
+  PlaceGuide();
 }
 
 void Tile::ShowHide(bool show) {
@@ -82,6 +83,10 @@ void Tile::ApplyTiming(const DotTiming& timing, float speed) {
 
 void Tile::ShowGuide(bool show) {
   if (goGuide) goGuide->setActive(show);
+}
+
+void Tile::PlaceGuide() {
+  if (goGuide) goGuide->setLocalPosition(node()->localPosition() + guideOffset);
 }
 
 }  // namespace rb

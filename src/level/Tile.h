@@ -34,6 +34,7 @@ class Tile : public BaseElement {
   Node* goModel = nullptr;
   Node* goNone = nullptr;   // remnant shown after a hit
   Node* goGuide = nullptr;  // tutorial hint, or none
+  Vec3 guideOffset{};       // where the hint stands from the dot (it travels with a recycled dot)
   Vec3 startPosition{};     // laid-out local position
   bool isLongPressUp = true;
   float startPosZ = 0, endPosZ = 0;
@@ -61,6 +62,8 @@ class Tile : public BaseElement {
   Vec3 LineEndPosition() const;
   // Tolerances and perfect windows from seconds to track units at `speed`.
   virtual void ApplyTiming(const DotTiming& timing, float speed);
+  // Puts the hint back beside the dot, wherever the dot now stands.
+  void PlaceGuide();
 
  protected:
   void Judge(bool isLong);

@@ -24,6 +24,21 @@ class EndlessTest : public TrackFixture {
   std::map<BaseElement*, float> laidOut;
 };
 
+TEST_F(EndlessTest, ATutorialHintTravelsWithItsRecycledDotAndReturnsOnRestart) {
+  Tile* dot = ctrl->allTile[0];
+  ASSERT_NE(dot->goGuide, nullptr);  // a beginner's first tap dot
+  const Vec3 hint = dot->goGuide->position();
+  ctrl->ResetIfiniteMode(true);
+  // The start line ahead of it in the recycling order goes first.
+  for (int i = 0; i < 4 && dot->CentreZ() == laidOut[dot]; ++i) ctrl->UpdateElement(laidOut[dot] + 50);
+  ASSERT_FLOAT_EQ(dot->CentreZ(), laidOut[dot] + L);
+  EXPECT_FLOAT_EQ(dot->goGuide->position().z, hint.z + L);
+  EXPECT_FLOAT_EQ(dot->goGuide->position().x, hint.x);
+  ctrl->ResetIfiniteMode(false);
+  ctrl->ResetElement();
+  EXPECT_EQ(dot->goGuide->position(), hint);
+}
+
 TEST_F(EndlessTest, EndlessGeometryMovesTheEndMarkerAndTheLastLineForThreeLoops) {
   ASSERT_FLOAT_EQ(L, 100);
   DotLine* last = ctrl->allLine.back();
