@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsUtility.h"
 #include "boot/LoadingUIPanel.h"
 #include "data/AssetUtility.h"
+#include "level/BaseDotController.h"
 #include "level/BaseGameController.h"
 #include "level/SkillEffectAnimator.h"
 #include "level/ThemeController.h"
@@ -674,6 +675,8 @@ void InternalStartPlayUIPanel::PlayVideoRewards() {
   if (MenuSession* s = MenuHooks::session) {
     hp = s->GetHp() + 1;
     s->SetHp(hp);
+  } else if (auto* track = dynamic_cast<BaseDotController*>(BaseGameController::theCtrl)) {
+    hp = ++track->hp;
   }
   if (MenuHooks::hud) MenuHooks::hud->SetEnergy(hp, true);
 }

@@ -36,7 +36,8 @@ class MenuHud {
   virtual int Duration() const = 0;
 };
 
-// The session's health, which BaseGameController does not expose.
+// The session's health, which BaseGameController does not expose. Without one installed the
+// track controller's own health is used when the running level is one.
 class MenuSession {
  public:
   virtual ~MenuSession() = default;
