@@ -16,7 +16,8 @@ void BaseElement::Initialize() {
   }
   gameControllerForRuntime = castTo;
   themeController = gameControllerForRuntime ? gameControllerForRuntime->GetThemeController() : nullptr;
-  collider = node()->getComponent<Collider>();
+  // A template that made the collider already links it; the lookup is for any other.
+  if (!collider || collider->node() != node()) collider = node()->getComponent<Collider>();
   triggered = false;
   update = true;
   cacheX = node()->localPosition().x;

@@ -27,7 +27,7 @@ template <typename T>
 std::unique_ptr<Node> TapDotNode(const char* name, float depth) {
   auto n = std::make_unique<Node>(name);
   auto* t = n->addComponent<T>();
-  n->addComponent<BoxCollider>(Vec3{0.8f, 0.4f, depth});
+  t->collider = t->box = n->addComponent<BoxCollider>(Vec3{0.8f, 0.4f, depth});
   t->lineStartOffset = {0, 0, -depth * 0.5f};
   t->lineEndOffset = {0, 0, depth * 0.5f};
   AddModel(*n, *t);
@@ -37,7 +37,7 @@ std::unique_ptr<Node> TapDotNode(const char* name, float depth) {
 std::unique_ptr<Node> LongPointNode() {
   auto n = std::make_unique<Node>("DotLongPoint");
   auto* p = n->addComponent<DotLongPoint>();
-  n->addComponent<BoxCollider>(Vec3{0.4f, 0.4f, 0.2f});
+  p->collider = p->box = n->addComponent<BoxCollider>(Vec3{0.4f, 0.4f, 0.2f});
   p->goModel = n->createChild("Model");
   return n;
 }
@@ -45,7 +45,7 @@ std::unique_ptr<Node> LongPointNode() {
 std::unique_ptr<Node> LongPressNode() {
   auto n = std::make_unique<Node>("DotLongPress");
   auto* t = n->addComponent<DotLongPress>();
-  n->addComponent<BoxCollider>(Vec3{0.2f, 0.2f, 0.2f});
+  t->collider = t->box = n->addComponent<BoxCollider>(Vec3{0.2f, 0.2f, 0.2f});
   t->goFollow = n->createChild("Follow");
   t->goAnimator = n->createChild("Animator")->addComponent<StateAnimator>();
   AddModel(*n, *t);
@@ -55,7 +55,7 @@ std::unique_ptr<Node> LongPressNode() {
 std::unique_ptr<Node> PickableNode() {
   auto n = std::make_unique<Node>("Pickable");
   auto* p = n->addComponent<Pickable>();
-  n->addComponent<SphereCollider>(0.4f);
+  p->collider = n->addComponent<SphereCollider>(0.4f);
   p->goModel = n->createChild("Model");
   return n;
 }
@@ -70,7 +70,7 @@ std::unique_ptr<Node> EndNode() {
   auto n = std::make_unique<Node>("DotEndItem");
   auto* e = n->addComponent<DotEndItem>();
   // Wide enough for either lane: whichever side the runner is on, it crosses the finish.
-  n->addComponent<BoxCollider>(Vec3{6.f, 4.f, 0.5f});
+  e->collider = e->box = n->addComponent<BoxCollider>(Vec3{6.f, 4.f, 0.5f});
   AddModel(*n, *e);
   e->goEndAnimator = n->createChild("EndAnimator");
   e->goFinalAnimator = n->createChild("FinalAnimator")->addComponent<StateAnimator>();

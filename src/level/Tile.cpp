@@ -10,7 +10,7 @@ namespace rb {
 
 void Tile::Initialize() {
   BaseElement::Initialize();
-  box = dynamic_cast<BoxCollider*>(collider);
+  if (!box || box != collider) box = dynamic_cast<BoxCollider*>(collider);
   if (box && dotType != DotType::LongPress) {
     const float c = CentreZ();
     startPosZ = c - box->size().z * 0.5f - deviationNumber;
@@ -71,7 +71,7 @@ void Tile::ShowHide(bool show) {
 float Tile::CentreZ() const { return node()->position().z; }
 
 void Tile::ApplyTiming(const DotTiming& timing, float speed) {
-  const auto* b = box ? box : node()->getComponent<BoxCollider>();
+  const auto* b = box ? box : (collider ? dynamic_cast<const BoxCollider*>(collider) : node()->getComponent<BoxCollider>());
   const float half = b ? b->size().z * 0.5f : 0.f;
   perfectSection = timing.perfectSeconds * speed;
   perfectLongDown = timing.longPerfectDownSeconds * speed;
