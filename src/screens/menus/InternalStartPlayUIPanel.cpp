@@ -578,6 +578,10 @@ void InternalStartPlayUIPanel::ShowEndlessStars(int value) {
 
 void InternalStartPlayUIPanel::ShowEndlessScore(int value) {
   setActive(goScoreText, value != 0);
+  // The tiers make room for the score beside them, and sit centred without one.
+  if (!allEndlessList.empty() && allEndlessList[0]->parent())
+    if (RectTransform* row = allEndlessList[0]->parent()->rectTransform())
+      row->anchoredPosition.x = value != 0 ? -90.f : 0.f;
   if (value != 0 && scoreText) scoreText->text = std::to_string(value);
 }
 

@@ -102,6 +102,22 @@ TEST_F(MenusScreenTest, HomeScreen) {
   EXPECT_GT(count(rectOf("Hint/Prompt"), white), 150);
 }
 
+TEST_F(MenusScreenTest, HomeScreenGuideAndExtraLife) {
+  profile->SetGuideInternalStart(0);
+  home()->Init(songA(), false);
+  shoot("menus_home_guide.png");
+  EXPECT_GT(count(rectOf("GuideCard/Title"), white), 150);
+  EXPECT_GT(count(rectOf("GuideCard/GuideButton"), [](Rgb c) { return c.r > 180 && c.g < 140; }), 500);
+
+  home()->GoGuideClick();
+  profile->SetExternalGuide(4);
+  home()->Init(songA(), false);
+  frames(30);  // the card's entry ends and the extra-life offer appears
+  ASSERT_TRUE(home()->playVideoButton->node()->activeSelf());
+  shoot("menus_home_extra_life.png");
+  EXPECT_GT(count(rectOf("PlayVideoButton/Love"), [](Rgb c) { return c.r > 180 && c.g < 120; }), 30);
+}
+
 TEST_F(MenusScreenTest, PauseScreen) {
   home()->Init(songA(), false);
   home()->Hide();
