@@ -1,0 +1,700 @@
+#include "level/GameControllerForRuntime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+#include "analytics/AnalyticsUtility.h"
+#include "data/AssetUtility.h"
+#include "data/bd_const.h"
+#include "level/AudioUtility.h"
+#include "level/Ball.h"
+#include "level/CameraUtility.h"
+#include "level/DotEndItem.h"
+#include "level/InternalUIController.h"
+#include "level/LevelServices.h"
+#include "level/MoveCurve.h"
+#include "level/Railway.h"
+#include "level/SubBall.h"
+#include "level/TemplateTypeController.h"
+#include "level/ThemeController.h"
+#include "level/Tile.h"
+#include "platform/assets/BeatTrackPlayer.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/EventSystem.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "level/LevelProfile.h"
+#include "ui/InternalUIRootUIPanel.h"
+#include "ui/kit/Kit.h"
+
+namespace rb {
+
+namespace {
+
+namespace lp = level_profile;
+
+// The song's speed increase of endless loop `n` (0 when the table gives none).
+float SpeedAdd(const datatable_level& song, int n) {
+  return n >= 0 && size_t(n) < song.speedAdd.size() ? song.speedAdd[size_t(n)] : 0.f;
+}
+
+// The song's music sits beside its beat track in the catalogue.
+std::string MusicAudioKey(const std::string& musicPath) {
+  return "Assets/_Resources/Level/Music/" + musicPath + ".ogg";
+}
+
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene) {
+  InternalUIController::RegisterTemplate();
+  Canvas* canvas = kit::canvas(scene, "UIRoot", 10);
+  Node* level = scene.createNode("GameController");
+  auto* templates = level->addComponent<TemplateTypeController>();
+  templates->UseBuiltIn();
+  auto* ctrl = level->addComponent<GameControllerForRuntime>();
+  ctrl->templateType = templates;
+  ctrl->goAllDotParent = scene.createNode("Dots");
+  ctrl->uiRootNode = canvas->node();
+  return ctrl;
+}
+
+GameControllerForRuntime::GameControllerForRuntime() : mplayer(std::make_unique<BeatTrackPlayer>()) { wantUpdate(); }
+
+GameControllerForRuntime::~GameControllerForRuntime() = default;
+
+void GameControllerForRuntime::awake() {
+  BaseGameController::awake();
+  if (audioEngine) maudioSource = audioEngine->createSource("LevelMusic");
+}
+
+void GameControllerForRuntime::onDestroy() {
+  loadTask_.cancel();
+  openAdTween_.cancel();
+  finishTask_.cancel();
+  ReleseCurrentLevel();
+  AudioUtility::Release(&maudioSource);
+  BaseDotController::onDestroy();
+}
+
+bool GameControllerForRuntime::IsAutoPlay() const {
+  return autoPlay || (LevelBoot::Instance && LevelBoot::Instance->IsAuto());
+}
+
+float GameControllerForRuntime::ProfileDelayTime() const {
+  return lp::DelayTime() > 0 ? lp::DelayTime() : stage.tuning.delayTime;
+}
+
+void GameControllerForRuntime::ApplyProfileTuning() {
+  tuning.delayTime = ProfileDelayTime();
+  tuning.backwardTime = stage.tuning.backwardTime;
+  if (lp::EndMoveSpeed() > 0) tuning.endMoveSpeed = lp::EndMoveSpeed();
+  if (lp::EndAnimatorTime() > 0) tuning.endMoveTime = lp::EndAnimatorTime();
+}
+
+// ---- loading
+
+void GameControllerForRuntime::Initialize() {
+  BaseGameController::Initialize();
+  if (lp::Exists()) MuteVibration = lp::VibrationOff();
+  TryLoadMusic();
+}
+
+void GameControllerForRuntime::TryLoadMusic() {
+  IsLoadingSong = true;
+  lp::CurrentSong(musicInfo);
+  if (!AssetUtility::IsSafeName(musicInfo.musicPath) || musicInfo.musicPath.empty()) {
+    LoadFailed("the current song has no usable name");
+    return;
+  }
+  AssetCatalogue* cat = AssetCatalogue::Instance;
+  if (!cat) {
+    LoadFailed("no content catalogue");
+    return;
+  }
+  const std::string key = AssetUtility::GetLevelMusicPath(musicInfo.musicPath);
+  const std::string name = musicInfo.musicPath;
+  cat->release(opHandle);
+  cat->release(audioHandle);
+  // Starts the load once the download size is known; reports a download when one is needed.
+  auto sizeHandle = std::make_shared<AssetHandle<int64_t>>(cat->getDownloadSize(key));
+  // The routine's own state lives beside it (the scheduler may hold copies of the function).
+  struct LoadState {
+    int64_t needed = 0;
+    float shown = 0.5f;
+    bool requested = false;
+    double finishAt = -1;
+  };
+  auto st = std::make_shared<LoadState>();
+  loadTask_.cancel();
+  loadTask_ = Engine::current().scheduler().everyFrame(
+      this, [this, cat, key, name, sizeHandle, st] {
+        int64_t& needed = st->needed;
+        float& shown = st->shown;
+        bool& requested = st->requested;
+        double& finishAt = st->finishAt;
+        if (!requested) {
+          if (!sizeHandle->isDone()) return true;
+          if (const int64_t* n = sizeHandle->result(); n && *n > 0) {
+            needed = *n;
+            AnalyticsUtility::Track_Resource_Update(1, 4, name, *n);
+          }
+          cat->release(*sizeHandle);
+          opHandle = cat->loadBeatTrack(key);
+          requested = true;
+          return true;
+        }
+        if (!opHandle.isDone()) {
+          shown = std::max(shown, 0.5f + 0.5f * opHandle.percentComplete());
+          if (LevelBoot::Instance) LevelBoot::Instance->LoadingProgress(shown);
+          return true;
+        }
+        if (opHandle.status() != AssetStatus::Succeeded) {
+          if (needed > 0) AnalyticsUtility::Track_Resource_Update(3, 4, name, needed);
+          LoadFailed(opHandle.failure().describe());
+          return false;
+        }
+        if (!audioHandle.valid()) {
+          // The beat track names its music; a track without one plays the music beside it.
+          const std::string& named = (*opHandle.result())->audioKey;
+          audioHandle = cat->loadAudio(named.empty() ? MusicAudioKey(name) : named);
+          return true;
+        }
+        if (!audioHandle.isDone()) return true;
+        if (finishAt < 0) {
+          if (needed > 0) AnalyticsUtility::Track_Resource_Update(2, 4, name, needed);
+          if (LevelBoot::Instance) LevelBoot::Instance->LoadingProgress(1);
+          finishAt = Time::unscaledTime() + 0.1;
+          return true;
+        }
+        if (Time::unscaledTime() < finishAt) return true;
+        AudioClipPtr clip;
+        if (const AudioClipPtr* c = audioHandle.result()) clip = *c;
+        else log::warn("level: the music of ", name, " did not load (", audioHandle.failure().describe(), "); playing silent");
+        LoadFinish(*opHandle.result(), clip);
+        return false;
+      });
+}
+
+void GameControllerForRuntime::LoadFailed(const std::string& why) {
+  log::error("level: the song ", musicInfo.musicPath, " cannot be loaded: ", why);
+  if (!LevelBoot::Instance) {
+    IsLoadingSong = false;
+    return;
+  }
+  LevelBoot::Instance->LoadingShowFailed([this] {
+    IsLoadingSong = false;
+    lp::FallBackToLastSong();
+    GoNextLevel();
+  });
+}
+
+void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track, AudioClipPtr clip) {
+  if (!track) {
+    LoadFailed("empty beat track");
+    return;
+  }
+  lp::SetLastLoadedSong(musicInfo.musicPath);
+  if (!uiRootUIPanel && uiRootNode) {
+    uiRootUIPanel = InternalUIRootUIPanel::Create(uiRootNode);
+    uiRootUIPanel->Init(this);
+  }
+  if (uiRootUIPanel) {
+    internalUI = uiRootUIPanel->GetInternalUIController();
+    hud = internalUI;
+  }
+  mplayer->Load(std::move(track));
+  if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
+  IsLoadingSong = false;
+  InitGame();
+  InitRole();
+  IfiniteMode = false;
+}
+
+void GameControllerForRuntime::InitData() {
+  const BeatTrack* t = mplayer->track();
+  playingTrack = t;
+  SampleRate = t ? t->sampleRate : 0;
+  AudioUtility::SetPitch(1);
+  endStartSample = t ? t->endSample() : 0;
+  Speed = musicInfo.baseSpeed;
+  ApplyProfileTuning();
+  delayTime = tuning.delayTime;
+  if (!stageBuilt_) {
+    // The scene parts are built with the first song of the scene; later songs of the same
+    // scene reuse them.
+    const float length = Speed * (tuning.delayTime * float(std::max(SampleRate, 1)) + float(endStartSample)) /
+                         float(std::max(SampleRate, 1));
+    stage.Build(node()->scene()->root(), stage.tuning, LevelLook::ForScene(musicInfo.scene), 3 * length,
+                maudioSource.valid() ? &maudioSource : nullptr);
+    stageBuilt_ = true;
+    railway = stage.railway;
+    moveCurve = stage.moveCurve;
+  }
+  stage.InitRailway(Speed);
+  if (t) InitEventItem(t->events(), -stage.tuning.distanceX);
+  gameOverLength = EventZ(endStartSample);
+}
+
+void GameControllerForRuntime::InitGame() {
+  InitData();
+  AudioUtility::InitializeAudio(maudioSource.valid() ? &maudioSource : nullptr, mplayer.get());
+  AudioUtility::SetPitch(1);
+  stage.AttachCamera();
+  currentGameData = {};
+  currentGameData.MaxLength = gameOverLength;
+  lp::StampLevelIn();
+  FuHuoCiShuAD = 0;
+  doubleHitNumber = 0;
+  ShowLoadingAfterInit();
+  if (internalUI) {
+    internalUI->Hide();
+    internalUI->Init(this);
+    internalUI->SkillUiUpdate(0);
+  }
+  isDelayPlay = true;
+  isEndlessDelayPlay = false;
+  musicStarted = false;
+  if (musicInfo.id < 900 && musicInfo.gold == 0) lp::SetNextOrdinaryMusic(musicInfo.musicPath);
+  lp::ClearFreeResurrections();
+  Invincible = true;
+  outcome = "running";
+  deaths.clear();
+  frameTimes.clear();
+  frameCount = 0;
+  if (LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
+}
+
+void GameControllerForRuntime::ShowLoadingAfterInit() {
+  LevelBoot* boot = LevelBoot::Instance;
+  if (!boot) return;
+  if (!boot->IsInitLoading()) {
+    boot->LoadingHide(true);
+    return;
+  }
+  if (boot->LoginTime() == 1) {
+    boot->LoadingHide(false);
+    boot->SetInitLoading(false);
+    return;
+  }
+  auto showAd = [this, boot] {
+    openAD = false;
+    boot->ShowAppOpen([this] { openAD = true; }, [this] { openAD = true; });
+  };
+  if (boot->IsAppOpenAvailable()) {
+    showAd();
+    return;
+  }
+  boot->LoadingWaitingStart();
+  const double started = Time::unscaledTime();
+  openAdTween_.cancel();
+  openAdTween_ = Engine::current().scheduler().everyFrame(this, [this, boot, started, showAd] {
+    const float waited = float(Time::unscaledTime() - started);
+    if (boot->IsAppOpenAvailable()) {
+      showAd();
+      boot->LoadingWaiting(false, waited);
+      return false;
+    }
+    if (waited >= 5.f) {
+      boot->LoadingHide(false);
+      boot->SetInitLoading(false);
+      boot->LoadingWaiting(true, 5.f);
+      return false;
+    }
+    return true;
+  });
+}
+
+void GameControllerForRuntime::InitRole() {
+  if (!stageBuilt_) return;
+  // The old runner goes at the end of the frame, so nothing that still holds it this frame
+  // finds it gone.
+  const int index = lp::SelectedRoleIndex();
+  Engine::current().scheduler().endOfFrame(this, [this, index] {
+    mainBall = stage.BuildRunner(RunnerLook::ForRole(index), this);
+    subBall = stage.subBall;
+    ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
+    stage.moveCurve->onDeath = [this](int type, int dir) {
+      if (!IsDeathWaiting()) RecordDeath(type, dir);
+      OnDeath(type, dir);
+    };
+    if (internalUI) internalUI->HPInit(1, false);
+  });
+}
+
+void GameControllerForRuntime::ShowHideRole(bool isShow) {
+  if (mainBall && ballModelObj) ballModelObj->setActive(isShow);
+}
+
+// ---- running
+
+void GameControllerForRuntime::StartRun() {
+  if (lp::Exists()) MuteAudio = lp::SoundOff();
+  stage.StartRun();
+  if (!MuteVibration) SoftShock();
+  Playing = Running = true;
+  lastFrameClock_ = -1;
+}
+
+void GameControllerForRuntime::ButtonDownMethod() {
+  if (!mainBall) return;
+  direction = mainBall->node()->localPosition().x < 0 ? 1 : -1;
+  stage.ButtonDown();
+}
+
+void GameControllerForRuntime::ButtonUpMethod() { stage.CurveLongPressUp(); }
+
+void GameControllerForRuntime::update() {
+  if (openAD && *openAD) {
+    if (LevelBoot* boot = LevelBoot::Instance) {
+      boot->LoadingHide(false);
+      boot->SetInitLoading(false);
+    }
+    openAD.reset();
+  }
+  if (Playing) {
+    ++frameCount;
+    const double now = WallSeconds();
+    if (lastFrameClock_ >= 0) frameTimes.push_back(float(now - lastFrameClock_));
+    lastFrameClock_ = now;
+
+    const bool press = Input::pointerPressedThisFrame();
+    const bool release = Input::pointerReleasedThisFrame();
+    if (press || release) {
+      const float h = float(Screen::height());
+      const bool top = h - Input::pointerPosition().y < 0.1f * h;
+      const bool overUi = Engine::current().events().isPointerOverUI();
+      if (!top && !overUi) {
+        if (press) ButtonDownMethod();
+        if (release) stage.CurveLongPressUp();
+      }
+    }
+    if (Input::tapKeyPressed()) ButtonDownMethod();
+    if (Input::keyReleased(Key::Space) || Input::keyReleased(Key::Enter)) stage.CurveLongPressUp();
+  }
+  if (Playing) {
+    stage.railway->UpdateRailway();
+    if (mainBall) mainBall->UpdateRole();
+    UpdateElement(GetRunnerPosition().z);
+    UpdateProgress();
+    CheckEndless();
+  }
+  if (Playing) {
+    const bool waitingBefore = IsDeathWaiting();
+    CheckPendingDot();
+    if (!waitingBefore && IsDeathWaiting()) RecordDeath(typeNumber, GetRunnerPosition().x > 0 ? -1 : 1);
+    if (isEndlessDelayPlay) {
+      endlessDelayPlayTimer -= Time::deltaTime();
+      if (endlessDelayPlayTimer <= 0) {
+        isEndlessDelayPlay = false;
+        // The music starts where the railway's count-down says it should stand: the frame
+        // that ends the lead-in overshoots it by a fraction of the frame.
+        AudioUtility::SetTimeAndPlay(-endlessDelayPlayTimer * (1 + SpeedAdd(musicInfo, currentGameData.IfiniteCount)));
+        musicStarted = true;
+      }
+    }
+    delayTime -= Time::deltaTime();
+    if (delayTime <= 0 && isDelayPlay) {
+      isDelayPlay = false;
+      AudioUtility::SetTimeAndPlay(-delayTime);
+      musicStarted = true;
+    }
+    if (IsAutoPlay() && !allTileCopy.empty()) {
+      Tile* t = allTileCopy.front();
+      if (!t->isDisable && GetRailwayPosition().z >= t->CentreZ()) ButtonDownMethod();
+    }
+  }
+  if (stage.camera) stage.camera->UpdateCamera();
+}
+
+void GameControllerForRuntime::RecordDeath(int type, int dir) {
+  deaths.push_back({type, dir, GetRailwayPosition().z});
+  lastDeathDirection_ = dir;
+  if (!reportPath.empty() && IsAutoPlay()) {
+    // Automation does not wait for a death screen: the run is over.
+    Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });
+  }
+}
+
+void GameControllerForRuntime::UpdateProgress() {
+  const float z = GetRunnerPosition().z;
+  const float len = currentGameData.MaxLength > 0 ? currentGameData.MaxLength : 1.f;
+  float progress = z / len;
+  if (IfiniteMode) progress = currentGameData.IfiniteCount < 3 ? progress - float(currentGameData.IfiniteCount) : 1.f;
+  currentGameData.Progress = progress;
+  if (internalUI) internalUI->SetStarUI(IfiniteMode && currentGameData.IfiniteCount >= 3 ? 0.f : progress);
+}
+
+void GameControllerForRuntime::CheckEndless() {
+  auto& d = currentGameData;
+  if (!IfiniteMode || d.IfiniteCount > 1) return;
+  if (GetRunnerPosition().z < gameOverLength * float(d.IfiniteCount + 1)) return;
+  d.IfiniteCount += 1;
+  if (d.IfiniteCount <= 2 && internalUI) internalUI->InitEndlessMode(d.IfiniteCount + 1);
+  const float s = SpeedAdd(musicInfo, d.IfiniteCount);
+  stage.BeginEndlessLoop(Speed * (1 + s));
+  AudioUtility::SetPitch(1 + s);
+  endlessDelayPlayTimer = ProfileDelayTime() * (1 - s);
+  isEndlessDelayPlay = true;
+  musicStarted = false;
+  TileCopy();
+  isImplement = true;
+  leftrightNumber = 0;
+  Invincible = true;
+}
+
+void GameControllerForRuntime::Pause(bool pause) {
+  Playing = !pause;
+  if (pause) {
+    AudioUtility::PauseAudio();
+    return;
+  }
+  lastFrameClock_ = -1;
+  // Resuming during a lead-in would start the music before the railway reaches its first beat.
+  if (mainBall && musicStarted && !isDelayPlay && !isEndlessDelayPlay &&
+      GetRunnerPosition().z < gameOverLength * float(currentGameData.IfiniteCount + 1))
+    AudioUtility::ResumeAudio();
+}
+
+void GameControllerForRuntime::SetIfiniteMode(bool on) {
+  IfiniteMode = on;
+  currentGameData.IsIfiniteMode = on;
+  ResetIfiniteMode(on);
+}
+
+void GameControllerForRuntime::ResetLevel() {
+  lp::ClearGamePattern();
+  finishTask_.cancel();
+  stage.ResetLevel(Speed);
+  ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
+  currentGameData = {};
+  currentGameData.MaxLength = gameOverLength;
+  AudioUtility::StopAudio();
+  AudioUtility::SetPitch(1);
+  ResetElement();
+  if (internalUI) {
+    internalUI->Hide();
+    internalUI->Init(this);
+    internalUI->SkillUiUpdate(0);
+  }
+  SetIfiniteMode(false);
+  FuHuoCiShuAD = 0;
+  Invincible = true;
+  isEndlessDelayPlay = false;
+  SetRunnerInvincibleLook(false);
+  ShowRunnerTrail(false);
+  isDelayPlay = true;
+  musicStarted = false;
+  doubleHitNumber = 0;
+  delayTime = tuning.delayTime;
+  isImplement = true;
+  leftrightNumber = 0;
+  Playing = Running = false;
+  if (internalUI) internalUI->HPInit(1, false);
+  lp::ClearFreeResurrections();
+  if (mainBall) mainBall->node()->setActive(true);
+}
+
+void GameControllerForRuntime::GoNextLevel() {
+  if (IsLoadingSong) return;
+  const datatable_level before = musicInfo;
+  datatable_level next;
+  const bool known = lp::CurrentSong(next);
+  ReleseCurrentLevel();
+  if (!known || next.scene == before.scene) {
+    TryLoadMusic();
+  } else if (LevelBoot::Instance) {
+    LevelBoot::Instance->GotoLevel();
+  } else {
+    TryLoadMusic();
+  }
+}
+
+void GameControllerForRuntime::ReleseCurrentLevel() {
+  Playing = Running = false;
+  finishTask_.cancel();
+  mplayer->Clear();
+  playingTrack = nullptr;
+  if (AssetCatalogue* cat = AssetCatalogue::Instance) {
+    cat->release(opHandle);
+    cat->release(audioHandle);
+  }
+}
+
+// ---- the finish
+
+void GameControllerForRuntime::WinFinish() {
+  if (!Running && !Playing) return;
+  Playing = Running = false;
+  stage.DetachCamera();
+  if (internalUI) internalUI->StopButtonHide(false);
+  const float camTime = lp::EndCameraMoveTime() > 0 ? lp::EndCameraMoveTime() : 1.5f;
+  const float camSpeed = lp::EndMoveSpeed() > 0 ? lp::EndMoveSpeed() : tuning.endMoveSpeed;
+  const float walkTime = lp::EndAnimatorTime() > 0 ? lp::EndAnimatorTime() : tuning.endMoveTime;
+  const Vec3 walkFrom = mainBall ? mainBall->node()->position() : Vec3{};
+  const Vec3 walkTo = endItem ? endItem->GetEndVec() : walkFrom;
+  if (mainBall) mainBall->ChangeToWin(walkTo);
+  auto clock = std::make_shared<float>(0.f);
+  finishTask_ = Engine::current().scheduler().everyFrame(this, [=, this] {
+    const float dt = Time::deltaTime();
+    const float elapsed = (*clock += dt);
+    if (elapsed <= camTime && stage.camera) {
+      Node* cam = stage.camera->node();
+      cam->setPosition(cam->position() + node()->forward() * (camSpeed * dt));
+      UpdateProgress();
+    }
+    if (mainBall) {
+      const float f = walkTime > 0 ? std::clamp(elapsed / walkTime, 0.f, 1.f) : 1.f;
+      if (elapsed <= walkTime + dt) mainBall->node()->setPosition(Vec3::lerp(walkFrom, walkTo, f));
+      if (elapsed > walkTime) mainBall->node()->setActive(false);
+    }
+    if (elapsed < walkTime + 1.f) return true;
+    mplayer->Clear();
+    AudioUtility::StopAudio();
+    currentGameData.IsSuccess = true;
+    FinishRun(true);
+    if (LevelScreens* s = LevelScreens::Instance) {
+      s->ShowSettlement(currentGameData);
+      s->OfferSettleInterstitial();
+    }
+    if (stage.camera) stage.camera->ResetCamera();
+    return false;
+  });
+}
+
+void GameControllerForRuntime::FinishRun(bool finished) {
+  if (outcome != "running") return;
+  outcome = finished ? "finished" : "died";
+  if (!reportPath.empty()) {
+    if (Status s = WriteRunReport(reportPath); !s) log::error("level report: ", s.error());
+  }
+  if (LevelScreens* s = LevelScreens::Instance) s->RunEnded(currentGameData, finished);
+}
+
+// ---- pickups
+
+void GameControllerForRuntime::OnPick(BaseBall* /*runner*/, bool /*isConvr*/) {
+  currentGameData.Coin += 1;
+  if (internalUI) internalUI->SetCoinsNumber(currentGameData.Coin);
+  if (!MuteVibration) SoftShock();
+}
+
+void GameControllerForRuntime::OnPickCoin(BaseBall* /*runner*/) {
+  currentGameData.Coin += 1;
+  if (!MuteVibration) SoftShock();
+}
+
+void GameControllerForRuntime::ConverCoins() {
+  if (stage.camera) stage.camera->PlayHappy();
+  if (internalUI) internalUI->SkillUiUpdate(0);
+}
+
+// ---- the scene around the rules
+
+Vec3 GameControllerForRuntime::GetRailwayPosition() const { return stage.railway ? stage.GetRailwayPosition() : Vec3{}; }
+void GameControllerForRuntime::SetRailwayPosition(Vec3 p) { stage.SetRailwayPosition(p); }
+Vec3 GameControllerForRuntime::GetRunnerPosition() const {
+  return stage.railway ? stage.GetRunnerPosition() : Vec3{};
+}
+Vec3 GameControllerForRuntime::GetMissPos(bool right) const {
+  return stage.railway ? stage.GetMissPos(right) : BaseGameController::GetMissPos(right);
+}
+ThemeController* GameControllerForRuntime::GetThemeController() const { return stage.themes; }
+bool GameControllerForRuntime::IsCurveLeft() const { return stage.moveCurve ? stage.IsCurveLeft() : true; }
+void GameControllerForRuntime::CurveSetTile(Tile* tile) {
+  if (stage.moveCurve) stage.CurveSetTile(tile);
+}
+void GameControllerForRuntime::CurveLongPressUp() {
+  if (stage.moveCurve) stage.CurveLongPressUp();
+}
+void GameControllerForRuntime::PartnerChange(BaseBall* runner, bool isPartaking) {
+  if (stage.ball) stage.PartnerChange(runner, isPartaking);
+}
+bool GameControllerForRuntime::IsShowingPartner() const { return stage.IsShowingPartner(); }
+void GameControllerForRuntime::ShowRunnerTrail(bool isShow) { stage.ShowRunnerTrail(isShow); }
+void GameControllerForRuntime::PlayRunnerHit(std::string_view state) { stage.PlayRunnerHit(state); }
+void GameControllerForRuntime::SetRunnerInvincibleLook(bool on) { stage.SetRunnerInvincibleLook(on); }
+void GameControllerForRuntime::ResetStageForRevive() {
+  if (stage.railway) stage.ResetStageForRevive();
+}
+void GameControllerForRuntime::PlaceRunnerForRevive(Vec3 local) { stage.PlaceRunnerForRevive(local); }
+void GameControllerForRuntime::ReadyStageAfterRevive() {
+  if (stage.camera) stage.ReadyStageAfterRevive();
+}
+void GameControllerForRuntime::StartStageAfterRevive() {
+  if (stage.railway) stage.StartStageAfterRevive();
+  lastFrameClock_ = -1;
+}
+void GameControllerForRuntime::PauseMusic() { AudioUtility::PauseAudio(); }
+void GameControllerForRuntime::PlayMusicFrom(float seconds) {
+  AudioUtility::SetTimeAndPlay(seconds);
+  musicStarted = true;
+}
+
+void GameControllerForRuntime::Level_Fail() {
+  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, currentGameData.Progress * 100, FailDeathType(),
+                                     currentGameData.Score, currentGameData.Coin, {}, currentGameData.ReviveTime,
+                                     LevelBoot::Instance && LevelBoot::Instance->IsDayNew(), lp::PlayLevelType(),
+                                     lp::StarsForProgress(currentGameData.Progress),
+                                     hud ? hud->Energy() : 0, internalUI ? internalUI->isEnergy : false,
+                                     hud ? hud->Duration() : 0, internalUI ? internalUI->missTimes : 0, 0);
+}
+
+int GameControllerForRuntime::GetThreeStarNumber() const { return lp::ThreeStarSongs(); }
+
+bool GameControllerForRuntime::IsGuideTapShow() const {
+  return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName();
+}
+
+bool GameControllerForRuntime::IsGuideSongUnfinished() const {
+  return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName() && lp::MaxScore(musicInfo.musicPath) <= 0;
+}
+
+// ---- the report
+
+Json GameControllerForRuntime::RunReport() const {
+  const GameData& d = currentGameData;
+  Json j;
+  j["song"] = musicInfo.musicPath;
+  j["outcome"] = outcome;
+  j["endless"] = IfiniteMode;
+  j["stars"] = lp::StarsForProgress(IfiniteMode ? 1.f : d.Progress) + 3 * std::min(d.IfiniteCount, 2);
+  j["gameData"] = {{"MaxScoreNoConver", d.MaxScoreNoConver}, {"Score", d.Score},
+                   {"ScoreNoConver", d.ScoreNoConver}, {"Coin", d.Coin},
+                   {"Progress", d.Progress}, {"MaxLength", d.MaxLength},
+                   {"ReviveTime", d.ReviveTime}, {"IsSuccess", d.IsSuccess},
+                   {"IsIfiniteMode", d.IsIfiniteMode}, {"IfiniteCount", d.IfiniteCount}};
+  Json ds = Json::array();
+  for (const auto& death : deaths) ds.push_back({{"type", death.type}, {"direction", death.direction}, {"z", death.z}});
+  j["deaths"] = ds;
+  j["frames"] = frameCount;
+  std::vector<float> sorted = frameTimes;
+  std::sort(sorted.begin(), sorted.end());
+  auto pct = [&](double q) -> double {
+    if (sorted.empty()) return 0.0;
+    const size_t i = std::min(sorted.size() - 1, size_t(std::ceil(q * double(sorted.size()))) - (q > 0 ? 1 : 0));
+    return double(sorted[i]) * 1000.0;
+  };
+  j["frameTimeMs"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
+  return j;
+}
+
+Status GameControllerForRuntime::WriteRunReport(const std::string& path) const {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) return Status::failure("cannot write " + path);
+  out << RunReport().dump(2) << '\n';
+  if (!out) return Status::failure("cannot write " + path);
+  return Status::success();
+}
+
+}  // namespace rb

@@ -1,0 +1,157 @@
+// The level session of a level scene: loads the current song's beat track and music through
+// the catalogue, lays the track out, builds the runner of the selected role, waits for the
+// player to start, then drives each frame in a fixed order (tap input, the railway, the
+// runner, endless recycling, progress, the endless-loop switch, the pending dot, the lead-in
+// timers, auto-play, the camera) and plays the finish. The scene parts come from a LevelStage;
+// the rules of the track, judgement, death and revive from BaseDotController.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "level/BaseDotController.h"
+#include "level/LevelStage.h"
+#include "platform/assets/AssetCatalogue.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Result.h"
+
+namespace rb {
+
+class AudioEngine;
+class BeatTrackPlayer;
+class InternalUIController;
+class InternalUIRootUIPanel;
+class Scene;
+
+// One death of a run as the automation report lists it.
+struct LevelDeathRecord {
+  int type = 0;
+  int direction = 0;
+  float z = 0;
+};
+
+class GameControllerForRuntime : public BaseDotController {
+ public:
+  // The app's audio service; the level's music source is made from it (none: a silent level).
+  static inline AudioEngine* audioEngine = nullptr;
+  // When set, the run's report is written here as JSON when the run ends (automation).
+  static inline std::string reportPath;
+
+  // Builds a level scene: the controller with its track templates and dot parent, the UI
+  // canvas tagged "UIRoot" and the scene parts, which come with the first song loaded.
+  static GameControllerForRuntime* BuildLevelScene(Scene& scene);
+
+  GameControllerForRuntime();
+  ~GameControllerForRuntime() override;
+  void awake() override;
+  void onDestroy() override;
+  void update() override;
+
+  // ---- loading
+  void Initialize() override;
+  // Loads the profile's current song (or musicInfo when there is no profile).
+  void TryLoadMusic();
+  // The beat track (and music) have arrived: UI root, player, InitGame, InitRole.
+  void LoadFinish(std::shared_ptr<const BeatTrack> track, AudioClipPtr clip);
+  void InitGame();
+  void InitRole();
+  void RefreshRole() { InitRole(); }
+  void ShowHideRole(bool isShow);
+  void ReleseCurrentLevel();
+
+  // ---- the session's operations
+  void StartRun() override;
+  void Pause(bool pause) override;
+  void ResetLevel() override;
+  void GoNextLevel() override;
+  void WinFinish() override;
+  void OnPick(BaseBall* runner, bool isConvr) override;
+  void OnPickCoin(BaseBall* runner) override;
+  void ConverCoins() override;
+  void SetIfiniteMode(bool on) override;
+  void ThemeChange(int index) { Theme = index; }
+  void ButtonDownMethod();
+  void ButtonUpMethod();
+  void UpdateProgress();
+  const GameData& CurrentData() const { return currentGameData; }
+  int IfiniteCount() const { return currentGameData.IfiniteCount; }
+  // Auto-play taps for the player (the boot's development switch, or set directly).
+  bool IsAutoPlay() const;
+
+  // ---- the scene around the rules
+  Vec3 GetRailwayPosition() const override;
+  void SetRailwayPosition(Vec3 position) override;
+  Vec3 GetRunnerPosition() const override;
+  Vec3 GetMissPos(bool right) const override;
+  ThemeController* GetThemeController() const override;
+  bool IsCurveLeft() const override;
+  void CurveSetTile(Tile* tile) override;
+  void CurveLongPressUp() override;
+  void PartnerChange(BaseBall* runner, bool isPartaking) override;
+  bool IsShowingPartner() const override;
+  void ShowRunnerTrail(bool isShow) override;
+  void PlayRunnerHit(std::string_view state) override;
+  void SetRunnerInvincibleLook(bool on) override;
+  void ResetStageForRevive() override;
+  void PlaceRunnerForRevive(Vec3 local) override;
+  void ReadyStageAfterRevive() override;
+  void StartStageAfterRevive() override;
+  void PauseMusic() override;
+  void PlayMusicFrom(float seconds) override;
+  void Level_Fail() override;
+  int GetThreeStarNumber() const override;
+  bool IsGuideTapShow() const override;
+  bool IsGuideSongUnfinished() const override;
+
+  // ---- the automation report
+  // The song, how the run ended, the run record, each death, the frames and frame times.
+  Json RunReport() const;
+  Status WriteRunReport(const std::string& path) const;
+
+  // ---- scene parts and state
+  LevelStage stage;
+  std::unique_ptr<BeatTrackPlayer> mplayer;
+  AudioSource maudioSource;
+  AssetHandle<std::shared_ptr<const BeatTrack>> opHandle;
+  AssetHandle<AudioClipPtr> audioHandle;
+  InternalUIRootUIPanel* uiRootUIPanel = nullptr;
+  InternalUIController* internalUI = nullptr;
+  Node* uiRootNode = nullptr;  // the scene object tagged "UIRoot"
+  Node* ballModelObj = nullptr;
+  std::optional<bool> openAD;
+  int endStartSample = 0;
+  int direction = 1;
+  float endlessDelayPlayTimer = 0;
+  bool isEndlessDelayPlay = false;
+  int starCrownCount = 0;
+  bool autoPlay = false;
+  // The song's music started in this loop (a resume before then would start it early).
+  bool musicStarted = false;
+  // How the run ended: "running", "finished" or "died".
+  std::string outcome = "running";
+  std::vector<LevelDeathRecord> deaths;
+  std::vector<float> frameTimes;  // seconds of each running frame
+  int frameCount = 0;
+
+ private:
+  void LoadFailed(const std::string& why);
+  void InitData();
+  void ApplyProfileTuning();
+  void CheckEndless();
+  void ShowLoadingAfterInit();
+  void StopOpenAdWait();
+  void RecordDeath(int type, int dir);
+  void FinishRun(bool finished);
+  float ProfileDelayTime() const;
+
+  TaskHandle loadTask_;
+  TaskHandle openAdTween_;
+  TaskHandle finishTask_;
+  bool stageBuilt_ = false;
+  int lastDeathDirection_ = 1;
+  double lastFrameClock_ = -1;
+};
+
+}  // namespace rb

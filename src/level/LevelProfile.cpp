@@ -1,0 +1,82 @@
+#include "level/LevelProfile.h"
+
+#include <cstdlib>
+
+#include "profile/GameCacheData.h"
+
+namespace rb::level_profile {
+
+namespace {
+constexpr const char* kLastLevelKey = "Last_Level_RUNTIME";
+GameCacheData* P() { return GameCacheData::Instance; }
+}  // namespace
+
+bool Exists() { return P() != nullptr; }
+float DelayTime() { return P() ? P()->delayTime : 0.f; }
+float EndCameraMoveTime() { return P() ? P()->endCameraMoveTime : 0.f; }
+float EndMoveSpeed() { return P() ? P()->endMoveSpeed : 0.f; }
+float EndAnimatorTime() { return P() ? P()->endAnimatorTime : 0.f; }
+float InvincibleTime() { return P() ? float(P()->InvincibleTime) : 0.f; }
+bool VibrationOff() { return P() && P()->SetShock() == 1; }
+bool SoundOff() { return P() && P()->SetVoice() != 0; }
+int SoundSwitch() { return P() ? P()->SoundSwitch() : 1; }
+
+bool CurrentSong(datatable_level& out) {
+  if (!P()) return false;
+  const datatable_level* s = P()->GetPlayMusicInfoItem();
+  if (!s) return false;
+  out = *s;
+  return true;
+}
+
+std::string LastLoadedSong() { return P() ? P()->Store().getString(kLastLevelKey, "") : std::string(); }
+void SetLastLoadedSong(const std::string& musicPath) {
+  if (P()) P()->Store().setString(kLastLevelKey, musicPath);
+}
+
+void FallBackToLastSong() {
+  GameCacheData* p = P();
+  if (!p) return;
+  const std::string last = LastLoadedSong();
+  p->SetNextMusicInfo(last.empty() ? p->GuideMusicName : last);
+  if (p->ChallengeLevelPattern() == 1) p->SetChallengeLevelPattern(0);
+}
+
+std::string GuideMusicName() { return P() ? P()->GuideMusicName : std::string(); }
+void SetNextOrdinaryMusic(const std::string& musicPath) {
+  if (P()) P()->SetNextOrdinaryMusic(musicPath);
+}
+void StampLevelIn() {
+  if (P()) P()->levelInTime = Clock::now();
+}
+void ClearFreeResurrections() {
+  if (P()) P()->freeResurrectionNumber = 0;
+}
+void ClearGamePattern() {
+  if (P()) P()->GamePattern = 0;
+}
+
+int SelectedRoleIndex() {
+  if (!P()) return 0;
+  const RoleAssets* role = P()->GetSelectedRoleAssets();
+  return role ? std::max(0, std::atoi(role->Name.c_str()) - 1) : 0;
+}
+
+int ThreeStarSongs() {
+  GameCacheData* p = P();
+  if (!p) return 0;
+  int n = 0;
+  for (const auto& song : p->AllMusicInfoItmes())
+    if (p->GetNormalPatternStar(song.musicPath) >= 3) ++n;
+  return n;
+}
+
+int MaxScore(const std::string& musicPath) { return P() ? P()->GetMaxScore(musicPath) : 0; }
+std::string PlayLevelType() { return P() ? P()->playLevelType : std::string(); }
+int InternalGuide() { return P() ? P()->InternalGuide() : 1; }
+int ExternalGuide() { return P() ? P()->ExternalGuide() : 4; }
+int LevelStartSum(const std::string& musicPath) { return P() ? P()->GetLevelStartSum(musicPath) : 0; }
+int StarsForProgress(float progress) { return GameCacheData::StarsForProgress(progress); }
+float StarThreshold(int index) { return GameCacheData::GetStarCrownPercentage(index); }
+
+}  // namespace rb::level_profile
