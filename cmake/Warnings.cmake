@@ -2,6 +2,8 @@
 add_library(rb_warnings INTERFACE)
 target_compile_options(rb_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough
+  # GCC 12 reports -Wrestrict inside std::string's own code when optimising (GCC bug 105329).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
   $<$<BOOL:${RB_WERROR}>:-Werror>)
 
 # rb_add_module(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
