@@ -268,7 +268,7 @@ void DeathScreen::BuildTemplate(Node& panel) {
 
   // The video offer: the countdown ring (tap it to hurry) and the video button.
   s->goContinue = box(c, "Continue");
-  Node* ring = kit::panel(s->goContinue, {.name = "Ring", .pos = {0, 90}, .size = {400, 400},
+  Node* ring = kit::panel(s->goContinue, {.name = "Ring", .anchor = Anchor::Center, .pos = {0, 90}, .size = {400, 400},
                                           .color = Palette::surfaceRaised, .radius = 200});
   s->accelerateButton = ring->addComponent<Button>();
   s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); });
@@ -281,7 +281,7 @@ void DeathScreen::BuildTemplate(Node& panel) {
   s->fillAmountImage->fillClockwise = false;
   s->fillAmountImage->cornerRadius = 188;
   s->fillAmountImage->raycastTarget = false;
-  kit::panel(ring, {.name = "Hole", .size = {320, 320}, .color = Palette::surface, .radius = 160, .blocksClicks = false});
+  kit::panel(ring, {.name = "Hole", .anchor = Anchor::Center, .size = {320, 320}, .color = Palette::surface, .radius = 160, .blocksClicks = false});
   s->countdownText = label(ring, {.name = "CountdownText", .text = "3", .fontSize = type::Display * 1.3f,
                                   .style = FontStyle::Bold, .size = {300, 200}});
   s->countdownText->raycastTarget = false;
@@ -305,7 +305,7 @@ void DeathScreen::BuildTemplate(Node& panel) {
 
   s->goNoThanks = box(&panel, "NoThanks", Anchor::Bottom, {0, 200}, {520, 120});
   s->noThanksButton = button(s->goNoThanks, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
-                                             .anchor = Anchor::Fill, .onClick = [s] { s->NoThanksClick(); }});
+                                             .size = {520, 120}, .onClick = [s] { s->NoThanksClick(); }});
   s->goNoThanks->setActive(false);
 
   s->goTips = tips(&panel, {.name = "Tips", .text = "Run over", .pos = {0, -620}});

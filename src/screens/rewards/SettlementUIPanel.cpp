@@ -390,25 +390,25 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
 
   s->titleText = label(&panel, {.name = "TitleText", .text = "Song complete!", .fontSize = type::Heading,
                                 .style = FontStyle::Bold, .color = Palette::gold, .anchor = Anchor::Top,
-                                .pos = {0, -200}, .size = {900, 80}});
+                                .pos = {0, -190}, .size = {900, 80}});
   s->musicNameText = label(&panel, {.name = "MusicNameText", .fontSize = type::Title, .style = FontStyle::Bold,
-                                    .anchor = Anchor::Top, .pos = {0, -290}, .size = {960, 100}, .bestFit = true,
+                                    .anchor = Anchor::Top, .pos = {0, -280}, .size = {960, 100}, .bestFit = true,
                                     .shadow = true});
   s->artName = label(&panel, {.name = "ArtName", .fontSize = type::Body, .color = Palette::textSecondary,
-                              .anchor = Anchor::Top, .pos = {0, -390}, .size = {900, 60}, .bestFit = true});
+                              .anchor = Anchor::Top, .pos = {0, -380}, .size = {900, 60}, .bestFit = true});
 
   // Stars, crowns and trophies: one group of three is shown.
-  s->goVictoryParticle = box(&panel, "VictoryParticle", Anchor::Center, {0, 430}, {900, 420});
-  kit::panel(s->goVictoryParticle, {.name = "Glow", .size = {820, 360}, .color = Palette::gold.withAlpha(0.12f),
+  s->goVictoryParticle = box(&panel, "VictoryParticle", Anchor::Center, {0, 330}, {900, 420});
+  kit::panel(s->goVictoryParticle, {.name = "Glow", .anchor = Anchor::Center, .size = {780, 320}, .color = Palette::gold.withAlpha(0.06f),
                                     .radius = 180, .blocksClicks = false});
-  const Vec2 sparkles[] = {{-380, 150}, {360, 170}, {-300, -150}, {320, -140}, {0, 200}};
+  const Vec2 sparkles[] = {{-400, 110}, {390, 130}, {-330, -130}, {350, -120}, {-150, 170}, {170, -170}};
   for (Vec2 p : sparkles)
     icon(s->goVictoryParticle, {.name = "Sparkle", .icon = Icon::Bolt, .size = 44, .color = Palette::gold.withAlpha(0.7f),
                                 .pos = p});
   const Icon groupIcons[] = {Icon::Star, Icon::Crown, Icon::Trophy};
   const char* groupNames[] = {"Stars", "Crowns", "Trophies"};
   for (int g = 0; g < 3; ++g) {
-    Node* group = box(&panel, groupNames[g], Anchor::Center, {0, 430}, {900, 300});
+    Node* group = box(&panel, groupNames[g], Anchor::Center, {0, 330}, {900, 300});
     s->allGoStar[static_cast<size_t>(g)] = group;
     for (int i = 0; i < 3; ++i) {
       const Vec2 at{static_cast<float>(i - 1) * 260.f, i == 1 ? 40.f : 0.f};
@@ -426,17 +426,17 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   }
 
   label(&panel, {.name = "ScoreCaption", .text = "SCORE", .fontSize = type::Label, .style = FontStyle::Bold,
-                 .color = Palette::textMuted, .pos = {0, 230}, .size = {400, 50}});
+                 .color = Palette::textMuted, .pos = {0, 150}, .size = {400, 50}});
   s->scoreText = label(&panel, {.name = "ScoreText", .text = "0", .fontSize = type::Display, .style = FontStyle::Bold,
-                                .pos = {0, 130}, .size = {900, 150}, .shadow = true});
-  s->goBest = kit::panel(&panel, {.name = "Best", .pos = {0, 20}, .size = {300, 68}, .color = Palette::danger,
+                                .pos = {0, 50}, .size = {900, 150}, .shadow = true});
+  s->goBest = kit::panel(&panel, {.name = "Best", .anchor = Anchor::Center, .pos = {0, -60}, .size = {300, 68}, .color = Palette::danger,
                                   .radius = 34, .blocksClicks = false});
   label(s->goBest, {.name = "BestText", .text = "NEW BEST", .fontSize = type::Label, .style = FontStyle::Bold,
                     .size = {280, 60}});
   s->goBest->setActive(false);
 
   // The multiplier bar: the marker slides over x2 x3 x4 x5 x4 x3 x2.
-  Node* bar = kit::panel(&panel, {.name = "MultipleBar", .pos = {0, -210}, .size = {860, 96},
+  Node* bar = kit::panel(&panel, {.name = "MultipleBar", .anchor = Anchor::Center, .pos = {0, -300}, .size = {860, 96},
                                   .color = Palette::surfaceRaised, .radius = radius::Medium,
                                   .outline = Palette::outline, .outlineWidth = 3, .blocksClicks = false});
   struct Segment {
@@ -449,13 +449,13 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
     const float w = seg.to - seg.from;
     const Color tint = seg.times == 5 ? Palette::gold : seg.times == 4 ? Palette::goldDark
                        : seg.times == 3 ? Palette::accentDark(0) : Palette::surface;
-    Node* cell = kit::panel(bar, {.name = "x" + std::to_string(seg.times), .pos = {(seg.from + seg.to) / 2.f, 0},
+    Node* cell = kit::panel(bar, {.name = "x" + std::to_string(seg.times), .anchor = Anchor::Center, .pos = {(seg.from + seg.to) / 2.f, 0},
                                   .size = {w - 6, 72}, .color = tint, .radius = radius::Small, .blocksClicks = false});
     if (w > 60)
       label(cell, {.name = "Label", .text = "x" + std::to_string(seg.times), .fontSize = type::Label,
                    .style = FontStyle::Bold, .size = {w, 60}});
   }
-  Node* marker = kit::panel(bar, {.name = "RewardsImage", .pos = {-400, 30}, .size = {20, 150},
+  Node* marker = kit::panel(bar, {.name = "RewardsImage", .anchor = Anchor::Center, .pos = {-400, 30}, .size = {20, 150},
                                   .color = Palette::textPrimary, .radius = 10, .blocksClicks = false});
   s->rewardsImage = marker->rectTransform();
   Node* bubble = kit::panel(marker, {.name = "Bubble", .anchor = Anchor::Top, .pos = {0, 90}, .size = {150, 84},
@@ -463,7 +463,7 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   s->multipleText = label(bubble, {.name = "MultipleText", .text = "x2", .fontSize = type::Body,
                                    .style = FontStyle::Bold, .size = {140, 70}});
 
-  Node* goldRow = box(&panel, "GoldRow", Anchor::Center, {0, -380}, {600, 100});
+  Node* goldRow = box(&panel, "GoldRow", Anchor::Center, {0, -450}, {600, 100});
   s->goGoldStartPosition = goldRow;
   icon(goldRow, {.name = "Coin", .icon = Icon::Coin, .size = 84, .color = Palette::gold, .pos = {-130, 0}});
   s->playGoldText = label(goldRow, {.name = "PlayGoldText", .text = "0", .fontSize = type::Title,
@@ -471,14 +471,19 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
                                     .pos = {110, 0}, .size = {380, 100}});
 
   s->ad_Button = button(&panel, {.name = "Ad_Button", .text = "Claim", .icon = Icon::Video, .style = ButtonStyle::Video,
-                                 .pos = {0, -540}, .size = {700, 160}, .fontSize = type::Heading,
+                                 .pos = {0, -590}, .size = {700, 160}, .fontSize = type::Heading,
                                  .onClick = [s] { s->Ad_ButtonClcik(); }});
   s->noThanksButton = button(&panel, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
-                                      .pos = {0, -710}, .size = {700, 110}, .fontSize = type::Label,
+                                      .pos = {0, -750}, .size = {700, 110}, .fontSize = type::Label,
                                       .onClick = [s] { s->NoThanksButtonClick(); }});
-  if (Node* l = s->noThanksButton->node()->find("Label")) s->noThanksText = l->getComponent<Text>();
+  if (Node* l = s->noThanksButton->node()->find("Label")) {
+    // The label is sized for its first text; the amount written later needs the whole width.
+    s->noThanksText = l->getComponent<Text>();
+    l->rectTransform()->anchoredPosition = {0, 0};
+    l->rectTransform()->sizeDelta = {620, 90};
+  }
   s->goNewTips = tips(&panel, {.name = "NewTips", .text = "No video right now. Try again in a moment",
-                               .icon = Icon::Video, .pos = {0, -840}});
+                               .icon = Icon::Video, .pos = {0, -860}});
 }
 
 }  // namespace rb
