@@ -340,7 +340,7 @@ void InternalStartPlayUIPanel::ShowOrHide(Button* b, bool show) { setActive(b, s
 
 void InternalStartPlayUIPanel::Show() {
   GameCacheData* profile = menus::Profile();
-  MenuHud* hud = MenuHooks::hud;
+  MenuHud* hud = menus::Hud();
   const bool challenge = profile && profile->ChallengeLevelPattern() == 1;
 
   // 1
@@ -515,7 +515,7 @@ void InternalStartPlayUIPanel::Show() {
 
 void InternalStartPlayUIPanel::Hide() {
   if (GameCacheData* profile = menus::Profile()) profile->HideBanner();
-  if (MenuHooks::hud) MenuHooks::hud->InternalUIStartAnimator();
+  if (MenuHud* h = menus::Hud()) h->InternalUIStartAnimator();
   node()->setActive(false);
   if (TokensUIPanel* b = bar()) b->ShowHide(false);
   ReleaseLoadIcon(imageName);
@@ -592,7 +592,7 @@ void InternalStartPlayUIPanel::PlayButtonClick() {
   if (MenuHooks::hideSoundWave) MenuHooks::hideSoundWave();
   if (isGuide) return;
   if (isResurrection && !isInput) return;
-  if (MenuHooks::hud) MenuHooks::hud->SetIsStop(false);
+  if (MenuHud* h = menus::Hud()) h->SetIsStop(false);
   BaseGameController* ctrl = BaseGameController::theCtrl;
   if (isResurrection) {
     if (ctrl) ctrl->ReviveStart();
@@ -682,7 +682,7 @@ void InternalStartPlayUIPanel::PlayVideoRewards() {
   } else if (auto* track = dynamic_cast<BaseDotController*>(BaseGameController::theCtrl)) {
     hp = ++track->hp;
   }
-  if (MenuHooks::hud) MenuHooks::hud->SetEnergy(hp, true);
+  if (MenuHud* h = menus::Hud()) h->SetEnergy(hp, true);
 }
 
 Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {

@@ -10,6 +10,7 @@
 namespace rb {
 
 class GameCacheData;
+class MenuHud;
 class Node;
 
 namespace menus {
@@ -21,6 +22,10 @@ bool IsDayNew();
 bool IsDebug();
 // The current song's id, "" without a profile.
 std::string CurrentSongId();
+
+// The HUD the menus drive: the installed hook, else the UI root's own in-level HUD once it
+// exists; none in a root without one.
+MenuHud* Hud();
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner: the space coin
 // and badge flights are measured in.

@@ -57,14 +57,14 @@ void StopUIPanel::Show(const GameData& data, bool isForce) {
   shownFrame_ = static_cast<long long>(Time::frameCount());
   if (stopEntry) stopEntry->Play({}, 0);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->Pause(true);
-  if (MenuHooks::hud) MenuHooks::hud->SetIsStop(true);
+  if (MenuHud* h = menus::Hud()) h->SetIsStop(true);
 }
 
 void StopUIPanel::Hide() {
   if (GameCacheData* profile = menus::Profile()) profile->HideBanner();
   node()->setActive(false);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->Pause(false);
-  if (MenuHooks::hud) MenuHooks::hud->SetIsStop(false);
+  if (MenuHud* h = menus::Hud()) h->SetIsStop(false);
 }
 
 void StopUIPanel::QuitButtonCilck() {
@@ -107,7 +107,7 @@ void StopUIPanel::Yes() {
   starCrownCount = Star(gameData.Progress);
   const std::string song = menus::CurrentSongId();
   const std::string inType = profile ? profile->playLevelType : std::string();
-  MenuHud* hud = MenuHooks::hud;
+  MenuHud* hud = menus::Hud();
   AnalyticsUtility::Track_Level_Fail(song, std::ceil(gameData.Progress * 100.f), 0, gameData.Score, 0, {},
                                      gameData.ReviveTime, menus::IsDayNew(), inType, starCrownCount,
                                      hud ? hud->Energy() : 0, hud ? hud->IsEnergy() : false,

@@ -1,6 +1,7 @@
 #include "MenusFixture.h"
 
 #include "data/AssetUtility.h"
+#include "level/InternalUIController.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "profile/DateStamp.h"
 #include "ui/UIToggleRoot.h"
@@ -366,6 +367,41 @@ TEST_F(HomeExtrasTest, ClosingRolesOverTheRevivedFormShowsOnlyTheTapHint) {
   EXPECT_FALSE(home()->goStart->activeSelf());
   EXPECT_FALSE(home()->setButton->node()->activeSelf());
   EXPECT_FALSE(home()->goPattern->activeSelf());
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// The menus drive the level's own HUD when no hook stands in for it.
+class HomeWithLevelHudTest : public MenusFixture {
+ protected:
+  void registerTemplates() override {
+    RegisterMenuTemplates();
+    InternalUIController::RegisterTemplate();
+  }
+  void SetUp() override {
+    MenusFixture::SetUp();
+    MenuHooks::hud = nullptr;
+    levelHud = root->GetInternalUIController();
+  }
+  InternalUIController* levelHud = nullptr;
+};
+
+TEST_F(HomeWithLevelHudTest, HomeStopsAndStartsTheHudTimerAndExtraLifeSetsItsEnergy) {
+  ASSERT_NE(levelHud, nullptr);
+  levelHud->isStop = false;
+  home()->Init(songA(), false);
+  EXPECT_TRUE(levelHud->isStop);
+  home()->PlayVideoRewards();
+  EXPECT_EQ(levelHud->energy, 2);
+  EXPECT_TRUE(levelHud->isEnergy);
+  seconds(0.6f);
+  home()->playButton->press();
+  EXPECT_FALSE(levelHud->isStop);
+  EXPECT_EQ(session->count("StartRun"), 1);
 }
 
 }  // namespace

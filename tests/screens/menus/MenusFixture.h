@@ -127,7 +127,7 @@ class MenusFixture : public ::testing::Test {
     MenuHooks::session = session;
 
     InternalUIRootUIPanel::ClearPanelTemplates();
-    RegisterMenuTemplates();
+    registerTemplates();
     root = InternalUIRootUIPanel::Create(canvasNode);
     root->Init(nullptr);
     frames(1);
@@ -148,6 +148,7 @@ class MenusFixture : public ::testing::Test {
     log::setQuiet(false);
   }
 
+  virtual void registerTemplates() { RegisterMenuTemplates(); }
   void frames(int n = 1, float dt = 1.f / 60) { engine->runFixed(n, dt); }
   void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
   // A key pressed for one frame, the way the window feeds it.
