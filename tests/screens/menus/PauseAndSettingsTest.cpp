@@ -178,3 +178,53 @@ TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
 
 }  // namespace
 }  // namespace rb::test
+
+#include "screens/menus/MenuLevelScreens.h"
+
+namespace rb::test {
+namespace {
+
+class MenuLevelScreensTest : public MenusFixture {};
+
+TEST_F(MenuLevelScreensTest, LevelReachesHomePauseAndTheReviveBackground) {
+  MenuLevelScreens screens;
+  screens.Install();
+  ASSERT_EQ(LevelScreens::Instance, &screens);
+  EXPECT_TRUE(screens.NoBlockingScreenShowing());
+
+  LevelScreens::Instance->ShowHome(songA());
+  EXPECT_TRUE(home()->node()->activeSelf());
+  EXPECT_FALSE(screens.NoBlockingScreenShowing());
+  seconds(0.6f);
+  home()->playButton->press();
+  EXPECT_TRUE(screens.NoBlockingScreenShowing());
+
+  GameData run;
+  run.Score = 99;
+  LevelScreens::Instance->ShowPause(run, true);  // focus loss
+  EXPECT_TRUE(stop()->node()->activeSelf());
+  EXPECT_FALSE(stop()->quitButton->node()->activeSelf());
+  EXPECT_EQ(stop()->gameData, run);
+  stop()->Hide();
+
+  home()->InitDeath(songA(), run, true);
+  LevelScreens::Instance->ShutHomeBackground();
+  EXPECT_TRUE(home()->isInput);
+  EXPECT_FALSE(home()->goBG->activeSelf());
+
+  int settled = 0;
+  MenuHooks::showSettlement = [&](const GameData& d) { settled += d.Score; };
+  LevelScreens::Instance->ShowSettlement(run);
+  EXPECT_EQ(settled, 99);
+}
+
+TEST_F(MenuLevelScreensTest, SlotIsGivenBackOnDestruction) {
+  {
+    MenuLevelScreens screens;
+    screens.Install();
+  }
+  EXPECT_EQ(LevelScreens::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace rb::test
