@@ -690,6 +690,10 @@ Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
   return {p.x, p.y};
 }
 
+void InternalStartPlayUIPanel::DataItemUpDate() {
+  if (MenuHooks::redrawSongRows) MenuHooks::redrawSongRows();
+}
+
 void InternalStartPlayUIPanel::Ads_Show() {
   if (isReport) return;
   isReport = true;
@@ -791,6 +795,7 @@ void InternalStartPlayUIPanel::EndTrial() {
   // Back to the role the player had before the trial; the level redraws the runner through
   // the profile's role listener. A trial role gone from the list changes nothing.
   if (GameCacheData* profile = menus::Profile()) profile->EndRoleTrial();
+  if (MenuHooks::hideRoleTrialText) MenuHooks::hideRoleTrialText();
 }
 
 // ---------------------------------------------------------------- badge flights
@@ -887,7 +892,9 @@ void InternalStartPlayUIPanel::update() {
   if (delay > 0) delay -= dt;
 
   if (isStartTimer) {
-    if (goTrialRoleText) goTrialRoleText->text = TrialText(trialNumber);
+    const std::string text = TrialText(trialNumber);
+    if (goTrialRoleText) goTrialRoleText->text = text;
+    if (MenuHooks::setRoleTrialText) MenuHooks::setRoleTrialText(text);
     sumtime += dt;
     if (sumtime >= 1.f) {
       sumtime = 0;

@@ -139,6 +139,9 @@ class InternalStartPlayUIPanel : public Behaviour {
   void PlayVideoButtonHide();
   // The heart beside the extra-health offer, in canvas pixels.
   Vec2 GetStartLovePos() const;
+  // Every song row redraws its preview state (a row calls it when it starts a preview).
+  void DataItemUpDate();
+  // "AdUnlockLevel1" offer shown, once per showing.
   void Ads_Show();
 
   // ---- handlers

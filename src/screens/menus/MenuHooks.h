@@ -60,6 +60,11 @@ struct MenuHooks {
   static inline std::function<void()> openSongList;
   static inline std::function<void()> openRoles;
   static inline std::function<void()> closeRoles;
+  // The roles panel's copy of the trial countdown (NewRoleUIPanel.SetTrialText / SetTrialTextHide).
+  static inline std::function<void(const std::string&)> setRoleTrialText;
+  static inline std::function<void()> hideRoleTrialText;
+  // The song rows redraw their preview state (DataItemUpDate).
+  static inline std::function<void()> redrawSongRows;
   static inline std::function<void()> openLoginReward;
   static inline std::function<void()> openMonopoly;
   static inline std::function<void()> openPlayDice;
@@ -73,6 +78,9 @@ struct MenuHooks {
     openSongList = nullptr;
     openRoles = nullptr;
     closeRoles = nullptr;
+    setRoleTrialText = nullptr;
+    hideRoleTrialText = nullptr;
+    redrawSongRows = nullptr;
     openLoginReward = nullptr;
     openMonopoly = nullptr;
     openPlayDice = nullptr;

@@ -154,14 +154,20 @@ TEST_F(HomeScreenTest, TrialCountdownTextsAndItsEnd) {
   EXPECT_TRUE(home()->goTrialRole->activeSelf());
   EXPECT_EQ(home()->goTrialRoleText->text, "00:00:59");
 
+  std::string rolesText;
+  bool rolesHidden = false;
+  MenuHooks::setRoleTrialText = [&](const std::string& t) { rolesText = t; };
+  MenuHooks::hideRoleTrialText = [&] { rolesHidden = true; };
   home()->SetUpdateRoleTrialTime(2);
   seconds(1.05f);
+  EXPECT_EQ(rolesText, "00:00:01");
   EXPECT_EQ(home()->trialNumber, 1);
   EXPECT_EQ(home()->goTrialRoleText->text, "00:00:01");
   seconds(1.05f);
   EXPECT_FALSE(home()->isStartTimer);
   EXPECT_FALSE(home()->goTrialRole->activeSelf());
   EXPECT_EQ(profile->NewRoleOnTrialData(), 2);
+  EXPECT_TRUE(rolesHidden);
 }
 
 TEST_F(HomeScreenTest, ExtraHealthVideoGrantsOneHealthOrReplaysItsTip) {
