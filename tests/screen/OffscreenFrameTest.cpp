@@ -77,9 +77,14 @@ class OffscreenFrameTest : public SceneFixture {
     r->sizeDelta = size;
     return n;
   }
+  // Every frame is kept as a PNG for people to look at (CI keeps the folder): in
+  // $RB_SCREEN_ARTEFACTS, else in the build's tests/screen/artefacts.
   void keepArtefact(const char* name) {
-    const char* dir = std::getenv("RB_SCREEN_ARTEFACTS");
-    if (dir) (void)savePng(std::string(dir) + "/" + name + ".png", width, height, pixels);
+    const char* env = std::getenv("RB_SCREEN_ARTEFACTS");
+    const std::filesystem::path dir = env ? env : RB_SCREEN_ARTEFACTS_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    (void)savePng((dir / (std::string(name) + ".png")).string(), width, height, pixels);
   }
 
   std::unique_ptr<Window> window;
