@@ -343,7 +343,7 @@ void InternalStartPlayUIPanel::Show() {
   MenuHud* hud = menus::Hud();
   const bool challenge = profile && profile->ChallengeLevelPattern() == 1;
 
-  // 1
+  // The order below matters: later steps hide what earlier ones showed.
   if (profile) profile->isSettlement = false;
   setActive(goTrialRole, false);
   setActive(musicCD, false);
@@ -353,23 +353,19 @@ void InternalStartPlayUIPanel::Show() {
   isReport = false;
   node()->setActive(true);
   shownFrame_ = static_cast<long long>(Time::frameCount());
-  // 2
   if (TokensUIPanel* b = bar()) b->CurrencyData();
   if (lvText) lvText->text = "Lv." + std::to_string(profile ? profile->PlayLevelNumber() : 0);
-  // 3
+  // The run stays frozen under the home screen.
   if (hud) hud->SetIsStop(true);
   setActive(goTap, false);
   setActive(goNewTap, false);
   setActive(goPattern, false);
   setActive(goAd, false);
-  // 4
   if (!challenge && !isResurrection) AnalyticsUtility::GameMode("Normal");
-  // 5
   if (profile) profile->ShowBanner("AdStart", musicPath);
   AnalyticsUtility::UserAdd_NewUserLevels(musicPath);
   AnalyticsUtility::UserAdd_LevelsIn(musicPath);
   if (profile) profile->SetLevelsIn(musicPath, 1);
-  // 6
   ShowNormalStars(profile ? profile->GetNormalPatternStar(musicPath) : 0);
   ShowEndlessStars(profile ? profile->GetEndlessPatternStar(musicPath) : 0);
   ShowEndlessScore(profile ? profile->GetEndlessPatternScore(musicPath) : 0);
@@ -377,13 +373,12 @@ void InternalStartPlayUIPanel::Show() {
   setActive(goDifficultyNormal, musicInfoItem.difficultyType == 0);
   setActive(goDifficultyHard, musicInfoItem.difficultyType == 1);
   setActive(goDifficultyExpert, musicInfoItem.difficultyType == 2);
-  // 7
   setActive(goAnimator, true);
   imageName.clear();
   if (TokensUIPanel* b = bar()) b->ShowHide(true);
 
   if (isResurrection) {
-    // 8
+    // Revive form: only the tap hint over a dimmed level until the HUD clears it.
     setActive(goLevelProgress, false);
     setActive(setButton, false);
     setActive(loginRewardButton, false);
@@ -398,17 +393,16 @@ void InternalStartPlayUIPanel::Show() {
     setActive(playVideoButton, false);
     if (TokensUIPanel* b = bar()) b->NewShowHide(false);
   } else {
-    // 9.1 (the board and dice buttons belong to the event scheduler and wait for it)
+    // Normal form. The board and dice buttons belong to the event scheduler and wait for it.
     setActive(goLevelProgress, true);
     if (lvText) setActive(lvText->node()->parent(), true);
     ShowOrHide(loginRewardButton, static_cast<bool>(MenuHooks::openLoginReward));
     setActive(monopolyButton, false);
     setActive(playDiceButton, false);
-    // 9.2
+    // The challenge shows on a new challenge day, or while its stars are not all won.
     ShowOrHide(challengeLevelButton,
                MenuHooks::showChallengeLevel && profile &&
                    (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
-    // 9.4
     setActive(setButton, true);
     setActive(goStart, true);
     ShowOrHide(musicButton, static_cast<bool>(MenuHooks::openSongList));
@@ -416,19 +410,17 @@ void InternalStartPlayUIPanel::Show() {
     setActive(goShopRedPoint, profile && profile->RoleUnlockRedPoint() == 1);
     setActive(goMusicRedPoint,
               profile && (profile->MusicUnlockRedPoint() == 1 || profile->GetActivitesMusicInfo() != nullptr));
-    // 9.5
     isInput = true;
     setActive(goBG, false);
-    // 9.6: shown on normal; the level's mode is left as it is.
+    // The mode switch is shown set to normal; the level's mode is left as it is.
     if (profile && profile->GetThreeStarNumber() > 2) {
       setActive(goPattern, true);
       if (patternUIToggleRoot) patternUIToggleRoot->SetToggleIndex(0);
     }
-    // 9.7
     if (hud) hud->InternalUIStartAnimatorStart();
     if (SkillEffectAnimator::Instance) SkillEffectAnimator::Instance->InitPool();
     if (hud) hud->InternalUIStartAnimatorDeath(gameData, true);
-    // 9.8
+    // The first-run guide, once per launch at most, until it is marked done.
     if (profile && profile->GuideInternalStart() == 0 && !profile->isGuideUI) {
       if (TokensUIPanel* b = bar()) b->ShowHide(false);
       setActive(goGuide, true);
@@ -449,12 +441,11 @@ void InternalStartPlayUIPanel::Show() {
       isGuide = false;
       ShowActivitesMusic();
     }
-    // 9.9
     if (profile && profile->isMusicDisable) {
       if (MenuHooks::openSongList) MenuHooks::openSongList();
       profile->isMusicDisable = false;
     }
-    // 9.10
+    // Challenge pattern: play only.
     if (challenge) {
       setActive(goStart, false);
       setActive(setButton, false);
@@ -467,25 +458,22 @@ void InternalStartPlayUIPanel::Show() {
       setActive(monopolyButton, false);
       setActive(playDiceButton, false);
     }
-    // 9.11
+    // A running trial resumes its countdown from the wall clock.
     trialResume_.cancel();
     if (Engine::exists())
       trialResume_ = Engine::current().scheduler().nextFrame(this, [this] {
         if (menus::Profile() && menus::Profile()->NewRoleOnTrialData() == 1) UpdateTime();
       });
-    // 9.12
     setActive(playVideoButton, false);
   }
-  // 10
+  // Progress panel and pause button stay hidden while home is up.
   if (hud) {
     hud->StartShowHide(false);
     hud->StopButtonHide(false);
   }
-  // 11
   if (musicNameText) musicNameText->text = musicName;
   if (musicArtNameText) musicArtNameText->text = artMusicName;
   if (maxText) maxText->text = std::to_string(profile ? profile->GetMaxScore(musicPath) : 0);
-  // 12
   if (bgImage) {
     BaseGameController* ctrl = BaseGameController::theCtrl;
     ThemeController* theme = ctrl ? ctrl->GetThemeController() : nullptr;

@@ -31,7 +31,7 @@ MenuHud* Hud();
 // and badge flights are measured in.
 Vec3 CanvasPoint(const Node* n);
 
-// Keyboard: true when `panel` is the top screen of the UI root (the last active panel of the
+// Keyboard, called when a key the screen answers went down: true when `panel` is the top screen of the UI root (the last active panel of the
 // Notification layer, else of the Normal layer) and no other screen took a key this frame.
 // A screen shown in this frame answers no key, so the key that opened it does not also close it.
 bool TakeKeys(const Node* panel, long long shownFrame);
