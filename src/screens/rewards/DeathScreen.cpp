@@ -38,9 +38,9 @@ void DeathScreen::Show(const GameData& data, int type) {
   typeNumber = type;
   gameData = data;
   if (continueButton) continueButton->interactable = true;
-  if (RewardsHooks::hud) {
-    RewardsHooks::hud->SetIsStay(false);
-    RewardsHooks::hud->SetIsStop(true);
+  if (RewardsHud* hud = rewards::Hud()) {
+    hud->SetIsStay(false);
+    hud->SetIsStop(true);
   }
 
   // After the guide a run that scored nothing is simply over: a revive would start from zero.
@@ -89,9 +89,9 @@ void DeathScreen::Show(const GameData& data, int type) {
 
   for (kit::Tips* t : {goTips, goDiamondTips, goContinueTips})
     if (t) t->node()->setActive(false);
-  if (RewardsHooks::hud) {
-    RewardsHooks::hud->HideProgressScore();
-    RewardsHooks::hud->HpHide();
+  if (RewardsHud* hud = rewards::Hud()) {
+    hud->HideProgressScore();
+    hud->HpHide();
   }
   if (diamondSumText) diamondSumText->text = std::to_string(profile ? profile->PlayerDiamond() : 0);
   if (progressText) progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
@@ -183,7 +183,7 @@ void DeathScreen::GuideButtonCilck() {
 }
 
 void DeathScreen::RewardCallback() {
-  if (RewardsHooks::hud) RewardsHooks::hud->SetIsStop(false);
+  if (RewardsHud* hud = rewards::Hud()) hud->SetIsStop(false);
   Hide();
   GameCacheData* profile = rewards::Profile();
   const std::string song = rewards::CurrentSongId();
@@ -192,7 +192,7 @@ void DeathScreen::RewardCallback() {
   AnalyticsUtility::Track_Level_Revive(song, reviveType, ProgressPercent(gameData.Progress), gameData.Score,
                                        gameData.ReviveTime + 1);
   if (BaseGameController::theCtrl) BaseGameController::theCtrl->Revive();
-  if (RewardsHooks::hud) RewardsHooks::hud->ShutBG();
+  if (RewardsHud* hud = rewards::Hud()) hud->ShutBG();
 }
 
 // ---- the end of the run -----------------------------------------------------------------------
@@ -208,7 +208,7 @@ void DeathScreen::GameOver() {
   const bool bothBodies = BaseGameController::theCtrl && BaseGameController::theCtrl->IsShowingPartner();
   int type = typeNumber;
   if (bothBodies && (type == 1 || type == 2)) type += 2;
-  RewardsHud* hud = RewardsHooks::hud;
+  RewardsHud* hud = rewards::Hud();
   AnalyticsUtility::Track_Level_Fail(song, static_cast<float>(ProgressPercent(gameData.Progress)), type, gameData.Score,
                                      0, {}, gameData.ReviveTime, rewards::IsDayNew(),
                                      profile ? profile->playLevelType : std::string(), starCrownCount,

@@ -2,6 +2,8 @@
 
 #include "boot/GameManager.h"
 #include "boot/Launch.h"
+#include "level/InternalUIController.h"
+#include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/RectTransform.h"
@@ -25,6 +27,42 @@ float SoundVolume() { return Profile() ? static_cast<float>(Profile()->SoundSwit
 
 void PlaySound(std::string_view cue) {
   if (RewardsHooks::playSound) RewardsHooks::playSound(cue, SoundVolume());
+}
+
+namespace {
+
+// The level's HUD under the result screens' view of it.
+class ControllerHud final : public RewardsHud {
+ public:
+  InternalUIController* hud = nullptr;
+  void SetIsStay(bool isStay) override { hud->isStay = isStay; }
+  void SetIsStop(bool isStop) override { hud->isStop = isStop; }
+  void Hide() override { hud->Hide(); }
+  void HideProgressScore() override {
+    if (hud->progressScoreUIPanel) hud->progressScoreUIPanel->Hide();
+  }
+  void ResetProgressScore() override {
+    if (hud->progressScoreUIPanel) hud->progressScoreUIPanel->InitHide();
+  }
+  void HpHide() override {
+    if (hud->goHp) hud->goHp->setActive(false);
+  }
+  void ShutBG() override { hud->ShutBG(); }
+  int Energy() const override { return hud->energy; }
+  bool IsEnergy() const override { return hud->isEnergy; }
+  int Duration() const override { return hud->duration; }
+};
+
+}  // namespace
+
+RewardsHud* Hud() {
+  if (RewardsHooks::hud) return RewardsHooks::hud;
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  // Only a HUD the level has already made: asking for it here must not build one.
+  if (!root || !root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) return nullptr;
+  static ControllerHud adapter;
+  adapter.hud = root->GetInternalUIController();
+  return adapter.hud ? &adapter : nullptr;
 }
 
 void ShowTokens(bool isShow) {

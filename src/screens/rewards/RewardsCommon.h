@@ -14,6 +14,7 @@ namespace rb {
 
 class GameCacheData;
 class Node;
+class RewardsHud;
 
 namespace rewards {
 
@@ -27,6 +28,10 @@ std::string CurrentSongId();
 // 1 with sound on, 0 with it off (1 without a profile).
 float SoundVolume();
 void PlaySound(std::string_view cue);
+
+// The HUD the screens drive: the installed hook, else the UI root's own in-level HUD once the
+// level has made it; none in a root without one.
+RewardsHud* Hud();
 
 // The screens of the menus reached through the panel root, unless a hook slot replaces them:
 // the currency bar shown, its coin flight (landing at once without a bar), and the home

@@ -68,7 +68,7 @@ void SettlementUIPanel::Show(const GameData& data) {
   starsBefore_ = profile ? profile->GetMusicStarCrownCount(song) : 0;
   AnalyticsUtility::UserAdd_NewUserLevelsWin(song);
   AnalyticsUtility::UserAdd_LevelsWin(song);
-  if (RewardsHooks::hud) RewardsHooks::hud->Hide();
+  if (RewardsHud* hud = rewards::Hud()) hud->Hide();
   if (profile) {
     profile->SetPlayLevelNumber(profile->PlayLevelNumber() + 1);
   }
@@ -78,10 +78,10 @@ void SettlementUIPanel::Show(const GameData& data) {
   score = gameData.Score;
   if (goVictoryParticle) goVictoryParticle->setActive(false);
   gameData.ScoreNoConver = kBaseGold;
-  if (RewardsHooks::hud) RewardsHooks::hud->SetIsStop(true);
+  if (RewardsHud* hud = rewards::Hud()) hud->SetIsStop(true);
   AnalyticsUtility::Track_Ads_Show("AdSettleReward", song);
 
-  if (RewardsHooks::hud) RewardsHooks::hud->ResetProgressScore();
+  if (RewardsHud* hud = rewards::Hud()) hud->ResetProgressScore();
   if (profile && profile->InternalGuide() == 0) profile->SetInternalGuide(1);
 
   // The results.
@@ -100,7 +100,7 @@ void SettlementUIPanel::Show(const GameData& data) {
   HeadShow();
 
   {
-    RewardsHud* hud = RewardsHooks::hud;
+    RewardsHud* hud = rewards::Hud();
     AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime, rewards::IsDayNew(),
                                           profile ? profile->playLevelType : std::string(), hud ? hud->Energy() : 0,
                                           hud ? hud->IsEnergy() : false, hud ? hud->Duration() : 0, 0, 0,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RewardsFixture.h"
+#include "level/InternalUIController.h"
+#include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Ui.h"
@@ -141,6 +143,32 @@ TEST_F(DeathScreenTest, FreeReviveHandsTheRunBackToTheHomeScreenAndTheLevel) {
   ASSERT_FALSE(hud.calls.empty());
   EXPECT_EQ(hud.calls.front(), "isStop=0");
   EXPECT_EQ(hud.calls.back(), "ShutBG");
+}
+
+TEST_F(DeathScreenTest, DrivesTheLevelsOwnHudWhenNoHudHookIsInstalled) {
+  RewardsHooks::hud = nullptr;
+  InternalUIController::RegisterTemplate();
+  root->node()->destroy();
+  frames(1);
+  root = InternalUIRootUIPanel::Create(canvasNode);
+  InternalUIController* levelHud = root->GetInternalUIController();
+  ASSERT_NE(levelHud, nullptr);
+  levelHud->Init(nullptr);
+  levelHud->isStop = false;
+  levelHud->isStay = true;
+  ASSERT_TRUE(levelHud->progressScoreUIPanel);
+  levelHud->progressScoreUIPanel->node()->setActive(true);
+  levelHud->goHp->setActive(true);
+
+  scoreSongs(1);
+  d = death();
+  d->Show(run(200, 0.3f), 1);
+  EXPECT_TRUE(levelHud->isStop);
+  EXPECT_FALSE(levelHud->isStay);
+  EXPECT_FALSE(levelHud->progressScoreUIPanel->node()->activeSelf());
+  EXPECT_FALSE(levelHud->goHp->activeSelf());
+  d->goGuideButton->press();
+  EXPECT_FALSE(levelHud->isStop);  // the run goes on from the home screen's revive form
 }
 
 TEST_F(DeathScreenTest, VideoReviveThatFailsResumesTheCountdownAndReplaysTheTipAndOneThatPaysRevives) {
