@@ -206,8 +206,7 @@ void DeathScreen::GameOver() {
   const std::string song = rewards::CurrentSongId();
   starCrownCount = GameCacheData::StarsForProgress(gameData.Progress);
   const bool bothBodies = BaseGameController::theCtrl && BaseGameController::theCtrl->IsShowingPartner();
-  int type = typeNumber;
-  if (bothBodies && (type == 1 || type == 2)) type += 2;
+  const int type = AnalyticsUtility::DeathType(typeNumber, bothBodies);
   RewardsHud* hud = rewards::Hud();
   AnalyticsUtility::Track_Level_Fail(song, static_cast<float>(ProgressPercent(gameData.Progress)), type, gameData.Score,
                                      0, {}, gameData.ReviveTime, rewards::IsDayNew(),

@@ -45,8 +45,10 @@ TEST_F(DeathScreenTest, CountdownTicksEveryWholeSecondWhileTheLevelIsPausedAndOf
   EXPECT_TRUE(d->isStop);
   EXPECT_FLOAT_EQ(d->fillAmountImage->fillAmount, 0.f);
   EXPECT_FALSE(noThanksUp());
-  ticks64(19);  // 0.297 s
+  ticks64(17);
+  tap(Key::Escape);  // 0.297 s: nothing to decline with yet
   EXPECT_FALSE(noThanksUp());
+  EXPECT_TRUE(d->node()->activeSelf());
   ticks64(1);  // 0.3125 s
   EXPECT_TRUE(noThanksUp());
 
@@ -56,7 +58,7 @@ TEST_F(DeathScreenTest, CountdownTicksEveryWholeSecondWhileTheLevelIsPausedAndOf
   EXPECT_TRUE(d->node()->activeSelf());
   EXPECT_TRUE(level->calls.empty());
 
-  d->noThanksButton->press();
+  tap(Key::Escape);
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(level->calls, (std::vector<std::string>{"ResetLevel"}));
   EXPECT_EQ(d->starCrownCount, 1);  // 0.5 of the song: one star
@@ -132,10 +134,7 @@ TEST_F(DeathScreenTest, FreeReviveHandsTheRunBackToTheHomeScreenAndTheLevel) {
   d->Show(run(420, 0.25f), 1);
   ASSERT_EQ(d->offer, DeathScreen::Offer::Free);
   hud.calls.clear();
-  Input::key(Key::Enter, true);
-  ticks64(1);
-  Input::key(Key::Enter, false);
-  ticks64(1);
+  tap(Key::Enter);
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(d->reviveType, "Free");
   EXPECT_EQ(homeCalls, (std::vector<std::string>{"InitDeath song_2 score 420 revive"}));

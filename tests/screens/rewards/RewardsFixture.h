@@ -14,6 +14,7 @@
 #include "data/DataCfg.h"
 #include "level/BaseGameController.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/store/MemorySettingsStore.h"
@@ -100,6 +101,13 @@ class RewardsFixture : public UiFixture {
     log::setQuiet(false);
   }
 
+  // One press and release of a key, a frame each.
+  void tap(Key k) {
+    Input::key(k, true);
+    ticks64(1);
+    Input::key(k, false);
+    ticks64(1);
+  }
   // A new player: an empty store and a profile over it, on the second song.
   void freshProfile() {
     profile.reset();

@@ -97,6 +97,27 @@ TEST_F(SettlementTest, GoldPaidOnceWithOrWithoutTheVideoAndTheRoleBonus) {
   }
 }
 
+TEST_F(SettlementTest, KeysPressTheVideoButtonAndDeclineOnceTheDeclineButtonIsUp) {
+  struct Case {
+    Key key;
+    float wait;
+    int gold;
+  };
+  const Case cases[] = {{Key::Escape, 0.5f, 0}, {Key::Escape, 1.1f, 112}, {Key::Space, 0.f, 560}, {Key::Enter, 0.f, 560}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    freshProfile();
+    AdHooks::isDebug = true;
+    s = settlement();
+    s->Show(won(1000, 1.f, 12));
+    seconds(c.wait);
+    s->SetMarker(0);
+    tap(c.key);
+    EXPECT_EQ(profile->PlayerGold(), c.gold);
+    s->Hide();
+  }
+}
+
 TEST_F(SettlementTest, VideoThatFailsPaysNothingAndLetsTheMarkerSlideAgain) {
   s = settlement();
   s->Show(won(1000, 1.f, 12));
