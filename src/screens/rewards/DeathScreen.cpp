@@ -143,7 +143,9 @@ void DeathScreen::update() {
 void DeathScreen::AccelerateButtonClick() { countdownTime = std::ceil(countdownTime) - 1; }
 
 void DeathScreen::Resume() {
-  if (node()->activeSelf()) isStop = false;
+  if (!node()->activeSelf()) return;
+  isStop = false;
+  if (continueButton) continueButton->interactable = true;
 }
 
 void DeathScreen::Keys() {
@@ -161,6 +163,8 @@ void DeathScreen::Keys() {
 void DeathScreen::PlayVideoResurrection() {
   reviveType = "Ads";
   isStop = true;
+  // One video at a time: the button comes back when the video fails or closes.
+  if (continueButton) continueButton->interactable = false;
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
   auto failed = [this] {
     Resume();

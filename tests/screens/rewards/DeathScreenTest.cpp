@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RewardsFixture.h"
+#include "ads/ADUtility.h"
+#include "ads/AdSettings.h"
+#include "platform/sdk/AdScriptedSdk.h"
 #include "level/InternalUIController.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
@@ -190,6 +193,43 @@ TEST_F(DeathScreenTest, VideoReviveThatFailsResumesTheCountdownAndReplaysTheTipA
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
   EXPECT_EQ(homeCalls.size(), 1u);
+}
+
+TEST_F(DeathScreenTest, AVideoClosedBeforeItsEndRevivesNothingAndTheNextOneRevives) {
+  AdScriptedSdk sdk;
+  sdk.rewarded.queued = {true, true};
+  AdSettings settings;
+  settings.sdkKey = "key";
+  settings.rewardedUnitId = "rv";
+  auto* service = entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings);
+  service->InitAD();
+  scoreSongs(3);
+  d = death();
+  d->Show(run(800, 0.7f), 1);
+  ticks64(16);
+
+  d->continueButton->press();
+  EXPECT_TRUE(d->isStop);
+  EXPECT_FALSE(d->continueButton->interactable) << "one video at a time";
+  const float left = d->countdownTime;
+  ticks64(8);
+  EXPECT_FLOAT_EQ(d->countdownTime, left) << "halted while the video plays";
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  ASSERT_TRUE(sdk.hide(AdFormat::Rewarded));  // closed early: no reward
+  EXPECT_FALSE(d->isStop);
+  EXPECT_TRUE(d->continueButton->interactable);
+  ticks64(1);
+  EXPECT_LT(d->countdownTime, left);
+  EXPECT_TRUE(level->calls.empty());
+
+  d->continueButton->press();
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  ASSERT_TRUE(sdk.reward());
+  sdk.hide(AdFormat::Rewarded);
+  EXPECT_FALSE(d->node()->activeSelf());
+  EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
+  ticks64(2);
+  EXPECT_FALSE(d->node()->activeSelf()) << "the close after the reward does not bring the offer back";
 }
 
 TEST_F(DeathScreenTest, EndOfTheRunByKindOfRun) {
