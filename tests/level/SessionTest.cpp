@@ -1,0 +1,258 @@
+// The session controller on made-up tracks: taps and where they count, a dot passed unhit,
+// the endless loops' speeds, pitches and lead-ins, pause against the music, the cold-start
+// loading screen and the next level.
+#include <algorithm>
+#include <cmath>
+
+#include "SessionFixture.h"
+#include "data/DataCfg.h"
+#include "level/Railway.h"
+#include "level/Tile.h"
+#include "platform/core/Input.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "profile/GameCacheData.h"
+
+namespace rb::test {
+namespace {
+
+// Taps a second apart from 1 s, then the end a second after the last.
+std::vector<BeatEvent> Taps(int n) {
+  std::vector<BeatEvent> e;
+  for (int i = 0; i < n; ++i) e.push_back({1000 + 1000 * i, 1});
+  e.push_back({1000 + 1000 * n, 100});
+  return e;
+}
+
+class SessionTest : public SessionFixture {
+ protected:
+  void Tap(Vec2 at) {
+    Input::press(at);
+    frames(1);
+    Input::release(at);
+    frames(1);
+  }
+  float RunnerX() const { return ctrl->GetRunnerPosition().x - ctrl->GetRailwayPosition().x; }
+};
+
+TEST_F(SessionTest, TapsInTheTopTenthAreIgnoredElsewhereAMissedTapKills) {
+  LoadTrack(Taps(3));
+  ctrl->StartRun();
+  frames(5);
+  ctrl->Invincible = false;  // past the start-of-run grace
+  const float x0 = RunnerX();
+  const float h = float(Screen::height());
+  Tap({270, h * 0.95f});
+  frames(30);
+  EXPECT_EQ(RunnerX(), x0) << "no hop";
+  EXPECT_TRUE(ctrl->deaths.empty());
+  EXPECT_TRUE(ctrl->Playing);
+
+  Tap({270, h * 0.5f});
+  ASSERT_EQ(ctrl->deaths.size(), 1u) << "nothing is in range yet, so the tap is fatal";
+  EXPECT_EQ(ctrl->deaths[0].type, 1);
+  EXPECT_FALSE(ctrl->Playing);
+}
+
+TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
+  LoadTrack(Taps(2));
+  Tile* first = ctrl->allTileCopy.front();
+  ctrl->StartRun();
+  for (int i = 0; i < 600 && ctrl->deaths.empty(); ++i) frames(1);
+  ASSERT_EQ(ctrl->deaths.size(), 1u);
+  EXPECT_EQ(ctrl->deaths[0].type, 2);
+  EXPECT_EQ(ctrl->deaths[0].direction, 1) << "the runner was on the left lane";
+  EXPECT_EQ(ctrl->allTileCopy.front(), first);
+  EXPECT_GT(ctrl->GetRailwayPosition().z, first->CentreZ());
+  EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "a death pauses the music";
+}
+
+TEST_F(SessionTest, EndlessLoopsRunFasterWithRaisedPitchAndShorterLeadIns) {
+  // Long enough that the track recycled 50 units behind the runner is ahead of it again.
+  LoadTrack(Taps(10), 10, {0, 0.1f, 0.2f});
+  const float L = ctrl->gameOverLength;
+  const float delay = ctrl->tuning.delayTime;
+  ctrl->autoPlay = true;
+  ctrl->SetIfiniteMode(true);
+  ctrl->StartRun();
+  struct Loop {
+    float speed, pitch, leadIn, startZ;
+  };
+  std::vector<Loop> loops;
+  int seen = 0;
+  std::vector<double> musicAtRestart;
+  bool waiting = false;
+  for (int i = 0; i < 60 * 60 && ctrl->outcome == "running"; ++i) {
+    frames(1, [&] {
+      if (ctrl->currentGameData.IfiniteCount != seen) {
+        seen = ctrl->currentGameData.IfiniteCount;
+        // The lead-in was set in this frame's loop switch and has run for this frame since.
+        loops.push_back({ctrl->stage.railway->SpeedForward, ctrl->maudioSource.pitch(),
+                         ctrl->endlessDelayPlayTimer + kDt, ctrl->GetRunnerPosition().z});
+        waiting = true;
+      }
+      if (waiting && !ctrl->isEndlessDelayPlay) {
+        waiting = false;
+        musicAtRestart.push_back(ctrl->maudioSource.time());
+      }
+    });
+  }
+  ASSERT_EQ(loops.size(), 2u);
+  const float expectSpeed[] = {11, 12};
+  const float expectPitch[] = {1.1f, 1.2f};
+  const float expectLead[] = {0.9f * delay, 0.8f * delay};
+  for (size_t n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n + 2);
+    EXPECT_NEAR(loops[n].speed, expectSpeed[n], 1e-4);
+    EXPECT_NEAR(loops[n].pitch, expectPitch[n], 1e-4);
+    EXPECT_NEAR(loops[n].leadIn, expectLead[n], 1e-4);
+    EXPECT_NEAR(loops[n].startZ, L * float(n + 1), 0.5f);
+  }
+  ASSERT_EQ(musicAtRestart.size(), 2u);
+  for (double t : musicAtRestart) EXPECT_LT(t, 0.05) << "each loop's music starts from the beginning";
+  EXPECT_EQ(ctrl->outcome, "finished");
+  EXPECT_TRUE(ctrl->deaths.empty());
+  EXPECT_GE(ctrl->GetRunnerPosition().z, 3 * L - 0.5f) << "the level ends at three times its length";
+}
+
+TEST_F(SessionTest, PauseResumesTheMusicOnlyWhileItBelongsToTheRun) {
+  LoadTrack(Taps(3));
+  ctrl->autoPlay = true;
+  ctrl->StartRun();
+  frames(10);
+  ctrl->Pause(true);
+  frames(5);
+  ctrl->Pause(false);
+  EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "still in the lead-in: the music waits for its beat";
+
+  double drift = 0;
+  for (int i = 0; i < 240; ++i)
+    frames(1, [&] {
+      if (!ctrl->maudioSource.isPlaying()) return;
+      const double songTime = ctrl->stage.railway->ExactZ() / ctrl->Speed - ctrl->tuning.delayTime;
+      drift = std::max(drift, std::abs(songTime - ctrl->maudioSource.time()));
+    });
+  ASSERT_TRUE(ctrl->maudioSource.isPlaying());
+  EXPECT_LT(drift, 1e-3) << "the pause held the railway and the count-down alike";
+
+  ctrl->Pause(true);
+  EXPECT_FALSE(ctrl->Playing);
+  ctrl->Pause(false);
+  EXPECT_TRUE(ctrl->maudioSource.isPlaying());
+
+  for (int i = 0; i < 600 && ctrl->GetRunnerPosition().z < ctrl->gameOverLength; ++i) frames(1);
+  ctrl->Pause(true);
+  ctrl->Pause(false);
+  EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "past the end the music does not start again";
+}
+
+TEST_F(SessionTest, ColdStartLoadingScreenAndTheAppOpenAdvert) {
+  struct Case {
+    const char* name;
+    bool initLoading;
+    int loginTime;
+    bool adReady;
+    std::vector<std::string> expect;
+  };
+  const std::vector<Case> cases = {
+      {"later scene switch", false, 3, false, {"Hide+banner"}},
+      {"very first launch", true, 1, true, {"Hide"}},
+      {"advert ready", true, 2, true, {"AppOpen", "Hide"}},
+      {"no advert within 5 s", true, 2, false, {"WaitStart", "Hide", "Waited:5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingBoot boot;
+    boot.initLoading = c.initLoading;
+    boot.loginTime = c.loginTime;
+    boot.adAvailable = c.adReady;
+    LevelBoot::Instance = &boot;
+    LoadTrack(Taps(2));
+    frames(60 * 6);
+    if (boot.adClosed) {
+      boot.adClosed();
+      frames(1);
+    }
+    EXPECT_EQ(boot.calls, c.expect);
+    EXPECT_FALSE(boot.initLoading);
+    LevelBoot::Instance = nullptr;
+  }
+}
+
+TEST_F(SessionTest, ResetLevelPutsTheSameSongBackAtItsStart) {
+  LoadTrack(Taps(3));
+  const size_t pending = ctrl->allTileCopy.size();
+  ctrl->autoPlay = true;
+  ctrl->StartRun();
+  frames(200);
+  ASSERT_GT(ctrl->currentGameData.Score, 0);
+  ASSERT_LT(ctrl->allTileCopy.size(), pending);
+  ctrl->ResetLevel();
+  frames(1);
+  EXPECT_EQ(ctrl->GetRailwayPosition(), Vec3{});
+  EXPECT_EQ(ctrl->allTileCopy.size(), pending);
+  EXPECT_EQ(ctrl->currentGameData.Score, 0);
+  EXPECT_EQ(ctrl->currentGameData.MaxLength, ctrl->gameOverLength);
+  EXPECT_TRUE(ctrl->Invincible);
+  EXPECT_TRUE(ctrl->isDelayPlay);
+  EXPECT_FALSE(ctrl->maudioSource.isPlaying());
+  EXPECT_LT(RunnerX(), 0) << "left lane";
+  // And it plays through again.
+  ctrl->StartRun();
+  for (int i = 0; i < 60 * 20 && ctrl->outcome == "running"; ++i) frames(1);
+  EXPECT_EQ(ctrl->outcome, "finished");
+  EXPECT_TRUE(ctrl->deaths.empty());
+}
+
+TEST_F(SessionTest, NextLevelReloadsOnlyTheTrackInTheSameSceneElseSwitchesScenes) {
+  MemorySettingsStore store;
+  GameCacheData profile(store);
+  ASSERT_TRUE(profile.Awake());
+  datatable_level a, b, c;
+  a.id = 1, a.musicPath = "Made", a.scene = "LevelNeon", a.baseSpeed = 10;
+  b.id = 2, b.musicPath = "Next", b.scene = "LevelNeon", b.baseSpeed = 12;
+  c.id = 3, c.musicPath = "Far", c.scene = "LevelAurora", c.baseSpeed = 12;
+  DataCfg::datatable_levels = {{1, a}, {2, b}, {3, c}};
+  RecordingBoot boot;
+  LevelBoot::Instance = &boot;
+  LoadTrack(Taps(2));
+  boot.calls.clear();
+
+  profile.SetPlayerPlayMusicID("Next");
+  ctrl->GoNextLevel();
+  EXPECT_TRUE(ctrl->IsLoadingSong) << "same scene: the beat track loads again";
+  EXPECT_EQ(ctrl->musicInfo.musicPath, "Next");
+  EXPECT_EQ(std::count(boot.calls.begin(), boot.calls.end(), "GotoLevel"), 0);
+  boot.calls.clear();  // (this test has no catalogue, so the load itself fails)
+  profile.SetPlayerPlayMusicID("Far");
+  ctrl->GoNextLevel();
+  EXPECT_TRUE(boot.calls.empty()) << "ignored while a load runs";
+
+  ctrl->IsLoadingSong = false;
+  ctrl->GoNextLevel();
+  EXPECT_EQ(boot.calls, std::vector<std::string>{"GotoLevel"});
+  LevelBoot::Instance = nullptr;
+  DataCfg::Reset();
+}
+
+TEST_F(SessionTest, AReportOfTheRunIsWrittenWhenItEnds) {
+  const std::string path = ::testing::TempDir() + "level_report.json";
+  GameControllerForRuntime::reportPath = path;
+  LoadTrack(Taps(3));
+  ctrl->autoPlay = true;
+  ctrl->StartRun();
+  for (int i = 0; i < 60 * 20 && ctrl->outcome == "running"; ++i) frames(1);
+  auto report = readJsonFile(path);
+  ASSERT_TRUE(report.ok()) << report.error();
+  const Json& j = report.value();
+  EXPECT_EQ(j["song"], "Made");
+  EXPECT_EQ(j["outcome"], "finished");
+  EXPECT_EQ(j["stars"], 3);
+  EXPECT_EQ(j["gameData"]["Score"], 1 + 2 + 3);
+  EXPECT_EQ(j["gameData"]["IsSuccess"], true);
+  EXPECT_TRUE(j["deaths"].empty());
+  EXPECT_GT(j["frames"].get<int>(), 100);
+  EXPECT_GE(j["frameTimeMs"]["p99"].get<double>(), j["frameTimeMs"]["p50"].get<double>());
+}
+
+}  // namespace
+}  // namespace rb::test
