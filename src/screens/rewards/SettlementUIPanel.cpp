@@ -88,7 +88,8 @@ void SettlementUIPanel::Show(const GameData& data) {
   const datatable_level* row = profile ? profile->GetMusicInfoItem(song) : nullptr;
   if (musicNameText) musicNameText->text = row && !row->musicName.empty() ? row->musicName : song;
   if (artName) artName->text = row ? row->artName : std::string();
-  if (titleText) titleText->text = gameData.IsSuccess ? "Song complete!" : "Endless run over";
+  if (titleText)
+    titleText->text = gameData.IsSuccess ? "Song complete!" : gameData.IsIfiniteMode ? "Endless run over" : "Results";
   getStarCrownCount = StarCrownSettlementMethods(gameData.Progress);
   if (getStarCrownCount >= 1) {
     if (goVictoryParticle) goVictoryParticle->setActive(true);

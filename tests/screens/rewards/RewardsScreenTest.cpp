@@ -132,5 +132,18 @@ TEST_F(RewardsScreenTest, SettlementWithThreeStarsAndTheMultiplier) {
   EXPECT_GT(count(rectOf("MusicNameText"), white), 150);
 }
 
+TEST_F(RewardsScreenTest, EndlessSettlementWithTwoCrownsOfThree) {
+  GameData g = run(91200, 0.7f);
+  g.IsIfiniteMode = true;
+  g.IfiniteCount = 1;
+  settlement()->Show(g);
+  frames(130);
+  shoot("rewards_settlement_endless.png");
+  EXPECT_EQ(settlement()->sumStarCrownCount, 5);
+  EXPECT_GT(count(rectOf("Crowns/Icon1/Lit/Icon"), golden), 300);
+  EXPECT_EQ(count(rectOf("Crowns/Icon2/Dim"), golden), 0);
+  EXPECT_GT(count(rectOf("TitleText"), golden), 100);
+}
+
 }  // namespace
 }  // namespace rb::test
