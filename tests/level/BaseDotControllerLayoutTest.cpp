@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "TrackFixture.h"
 #include "level/ComboController.h"
@@ -204,6 +205,28 @@ TEST_F(LayoutTest, LinesJoinTheDotsFromTheStartMarkerToTheFinishPoint) {
   EXPECT_TRUE(std::is_sorted(ctrl->allPlaced.begin(), ctrl->allPlaced.end(),
                              [](auto* a, auto* b) { return a->node()->position().z < b->node()->position().z; }));
   EXPECT_EQ(std::count(ctrl->allPlaced.begin(), ctrl->allPlaced.end(), static_cast<BaseElement*>(ctrl->allLine[4])), 0);
+}
+
+TEST_F(LayoutTest, ABrokenTemplateLosesItsDotsButNotTheRestOfTheTrack) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  };
+  const Case cases[] = {
+      {"a template without its dot", [this] { templates->allDotThrough = {[] { return std::make_unique<Node>("Bare"); }}; }},
+      {"a template that makes nothing", [this] { templates->allDotThrough = {[] { return std::unique_ptr<Node>(); }}; }},
+      {"no template at all", [this] { templates->allDotThrough.clear(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    templates->UseBuiltIn();
+    c.breakIt();
+    Layout({{0, 1}, {500, 24}, {1000, 1}});
+    ASSERT_EQ(ctrl->allTile.size(), 2u);  // the no-cross dot and the end marker
+    EXPECT_EQ(ctrl->allTile[0]->dotType, DotType::NotThrough);
+    EXPECT_EQ(ctrl->allLine.size(), 2u);
+    frames();
+  }
 }
 
 TEST_F(LayoutTest, ALayoutReplacesThePreviousOneWhole) {
