@@ -1,0 +1,146 @@
+// The menu screens over a real level session: the level shows the home screen when its song
+// is laid out, play starts the run, the HUD's stop button and a focus loss open the pause
+// screen, resuming lets the run go on, and leaving resets the level.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/DataCfg.h"
+#include "level/GameControllerForRuntime.h"
+#include "level/InternalUIController.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "profile/GameCacheData.h"
+#include "screens/menus/InternalStartPlayUIPanel.h"
+#include "screens/menus/MenuHooks.h"
+#include "screens/menus/MenuLevelScreens.h"
+#include "screens/menus/MenuTemplates.h"
+#include "screens/menus/StopUIPanel.h"
+#include "ui/InternalUIRootUIPanel.h"
+
+namespace rb::test {
+namespace {
+
+class RealLevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setQuiet(true);
+    Clock::install(&clock);
+    profile = std::make_unique<GameCacheData>(store);
+    profile->Awake();
+    profile->SetGuideInternalStart(1);
+    audio = std::make_unique<AudioEngine>();
+    GameControllerForRuntime::audioEngine = audio.get();
+    engine = std::make_unique<Engine>();
+    InternalUIRootUIPanel::ClearPanelTemplates();
+    RegisterMenuTemplates();
+    screens.Install();
+    scene = engine->scenes().loadEntryScene("Level");
+    ctrl = GameControllerForRuntime::BuildLevelScene(*scene);
+    frames(1);
+  }
+  void TearDown() override {
+    engine.reset();
+    InternalUIRootUIPanel::ClearPanelTemplates();
+    GameControllerForRuntime::audioEngine = nullptr;
+    MenuHooks::Clear();
+    audio.reset();
+    profile.reset();
+    DataCfg::Reset();
+    Clock::install(nullptr);
+    log::setQuiet(false);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine->runFixed(1, 1.f / 60);
+      audio->update(1.f / 60);
+    }
+  }
+  // Taps a second apart from 1 s, laid out directly from a made-up track over a quiet clip.
+  void LoadSong() {
+    auto t = std::make_shared<BeatTrack>();
+    t->name = "Made";
+    t->sampleRate = 1000;
+    for (int i = 0; i < 5; ++i) t->tracks["Made"].push_back({1000 + 1000 * i, 1});
+    t->tracks["Made"].push_back({6000, 100});
+    datatable_level song;
+    song.id = 1;
+    song.musicPath = "Made";
+    song.musicName = "Made Song";
+    song.scene = "LevelNeon";
+    song.baseSpeed = 10;
+    song.speedAdd = {0, 0, 0};
+    ctrl->musicInfo = song;
+    std::vector<float> pcm(size_t(48000 * 2 * 10), 0.f);
+    auto clip = AudioClip::fromSamples("Made", pcm.data(), 48000 * 10, 2, 48000);
+    ctrl->LoadFinish(t, clip.ok() ? clip.value() : AudioClipPtr{});
+    frames(1);
+  }
+  InternalStartPlayUIPanel* home() const { return InternalUIRootUIPanel::Instance->GetInternalStartUIPanel(); }
+  StopUIPanel* stop() const { return InternalUIRootUIPanel::Instance->GetStopUIPanel(); }
+
+  ManualClock clock{LocalDateTime{2026, 3, 5, 12, 0, 0, 0}};
+  MemorySettingsStore store;
+  std::unique_ptr<GameCacheData> profile;
+  std::unique_ptr<AudioEngine> audio;
+  std::unique_ptr<Engine> engine;
+  MenuLevelScreens screens;
+  Scene* scene = nullptr;
+  GameControllerForRuntime* ctrl = nullptr;
+};
+
+TEST_F(RealLevelTest, HomePlayPauseAndResumeOverTheRunningLevel) {
+  LoadSong();
+  ASSERT_NE(InternalUIRootUIPanel::Instance, nullptr);
+  ASSERT_TRUE(home()->node()->activeSelf());
+  EXPECT_EQ(home()->musicNameText->text, "Made Song");
+  InternalUIController* hud = ctrl->internalUI;
+  ASSERT_NE(hud, nullptr);
+  EXPECT_TRUE(hud->isStop);
+  EXPECT_FALSE(ctrl->Running);
+
+  frames(40);
+  home()->playButton->press();
+  EXPECT_TRUE(ctrl->Running);
+  EXPECT_TRUE(ctrl->Playing);
+  EXPECT_FALSE(hud->isStop);
+  EXPECT_FALSE(home()->node()->activeSelf());
+  frames(10);
+
+  hud->StopButtonClick();
+  ASSERT_TRUE(stop()->node()->activeSelf());
+  EXPECT_TRUE(stop()->quitButton->node()->activeSelf());
+  EXPECT_FALSE(ctrl->Playing);
+  stop()->resumrButton->press();
+  EXPECT_TRUE(ctrl->Playing);
+
+  // Losing focus pauses with no way out but resuming, and only once.
+  hud->OnApplicationFocus(false);
+  ASSERT_TRUE(stop()->node()->activeSelf());
+  EXPECT_FALSE(stop()->quitButton->node()->activeSelf());
+  hud->OnApplicationFocus(false);
+  EXPECT_TRUE(stop()->node()->activeSelf());
+  stop()->resumrButton->press();
+  EXPECT_TRUE(ctrl->Playing);
+}
+
+TEST_F(RealLevelTest, LeavingFromThePauseResetsTheLevel) {
+  LoadSong();
+  frames(40);
+  home()->playButton->press();
+  frames(30);
+  ctrl->internalUI->StopButtonClick();
+  stop()->QuitButtonCilck();
+  stop()->YesButtonCilck();
+  frames(2);
+  EXPECT_FALSE(stop()->node()->activeSelf());
+  EXPECT_FALSE(ctrl->Running);
+  EXPECT_EQ(ctrl->currentGameData.Progress, 0.f);
+}
+
+}  // namespace
+}  // namespace rb::test
