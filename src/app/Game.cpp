@@ -10,6 +10,16 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "boot/GameRuntime.h"
+#include "level/GameControllerForRuntime.h"
+#include "platform/assets/LocalAssetCatalogue.h"
+#include "platform/core/Clock.h"
+#include "platform/sdk/NotificationService.h"
+#include "profile/GameCacheData.h"
+#include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/RewardsPanels.h"
+#include "ui/UiDump.h"
+#include "ui/UiGallery.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Input.h"
@@ -33,7 +43,13 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
+
+std::string exeDir() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
 
 // Counts frames over half-second windows for --show-fps.
 class FpsCounter {
@@ -73,6 +89,14 @@ int runGame(const Options& options) {
     }
     script = std::make_unique<ScriptPlayer>(std::move(*parsed));
   }
+
+  // --now: the game's local clock starts at that moment and runs on from there.
+  std::unique_ptr<OffsetClock> startClock;
+  if (!options.now.empty()) {
+    startClock = std::make_unique<OffsetClock>(*LocalDateTime::parse(options.now));
+    rb::Clock::install(startClock.get());
+  }
+  if (options.openedFromNotification > 0) setOpenedFromNotification(options.openedFromNotification);
 
   if (!Paths::init(options.dataDir)) {
     log::error("cannot prepare the data folders; giving up");
@@ -135,22 +159,56 @@ int runGame(const Options& options) {
   AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
   AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
   AudioEngine* audioPtr = audio.get();
-  engine->scenes().registerScene("Entry", 0, [audioPtr](Scene& s) {
-    s.createNode("Launch");
-    buildDemoScene(s, audioPtr);
-  });
-  engine->scenes().loadEntryScene("Entry");
+  std::unique_ptr<GameRuntime> game;
+  if (options.uiGallery) {
+    engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
+    engine->scenes().loadEntryScene("Entry");
+  } else if (options.demo) {
+    engine->scenes().registerScene("Entry", 0, [audioPtr](Scene& s) {
+      s.createNode("Launch");
+      buildDemoScene(s, audioPtr);
+    });
+    engine->scenes().loadEntryScene("Entry");
+  } else {
+    RegisterMenuTemplates();
+    RegisterRewardsPanels();
+    GameControllerForRuntime::audioEngine = audioPtr;
+    GameControllerForRuntime::reportPath = options.report;
+    if (!options.report.empty()) std::filesystem::remove(options.report);
+    GameRuntimeOptions go;
+    go.contentDir = CatalogueConfig::locateContent(exeDir());
+    go.stateDir = Paths::stateDir();
+    go.cacheDir = Paths::cacheDir();
+    go.version = RB_VERSION;
+    go.isDebug = options.debug;
+    go.isAuto = options.autoPlay || !options.report.empty();
+    go.showFps = options.showFps;
+    go.desktopNotifications = !options.headless;
+    go.deterministicLoads = options.headless;
+    go.buildLevelScene = [](Scene& s) { GameControllerForRuntime::BuildLevelScene(s); };
+    game = std::make_unique<GameRuntime>(*engine, *store, go);
+    if (!options.song.empty()) {
+      // Automation: straight to that song, the first-run guide counted as done.
+      game->profile().SetPlayerPlayMusicID(options.song);
+      if (game->profile().ExternalGuide() == 0) game->profile().SetExternalGuide(1);
+    }
+    if (options.endless) game->profile().GamePattern = 1;
+    AppLifecycle::onFocusChanged().add([&game](bool focused) {
+      if (game) game->OnFocusChanged(focused);
+    });
+    game->Start();
+  }
 
   const bool fixedStep = options.headless;
   const double fixedDt = 1.0 / options.fps;
   const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
   FpsCounter fps;
   int64_t frames = 0;
-  auto last = Clock::now();
+  auto last = SteadyClock::now();
   while (!engine->quitRequested() && !g_stop) {
     double dt = fixedDt;
     if (!fixedStep) {
-      auto now = Clock::now();
+      auto now = SteadyClock::now();
       dt = std::chrono::duration<double>(now - last).count();
       last = now;
       if (frames == 0 || dt <= 0) dt = 1.0 / Screen::refreshRate();
@@ -164,12 +222,14 @@ int runGame(const Options& options) {
     ++frames;
     if (fps.frame(dt) && options.showFps) renderer->setOverlayText(fps.text());
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
+    // An automated run ends once its report is written.
+    if (!options.report.empty() && std::filesystem::exists(options.report)) break;
     if (fixedStep && options.seconds <= 0 && !script) {
       // A headless run without a time limit idles at its frame rate until interrupted.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
     if (frameCap > 0) {
-      auto spent = std::chrono::duration<double>(Clock::now() - last).count();
+      auto spent = std::chrono::duration<double>(SteadyClock::now() - last).count();
       if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
     }
   }
@@ -185,7 +245,11 @@ int runGame(const Options& options) {
       status = 1;
     }
   }
+  if (!options.dumpUi.empty() && !DumpUi(engine->scenes(), options.dumpUi)) status = 1;
   AppLifecycle::reportQuit();
+  if (game) game->OnQuit();
+  game.reset();
+  GameControllerForRuntime::audioEngine = nullptr;
   engine.reset();
   audio.reset();
   input.reset();
@@ -194,6 +258,7 @@ int runGame(const Options& options) {
   fonts.reset();
   AppLifecycle::reset();
   log::setFile("");
+  rb::Clock::install(nullptr);
   return status;
 }
 

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "platform/core/Clock.h"
+
 #ifndef RB_VERSION
 #define RB_VERSION "0.0.0"
 #endif
@@ -46,6 +48,21 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_flag("--show-fps", o.showFps, "Draw the frame rate in the corner");
   app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG on exit (also headless)");
   app.add_option("--script", o.script, "Play timed input from a file ('at 1.25 tap', 'at 10 quit' ...)");
+  app.add_flag("--debug", o.debug, "Development switch: videos grant at once, interstitials are skipped");
+  app.add_flag("--auto", o.autoPlay, "Let the game tap for you");
+  app.add_option("--now", o.now, "Start the game's clock at this local time, e.g. \"2026-12-31 23:59:00\"")
+      ->check([](const std::string& v) {
+        return LocalDateTime::parse(v) ? std::string() : std::string("expected \"YYYY-MM-DD HH:MM:SS\"");
+      });
+  app.add_option("--opened-from-notification", o.openedFromNotification,
+                 "Start as if the player had tapped daily reminder ID")
+      ->check(CLI::Range(1, 1 << 30));
+  app.add_flag("--ui-gallery", o.uiGallery, "Show every widget of the interface kit");
+  app.add_option("--dump-ui", o.dumpUi, "On exit, write every visible widget (path, kind, text, rectangle) as JSON");
+  app.add_flag("--demo", o.demo, "Show the rendering and audio demo instead of the game");
+  app.add_option("--song", o.song, "Play this song (its musicPath) straight away");
+  app.add_option("--report", o.report, "Write the run's report as JSON when it ends, then quit");
+  app.add_flag("--endless", o.endless, "Play the song in endless mode");
 
   ParseOutcome out;
   try {

@@ -50,7 +50,14 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 
   s.catalogue = std::make_unique<LocalAssetCatalogue>(
       CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
-  s.catalogue->attachTo(engine_);
+  if (options_.deterministicLoads) {
+    // Each frame waits for the loads requested before it, so a headless run stepping faster
+    // than real time sees every load complete on the same frame, run after run.
+    LocalAssetCatalogue* catalogue = s.catalogue.get();
+    drainSystem_ = engine_.addSystem(FramePhase::Input, "catalogue", [catalogue] { catalogue->drain(60); });
+  } else {
+    s.catalogue->attachTo(engine_);
+  }
 
   s.profile = std::make_unique<GameCacheData>(store_);
   s.profile->Awake();
@@ -66,6 +73,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 GameRuntime::~GameRuntime() {
   // Scenes hold behaviours that reach these services: they go first.
   engine_.scenes().clear();
+  if (drainSystem_) engine_.removeSystem(drainSystem_);
   Services& s = *services_;
   GameManager::buildLevelScene = nullptr;
   Utilitys::initNotificationSender = nullptr;

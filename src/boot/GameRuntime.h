@@ -32,6 +32,9 @@ struct GameRuntimeOptions {
   bool showFps = false;
   // Desktop notifications through the notification daemon; off in tests.
   bool desktopNotifications = true;
+  // Content loads complete on the frame after they were asked for, whatever the wall clock
+  // (headless runs, which step frames faster than real time).
+  bool deterministicLoads = false;
   // Builds a level scene (the session controller, the track, the HUD) by its scene name.
   std::function<void(Scene&)> buildLevelScene;
 };
@@ -63,6 +66,7 @@ class GameRuntime {
   SettingsStore& store_;
   GameRuntimeOptions options_;
   std::unique_ptr<Services> services_;
+  int drainSystem_ = 0;
 };
 
 }  // namespace rb

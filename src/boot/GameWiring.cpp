@@ -13,6 +13,7 @@
 #include "data/ResourceUpdateReporter.h"
 #include "level/BaseGameController.h"
 #include "level/LevelHud.h"
+#include "level/LevelServices.h"
 #include "platform/scene/Node.h"
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/CrashReportingSdk.h"
@@ -115,6 +116,52 @@ struct AdRevenueFront final : AdRevenueLog {
 struct AdProfileFront final : AdProfile {
   int CompleteLevelNumber() const override { return profile() ? profile()->CompleteLevelNumber() : 0; }
   std::string CurrentMusicPath() const override { return profile() ? profile()->PlayerPlayMusicID() : std::string(); }
+};
+
+// ---- the level's calls upward ---------------------------------------------------------------
+
+struct LevelBootFront final : LevelBoot {
+  static LoadingUIPanel* loading() { return LoadingUIPanel::Instance; }
+  bool IsAuto() const override { return Launch::Auto(); }
+  int LoginTime() const override { return GameManager::Instance ? GameManager::Instance->loginTime : 0; }
+  bool IsDayNew() const override { return dayNew(); }
+  bool InAD() const override { return Launch::Instance && Launch::Instance->InAD; }
+  void GotoLevel() override {
+    if (auto* gm = GameManager::Instance) gm->GotoLevel();
+  }
+  bool IsInitLoading() const override { return loading() && loading()->IsInitLoading; }
+  void SetInitLoading(bool on) override {
+    if (loading()) loading()->IsInitLoading = on;
+  }
+  void LoadingShow() override {
+    if (loading()) loading()->Show(false);
+  }
+  void LoadingProgress(float fraction) override {
+    if (loading()) loading()->Progress(fraction);
+  }
+  void LoadingHide(bool hideBanner) override {
+    if (loading()) loading()->Hide(false, hideBanner);
+  }
+  void LoadingShowFailed(std::function<void()> retry) override {
+    if (loading()) loading()->ShowFailed(std::move(retry));
+  }
+  void LoadingWaitingStart() override {
+    if (loading()) loading()->StartWaiting();
+  }
+  void LoadingWaiting(bool timedOut, float /*seconds*/) override {
+    if (loading()) loading()->Waiting(timedOut);
+  }
+  bool IsAppOpenAvailable() const override { return ADUtility::Instance && ADUtility::Instance->IsOpenAdAvailable(); }
+  void ShowAppOpen(std::function<void()> closed, std::function<void()> failed) override {
+    ADUtility* ads = ADUtility::Instance;
+    if (!ads) {
+      if (failed) failed();
+      return;
+    }
+    ads->HideBanner();
+    AnalyticsUtility::Track_Ads_Splash("AdSplashLogin");
+    ads->ShowAdIfAvailable(std::move(closed), std::move(failed));
+  }
 };
 
 // ---- what the analytics front reads ---------------------------------------------------------
@@ -220,6 +267,7 @@ struct GameWiring::Adapters {
   AdRevenueFront adRevenue;
   GameAnalyticsContext context;
   AnalyticsResourceReporter resourceReports;
+  LevelBootFront levelBoot;
 };
 
 GameWiring::GameWiring(std::string appVersion) : adapters_(std::make_unique<Adapters>(std::move(appVersion))) {
@@ -234,6 +282,7 @@ GameWiring::GameWiring(std::string appVersion) : adapters_(std::make_unique<Adap
   AdHooks::revenueLog = &a.adRevenue;
   AnalyticsUtility::SetContext(&a.context);
   ResourceUpdateReporter::Instance = &a.resourceReports;
+  LevelBoot::Instance = &a.levelBoot;
   Utilitys::attachSceneSwitcher = [](Node& load) { load.addComponent<SwitchSceneUtility>(); };
 }
 
@@ -242,6 +291,7 @@ GameWiring::~GameWiring() {
   AdHooks::Clear();
   AnalyticsUtility::SetContext(nullptr);
   ResourceUpdateReporter::Instance = nullptr;
+  LevelBoot::Instance = nullptr;
   Utilitys::attachSceneSwitcher = nullptr;
   Launch::describeScreens = nullptr;
 }

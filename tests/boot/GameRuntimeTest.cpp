@@ -55,6 +55,7 @@ class GameRuntimeTest : public ::testing::Test {
       o.stateDir = (dir / "state").string();
       o.cacheDir = (dir / "cache").string();
       o.desktopNotifications = false;
+      o.deterministicLoads = true;
       o.buildLevelScene = [](Scene& s) { s.createNode("Track"); };
       auto game = std::make_unique<GameRuntime>(*engine, *store, o);
       game->Start();

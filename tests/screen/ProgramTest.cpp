@@ -42,7 +42,7 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, HeadlessScreenshotShowsTheDemoScene) {
   const std::string shot = (dir / "shot.png").string();
-  ASSERT_EQ(run("--headless --seconds 1 --window 270x480 --screenshot '" + shot + "'"), 0) << output();
+  ASSERT_EQ(run("--demo --headless --seconds 1 --window 270x480 --screenshot '" + shot + "'"), 0) << output();
   auto t = loadImage(shot);
   ASSERT_TRUE(t) << t.error();
   EXPECT_EQ((*t)->width, 270);
@@ -66,7 +66,7 @@ TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
   // In a sanitizer build: the sound thread's priority goes through D-Bus inside SDL, whose
   // connection lives as long as the process; that is not the game's leak.
   const std::string supp = file("lsan.supp", "leak:libdbus-1.so\n");
-  ASSERT_EQ(run("--script '" + taps + "' --screenshot '" + shot + "'", "x11",
+  ASSERT_EQ(run("--demo --script '" + taps + "' --screenshot '" + shot + "'", "x11",
                 "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
             0)
       << output();
@@ -87,7 +87,7 @@ TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
 
   // Fullscreen fills the X screen even with no window manager to resize the window.
   const std::string full = (dir / "full.png").string();
-  ASSERT_EQ(run("--fullscreen --seconds 0.3 --screenshot '" + full + "'", "x11",
+  ASSERT_EQ(run("--demo --fullscreen --seconds 0.3 --screenshot '" + full + "'", "x11",
                 "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
             0)
       << output();
