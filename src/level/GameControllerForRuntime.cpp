@@ -329,6 +329,10 @@ void GameControllerForRuntime::InitRole() {
       OnDeath(type, dir);
     };
     if (internalUI) internalUI->HPInit(1, false);
+    if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
+      SetIfiniteMode(autoEndless);
+      StartRun();
+    }
   });
 }
 
@@ -503,6 +507,11 @@ void GameControllerForRuntime::ResetLevel() {
   if (internalUI) internalUI->HPInit(1, false);
   lp::ClearFreeResurrections();
   if (mainBall) mainBall->node()->setActive(true);
+  // A new run of the same song begins.
+  outcome = "running";
+  deaths.clear();
+  frameTimes.clear();
+  frameCount = 0;
 }
 
 void GameControllerForRuntime::GoNextLevel() {

@@ -36,8 +36,12 @@ class GameControllerForRuntime : public BaseDotController {
  public:
   // The app's audio service; the level's music source is made from it (none: a silent level).
   static inline AudioEngine* audioEngine = nullptr;
-  // When set, the run's report is written here as JSON when the run ends (automation).
+  // Automation (the app's --auto --song --report --endless): the report is written to
+  // reportPath as JSON when the run ends; with autoStartRun the run starts by itself as soon
+  // as the song is laid out and its runner built, in endless mode with autoEndless.
   static inline std::string reportPath;
+  static inline bool autoStartRun = false;
+  static inline bool autoEndless = false;
 
   // Builds a level scene: the controller with its track templates and dot parent, the UI
   // canvas tagged "UIRoot" and the scene parts, which come with the first song loaded.

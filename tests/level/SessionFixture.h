@@ -97,6 +97,7 @@ class SessionFixture : public ::testing::Test {
     catalogue.reset();
     GameControllerForRuntime::audioEngine = nullptr;
     GameControllerForRuntime::reportPath.clear();
+    GameControllerForRuntime::autoStartRun = GameControllerForRuntime::autoEndless = false;
     LevelBoot::Instance = nullptr;
     LevelScreens::Instance = nullptr;
     audio.reset();

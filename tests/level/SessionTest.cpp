@@ -237,9 +237,12 @@ TEST_F(SessionTest, NextLevelReloadsOnlyTheTrackInTheSameSceneElseSwitchesScenes
 TEST_F(SessionTest, AReportOfTheRunIsWrittenWhenItEnds) {
   const std::string path = ::testing::TempDir() + "level_report.json";
   GameControllerForRuntime::reportPath = path;
-  LoadTrack(Taps(3));
+  GameControllerForRuntime::autoStartRun = true;
   ctrl->autoPlay = true;
-  ctrl->StartRun();
+  LoadTrack(Taps(3));
+  GameControllerForRuntime::autoStartRun = false;
+  EXPECT_TRUE(ctrl->Running) << "the run started by itself once the runner was built";
+  EXPECT_FALSE(ctrl->IfiniteMode);
   for (int i = 0; i < 60 * 20 && ctrl->outcome == "running"; ++i) frames(1);
   auto report = readJsonFile(path);
   ASSERT_TRUE(report.ok()) << report.error();
