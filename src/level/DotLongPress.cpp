@@ -34,10 +34,7 @@ void DotLongPoint::Hide() {
   SetColliderOn(false);
 }
 
-DotLongPress::DotLongPress() {
-  dotType = DotType::LongPress;
-  wantUpdate();
-}
+DotLongPress::DotLongPress() { dotType = DotType::LongPress; }
 
 void DotLongPress::Init(const std::vector<float>& points, float end, Node* hint) {
   goGuide = hint;
@@ -101,18 +98,22 @@ void DotLongPress::Click(BaseBall* runner) {
   for (auto* p : allLongPoint) p->combo = comboType;
   isDisable = true;
   ball = runner;
+  // Only a held press follows the runner: hundreds of idle presses cost no frame time.
+  wantUpdate(true);
   if (goAnimator) goAnimator->Play("Hold");
   ShowGuide(false);
 }
 
 void DotLongPress::ClickEnd() {
   isLongPressUp = true;
+  wantUpdate(false);
   if (goAnimator) goAnimator->Play("End");
   for (auto* p : allLongPoint) p->Hide();
 }
 
 void DotLongPress::ResetElement() {
   Tile::ResetElement();
+  wantUpdate(false);
   for (auto* p : allLongPoint) p->ResetElement();
   if (goAnimator) {
     goAnimator->node()->setActive(true);
@@ -139,7 +140,11 @@ void DotLongPress::ApplyTiming(const DotTiming& timing, float speed) {
 }
 
 void DotLongPress::update() {
-  if (isLongPressUp || !goFollow || !gameControllerForRuntime) return;
+  if (isLongPressUp) {
+    wantUpdate(false);
+    return;
+  }
+  if (!goFollow || !gameControllerForRuntime) return;
   goFollow->setPosition({0, 0, gameControllerForRuntime->GetRunnerPosition().z});
 }
 
