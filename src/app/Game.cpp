@@ -17,6 +17,7 @@
 #include "platform/sdk/NotificationService.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPanels.h"
 #include "ui/UiDump.h"
 #include "ui/UiGallery.h"
@@ -160,6 +161,7 @@ int runGame(const Options& options) {
   AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
+  std::unique_ptr<RewardSoundPlayer> rewardSounds;
   if (options.uiGallery) {
     engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
     engine->scenes().loadEntryScene("Entry");
@@ -172,6 +174,7 @@ int runGame(const Options& options) {
   } else {
     RegisterMenuTemplates();
     RegisterRewardsPanels();
+    rewardSounds = std::make_unique<RewardSoundPlayer>(*audio);
     GameControllerForRuntime::audioEngine = audioPtr;
     GameControllerForRuntime::reportPath = options.report;
     if (!options.report.empty()) std::filesystem::remove(options.report);
@@ -249,6 +252,7 @@ int runGame(const Options& options) {
   AppLifecycle::reportQuit();
   if (game) game->OnQuit();
   game.reset();
+  rewardSounds.reset();
   GameControllerForRuntime::audioEngine = nullptr;
   engine.reset();
   audio.reset();
