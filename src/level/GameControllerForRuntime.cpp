@@ -389,6 +389,12 @@ void GameControllerForRuntime::update() {
   if (Playing) {
     stage.railway->UpdateRailway();
     if (mainBall) mainBall->UpdateRole();
+    if (pendingMusicFrom_) {
+      // The railway has just moved on by this frame; the music starts where it now stands.
+      const float pitch = maudioSource.valid() ? maudioSource.pitch() : 1.f;
+      AudioUtility::SetTimeAndPlay(*pendingMusicFrom_ + Time::deltaTime() * pitch);
+      pendingMusicFrom_.reset();
+    }
     UpdateElement(GetRunnerPosition().z);
     UpdateProgress();
     CheckEndless();
@@ -499,6 +505,7 @@ void GameControllerForRuntime::ResetLevel() {
   ShowRunnerTrail(false);
   isDelayPlay = true;
   musicStarted = false;
+  pendingMusicFrom_.reset();
   doubleHitNumber = 0;
   delayTime = tuning.delayTime;
   isImplement = true;
@@ -644,9 +651,12 @@ void GameControllerForRuntime::StartStageAfterRevive() {
   if (stage.railway) stage.StartStageAfterRevive();
   lastFrameClock_ = -1;
 }
-void GameControllerForRuntime::PauseMusic() { AudioUtility::PauseAudio(); }
+void GameControllerForRuntime::PauseMusic() {
+  pendingMusicFrom_.reset();
+  AudioUtility::PauseAudio();
+}
 void GameControllerForRuntime::PlayMusicFrom(float seconds) {
-  AudioUtility::SetTimeAndPlay(seconds);
+  pendingMusicFrom_ = seconds;
   musicStarted = true;
 }
 

@@ -150,6 +150,8 @@ class GameControllerForRuntime : public BaseDotController {
   void FinishRun(bool finished);
   float ProfileDelayTime() const;
 
+  // A music start asked for outside the frame's railway step (a revive), made in the next one.
+  std::optional<float> pendingMusicFrom_;
   TaskHandle loadTask_;
   TaskHandle openAdTween_;
   TaskHandle finishTask_;

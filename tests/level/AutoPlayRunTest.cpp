@@ -1,6 +1,7 @@
 // Every built-in song played start to finish by auto-play on the whole level scene, normal and
 // endless, against the music clock of the headless audio device.
 #include <cmath>
+#include <string>
 
 #include "SessionFixture.h"
 #include "level/Railway.h"
@@ -51,6 +52,7 @@ TEST_F(AutoPlayRunTest, EverySongFinishesWithThreeStarsAndNoDeathInSyncWithTheMu
     EXPECT_EQ(GameCacheData::StarsForProgress(ctrl->currentGameData.Progress), 3);
     EXPECT_GT(r.syncedFrames, 600);
     EXPECT_LT(r.maxDriftMs, 1.0);
+    RecordProperty("driftMs_" + song.musicPath, std::to_string(r.maxDriftMs));
     EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "the finish stops the music";
     ctrl->ResetLevel();
     ctrl->ReleseCurrentLevel();

@@ -10,6 +10,7 @@
 #include "level/Tile.h"
 #include "platform/core/Input.h"
 #include "platform/store/MemorySettingsStore.h"
+#include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
 
 namespace rb::test {
@@ -51,6 +52,81 @@ TEST_F(SessionTest, TapsInTheTopTenthAreIgnoredElsewhereAMissedTapKills) {
   ASSERT_EQ(ctrl->deaths.size(), 1u) << "nothing is in range yet, so the tap is fatal";
   EXPECT_EQ(ctrl->deaths[0].type, 1);
   EXPECT_FALSE(ctrl->Playing);
+}
+
+TEST_F(SessionTest, TapsOverTheUiAreIgnored) {
+  LoadTrack(Taps(3));
+  ctrl->StartRun();
+  frames(5);
+  ctrl->Invincible = false;
+  Node* cover = kit::panel(ctrl->uiRootNode, {.name = "Cover", .anchor = kit::Anchor::Fill});
+  frames(1);
+  const Vec2 middle{float(Screen::width()) / 2, float(Screen::height()) / 2};
+  Tap(middle);
+  frames(10);
+  EXPECT_TRUE(ctrl->deaths.empty());
+  EXPECT_TRUE(ctrl->Playing);
+  cover->destroy();
+  frames(1);
+  Tap(middle);
+  EXPECT_EQ(ctrl->deaths.size(), 1u) << "the same tap without the panel reaches the lane curve";
+}
+
+class RecordingDeath : public DeathUIPanel {
+ public:
+  std::vector<int> types;
+  void Show(const GameData&, int type) override { types.push_back(type); }
+};
+
+TEST_F(SessionTest, AReviveRewindsAndTheMusicComesBackInStepWithTheRailway) {
+  struct Case {
+    const char* name;
+    int firstTapMs;  // the dot let pass
+    bool leadInAgain;
+  };
+  // The rewind is 1.5 s of track: an early death goes back to z = 0 and the whole lead-in
+  // plays again; a later one resumes the music at once from the rewound point.
+  for (const Case& c : {Case{"early death", 1000, true}, Case{"late death", 6000, false}}) {
+    SCOPED_TRACE(c.name);
+    RecordingDeath death;
+    ctrl->deathUIPanel = &death;
+    LoadTrack({{c.firstTapMs, 1}, {c.firstTapMs + 3000, 1}, {c.firstTapMs + 6000, 100}});
+    ctrl->StartRun();
+    if (c.leadInAgain) {
+      // A tap with nothing in range half a second in.
+      frames(30);
+      ctrl->Invincible = false;
+      Tap({float(Screen::width()) / 2, float(Screen::height()) / 2});
+    }
+    for (int i = 0; i < 60 * 12 && death.types.empty(); ++i) frames(1);
+    ASSERT_EQ(death.types, std::vector<int>{c.leadInAgain ? 1 : 2});
+    const float deathZ = ctrl->revivePos.z;
+    ctrl->Revive();
+    const float back = std::max(0.f, deathZ - ctrl->tuning.backwardTime * ctrl->Speed);
+    EXPECT_NEAR(ctrl->GetRailwayPosition().z, back, 1e-3);
+    if (c.leadInAgain) {
+      EXPECT_EQ(back, 0.f);
+    }
+    ctrl->autoPlay = true;
+    ctrl->ReviveStart();
+    frames(1);
+    EXPECT_EQ(ctrl->maudioSource.isPlaying(), !c.leadInAgain);
+    double drift = 0;
+    int synced = 0;
+    for (int i = 0; i < 60 * 12 && ctrl->outcome == "running"; ++i)
+      frames(1, [&] {
+        if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing) return;
+        const double songTime = ctrl->stage.railway->ExactZ() / ctrl->Speed - ctrl->tuning.delayTime;
+        drift = std::max(drift, std::abs(songTime - ctrl->maudioSource.time()));
+        ++synced;
+      });
+    EXPECT_GT(synced, 60);
+    EXPECT_LT(drift, 1e-3);
+    EXPECT_EQ(ctrl->outcome, "finished");
+    EXPECT_EQ(ctrl->currentGameData.ReviveTime, 1);
+    ctrl->deathUIPanel = nullptr;
+    ctrl->autoPlay = false;
+  }
 }
 
 TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
