@@ -94,4 +94,11 @@ bool TakeKeys(const Node* panel, long long shownFrame) {
   return true;
 }
 
+bool TakeFrameKeys() {
+  const long long frame = static_cast<long long>(Time::frameCount());
+  if (frame == keysTakenFrame) return false;
+  keysTakenFrame = frame;
+  return true;
+}
+
 }  // namespace rb::menus

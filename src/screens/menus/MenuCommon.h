@@ -35,6 +35,9 @@ Vec3 CanvasPoint(const Node* n);
 // Notification layer, else of the Normal layer) and no other screen took a key this frame.
 // A screen shown in this frame answers no key, so the key that opened it does not also close it.
 bool TakeKeys(const Node* panel, long long shownFrame);
+// For a key that acts on no screen (Escape pausing the run): true unless a screen took the
+// keys this frame, and then they are taken.
+bool TakeFrameKeys();
 
 }  // namespace menus
 }  // namespace rb

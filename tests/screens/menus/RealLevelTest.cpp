@@ -10,6 +10,7 @@
 #include "level/InternalUIController.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
@@ -125,6 +126,36 @@ TEST_F(RealLevelTest, HomePlayPauseAndResumeOverTheRunningLevel) {
   hud->OnApplicationFocus(false);
   EXPECT_TRUE(stop()->node()->activeSelf());
   stop()->resumrButton->press();
+  EXPECT_TRUE(ctrl->Playing);
+}
+
+TEST_F(RealLevelTest, EscapePausesTheRunOnlyWhileTheStopButtonIsThere) {
+  LoadSong();
+  frames(40);
+  home()->playButton->press();
+  frames(5);
+  InternalUIController* hud = ctrl->internalUI;
+  ASSERT_NE(hud->stopButton, nullptr);
+  const bool stopShown = hud->stopButton->node()->activeInHierarchy();
+  auto escape = [&] {
+    Input::key(Key::Escape, true);
+    frames(1);
+    Input::key(Key::Escape, false);
+    frames(1);
+  };
+  escape();
+  EXPECT_EQ(stop()->node()->activeSelf(), stopShown);
+  // After the guide song the stop button is always there.
+  stop()->Hide();
+  profile->SetExternalGuide(4);
+  hud->InternalUIStartAnimator();
+  ASSERT_TRUE(hud->stopButton->node()->activeInHierarchy());
+  escape();
+  ASSERT_TRUE(stop()->node()->activeSelf());
+  EXPECT_TRUE(stop()->quitButton->node()->activeSelf());
+  EXPECT_FALSE(ctrl->Playing);
+  escape();  // closes the pause screen again
+  EXPECT_FALSE(stop()->node()->activeSelf());
   EXPECT_TRUE(ctrl->Playing);
 }
 
