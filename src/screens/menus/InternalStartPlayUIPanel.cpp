@@ -374,6 +374,8 @@ void InternalStartPlayUIPanel::Show() {
   setActive(goDifficultyHard, musicInfoItem.difficultyType == 1);
   setActive(goDifficultyExpert, musicInfoItem.difficultyType == 2);
   setActive(goAnimator, true);
+  // A showing that follows another without a Hide lets go of the icon it held.
+  ReleaseLoadIcon(imageName);
   imageName.clear();
   if (TokensUIPanel* b = bar()) b->ShowHide(true);
 
