@@ -16,7 +16,11 @@
 #include "platform/core/Clock.h"
 #include "platform/sdk/NotificationService.h"
 #include "profile/GameCacheData.h"
+#include "boot/Launch.h"
+#include "level/InternalUIController.h"
+#include "screens/menus/MenuLevelScreens.h"
 #include "screens/menus/MenuTemplates.h"
+#include "ui/InternalUIRootUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPanels.h"
 #include "ui/UiDump.h"
@@ -40,6 +44,25 @@
 
 namespace rb {
 namespace {
+
+// What the leave report reads off the screens: which of them is up, and the HUD's flags.
+void describeScreens(LeaveSnapshot& s) {
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  if (!root) return;
+  auto shown = [root](int index) {
+    return root->HasPanel(index) &&
+           root->GetPanelNode(index, InternalUIRootUIPanel::UIPanelType::Normal)->activeInHierarchy();
+  };
+  s.homeVisible = shown(InternalUIRootUIPanel::kInternalStartUIPanel);
+  s.settlementVisible = shown(InternalUIRootUIPanel::kSettlementUIPanel);
+  s.deathVisible = shown(InternalUIRootUIPanel::kDeathUIPanel);
+  if (root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) {
+    if (auto* hud = root->GetInternalUIController()) {
+      s.hudIsStay = hud->isStay;
+      s.hudIsInsertScreen = hud->isInsertScreen;
+    }
+  }
+}
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -162,6 +185,7 @@ int runGame(const Options& options) {
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
   std::unique_ptr<RewardSoundPlayer> rewardSounds;
+  MenuLevelScreens levelScreens;
   if (options.uiGallery) {
     engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
     engine->scenes().loadEntryScene("Entry");
@@ -175,6 +199,8 @@ int runGame(const Options& options) {
     RegisterMenuTemplates();
     RegisterRewardsPanels();
     rewardSounds = std::make_unique<RewardSoundPlayer>(*audio);
+    levelScreens.Install();
+    Launch::describeScreens = describeScreens;
     GameControllerForRuntime::audioEngine = audioPtr;
     GameControllerForRuntime::reportPath = options.report;
     if (!options.report.empty()) std::filesystem::remove(options.report);
