@@ -74,6 +74,7 @@ GameRuntime::~GameRuntime() {
   // Scenes hold behaviours that reach these services: they go first.
   engine_.scenes().clear();
   if (drainSystem_) engine_.removeSystem(drainSystem_);
+  if (advertSystem_) engine_.removeSystem(advertSystem_);
   Services& s = *services_;
   GameManager::buildLevelScene = nullptr;
   Utilitys::initNotificationSender = nullptr;
@@ -94,6 +95,13 @@ AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log();
 void GameRuntime::Start() {
   engine_.scenes().registerScene("Entry", 0, [this](Scene& scene) { BuildEntryScene(scene); });
   engine_.scenes().loadEntryScene("Entry");
+  // House adverts are drawn inside the window, so the application never loses focus to them
+  // and never comes back from one: "an advert is in front" ends when its view closes.
+  advertSystem_ = engine_.addSystem(FramePhase::Input, "advert-in-front", [this] {
+    Launch* launch = Launch::Instance;
+    HouseAdSdk* sdk = services_->ads.sdk.get();
+    if (launch && launch->InAD && sdk && !sdk->currentView()) launch->InAD = false;
+  });
 }
 
 void GameRuntime::BuildEntryScene(Scene& scene) {

@@ -67,6 +67,7 @@ class GameRuntime {
   GameRuntimeOptions options_;
   std::unique_ptr<Services> services_;
   int drainSystem_ = 0;
+  int advertSystem_ = 0;
 };
 
 }  // namespace rb

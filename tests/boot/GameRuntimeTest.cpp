@@ -8,13 +8,16 @@
 #include <fstream>
 #include <memory>
 
+#include "ads/ADUtility.h"
 #include "boot/GameManager.h"
+#include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
 #include "data/DataCfg.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/scene/Engine.h"
+#include "platform/sdk/HouseAdView.h"
 #include "platform/store/SqliteSettingsStore.h"
 #include "profile/GameCacheData.h"
 
@@ -147,6 +150,37 @@ TEST_F(GameRuntimeTest, SecondLaunchSameDayThenTheNextDayKeepTheProfile) {
   auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
   EXPECT_EQ(store->getString(KEY_LOGIN_FIRST_DAY), "2026-12-23");
   EXPECT_EQ(store->getString(KEY_LOGIN_DAY_FIRST_TIME), "2026-12-24");
+}
+
+// House adverts play inside the window: no focus round trip ends them, their closing does.
+TEST_F(GameRuntimeTest, AnAdvertInFrontEndsWhenItsViewCloses) {
+  auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
+  Engine engine;
+  GameRuntimeOptions o;
+  o.contentDir = RB_CONTENT_DIR;
+  o.stateDir = (dir / "state").string();
+  o.cacheDir = (dir / "cache").string();
+  o.desktopNotifications = false;
+  o.deterministicLoads = true;
+  GameRuntime game(engine, *store, o);
+  game.Start();
+  ADUtility* ads = nullptr;
+  for (int i = 0; i < 600 && !(ads && ads->IsRewardeAdCanShow()); ++i) {
+    engine.step(1.f / 60);
+    ads = ADUtility::Instance;
+  }
+  ASSERT_TRUE(ads && ads->IsRewardeAdCanShow());
+  ads->ShowRewardedAd(RewardADScene::Unlock_Main_Level, {}, {}, {}, {});
+  engine.step(1.f / 60);
+  ASSERT_TRUE(Launch::Instance->InAD);
+  engine.step(1.f / 60);
+  EXPECT_TRUE(Launch::Instance->InAD) << "still on screen";
+  HouseAdView* view = engine.scenes().entryScene()->root()->getComponentInChildren<HouseAdView>();
+  ASSERT_NE(view, nullptr);
+  view->close();
+  engine.step(1.f / 60);
+  engine.step(1.f / 60);
+  EXPECT_FALSE(Launch::Instance->InAD);
 }
 
 }  // namespace
