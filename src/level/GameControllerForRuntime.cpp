@@ -20,6 +20,7 @@
 #include "level/TemplateTypeController.h"
 #include "level/ThemeController.h"
 #include "level/Tile.h"
+#include "level/TrackLook.h"
 #include "platform/assets/BeatTrackPlayer.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Input.h"
@@ -235,8 +236,9 @@ void GameControllerForRuntime::InitData() {
     // scene reuse them.
     const float length = Speed * (tuning.delayTime * float(std::max(SampleRate, 1)) + float(endStartSample)) /
                          float(std::max(SampleRate, 1));
-    stage.Build(node()->scene()->root(), stage.tuning, LevelLook::ForScene(musicInfo.scene), 3 * length,
-                maudioSource.valid() ? &maudioSource : nullptr);
+    const LevelLook& look = LevelLook::ForScene(musicInfo.scene);
+    stage.Build(node()->scene()->root(), stage.tuning, look, 3 * length, maudioSource.valid() ? &maudioSource : nullptr);
+    if (templateType) TrackLook::Apply(*templateType, look, node()->scene()->root());
     stageBuilt_ = true;
     railway = stage.railway;
     moveCurve = stage.moveCurve;

@@ -80,6 +80,8 @@ void InternalUIController::BuildTemplate(Node& panel) {
   Node* fill = kit::panel(hud->goSkill, {.name = "SkillFill", .color = kit::Palette::accentLight(0), .radius = 22,
                                          .blocksClicks = false});
   hud->skillFill = fill->getComponent<Image>();
+  hud->skillFill->type = ImageType::Filled;
+  hud->skillFill->fillMethod = FillMethod::Vertical;
   hud->skillFill->fillAmount = 0;
   hud->goSkillFull = kit::icon(hud->goSkill, {.name = "SkillFull", .icon = kit::Icon::Star, .size = 70,
                                               .color = kit::Palette::gold, .anchor = kit::Anchor::Top, .pos = {0, 50}})
