@@ -274,7 +274,8 @@ void GameControllerForRuntime::InitGame() {
   deaths.clear();
   frameTimes.clear();
   frameCount = 0;
-  if (LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
+  // The HUD's Init brings the home screen up over the level; without a HUD it is done here.
+  if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
 }
 
 void GameControllerForRuntime::ShowLoadingAfterInit() {
@@ -515,6 +516,7 @@ void GameControllerForRuntime::ResetLevel() {
   Playing = Running = false;
   if (internalUI) internalUI->HPInit(1, false);
   lp::ClearFreeResurrections();
+  if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
   if (mainBall) mainBall->node()->setActive(true);
   // A new run of the same song begins.
   outcome = "running";

@@ -116,6 +116,7 @@ void InternalUIController::Init(GameControllerForRuntime* controller) {
   gameControllerForRuntime = controller;
   valueNumber = getGold = 0;
   themeType = 1;
+  if (LevelScreens* s = LevelScreens::Instance; s && controller) s->ShowHome(controller->musicInfo);
   comboValue = 0;
   if (progressScoreUIPanel) progressScoreUIPanel->ScoreInit(0);
   Show();

@@ -255,7 +255,10 @@ TEST_F(SessionTest, ColdStartLoadingScreenAndTheAppOpenAdvert) {
 }
 
 TEST_F(SessionTest, ResetLevelPutsTheSameSongBackAtItsStart) {
+  RecordingScreens screens;
+  LevelScreens::Instance = &screens;
   LoadTrack(Taps(3));
+  EXPECT_EQ(screens.calls, std::vector<std::string>{"Home"}) << "a loaded level waits behind the home screen";
   const size_t pending = ctrl->allTileCopy.size();
   ctrl->autoPlay = true;
   ctrl->StartRun();
@@ -272,6 +275,7 @@ TEST_F(SessionTest, ResetLevelPutsTheSameSongBackAtItsStart) {
   EXPECT_TRUE(ctrl->isDelayPlay);
   EXPECT_FALSE(ctrl->maudioSource.isPlaying());
   EXPECT_LT(RunnerX(), 0) << "left lane";
+  EXPECT_EQ(screens.calls, (std::vector<std::string>{"Home", "Home"})) << "and so does a reset one";
   // And it plays through again.
   ctrl->StartRun();
   for (int i = 0; i < 60 * 20 && ctrl->outcome == "running"; ++i) frames(1);
