@@ -36,7 +36,10 @@ Routine SwitchSceneUtility::Switch() {
     Scene* previous = scenes.activeScene();
     if (previous && previous->buildIndex() != 0) {
       auto unload = scenes.unloadScene(previous);
-      co_await wait::until([unload] { return unload->isDone; });
+      // The operation stays alive in this frame; the awaited predicate only borrows it
+      // (GCC 12 mishandles owning captures in a co_await temporary).
+      SceneOperation* pending = unload.get();
+      co_await wait::until([pending] { return pending->isDone; });
     }
     scenes.setActiveScene(scenes.getScene(curName_));
     if (onFinish_) onFinish_(curName_);
