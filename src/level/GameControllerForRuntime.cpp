@@ -398,6 +398,7 @@ void GameControllerForRuntime::update() {
       AudioUtility::SetTimeAndPlay(*pendingMusicFrom_ + Time::deltaTime() * pitch);
       pendingMusicFrom_.reset();
     }
+    FollowMusicClock();
     UpdateElement(GetRunnerPosition().z);
     UpdateProgress();
     CheckEndless();
@@ -428,6 +429,25 @@ void GameControllerForRuntime::update() {
     }
   }
   if (stage.camera) stage.camera->UpdateCamera();
+}
+
+void GameControllerForRuntime::FollowMusicClock() {
+  // Endless loops restart their music on a lead-in of their own, so only a normal run follows.
+  if (IfiniteMode || !musicStarted || isDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
+  if (Speed <= 0 || !stage.railway || musicFollowTime <= 0) return;
+  const double latency = audioEngine ? audioEngine->outputLatency() : 0.0;
+  const double heard = maudioSource.time() - latency;
+  const double railwaySongTime = stage.railway->ExactZ() / Speed - tuning.delayTime;
+  const double gap = heard - railwaySongTime;
+  if (std::abs(gap) > maxFollowGap) return;
+  const double share = std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
+  const double nudge = double(Speed) * gap * share;
+  // The railway's position is set in single precision: a nudge below its resolution would
+  // only round the exact position, so the railway keeps its own course then.
+  if (std::abs(nudge) < 1e-4) return;
+  Vec3 p = GetRailwayPosition();
+  p.z = float(stage.railway->ExactZ() + nudge);
+  stage.SetRailwayPosition(p);
 }
 
 void GameControllerForRuntime::RecordDeath(int type, int dir) {

@@ -42,6 +42,11 @@ class GameControllerForRuntime : public BaseDotController {
   static inline std::string reportPath;
   static inline bool autoStartRun = false;
   static inline bool autoEndless = false;
+  // Seconds in which the railway closes most of a gap to the heard music (a sound card's clock
+  // runs at its own pace, never quite the frame clock's); gaps above maxFollowGap are left
+  // alone (a seek or a stalled device).
+  static inline float musicFollowTime = 0.5f;
+  static inline float maxFollowGap = 0.5f;
 
   // Builds a level scene: the controller with its track templates and dot parent, the UI
   // canvas tagged "UIRoot" and the scene parts, which come with the first song loaded.
@@ -144,6 +149,7 @@ class GameControllerForRuntime : public BaseDotController {
   void InitData();
   void ApplyProfileTuning();
   void CheckEndless();
+  void FollowMusicClock();
   void ShowLoadingAfterInit();
   void StopOpenAdWait();
   void RecordDeath(int type, int dir);

@@ -221,6 +221,30 @@ TEST_F(SessionTest, PauseResumesTheMusicOnlyWhileItBelongsToTheRun) {
   EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "past the end the music does not start again";
 }
 
+TEST_F(SessionTest, TheRailwayFollowsAMusicClockThatRunsAtItsOwnPace) {
+  // The mixer is driven 3 % faster than the frames, like a sound card whose clock runs fast.
+  LoadTrack(Taps(20));
+  ctrl->autoPlay = true;
+  ctrl->StartRun();
+  double worst = 0;
+  int measured = 0;
+  for (int i = 0; i < 60 * 30 && ctrl->outcome == "running"; ++i) {
+    engine->runFixed(1, kDt);
+    if (ctrl->maudioSource.isPlaying() && ctrl->Playing && ctrl->maudioSource.time() > 2) {
+      const double railwaySongTime = ctrl->stage.railway->ExactZ() / ctrl->Speed - ctrl->tuning.delayTime;
+      worst = std::max(worst, std::abs(railwaySongTime - ctrl->maudioSource.time()));
+      ++measured;
+    }
+    audio->update(kDt * 1.03);
+  }
+  EXPECT_GT(measured, 600);
+  // Unfollowed the gap would reach 0.6 s by the end; followed it settles near 3 % of the
+  // follow time.
+  EXPECT_LT(worst, 0.03);
+  EXPECT_EQ(ctrl->outcome, "finished");
+  EXPECT_TRUE(ctrl->deaths.empty());
+}
+
 TEST_F(SessionTest, ColdStartLoadingScreenAndTheAppOpenAdvert) {
   struct Case {
     const char* name;
