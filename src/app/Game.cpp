@@ -203,6 +203,9 @@ int runGame(const Options& options) {
     Launch::describeScreens = describeScreens;
     GameControllerForRuntime::audioEngine = audioPtr;
     GameControllerForRuntime::reportPath = options.report;
+    // A reported run is automation: it starts as soon as the song is laid out.
+    GameControllerForRuntime::autoStartRun = !options.report.empty();
+    GameControllerForRuntime::autoEndless = options.endless;
     if (!options.report.empty()) std::filesystem::remove(options.report);
     GameRuntimeOptions go;
     go.contentDir = CatalogueConfig::locateContent(exeDir());
