@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
 #include "ads/ADUtility.h"
+#include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
 #include "boot/SwitchSceneUtility.h"
@@ -11,6 +12,7 @@
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/BaseGameController.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -85,6 +87,11 @@ void GameManager::InitDataTables() {
 }
 
 void GameManager::OnDataTablesInitCompleted() {
+  // Which board activity the home screen offers first is a content value beside the tuning.
+  if (auto* launch = Launch::Instance) {
+    auto doc = parseJson(tuningText_);
+    if (doc && doc->is_object()) launch->isShowMonopoly = json::getBool(*doc, "isShowMonopoly", launch->isShowMonopoly);
+  }
   GameCacheData* profile = GameCacheData::Instance;
   if (profile) {
     for (const std::string& problem : profile->LoadTuning(tuningText_)) log::error("tuning: ", problem);

@@ -31,6 +31,7 @@ struct Launched {
   bool isDayNew = false, isDayFirst = false, isStart = false;
   std::string playLevelType, lastNameID, activeScene;
   bool loadingShown = false;
+  bool isShowMonopoly = false;
   int frames = 0;
 };
 
@@ -79,6 +80,7 @@ class GameRuntimeTest : public ::testing::Test {
       out.lastNameID = game->profile().LastNameID();
       out.activeScene = engine->scenes().activeScene()->name();
       out.loadingShown = LoadingUIPanel::Instance && LoadingUIPanel::Instance->isShown();
+      out.isShowMonopoly = Launch::Instance && Launch::Instance->isShowMonopoly;
       game->OnQuit();
       game.reset();
       engine.reset();
@@ -113,6 +115,7 @@ TEST_F(GameRuntimeTest, FirstLaunchEntersTheGuideSongAndLogsTheLoginFirst) {
   EXPECT_NE(first.activeScene, "Entry");
   // The level's own song load takes the loading screen from here.
   EXPECT_TRUE(first.loadingShown);
+  EXPECT_TRUE(first.isShowMonopoly) << "the content's board choice";
 
   std::vector<nlohmann::json> log = events();
   const nlohmann::json* login = nullptr;
