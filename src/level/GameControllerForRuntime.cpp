@@ -334,6 +334,12 @@ void GameControllerForRuntime::InitRole() {
     if (internalUI) internalUI->HPInit(1, false);
     if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
       SetIfiniteMode(autoEndless);
+      // What the home screen's play control does for the HUD.
+      if (internalUI) {
+        internalUI->InternalUIStartAnimatorStart();
+        internalUI->InternalUIStartAnimator();
+        internalUI->isStop = false;
+      }
       StartRun();
     }
   });
