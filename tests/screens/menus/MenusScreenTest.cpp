@@ -1,86 +1,19 @@
 // Draws the home, pause, settings and gold-offer screens through the real OpenGL renderer
 // (SDL's offscreen driver: EGL and Mesa, no display), keeps each picture beside the test
 // (menus_*.png) and checks by region what can be checked robustly.
-#include <cstdlib>
-#include <filesystem>
-
 #include "MenusFixture.h"
-#include "platform/render/FontLibrary.h"
-#include "platform/render/GlRenderer.h"
-#include "platform/render/ImageIo.h"
-#include "platform/render/Window.h"
-#include "ui/UiDump.h"
+#include "support/OffscreenScreen.h"
 
 namespace rb::test {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-class MenusScreenTest : public MenusFixture {
+class MenusScreenTest : public OffscreenScreen<MenusFixture> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    MenusFixture::SetUp();
-    Screen::set(540, 960);
-    auto w = Window::open({.width = 540, .height = 960, .vsync = false, .hidden = true});
-    ASSERT_TRUE(w) << w.error();
-    window = std::move(*w);
-    fonts = std::make_unique<FontLibrary>();
-    if (fonts->ok()) fonts->installMeasurer();
-    renderer = std::make_unique<GlRenderer>(*window, fonts.get());
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
-    renderer->setPresent(false);
-  }
-  void TearDown() override {
-    MenusFixture::TearDown();
-    Text::setMeasurer(nullptr);
-    renderer.reset();
-    fonts.reset();
-    window.reset();
-  }
-  // Draws the current frame and keeps it as `file`.
+  // Draws a settled frame (the screens' entry animations are over) and keeps it as `file`.
   void shoot(const char* file) {
     frames(40);
-    renderer->render(*engine);
-    pixels = renderer->readPixels(width, height);
-    ASSERT_EQ(width, 540);
-    ASSERT_TRUE(savePng(file, width, height, pixels).ok());
-    EXPECT_GT(std::filesystem::file_size(file), 8000u);
-    dump = DumpUiJson(*entry);
+    OffscreenScreen::shoot(file);
   }
-  Rgb at(float x, float y) const {
-    int xi = std::clamp(static_cast<int>(x), 0, width - 1), yi = std::clamp(static_cast<int>(y), 0, height - 1);
-    const size_t i = (static_cast<size_t>(height - 1 - yi) * width + xi) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2]};
-  }
-  Rect rectOf(const std::string& suffix) const {
-    for (const Json& w : dump["widgets"]) {
-      std::string p = w["path"];
-      if (p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        const Json& r = w["rect"];
-        const float s = dump["canvases"][0]["scale"];
-        return {r["x"].get<float>() * s, r["y"].get<float>() * s, r["w"].get<float>() * s, r["h"].get<float>() * s};
-      }
-    }
-    ADD_FAILURE() << "no widget " << suffix;
-    return {};
-  }
-  template <typename F>
-  int count(const Rect& r, F&& pass) const {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
-      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) n += pass(at(x, y)) ? 1 : 0;
-    return n;
-  }
-
-  std::unique_ptr<Window> window;
-  std::unique_ptr<FontLibrary> fonts;
-  std::unique_ptr<GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
-  int width = 0, height = 0;
-  Json dump;
 };
 
 auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
