@@ -13,6 +13,7 @@
 #include "level/CameraUtility.h"
 #include "level/DotEndItem.h"
 #include "level/InternalUIController.h"
+#include "level/LevelProfile.h"
 #include "level/LevelServices.h"
 #include "level/MoveCurve.h"
 #include "level/Railway.h"
@@ -30,7 +31,6 @@
 #include "platform/scene/EventSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "level/LevelProfile.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/kit/Kit.h"
 
@@ -458,7 +458,6 @@ void GameControllerForRuntime::FollowMusicClock() {
 
 void GameControllerForRuntime::RecordDeath(int type, int dir) {
   deaths.push_back({type, dir, GetRailwayPosition().z});
-  lastDeathDirection_ = dir;
   if (!reportPath.empty() && IsAutoPlay()) {
     // Automation does not wait for a death screen: the run is over.
     Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });

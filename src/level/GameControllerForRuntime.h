@@ -162,7 +162,6 @@ class GameControllerForRuntime : public BaseDotController {
   TaskHandle openAdTween_;
   TaskHandle finishTask_;
   bool stageBuilt_ = false;
-  int lastDeathDirection_ = 1;
   double lastFrameClock_ = -1;
 };
 
