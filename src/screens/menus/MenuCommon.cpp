@@ -46,13 +46,17 @@ class ControllerHud final : public MenuHud {
 
 }  // namespace
 
-MenuHud* Hud() {
-  if (MenuHooks::hud) return MenuHooks::hud;
+InternalUIController* LevelHud() {
   InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
   // Only a HUD the level has already made: asking for it here must not build one.
   if (!root || !root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) return nullptr;
+  return root->GetInternalUIController();
+}
+
+MenuHud* Hud() {
+  if (MenuHooks::hud) return MenuHooks::hud;
   static ControllerHud adapter;
-  adapter.hud = root->GetInternalUIController();
+  adapter.hud = LevelHud();
   return adapter.hud ? &adapter : nullptr;
 }
 
@@ -80,16 +84,18 @@ long long keysTakenFrame = -1;
 
 }  // namespace
 
+const Node* TopScreen() {
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  if (!root) return nullptr;
+  const Node* top = lastActivePanel(root->notificationUIPanelParent);
+  return top ? top : lastActivePanel(root->normalUIPanelParent);
+}
+
 bool TakeKeys(const Node* panel, long long shownFrame) {
   if (!panel || !panel->activeInHierarchy()) return false;
   const long long frame = static_cast<long long>(Time::frameCount());
   if (frame == shownFrame || frame == keysTakenFrame) return false;
-  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-  if (root) {
-    const Node* top = lastActivePanel(root->notificationUIPanelParent);
-    if (!top) top = lastActivePanel(root->normalUIPanelParent);
-    if (top && top != panel) return false;
-  }
+  if (const Node* top = TopScreen(); top && top != panel) return false;
   keysTakenFrame = frame;
   return true;
 }

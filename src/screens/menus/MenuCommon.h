@@ -10,6 +10,7 @@
 namespace rb {
 
 class GameCacheData;
+class InternalUIController;
 class MenuHud;
 class Node;
 
@@ -26,10 +27,16 @@ std::string CurrentSongId();
 // The HUD the menus drive: the installed hook, else the UI root's own in-level HUD once it
 // exists; none in a root without one.
 MenuHud* Hud();
+// The UI root's in-level HUD once the level has made it; asking never builds one.
+InternalUIController* LevelHud();
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner: the space coin
 // and badge flights are measured in.
 Vec3 CanvasPoint(const Node* n);
+
+// The top screen of the UI root: the last active panel of the Notification layer, else of
+// the Normal layer; none without a root or an open screen.
+const Node* TopScreen();
 
 // Keyboard, called when a key the screen answers went down: true when `panel` is the top screen of the UI root (the last active panel of the
 // Notification layer, else of the Normal layer) and no other screen took a key this frame.

@@ -1,12 +1,9 @@
 #include "screens/rewards/RewardsCommon.h"
 
-#include "boot/GameManager.h"
-#include "boot/Launch.h"
 #include "level/InternalUIController.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
-#include "platform/scene/RectTransform.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/TokensUIPanel.h"
@@ -14,14 +11,6 @@
 #include "ui/InternalUIRootUIPanel.h"
 
 namespace rb::rewards {
-
-GameCacheData* Profile() { return GameCacheData::Instance; }
-
-bool IsDayNew() { return GameManager::Instance && GameManager::Instance->isDayNew; }
-
-bool IsDebug() { return Launch::IsDebug(); }
-
-std::string CurrentSongId() { return Profile() ? Profile()->PlayerPlayMusicID() : std::string(); }
 
 float SoundVolume() { return Profile() ? static_cast<float>(Profile()->SoundSwitch()) : 1.f; }
 
@@ -57,11 +46,8 @@ class ControllerHud final : public RewardsHud {
 
 RewardsHud* Hud() {
   if (RewardsHooks::hud) return RewardsHooks::hud;
-  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-  // Only a HUD the level has already made: asking for it here must not build one.
-  if (!root || !root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) return nullptr;
   static ControllerHud adapter;
-  adapter.hud = root->GetInternalUIController();
+  adapter.hud = menus::LevelHud();
   return adapter.hud ? &adapter : nullptr;
 }
 
@@ -100,37 +86,11 @@ void InitDeath(const datatable_level& row, const GameData& gameData, bool isResu
       home->InitDeath(row, gameData, isResurrection);
 }
 
-Vec3 CanvasPoint(const Node* n) {
-  if (!n) return {};
-  if (RectTransform* r = n->rectTransform()) {
-    const Vec2 p = r->canvasPosition();
-    return {p.x, p.y, 0};
-  }
-  return n->position();
-}
-
-namespace {
-
-const Node* lastActivePanel(const Node* container) {
-  if (!container) return nullptr;
-  for (size_t i = container->childCount(); i-- > 0;) {
-    const Node* c = container->child(i);
-    if (c && c->activeSelf() && !c->isDestroyed()) return c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 bool IsTopScreen(const Node* panel, long long shownFrame) {
   if (!panel || !panel->activeInHierarchy()) return false;
   if (static_cast<long long>(Time::frameCount()) == shownFrame) return false;
-  if (InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance) {
-    const Node* top = lastActivePanel(root->notificationUIPanelParent);
-    if (!top) top = lastActivePanel(root->normalUIPanelParent);
-    if (top && top != panel) return false;
-  }
-  return true;
+  const Node* top = menus::TopScreen();
+  return !top || top == panel;
 }
 
 }  // namespace rb::rewards

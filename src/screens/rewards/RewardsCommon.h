@@ -9,22 +9,21 @@
 #include "data/datatable_level.h"
 #include "level/GameData.h"
 #include "platform/core/Math.h"
+#include "screens/menus/MenuCommon.h"
 
 namespace rb {
 
-class GameCacheData;
 class Node;
 class RewardsHud;
 
 namespace rewards {
 
-GameCacheData* Profile();
-// GameManager.isDayNew (false before boot has run).
-bool IsDayNew();
-// Launch.isDebug: rewarded videos grant at once.
-bool IsDebug();
-// The current song's id, "" without a profile.
-std::string CurrentSongId();
+// The services, as the menus read them.
+using menus::CurrentSongId;
+using menus::IsDayNew;
+using menus::IsDebug;
+using menus::Profile;
+
 // 1 with sound on, 0 with it off (1 without a profile).
 float SoundVolume();
 void PlaySound(std::string_view cue);
@@ -41,7 +40,7 @@ void SettlementGoldAnimator(Vec3 start, std::function<void()> landed);
 void InitDeath(const datatable_level& row, const GameData& gameData, bool isResurrection);
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner.
-Vec3 CanvasPoint(const Node* n);
+using menus::CanvasPoint;
 
 // True when `panel` is active, is the top screen of the UI root (the last active panel of
 // the Notification layer, else of the Normal layer) and was not shown in this frame, so the
