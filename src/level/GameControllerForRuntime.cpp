@@ -193,10 +193,14 @@ void GameControllerForRuntime::LoadFailed(const std::string& why) {
     IsLoadingSong = false;
     return;
   }
-  LevelBoot::Instance->LoadingShowFailed([this] {
-    IsLoadingSong = false;
+  // The loading screen outlives the level: its retry must find the level still there.
+  Ref<GameControllerForRuntime> self(this);
+  LevelBoot::Instance->LoadingShowFailed([self] {
+    GameControllerForRuntime* c = self.get();
+    if (!c) return;
+    c->IsLoadingSong = false;
     lp::FallBackToLastSong();
-    GoNextLevel();
+    c->GoNextLevel();
   });
 }
 
@@ -292,7 +296,11 @@ void GameControllerForRuntime::ShowLoadingAfterInit() {
   }
   auto showAd = [this, boot] {
     openAD = false;
-    boot->ShowAppOpen([this] { openAD = true; }, [this] { openAD = true; });
+    Ref<GameControllerForRuntime> self(this);
+    auto done = [self] {
+      if (GameControllerForRuntime* c = self.get()) c->openAD = true;
+    };
+    boot->ShowAppOpen(done, done);
   };
   if (boot->IsAppOpenAvailable()) {
     showAd();
