@@ -640,22 +640,27 @@ void InternalStartPlayUIPanel::PlayVideoButtonHide() {
   playVideoButton->interactable = true;
 }
 
-void InternalStartPlayUIPanel::PlayVideoButtonClick() { AddHpByVideo(goTap); }
-void InternalStartPlayUIPanel::GoAdButtonClick() { AddHpByVideo(goNewTap); }
+void InternalStartPlayUIPanel::PlayVideoButtonClick() {
+  PlayRewardedVideo("AdEnergy", RewardADScene::Add_Hp, &InternalStartPlayUIPanel::PlayVideoRewards, goTap);
+}
+void InternalStartPlayUIPanel::GoAdButtonClick() {
+  PlayRewardedVideo("AdEnergy", RewardADScene::Add_Hp, &InternalStartPlayUIPanel::PlayVideoRewards, goNewTap);
+}
 
-void InternalStartPlayUIPanel::AddHpByVideo(kit::Tips* failTip) {
+void InternalStartPlayUIPanel::PlayRewardedVideo(const char* adsType, RewardADScene scene,
+                                                 void (InternalStartPlayUIPanel::*rewarded)(), kit::Tips* failTip) {
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
   if (!ads) {
     if (failTip) failTip->Replay();
     return;
   }
-  ads->PlayAdvertisingDataTrack("AdEnergy", musicPath, SceneType::Internal);
+  ads->PlayAdvertisingDataTrack(adsType, musicPath, SceneType::Internal);
   Ref<InternalStartPlayUIPanel> self(this);
   Ref<kit::Tips> tip(failTip);
   ads->PlayAdvertising(
-      RewardADScene::Add_Hp,
-      [self] {
-        if (auto* p = self.get()) p->PlayVideoRewards();
+      scene,
+      [self, rewarded] {
+        if (auto* p = self.get()) (p->*rewarded)();
       },
       [tip] {
         if (auto* t = tip.get()) t->Replay();
@@ -714,22 +719,8 @@ void InternalStartPlayUIPanel::ActivitesButtonClick() {
     return;
   }
   AnalyticsUtility::Track_Home_Click("ChrisSong");
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    if (goActivitesTips) goActivitesTips->Replay();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdUnlockChris", musicPath, SceneType::Internal);
-  Ref<InternalStartPlayUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Activites,
-      [self] {
-        if (auto* p = self.get()) p->PlayVideoActivitesRewards();
-      },
-      [self] {
-        if (auto* p = self.get())
-          if (p->goActivitesTips) p->goActivitesTips->Replay();
-      });
+  PlayRewardedVideo("AdUnlockChris", RewardADScene::Activites, &InternalStartPlayUIPanel::PlayVideoActivitesRewards,
+                    goActivitesTips);
 }
 
 void InternalStartPlayUIPanel::PlayVideoActivitesRewards() {

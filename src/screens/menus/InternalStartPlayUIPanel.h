@@ -30,6 +30,7 @@ class Node;
 class Text;
 class UIToggleRoot;
 class UIAnimation;
+enum class RewardADScene;
 namespace kit {
 class Tips;
 }
@@ -167,7 +168,10 @@ class InternalStartPlayUIPanel : public Behaviour {
 
  private:
   void EndTrial();
-  void AddHpByVideo(kit::Tips* failTip);
+  // A rewarded video for the shown song, reported as `adsType`: `rewarded` runs once it is
+  // watched, `failTip` replays when it fails or no advert front runs.
+  void PlayRewardedVideo(const char* adsType, RewardADScene scene, void (InternalStartPlayUIPanel::*rewarded)(),
+                         kit::Tips* failTip);
   void Fly(Node* cd, Vec3 from, Node* to, std::function<void()> landed);
   void ShowOrHide(Button* b, bool show);
 

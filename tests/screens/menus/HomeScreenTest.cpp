@@ -349,6 +349,23 @@ TEST_F(HomeExtrasTest, ActivitySongUnlockedByVideoLoadsIt) {
   EXPECT_FALSE(home()->activitesButton->node()->activeSelf());
 }
 
+TEST_F(HomeExtrasTest, ActivitySongWithoutAVideoStaysLockedAndReplaysItsTip) {
+  datatable_level party = songRow(10001, "party");
+  DataCfg::datatable_levels[party.id] = party;
+  profile->InitData();
+  startAds();
+  adSdk.rewarded.ready = false;
+
+  home()->Init(songA(), false);
+  ASSERT_TRUE(home()->activitesButton->node()->activeSelf());
+  const int shown = home()->goActivitesTips->timesShown();
+  home()->activitesButton->press();
+  EXPECT_EQ(home()->goActivitesTips->timesShown(), shown + 1);
+  EXPECT_EQ(profile->GetMusicUnlock("party"), 0);
+  EXPECT_EQ(profile->PlayerPlayMusicID(), "song_a");
+  EXPECT_EQ(session->count("GoNextLevel"), 0);
+}
+
 TEST_F(HomeExtrasTest, ChallengeButtonFollowsTheDayAndTheStarsAndShowUIIgnoresTheDay) {
   MenuHooks::showChallengeLevel = [](bool, int, int, int, bool) {};
   profile->SetChallengeLevelMusicStar(9);
