@@ -227,6 +227,10 @@ int runGame(const Options& options) {
     if (options.endless) game->profile().GamePattern = 1;
     AppLifecycle::onFocusChanged().add([&game](bool focused) {
       if (game) game->OnFocusChanged(focused);
+      // The level's HUD pauses a running level when the window loses focus.
+      InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+      if (root && root->HasPanel(InternalUIRootUIPanel::kInternalUIController))
+        if (auto* hud = root->GetInternalUIController()) hud->OnApplicationFocus(focused);
     });
     game->Start();
   }

@@ -217,6 +217,9 @@ void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track
   if (uiRootUIPanel) {
     internalUI = uiRootUIPanel->GetInternalUIController();
     hud = internalUI;
+    // The death screen, when the screens registered one (a bare level has none).
+    if (InternalUIRootUIPanel::RegisteredTemplate(InternalUIRootUIPanel::kDeathUIPanel))
+      deathUIPanel = uiRootUIPanel->GetDeathUIPanel();
   }
   mplayer->Load(std::move(track));
   if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
@@ -342,6 +345,10 @@ void GameControllerForRuntime::InitRole() {
     if (internalUI) internalUI->HPInit(1, false);
     if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
       SetIfiniteMode(autoEndless);
+      // The run starts without the home screen's play control: take the home screen away.
+      if (uiRootUIPanel && uiRootUIPanel->HasPanel(InternalUIRootUIPanel::kInternalStartUIPanel))
+        uiRootUIPanel->GetPanelNode(InternalUIRootUIPanel::kInternalStartUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)
+            ->setActive(false);
       // What the home screen's play control does for the HUD.
       if (internalUI) {
         internalUI->InternalUIStartAnimatorStart();
