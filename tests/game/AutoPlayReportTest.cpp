@@ -1,0 +1,68 @@
+// Every built-in song auto-played by the real program from start-up to its end marker, in normal
+// and endless mode, ending with the run report: finished, every star, no death.
+#include <string>
+#include <tuple>
+
+#include "GameRun.h"
+
+namespace rb::test {
+namespace {
+
+using Case = std::tuple<std::string, bool>;  // musicPath, endless
+
+class AutoPlayReportTest : public GameRunTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(AutoPlayReportTest, PlaysToTheEndWithEveryStarAndNoDeath) {
+  const auto& [song, endless] = GetParam();
+  const fs::path report = file("report.json");
+  // The time limit only guards against a run that never ends: the report ends the program
+  // long before it (a song is under two minutes, an endless run three loops of it).
+  std::vector<std::string> args{"--headless", "--auto", "--song", song, "--report", report.string(), "--seconds", "1200"};
+  if (endless) args.push_back("--endless");
+  RunResult r = Run(args);
+  ASSERT_FALSE(r.timedOut) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto parsed = readJsonFile(report.string());
+  ASSERT_TRUE(parsed) << "no report; the run reached its time limit without ending\n" << r.output;
+  const Json& j = *parsed;
+  EXPECT_EQ(json::getString(j, "song"), song);
+  EXPECT_EQ(json::getString(j, "outcome"), "finished");
+  EXPECT_EQ(json::getBool(j, "endless"), endless);
+  const Json* deaths = json::member(j, "deaths");
+  ASSERT_TRUE(deaths && deaths->is_array());
+  EXPECT_TRUE(deaths->empty()) << deaths->dump();
+  const Json* data = json::member(j, "gameData");
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(json::getBool(*data, "IsSuccess"));
+  EXPECT_EQ(json::getInt(*data, "ReviveTime"), 0);
+  EXPECT_GT(json::getInt(*data, "Score"), 0);
+  if (endless) {
+    // Three loops of three stars each.
+    EXPECT_EQ(json::getInt(*data, "IfiniteCount"), 2);
+    EXPECT_EQ(json::getInt(j, "stars"), 9);
+  } else {
+    EXPECT_GE(json::getFloat(*data, "Progress"), 1.0f);
+    EXPECT_EQ(json::getInt(j, "stars"), 3);
+  }
+  EXPECT_GT(json::getInt(j, "frames"), 0);
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> out;
+  for (const auto& s : BuiltInSongs())
+    for (bool endless : {false, true}) out.emplace_back(s.musicPath, endless);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltInSongs, AutoPlayReportTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::get<0>(info.param) + (std::get<1>(info.param) ? "_Endless" : "_Normal");
+                         });
+
+TEST(SongTableTest, HasBuiltInSongsToPlay) {
+  // Without this the table-driven runs above would silently play nothing.
+  EXPECT_GE(BuiltInSongs().size(), 3u);
+}
+
+}  // namespace
+}  // namespace rb::test

@@ -1,0 +1,96 @@
+// Runs the railbeat program as a child process, headless, over a data folder of the test's own,
+// and reads back what a run leaves: the widget dump, the run report, the profile and the
+// analytics day file. Headless runs step a fixed frame time and load content on the next frame,
+// so replaying the same script reaches the same state at the same second; a scenario grows its
+// script step by step, replaying from the start each time, and finds what to press in the dump.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+
+namespace rb::test {
+
+namespace fs = std::filesystem;
+
+struct Widget {
+  std::string path, kind, text;
+  float x = 0, y = 0, w = 0, h = 0;  // canvas pixels, origin bottom-left
+  bool interactable = false;
+  float cx() const { return x + w / 2; }
+  float cy() const { return y + h / 2; }
+};
+
+struct UiDump {
+  std::vector<Widget> widgets;
+  // The first visible widget whose node path ends with `suffix` (a whole path segment or more).
+  const Widget* find(const std::string& suffix) const;
+  bool has(const std::string& suffix) const { return find(suffix) != nullptr; }
+  std::string describe() const;
+  // A point of `w` that no other widget covers (its own children aside), for pressing a
+  // full-screen button between the things drawn over it; the middle of `w` when there is none.
+  Widget freeSpot(const Widget& w) const;  // every path with its text, for failure messages
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it had to be killed or did not start
+  bool timedOut = false;
+  std::string output;  // stdout and stderr together
+};
+
+// One built-in song of the song table.
+struct SongRow {
+  int id = 0;
+  std::string musicPath, musicName;
+};
+std::vector<SongRow> BuiltInSongs();
+
+class GameRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  fs::path dataDir() const { return dir_ / "data"; }
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  // Runs the program with `args` (the data folder is added) and the script lines, if any.
+  // Each run starts over a data folder as it was before the first launch (empty, or seeded),
+  // unless it is to go on over what the previous run left (`keepData`).
+  RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& script = {},
+                bool keepData = false, int wallSeconds = 120);
+  // Replays `script` headless to `seconds` of game time and returns the widgets then on screen.
+  UiDump DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
+
+  // Script line pressing the middle of `w` at time `t`.
+  static std::string ClickLine(double t, const Widget& w);
+  static std::string At(double t, const std::string& action);
+
+  std::string LogText() const;
+
+  // A first launch (with --auto for the taps and `extra`) pressed through the guide card and
+  // the home screen's play to the guide song's results, by the buttons the dumps show. Appends
+  // the presses to `script` and returns the results screen's widgets.
+  UiDump PlayGuideSongToResults(std::vector<std::string>& script, const std::vector<std::string>& extra = {});
+  // Writes profile values before the first launch, as a returning player's profile would hold
+  // them: (key, type, value) with type "int" or "string".
+  void SeedProfile(const std::vector<std::array<std::string, 3>>& values);
+  // When the guide song's results are up, in seconds of game time from start-up.
+  static constexpr double kGuideResultsAt = 80;
+
+ private:
+  fs::path seedDir() const { return dir_ / "seed"; }
+  fs::path dir_;
+};
+
+// The profile's value for `key`, as text, read straight from the SQLite file.
+std::optional<std::string> ProfileValue(const fs::path& profile, const std::string& key);
+// Every record of the analytics day files in `folder`, in order.
+std::vector<Json> AnalyticsRecords(const fs::path& folder);
+
+}  // namespace rb::test

@@ -1,0 +1,149 @@
+// Whole loops of the real program driven by the buttons a player would press, found in the
+// widget dump: a first launch through the guide song to its results and on to the next song;
+// a pause and resume; a death, a revive by video and a finish.
+#include <algorithm>
+#include <string>
+
+#include "GameRun.h"
+
+namespace rb::test {
+namespace {
+
+using PlayThroughTest = GameRunTest;
+
+int trailingNumber(const std::string& s) {
+  size_t end = s.size();
+  while (end > 0 && !isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
+  size_t begin = end;
+  while (begin > 0 && isdigit(static_cast<unsigned char>(s[begin - 1]))) --begin;
+  return begin < end ? std::stoi(s.substr(begin, end - begin)) : -1;
+}
+
+const SongRow* songNamed(const std::vector<SongRow>& songs, const std::string& name) {
+  auto it = std::find_if(songs.begin(), songs.end(), [&](const SongRow& s) { return s.musicName == name; });
+  return it == songs.end() ? nullptr : &*it;
+}
+
+// A returning player's profile: the first-run guide is behind them.
+const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}};
+
+TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSong) {
+  std::vector<std::string> script;
+  UiDump results = PlayGuideSongToResults(script);
+  ASSERT_FALSE(HasFailure());
+  const Widget* title = results.find("SettlementUIPanel/TitleText");
+  ASSERT_TRUE(title) << "the results are up " << kGuideResultsAt << " s after start-up\n" << results.describe();
+  EXPECT_EQ(title->text, "Song complete!");
+  const Widget* name = results.find("SettlementUIPanel/MusicNameText");
+  ASSERT_TRUE(name);
+  const auto songs = BuiltInSongs();
+  const SongRow* guideSong = songNamed(songs, name->text);
+  ASSERT_TRUE(guideSong) << "the results name a built-in song: " << name->text;
+  const Widget* score = results.find("SettlementUIPanel/ScoreText");
+  ASSERT_TRUE(score);
+  const int scored = std::stoi(score->text);
+  EXPECT_GT(scored, 0);
+
+  // "No thanks" collects the plain payout and brings the next song's home screen up.
+  const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
+  ASSERT_TRUE(collect) << results.describe();
+  const int gold = trailingNumber(collect->text);
+  ASSERT_GT(gold, 0) << collect->text;
+  script.push_back(ClickLine(kGuideResultsAt + 0.1, *collect));
+  UiDump next = DumpAt(kGuideResultsAt + 4, script, {"--auto"});
+  EXPECT_FALSE(next.has("SettlementUIPanel/TitleText")) << next.describe();
+  ASSERT_TRUE(next.has("InternalStartPlayUIPanel/PlayButton")) << next.describe();
+  const Widget* nextName = next.find("InternalStartPlayUIPanel/Start/SongCard/MusicName");
+  ASSERT_TRUE(nextName) << next.describe();
+  EXPECT_NE(nextName->text, guideSong->musicName);
+  EXPECT_TRUE(songNamed(songs, nextName->text)) << nextName->text;
+  const Widget* coins = next.find("TokensUIPanel/CoinsButton/CoinsText");
+  ASSERT_TRUE(coins);
+  EXPECT_EQ(coins->text, std::to_string(gold));
+
+  const fs::path profile = dataDir() / "profile.sqlite3";
+  EXPECT_EQ(ProfileValue(profile, "PlayerGold"), std::to_string(gold));
+  EXPECT_EQ(ProfileValue(profile, "MaxScore_" + guideSong->musicPath), std::to_string(scored));
+  EXPECT_EQ(ProfileValue(profile, "GuideInternalStart"), "1");
+}
+
+TEST_F(PlayThroughTest, PauseButtonStopsTheRunAndResumeCarriesOn) {
+  SeedProfile(kGuideDone);
+  const std::vector<std::string> args{"--auto"};
+  std::vector<std::string> script;
+  UiDump home = DumpAt(1.5, script, args);
+  ASSERT_FALSE(home.has("Guide/GuideCard/GuideButton")) << "the guide is done\n" << home.describe();
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play) << home.describe();
+  // The home screen ignores a play in its first half second: this one comes a second later.
+  script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+  UiDump running = DumpAt(10, script, args);
+  const Widget* pause = running.find("InternalUIController/StopButton");
+  ASSERT_TRUE(pause) << running.describe();
+  script.push_back(ClickLine(10.1, *pause));
+
+  UiDump paused = DumpAt(11, script, args);
+  const Widget* resume = paused.find("StopUIPanel/StopWindow/ResumrButton");
+  ASSERT_TRUE(resume) << paused.describe();
+  EXPECT_TRUE(paused.has("StopUIPanel/StopWindow/QuitButton")) << "a paused run can be left";
+  const Widget* scoreAtPause = paused.find("ProgressScoreUIPanel/scoreTextBG/Score");
+  ASSERT_TRUE(scoreAtPause);
+  // Paused means paused: a few seconds later the score has not moved.
+  UiDump stillPaused = DumpAt(14, script, args);
+  ASSERT_TRUE(stillPaused.has("StopUIPanel/StopWindow/ResumrButton"));
+  EXPECT_EQ(stillPaused.find("ProgressScoreUIPanel/scoreTextBG/Score")->text, scoreAtPause->text);
+
+  script.push_back(ClickLine(14.1, *resume));
+  UiDump resumed = DumpAt(22, script, args);
+  EXPECT_FALSE(resumed.has("StopUIPanel/StopWindow/ResumrButton")) << resumed.describe();
+  const Widget* scoreLater = resumed.find("ProgressScoreUIPanel/scoreTextBG/Score");
+  ASSERT_TRUE(scoreLater) << resumed.describe();
+  EXPECT_GT(std::stoi(scoreLater->text), std::stoi(scoreAtPause->text));
+}
+
+// The title of the death screen's card; the screen is found by it rather than by its node path.
+const Widget* deathCard(const UiDump& d) {
+  for (const auto& w : d.widgets)
+    if (w.kind == "Text" && w.text == "Keep going?") return &w;
+  return nullptr;
+}
+
+TEST_F(PlayThroughTest, DeathThenVideoReviveThenFinish) {
+  SeedProfile(kGuideDone);
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  const std::string song = songs[1].musicPath;  // not the guide song, whose first run forgives
+  // --debug grants a video at once; --auto plays every note, so one stray press is the death.
+  const std::vector<std::string> args{"--auto", "--debug", "--song", song};
+  std::vector<std::string> script;
+  UiDump home = DumpAt(1.5, script, args);
+  if (const Widget* gotIt = home.find("Guide/GuideCard/GuideButton")) script.push_back(ClickLine(1.55, *gotIt));
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play) << home.describe();
+  script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+  UiDump running = DumpAt(10, script, args);
+  ASSERT_TRUE(running.has("InternalUIController/StopButton")) << "the run is going\n" << running.describe();
+  script.push_back(At(10.5, "click 540 500"));
+
+  // The runner dies on the stray hop; the death screen follows the two-second wait.
+  UiDump dead = DumpAt(15, script, args);
+  const Widget* hp = dead.find("InternalUIController/Hp/HpText");
+  ASSERT_TRUE(hp) << dead.describe();
+  ASSERT_EQ(hp->text, "0") << "the stray press kills the runner";
+  ASSERT_TRUE(deathCard(dead)) << "the death screen never appears after the runner died\n" << dead.describe();
+  const Widget* revive = dead.find("ContinueButton");
+  if (!revive) revive = dead.find("GuideButton");  // the first revives are free
+  ASSERT_TRUE(revive) << dead.describe();
+  script.push_back(ClickLine(15.1, *revive));
+
+  UiDump revived = DumpAt(20, script, args);
+  EXPECT_FALSE(deathCard(revived)) << revived.describe();
+  // Auto-play takes the revived run to the end of the song and its results.
+  UiDump results = DumpAt(150, script, args);
+  const Widget* title = results.find("SettlementUIPanel/TitleText");
+  ASSERT_TRUE(title) << results.describe();
+  EXPECT_EQ(title->text, "Song complete!");
+}
+
+}  // namespace
+}  // namespace rb::test

@@ -1,0 +1,228 @@
+// Pictures of the finished screens, drawn by the real program headless through SDL's offscreen
+// driver after a scripted run to each: home, settings, gold offer, pause, death and results.
+// Each picture is kept in the build folder and checked where its widgets say things are: the
+// right size, drawn (not one flat colour), text that stands out from its background, and the
+// colours the screen is known by.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "GameRun.h"
+#include "platform/render/ImageIo.h"
+
+namespace rb::test {
+namespace {
+
+constexpr int kWidth = 360, kHeight = 640;
+constexpr float kScale = kWidth / 1080.f;  // canvas pixels to picture pixels
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Picture {
+ public:
+  explicit Picture(std::shared_ptr<Texture> t) : t_(std::move(t)) {}
+  int width() const { return t_->width; }
+  int height() const { return t_->height; }
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &t_->rgba[(static_cast<size_t>(y) * t_->width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Calls f for every pixel of a widget's rectangle (canvas y up, picture rows top down).
+  template <typename F>
+  void each(const Widget& w, F f) const {
+    const int x0 = std::clamp(int(w.x * kScale), 0, width() - 1), x1 = std::clamp(int((w.x + w.w) * kScale), 0, width());
+    const int y0 = std::clamp(int((1920 - w.y - w.h) * kScale), 0, height() - 1),
+              y1 = std::clamp(int((1920 - w.y) * kScale), 0, height());
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) f(at(x, y));
+  }
+  static int luma(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+  // Spread of brightness over the whole picture.
+  double lumaSpread() const {
+    double sum = 0, sq = 0;
+    const double n = double(width()) * height();
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) {
+        const int l = luma(at(x, y));
+        sum += l;
+        sq += double(l) * l;
+      }
+    return std::sqrt(std::max(0.0, sq / n - (sum / n) * (sum / n)));
+  }
+  // Brightness range inside a widget: drawn text or an icon shows up as a wide one.
+  int contrast(const Widget& w) const {
+    int lo = 255, hi = 0;
+    each(w, [&](Rgb c) {
+      lo = std::min(lo, luma(c));
+      hi = std::max(hi, luma(c));
+    });
+    return hi - lo;
+  }
+  template <typename Pred>
+  double share(const Widget& w, Pred pred) const {
+    long in = 0, all = 0;
+    each(w, [&](Rgb c) {
+      ++all;
+      in += pred(c) ? 1 : 0;
+    });
+    return all ? double(in) / all : 0.0;
+  }
+
+ private:
+  std::shared_ptr<Texture> t_;
+};
+
+bool goldish(Rgb c) { return c.r > 180 && c.g > 120 && c.b < 110 && c.r > c.b + 90; }
+bool greenish(Rgb c) { return c.g > 120 && c.g > c.r + 40 && c.g > c.b + 20; }
+
+class ScreenShotTest : public GameRunTest {
+ protected:
+  // The guide is behind this player, so the home screen comes up whole.
+  void SetUp() override {
+    GameRunTest::SetUp();
+    SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
+  }
+  // Half the frame rate of a normal run keeps the drawing affordable; the dumps that find the
+  // buttons step the same way, so the presses land where the picture's run has its buttons.
+  std::vector<std::string> Args(std::vector<std::string> more = {}) const {
+    std::vector<std::string> a{"--fps", "30", "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  struct Shot {
+    UiDump ui;
+    std::unique_ptr<Picture> picture;
+  };
+  // Replays the script to `seconds`, drawing, and keeps the last frame as <name>.png.
+  Shot Take(const std::string& name, double seconds, const std::vector<std::string>& script,
+            const std::vector<std::string>& extra = {}) {
+    fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+    const std::string png = (fs::path(RB_GAME_ARTEFACTS_DIR) / (name + ".png")).string();
+    fs::remove(png);
+    Shot s;
+    s.ui = DumpAt(seconds, script, Args(plus(extra, {"--screenshot", png})));
+    auto t = loadImage(png);
+    EXPECT_TRUE(t) << name << ": " << (t ? "" : t.error());
+    if (!t) return s;
+    s.picture = std::make_unique<Picture>(*t);
+    EXPECT_EQ(s.picture->width(), kWidth);
+    EXPECT_EQ(s.picture->height(), kHeight);
+    EXPECT_GT(s.picture->lumaSpread(), 12.0) << name << " is a flat picture";
+    return s;
+  }
+  // Text that reads: the widget is there and stands out from its background.
+  void ExpectReadable(const Shot& s, const std::string& path, int minContrast = 80) {
+    const Widget* w = s.ui.find(path);
+    ASSERT_TRUE(w) << path << "\n" << s.ui.describe();
+    ASSERT_TRUE(s.picture);
+    EXPECT_GE(s.picture->contrast(*w), minContrast) << path << " does not stand out";
+  }
+  static std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  // Presses play on the home screen.
+  std::vector<std::string> StartRun(const std::vector<std::string>& extra) {
+    std::vector<std::string> script;
+    UiDump home = DumpAt(1.5, script, Args(extra));
+    const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+    EXPECT_TRUE(play) << home.describe();
+    // A second on, past the half second in which the home screen ignores a play.
+    if (play) script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+    return script;
+  }
+};
+
+TEST_F(ScreenShotTest, Home) {
+  Shot s = Take("home", 2, {});
+  ASSERT_TRUE(s.picture);
+  ExpectReadable(s, "InternalStartPlayUIPanel/Start/SongCard/MusicName");
+  ExpectReadable(s, "InternalStartPlayUIPanel/Animator/Hint/Prompt");
+  const Widget* coin = s.ui.find("TokensUIPanel/CoinsButton/GoldIcon");
+  ASSERT_TRUE(coin);
+  EXPECT_GT(s.picture->share(*coin, goldish), 0.2) << "the currency bar's coin is gold";
+}
+
+TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
+  UiDump home = DumpAt(1.5, {}, Args());
+  const Widget* set = home.find("InternalStartPlayUIPanel/SetButton");
+  const Widget* coins = home.find("TokensUIPanel/CoinsButton");
+  ASSERT_TRUE(set && coins) << home.describe();
+
+  Shot settings = Take("settings", 2.5, {ClickLine(1.6, *set)});
+  ASSERT_TRUE(settings.picture);
+  int toggles = 0;
+  for (const auto& w : settings.ui.widgets) {
+    if (w.kind != "Toggle") continue;
+    ++toggles;
+    // A switch is drawn green when on, grey when off: either way it is not the card behind it.
+    EXPECT_GE(settings.picture->contrast(w), 40) << w.path;
+  }
+  EXPECT_EQ(toggles, 3) << settings.ui.describe();
+  ExpectReadable(settings, "DoneButton");
+
+  Shot gold = Take("gold_offer", 2.5, {ClickLine(1.6, *coins)});
+  ASSERT_TRUE(gold.picture);
+  ExpectReadable(gold, "GetButton");
+  const Widget* amount = gold.ui.find("GoldText");
+  ASSERT_TRUE(amount) << gold.ui.describe();
+  EXPECT_GT(std::stoi(amount->text), 0);
+  const Widget* pile = gold.ui.find("Coins");
+  ASSERT_TRUE(pile) << gold.ui.describe();
+  EXPECT_GT(gold.picture->share(*pile, goldish), 0.1) << "the offer shows its gold";
+}
+
+TEST_F(ScreenShotTest, PauseAndTheResultsOfALeftRun) {
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  UiDump running = DumpAt(10, script, Args(autoPlay));
+  const Widget* pause = running.find("InternalUIController/StopButton");
+  ASSERT_TRUE(pause) << running.describe();
+  script.push_back(ClickLine(10.1, *pause));
+
+  Shot paused = Take("pause", 11, script, autoPlay);
+  ASSERT_TRUE(paused.picture);
+  ExpectReadable(paused, "StopUIPanel/StopWindow/Title");
+  ExpectReadable(paused, "StopUIPanel/StopWindow/ResumrButton");
+  const Widget* leave = paused.ui.find("StopUIPanel/StopWindow/QuitButton");
+  ASSERT_TRUE(leave);
+
+  // Leaving asks first; yes ends the run on the results screen.
+  script.push_back(ClickLine(11.1, *leave));
+  UiDump ask = DumpAt(12, script, Args(autoPlay));
+  const Widget* yes = ask.find("YesButton");
+  ASSERT_TRUE(yes) << ask.describe();
+  script.push_back(ClickLine(12.1, *yes));
+  Shot results = Take("settlement", 15, script, autoPlay);
+  ASSERT_TRUE(results.picture);
+  ExpectReadable(results, "SettlementUIPanel/TitleText");
+  ExpectReadable(results, "SettlementUIPanel/MusicNameText");
+  const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
+  ASSERT_TRUE(claim) << results.ui.describe();
+  EXPECT_GT(results.picture->share(*claim, greenish), 0.3) << "the claim button is green";
+}
+
+TEST_F(ScreenShotTest, Death) {
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  // Auto-play hits every note, so one stray press on a song after the guide's is the death.
+  const std::vector<std::string> extra{"--auto", "--song", songs[1].musicPath};
+  std::vector<std::string> script = StartRun(extra);
+  script.push_back(At(10.5, "click 540 500"));
+  Shot dead = Take("death", 15, script, extra);
+  ASSERT_TRUE(dead.picture);
+  const Widget* hp = dead.ui.find("InternalUIController/Hp/HpText");
+  ASSERT_TRUE(hp) << dead.ui.describe();
+  ASSERT_EQ(hp->text, "0") << "the stray press kills the runner";
+  const Widget* title = nullptr;
+  for (const auto& w : dead.ui.widgets)
+    if (w.kind == "Text" && w.text == "Keep going?") title = &w;
+  ASSERT_TRUE(title) << "the death screen never appears after the runner died\n" << dead.ui.describe();
+  EXPECT_GE(dead.picture->contrast(*title), 80);
+}
+
+}  // namespace
+}  // namespace rb::test
