@@ -12,7 +12,9 @@
 // Tree changes made inside these calls are safe: destruction is deferred to the end of frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/scene/Object.h"
 
@@ -21,20 +23,60 @@ namespace rb {
 class Node;
 class Collider;
 class Engine;
+class Behaviour;
+class RectTransform;
+class TriggerBody;
+
+// The engine's own base classes that the scene graph asks about on every attach, activation
+// and lookup. Each one marks itself in its constructor, so telling them apart costs a bit
+// test instead of a walk of the type hierarchy.
+enum ComponentKind : uint8_t {
+  kKindBehaviour = 1,
+  kKindCollider = 2,
+  kKindRectTransform = 4,
+  kKindTriggerBody = 8,
+};
 
 class Component : public Object {
  public:
   ~Component() override = default;
   Node* node() const { return node_; }
   bool isAlive() const override;
+  // The ComponentKind bits of this component's class.
+  uint8_t kinds() const { return kinds_; }
 
  protected:
   Component() = default;
 
  private:
   friend class Node;
+  friend class Behaviour;
+  friend class Collider;
+  friend class RectTransform;
+  friend class TriggerBody;
   Node* node_ = nullptr;
+  uint8_t kinds_ = 0;
 };
+
+// The kind bits every T must carry, and the bit T itself sets (0 for other classes).
+template <typename T>
+constexpr uint8_t componentKindsOf() {
+  uint8_t k = 0;
+  if constexpr (std::is_base_of_v<Behaviour, T>) k |= kKindBehaviour;
+  if constexpr (std::is_base_of_v<Collider, T>) k |= kKindCollider;
+  if constexpr (std::is_base_of_v<RectTransform, T>) k |= kKindRectTransform;
+  if constexpr (std::is_base_of_v<TriggerBody, T>) k |= kKindTriggerBody;
+  return k;
+}
+template <typename T>
+constexpr uint8_t componentOwnKind() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, Behaviour>) return kKindBehaviour;
+  if constexpr (std::is_same_v<U, Collider>) return kKindCollider;
+  if constexpr (std::is_same_v<U, RectTransform>) return kKindRectTransform;
+  if constexpr (std::is_same_v<U, TriggerBody>) return kKindTriggerBody;
+  return 0;
+}
 
 class Behaviour : public Component {
  public:
@@ -57,7 +99,7 @@ class Behaviour : public Component {
   virtual void onTriggerExit(Collider& /*other*/) {}
 
  protected:
-  Behaviour() = default;
+  Behaviour() { kinds_ |= kKindBehaviour; }
   // Ask for update() / lateUpdate() calls. Call from the constructor or awake().
   void wantUpdate(bool on = true);
   void wantLateUpdate(bool on = true);

@@ -11,9 +11,61 @@
 
 namespace rb {
 
+namespace {
+
+// Walks over the tree that run callbacks hold raw pointers to a snapshot of children and
+// behaviours. While any such walk is under way, whatever is freed is noted here, and a
+// snapshot entry on this list is skipped: exactly the entries a weak reference would report
+// gone, without a lifetime token per object.
+thread_local int g_walkDepth = 0;
+thread_local std::vector<const void*> g_freedInWalk;
+
+void noteFreed(const void* p) {
+  if (g_walkDepth > 0) g_freedInWalk.push_back(p);
+}
+
+// Freed since entry `from` of the list was the newest (a walk's snapshot is alive when taken;
+// an address freed earlier and reused since is somebody new).
+bool freedSince(size_t from, const void* p) {
+  if (g_freedInWalk.size() <= from) return false;
+  return std::find(g_freedInWalk.begin() + long(from), g_freedInWalk.end(), p) != g_freedInWalk.end();
+}
+
+// Snapshot stacks shared by nested walks (a callback may activate other subtrees); a walk
+// pushes its entries above the caller's and drops them when done. Entries are read by index
+// since a nested walk may grow the vector.
+thread_local std::vector<Behaviour*> g_scratchBehaviours;
+thread_local std::vector<Node*> g_scratchNodes;
+
+template <typename T>
+struct ScratchFrame {
+  explicit ScratchFrame(std::vector<T*>& v) : stack(v), begin(v.size()), freedMark(g_freedInWalk.size()) {
+    ++g_walkDepth;
+  }
+  ~ScratchFrame() {
+    stack.resize(begin);
+    if (--g_walkDepth == 0) g_freedInWalk.clear();
+  }
+  ScratchFrame(const ScratchFrame&) = delete;
+  ScratchFrame& operator=(const ScratchFrame&) = delete;
+  void push(T* p) { stack.push_back(p); }
+  size_t size() const { return stack.size(); }
+  T* operator[](size_t i) const { return stack[i]; }
+  bool freed(const void* p) const { return freedSince(freedMark, p); }
+  std::vector<T*>& stack;
+  const size_t begin;
+  const size_t freedMark;
+};
+
+}  // namespace
+
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
+  if (g_walkDepth > 0) {
+    noteFreed(this);
+    for (auto& c : components_) noteFreed(c.get());
+  }
   // Children go first so their components can still see this node while they die.
   children_.clear();
   components_.clear();
@@ -173,26 +225,30 @@ void Node::refreshActiveInHierarchy() {
     now = activeSelf_ && parent_ && parent_->activeInHierarchy_ && !destroyed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  // Callbacks may add components or children, or move nodes: walk snapshots.
-  std::vector<Behaviour*> behaviours;
-  for (auto& c : components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-  std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
-  for (auto& r : refs) {
-    Behaviour* b = r.get();
-    if (!b || b->node() != this) continue;
-    if (activeInHierarchy_ != now) break;  // a callback flipped us back
-    if (now)
-      b->lifecycleActivate();
-    else
-      b->lifecycleDeactivate();
+  // Callbacks may add components or children, move nodes or free them: walk snapshots.
+  if (!components_.empty()) {
+    ScratchFrame<Behaviour> bs(g_scratchBehaviours);
+    for (auto& c : components_)
+      if (auto* b = componentAs<Behaviour>(c.get())) bs.push(b);
+    const size_t end = bs.size();
+    for (size_t i = bs.begin; i < end; ++i) {
+      Behaviour* b = bs[i];
+      if (bs.freed(b) || b->node() != this) continue;
+      if (activeInHierarchy_ != now) break;  // a callback flipped us back
+      if (now)
+        b->lifecycleActivate();
+      else
+        b->lifecycleDeactivate();
+    }
   }
-  std::vector<Ref<Node>> kids;
-  kids.reserve(children_.size());
-  for (auto& c : children_) kids.emplace_back(c.get());
-  for (auto& k : kids) {
-    Node* n = k.get();
-    if (n && n->parent_ == this) n->refreshActiveInHierarchy();
+  if (!children_.empty()) {
+    ScratchFrame<Node> kids(g_scratchNodes);
+    for (auto& c : children_) kids.push(c.get());
+    const size_t end = kids.size();
+    for (size_t i = kids.begin; i < end; ++i) {
+      Node* n = kids[i];
+      if (!kids.freed(n) && n->parent_ == this) n->refreshActiveInHierarchy();
+    }
   }
 }
 
@@ -226,12 +282,15 @@ void Node::destroyNotify() {
     activeSelf_ = saved;
   }
   destroyed_ = true;
-  std::vector<Ref<Node>> kids;
-  for (auto& c : children_) kids.emplace_back(c.get());
-  for (auto& k : kids)
-    if (Node* n = k.get()) n->destroyNotify();
+  if (!children_.empty()) {
+    ScratchFrame<Node> kids(g_scratchNodes);
+    for (auto& c : children_) kids.push(c.get());
+    const size_t end = kids.size();
+    for (size_t i = kids.begin; i < end; ++i)
+      if (!kids.freed(kids[i])) kids[i]->destroyNotify();
+  }
   for (auto& c : components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = componentAs<Behaviour>(c.get())) {
       if (!b->destroyed_) {
         b->destroyed_ = true;
         if (b->awoken_) b->onDestroy();
@@ -253,17 +312,17 @@ void Node::destroyImmediate(Node* n) {
 void Node::attachComponent(std::unique_ptr<Component> c) {
   c->node_ = this;
   Component* raw = c.get();
-  if (auto* rt = dynamic_cast<RectTransform*>(raw)) rect_ = rt;
-  if (dynamic_cast<Collider*>(raw)) ++colliders_;
+  if (auto* rt = componentAs<RectTransform>(raw)) rect_ = rt;
+  if (raw->kinds() & kKindCollider) ++colliders_;
   components_.push_back(std::move(c));
   if (activeInHierarchy_)
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) b->lifecycleActivate();
+    if (auto* b = componentAs<Behaviour>(raw)) b->lifecycleActivate();
 }
 
 void Node::removeComponent(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
   if (it == components_.end()) return;
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = componentAs<Behaviour>(c)) {
     b->lifecycleDeactivate();
     if (!b->destroyed_) {
       b->destroyed_ = true;
@@ -271,7 +330,8 @@ void Node::removeComponent(Component* c) {
     }
   }
   if (rect_ == c) rect_ = nullptr;
-  if (dynamic_cast<Collider*>(c)) --colliders_;
+  noteFreed(c);
+  if (c->kinds() & kKindCollider) --colliders_;
   // Removal during iteration over components_ is not expected from game code.
   components_.erase(std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; }));
 }
@@ -284,7 +344,7 @@ void Node::markWorldDirty() {
   ++worldVersion_;
   if (colliders_)
     for (auto& c : components_)
-      if (auto* col = dynamic_cast<Collider*>(c.get())) col->transformChanged();
+      if (auto* col = componentAs<Collider>(c.get())) col->transformChanged();
   for (auto& c : children_) c->markWorldDirty();
 }
 

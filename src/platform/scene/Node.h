@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -111,8 +113,22 @@ class Node final : public Object {
   template <typename T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = componentAs<T>(c.get())) return t;
     return nullptr;
+  }
+  // c as a T, or nullptr; what dynamic_cast<T*> answers, without its hierarchy walk when a
+  // kind bit or the exact class settles it.
+  template <typename T>
+  static T* componentAs(Component* c) {
+    constexpr uint8_t need = componentKindsOf<T>();
+    if constexpr (need != 0) {
+      if ((c->kinds() & need) != need) return nullptr;
+      if constexpr (componentOwnKind<T>() != 0) return static_cast<T*>(c);
+    }
+    if constexpr (std::is_base_of_v<Component, T> && requires { static_cast<T*>(c); }) {
+      if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
+    }
+    return dynamic_cast<T*>(c);
   }
   template <typename T>
   T* getOrAddComponent() {
@@ -131,7 +147,7 @@ class Node final : public Object {
   template <typename T>
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = componentAs<T>(c.get())) out.push_back(t);
     for (auto& ch : children_)
       if (includeInactive || ch->activeSelf()) ch->getComponentsInChildren<T>(out, includeInactive);
   }

@@ -9,18 +9,23 @@ namespace rb {
 
 class Object {
  public:
-  Object() : alive_(std::make_shared<char>(1)) {}
+  Object() = default;
   virtual ~Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  std::weak_ptr<const char> lifetime() const { return alive_; }
+  // The token is made on first request: most objects are never watched, and it costs an
+  // allocation. Ask for it on the thread that owns the object.
+  std::weak_ptr<const char> lifetime() const {
+    if (!alive_) alive_ = std::make_shared<char>(1);
+    return alive_;
+  }
   // False once the object is on its way out (a node after destroy(), a component of such a
   // node), even though its memory lives until the end of the frame.
   virtual bool isAlive() const { return true; }
 
  private:
-  std::shared_ptr<char> alive_;
+  mutable std::shared_ptr<char> alive_;
 };
 
 template <typename T>

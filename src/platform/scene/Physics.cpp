@@ -166,8 +166,8 @@ void PhysicsWorld::refile() {
 }
 
 bool PhysicsWorld::overlapExact(Collider* a, Collider* b) {
-  auto* sa = dynamic_cast<SphereCollider*>(a);
-  auto* sb = dynamic_cast<SphereCollider*>(b);
+  auto* sa = Node::componentAs<SphereCollider>(a);
+  auto* sb = Node::componentAs<SphereCollider>(b);
   if (sa && sb) {
     float r = sa->worldRadius() + sb->worldRadius();
     return (sa->worldCenter() - sb->worldCenter()).sqrLength() <= r * r;
@@ -190,7 +190,7 @@ void PhysicsWorld::dispatch(Collider* a, Collider* b, bool enter) {
     if (!n || !n->isAlive()) return;
     std::vector<Ref<Behaviour>> bs;
     for (auto& c : n->components())
-      if (auto* beh = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(beh);
+      if (auto* beh = Node::componentAs<Behaviour>(c.get())) bs.emplace_back(beh);
     for (auto& r : bs) {
       Behaviour* beh = r.get();
       if (!beh || !beh->isActiveAndEnabled()) continue;

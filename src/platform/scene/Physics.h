@@ -28,7 +28,10 @@ struct Aabb {
 };
 
 // Marks a node whose colliders move and look for contacts.
-class TriggerBody : public Behaviour {};
+class TriggerBody : public Behaviour {
+ public:
+  TriggerBody() { kinds_ |= kKindTriggerBody; }
+};
 
 class Collider : public Behaviour {
  public:
@@ -44,6 +47,7 @@ class Collider : public Behaviour {
   void onDisable() override;
 
  protected:
+  Collider() { kinds_ |= kKindCollider; }
   virtual Aabb computeBounds() const = 0;
   void markChanged();
 

@@ -26,7 +26,7 @@ struct Affine2 {
 
 class RectTransform : public Component {
  public:
-  RectTransform() = default;
+  RectTransform() { kinds_ |= kKindRectTransform; }
 
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};

@@ -1,5 +1,10 @@
 #include "SceneFixture.h"
 
+#include <functional>
+
+#include "platform/scene/Physics.h"
+#include "platform/scene/RectTransform.h"
+
 namespace rb::test {
 namespace {
 
@@ -114,6 +119,96 @@ TEST_F(NodeTest, AwakeOnceEvenWhenToggledAndDisabledBehaviourGetsNoEnable) {
   n->setActive(false);
   n->setActive(true);
   EXPECT_EQ(log, (Log{"r:awake", "r:enable", "r:disable", "r:enable"}));
+}
+
+TEST_F(NodeTest, ComponentLookupFindsTheFirstOfAKindInOrder) {
+  struct Base : Behaviour {};
+  struct Sub : Base {};
+  struct Other : Component {};
+  Node* n = entry->createNode("N");
+  auto* other = n->addComponent<Other>();
+  auto* box = n->addComponent<BoxCollider>();
+  auto* sub = n->addComponent<Sub>();
+  auto* base = n->addComponent<Base>();
+  EXPECT_EQ(n->getComponent<Base>(), sub);  // a subclass earlier in the list wins
+  EXPECT_EQ(n->getComponent<Sub>(), sub);
+  EXPECT_EQ(n->getComponent<Behaviour>(), box);
+  EXPECT_EQ(n->getComponent<Collider>(), box);
+  EXPECT_EQ(n->getComponent<BoxCollider>(), box);
+  EXPECT_EQ(n->getComponent<SphereCollider>(), nullptr);
+  EXPECT_EQ(n->getComponent<TriggerBody>(), nullptr);
+  EXPECT_EQ(n->getComponent<RectTransform>(), nullptr);
+  EXPECT_EQ(n->getComponent<Component>(), other);
+  EXPECT_EQ(n->getComponent<Other>(), other);
+  std::vector<Base*> bases;
+  n->createChild("c")->addComponent<Base>();
+  n->getComponentsInChildren(bases);
+  ASSERT_EQ(bases.size(), 3u);
+  EXPECT_EQ(bases[0], sub);
+  EXPECT_EQ(bases[1], base);
+
+  // The bookkeeping kinds follow adds and removals.
+  Node* ui = entry->createNode("Ui");
+  auto* rt = ui->addComponent<RectTransform>();
+  EXPECT_EQ(ui->rectTransform(), rt);
+  EXPECT_EQ(ui->getComponent<RectTransform>(), rt);
+  ui->removeComponent(rt);
+  EXPECT_EQ(ui->rectTransform(), nullptr);
+  Node* rail = entry->createNode("Rail");
+  rail->addComponent<TriggerBody>();
+  auto* ball = rail->createChild("Ball")->addComponent<SphereCollider>();
+  EXPECT_TRUE(ball->isMoving());
+  EXPECT_EQ(ball->bodyNode(), rail);
+  EXPECT_FALSE(box->isMoving());
+}
+
+// Activation walks survive callbacks that free or add what the walk is about to visit.
+TEST_F(NodeTest, ActivationCallbacksMayFreeAndAddNodesAndComponents) {
+  struct Hook : Behaviour {
+    std::function<void()> onOff, onOn;
+    void onEnable() override {
+      if (onOn) onOn();
+    }
+    void onDisable() override {
+      if (onOff) onOff();
+    }
+  };
+  Log& log = newLog();
+  Node* p = entry->createNode("P");
+  auto* hook = p->createChild("first")->addComponent<Hook>();
+  Node* doomed = p->createChild("doomed");
+  doomed->addComponent<Recorder>(&log, "doomed");
+  Node* moved = p->createChild("moved");
+  moved->addComponent<Recorder>(&log, "moved");
+  Node* elsewhere = entry->createNode("Elsewhere");
+  Node* fresh = nullptr;
+  hook->onOff = [&] {
+    Node::destroyImmediate(doomed);  // later in the walk's snapshot: freed before its turn
+    moved->setParent(elsewhere);     // moved out: not the walk's business any more
+    fresh = p->createChild("fresh");  // maybe at the freed address; a new node all the same
+    fresh->addComponent<Recorder>(&log, "fresh");
+  };
+  log.clear();
+  p->setActive(false);
+  EXPECT_EQ(log, (Log{"doomed:disable", "doomed:destroy"}));
+  EXPECT_TRUE(moved->activeInHierarchy());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->activeInHierarchy());
+  hook->onOff = nullptr;
+  hook->onOn = [&] { hook->node()->addComponent<Recorder>(&log, "late"); };
+  p->setActive(true);
+  EXPECT_EQ(log, (Log{"doomed:disable", "doomed:destroy", "late:awake", "late:enable", "fresh:awake", "fresh:enable"}));
+
+  // A behaviour removed by an earlier one's onDisable hears only its own removal.
+  Log& log2 = newLog();
+  Node* q = entry->createNode("Q");
+  auto* first = q->addComponent<Hook>();
+  auto* second = q->addComponent<Recorder>(&log2, "second");
+  first->onOff = [&] { q->removeComponent(second); };
+  log2.clear();
+  q->setActive(false);
+  EXPECT_EQ(log2, (Log{"second:disable", "second:destroy"}));
+  EXPECT_EQ(q->components().size(), 1u);
 }
 
 }  // namespace
