@@ -12,6 +12,7 @@
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/BaseGameController.h"
+#include "level/GameControllerForRuntime.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -87,10 +88,15 @@ void GameManager::InitDataTables() {
 }
 
 void GameManager::OnDataTablesInitCompleted() {
-  // Which board activity the home screen offers first is a content value beside the tuning.
-  if (auto* launch = Launch::Instance) {
+  // Two content values travel beside the tuning: which board activity the home screen offers
+  // first, and the level's scene values.
+  {
     auto doc = parseJson(tuningText_);
-    if (doc && doc->is_object()) launch->isShowMonopoly = json::getBool(*doc, "isShowMonopoly", launch->isShowMonopoly);
+    const bool usable = doc && doc->is_object();
+    if (auto* launch = Launch::Instance; launch && usable)
+      launch->isShowMonopoly = json::getBool(*doc, "isShowMonopoly", launch->isShowMonopoly);
+    const Json* level = usable ? json::member(*doc, "level") : nullptr;
+    GameControllerForRuntime::sceneValues = level ? *level : Json();
   }
   GameCacheData* profile = GameCacheData::Instance;
   if (profile) {

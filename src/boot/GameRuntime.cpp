@@ -13,6 +13,7 @@
 #include "data/AAManager.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
+#include "level/GameControllerForRuntime.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/core/Log.h"
@@ -77,6 +78,7 @@ GameRuntime::~GameRuntime() {
   if (advertSystem_) engine_.removeSystem(advertSystem_);
   Services& s = *services_;
   GameManager::buildLevelScene = nullptr;
+  GameControllerForRuntime::sceneValues = Json();
   Utilitys::initNotificationSender = nullptr;
   AndroidNotificationSender::Reset();
   AndroidNotificationSender::SetStore(nullptr);

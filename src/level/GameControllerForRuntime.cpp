@@ -244,6 +244,11 @@ void GameControllerForRuntime::InitData() {
     const float length = Speed * (tuning.delayTime * float(std::max(SampleRate, 1)) + float(endStartSample)) /
                          float(std::max(SampleRate, 1));
     const LevelLook& look = LevelLook::ForScene(musicInfo.scene);
+    if (sceneValues.is_object()) {
+      stage.tuning = LevelSceneTuning::fromJson(sceneValues);
+      if (templateType)
+        if (const Json* dots = json::member(sceneValues, "dots")) templateType->timing = DotTiming::FromObject(*dots);
+    }
     stage.Build(node()->scene()->root(), stage.tuning, look, 3 * length, maudioSource.valid() ? &maudioSource : nullptr);
     if (templateType) TrackLook::Apply(*templateType, look, node()->scene()->root());
     stageBuilt_ = true;

@@ -14,6 +14,7 @@
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
 #include "data/DataCfg.h"
+#include "level/GameControllerForRuntime.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/scene/Engine.h"
@@ -32,6 +33,7 @@ struct Launched {
   std::string playLevelType, lastNameID, activeScene;
   bool loadingShown = false;
   bool isShowMonopoly = false;
+  bool sceneValues = false;
   int frames = 0;
 };
 
@@ -81,6 +83,7 @@ class GameRuntimeTest : public ::testing::Test {
       out.activeScene = engine->scenes().activeScene()->name();
       out.loadingShown = LoadingUIPanel::Instance && LoadingUIPanel::Instance->isShown();
       out.isShowMonopoly = Launch::Instance && Launch::Instance->isShowMonopoly;
+      out.sceneValues = GameControllerForRuntime::sceneValues.contains("dots");
       game->OnQuit();
       game.reset();
       engine.reset();
@@ -116,6 +119,7 @@ TEST_F(GameRuntimeTest, FirstLaunchEntersTheGuideSongAndLogsTheLoginFirst) {
   // The level's own song load takes the loading screen from here.
   EXPECT_TRUE(first.loadingShown);
   EXPECT_TRUE(first.isShowMonopoly) << "the content's board choice";
+  EXPECT_TRUE(first.sceneValues) << "the content's scene values reach the level";
 
   std::vector<nlohmann::json> log = events();
   const nlohmann::json* login = nullptr;
