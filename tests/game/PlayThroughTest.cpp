@@ -126,18 +126,26 @@ TEST_F(PlayThroughTest, DeathThenVideoReviveThenFinish) {
   script.push_back(At(10.5, "click 540 500"));
 
   // The runner dies on the stray hop; the death screen follows the two-second wait.
-  UiDump dead = DumpAt(15, script, args);
-  const Widget* hp = dead.find("InternalUIController/Hp/HpText");
-  ASSERT_TRUE(hp) << dead.describe();
+  UiDump dying = DumpAt(11.5, script, args);
+  const Widget* hp = dying.find("InternalUIController/Hp/HpText");
+  ASSERT_TRUE(hp) << dying.describe();
   ASSERT_EQ(hp->text, "0") << "the stray press kills the runner";
+  EXPECT_FALSE(deathCard(dying)) << "the death screen waits its two seconds";
+  UiDump dead = DumpAt(13.5, script, args);
   ASSERT_TRUE(deathCard(dead)) << "the death screen never appears after the runner died\n" << dead.describe();
   const Widget* revive = dead.find("ContinueButton");
   if (!revive) revive = dead.find("GuideButton");  // the first revives are free
   ASSERT_TRUE(revive) << dead.describe();
-  script.push_back(ClickLine(15.1, *revive));
+  script.push_back(ClickLine(13.6, *revive));
 
-  UiDump revived = DumpAt(20, script, args);
+  // The revive brings the home screen's resurrection form: a tap carries the run on.
+  UiDump revived = DumpAt(15, script, args);
   EXPECT_FALSE(deathCard(revived)) << revived.describe();
+  const Widget* resume = revived.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(resume) << revived.describe();
+  script.push_back(ClickLine(16, revived.freeSpot(*resume)));
+  UiDump again = DumpAt(20, script, args);
+  EXPECT_TRUE(again.has("InternalUIController/StopButton")) << "the run goes on\n" << again.describe();
   // Auto-play takes the revived run to the end of the song and its results.
   UiDump results = DumpAt(150, script, args);
   const Widget* title = results.find("SettlementUIPanel/TitleText");

@@ -88,10 +88,11 @@ class ScreenShotTest : public GameRunTest {
   // Half the frame rate of a normal run keeps the drawing affordable; the dumps that find the
   // buttons step the same way, so the presses land where the picture's run has its buttons.
   std::vector<std::string> Args(std::vector<std::string> more = {}) const {
-    std::vector<std::string> a{"--fps", "30", "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    std::vector<std::string> a{"--fps", std::to_string(fps), "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
+  int fps = 30;
   struct Shot {
     UiDump ui;
     std::unique_ptr<Picture> picture;
@@ -154,14 +155,17 @@ TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
 
   Shot settings = Take("settings", 2.5, {ClickLine(1.6, *set)});
   ASSERT_TRUE(settings.picture);
-  int toggles = 0;
-  for (const auto& w : settings.ui.widgets) {
-    if (w.kind != "Toggle") continue;
-    ++toggles;
-    // A switch is drawn green when on, grey when off: either way it is not the card behind it.
-    EXPECT_GE(settings.picture->contrast(w), 40) << w.path;
+  // The three switches read "On" or "Off"; an "On" one is drawn green.
+  for (const char* name : {"Voice/VoiceButton", "Shock/ShockButton", "Post/PostButton"}) {
+    const Widget* sw = settings.ui.find(std::string("SetUIPanel/Window/Card/") + name);
+    ASSERT_TRUE(sw) << name << "\n" << settings.ui.describe();
+    EXPECT_TRUE(sw->text == "On" || sw->text == "Off") << name << ": " << sw->text;
+    if (sw->text == "On") {
+      EXPECT_GT(settings.picture->share(*sw, greenish), 0.3) << name;
+    }
+    EXPECT_GE(settings.picture->contrast(*sw), 80) << name << " shows no label";
   }
-  EXPECT_EQ(toggles, 3) << settings.ui.describe();
+  ExpectReadable(settings, "SetUIPanel/Window/Card/Title");
   ExpectReadable(settings, "DoneButton");
 
   Shot gold = Take("gold_offer", 2.5, {ClickLine(1.6, *coins)});
@@ -175,7 +179,7 @@ TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
   EXPECT_GT(gold.picture->share(*pile, goldish), 0.1) << "the offer shows its gold";
 }
 
-TEST_F(ScreenShotTest, PauseAndTheResultsOfALeftRun) {
+TEST_F(ScreenShotTest, Pause) {
   const std::vector<std::string> autoPlay{"--auto"};
   std::vector<std::string> script = StartRun(autoPlay);
   UiDump running = DumpAt(10, script, Args(autoPlay));
@@ -187,22 +191,26 @@ TEST_F(ScreenShotTest, PauseAndTheResultsOfALeftRun) {
   ASSERT_TRUE(paused.picture);
   ExpectReadable(paused, "StopUIPanel/StopWindow/Title");
   ExpectReadable(paused, "StopUIPanel/StopWindow/ResumrButton");
-  const Widget* leave = paused.ui.find("StopUIPanel/StopWindow/QuitButton");
-  ASSERT_TRUE(leave);
+  ExpectReadable(paused, "StopUIPanel/StopWindow/QuitButton");
+}
 
-  // Leaving asks first; yes ends the run on the results screen.
-  script.push_back(ClickLine(11.1, *leave));
-  UiDump ask = DumpAt(12, script, Args(autoPlay));
-  const Widget* yes = ask.find("YesButton");
-  ASSERT_TRUE(yes) << ask.describe();
-  script.push_back(ClickLine(12.1, *yes));
-  Shot results = Take("settlement", 15, script, autoPlay);
+TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
+  // The whole song is drawn on the way to its results, so this run steps a quarter of the
+  // usual frames (auto-play still meets every note at that rate).
+  fps = 15;
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  Shot results = Take("settlement", kGuideResultsAt, script, autoPlay);
   ASSERT_TRUE(results.picture);
   ExpectReadable(results, "SettlementUIPanel/TitleText");
   ExpectReadable(results, "SettlementUIPanel/MusicNameText");
+  ExpectReadable(results, "SettlementUIPanel/ScoreText");
   const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
   ASSERT_TRUE(claim) << results.ui.describe();
   EXPECT_GT(results.picture->share(*claim, greenish), 0.3) << "the claim button is green";
+  const Widget* gold = results.ui.find("SettlementUIPanel/GoldRow/PlayGoldText");
+  ASSERT_TRUE(gold) << results.ui.describe();
+  EXPECT_GT(results.picture->share(*gold, goldish), 0.05) << "the payout is written in gold";
 }
 
 TEST_F(ScreenShotTest, Death) {
@@ -212,16 +220,15 @@ TEST_F(ScreenShotTest, Death) {
   const std::vector<std::string> extra{"--auto", "--song", songs[1].musicPath};
   std::vector<std::string> script = StartRun(extra);
   script.push_back(At(10.5, "click 540 500"));
-  Shot dead = Take("death", 15, script, extra);
+  Shot dead = Take("death", 13.5, script, extra);
   ASSERT_TRUE(dead.picture);
-  const Widget* hp = dead.ui.find("InternalUIController/Hp/HpText");
-  ASSERT_TRUE(hp) << dead.ui.describe();
-  ASSERT_EQ(hp->text, "0") << "the stray press kills the runner";
   const Widget* title = nullptr;
   for (const auto& w : dead.ui.widgets)
     if (w.kind == "Text" && w.text == "Keep going?") title = &w;
   ASSERT_TRUE(title) << "the death screen never appears after the runner died\n" << dead.ui.describe();
   EXPECT_GE(dead.picture->contrast(*title), 80);
+  ExpectReadable(dead, "DeathUIPanel/Card/Continue/ContinueButton");
+  ExpectReadable(dead, "DeathUIPanel/Card/Continue/Ring/CountdownText");
 }
 
 }  // namespace
