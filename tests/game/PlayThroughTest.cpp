@@ -101,6 +101,21 @@ TEST_F(PlayThroughTest, PauseButtonStopsTheRunAndResumeCarriesOn) {
   EXPECT_GT(std::stoi(scoreLater->text), std::stoi(scoreAtPause->text));
 }
 
+TEST_F(PlayThroughTest, LosingFocusPausesTheRunWithoutTheLeaveButton) {
+  SeedProfile(kGuideDone);
+  const std::vector<std::string> args{"--auto"};
+  std::vector<std::string> script;
+  UiDump home = DumpAt(1.5, script, args);
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play) << home.describe();
+  script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+  script.push_back(At(10, "focus-lost"));
+  script.push_back(At(10.5, "focus-gained"));
+  UiDump back = DumpAt(12, script, args);
+  ASSERT_TRUE(back.has("StopUIPanel/StopWindow/ResumrButton")) << "the run waits for the player\n" << back.describe();
+  EXPECT_FALSE(back.has("StopUIPanel/StopWindow/QuitButton")) << back.describe();
+}
+
 // The title of the death screen's card; the screen is found by it rather than by its node path.
 const Widget* deathCard(const UiDump& d) {
   for (const auto& w : d.widgets)
