@@ -260,8 +260,9 @@ int runGame(const Options& options) {
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
     // An automated run ends once its report is written.
     if (!options.report.empty() && std::filesystem::exists(options.report)) break;
-    if (fixedStep && options.seconds <= 0 && !script) {
-      // A headless run without a time limit idles at its frame rate until interrupted.
+    if (fixedStep && options.seconds <= 0 && !script && options.report.empty()) {
+      // A headless run without a time limit idles at its frame rate until interrupted; a
+      // reported run ends by itself and runs flat out.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
     if (frameCap > 0) {
