@@ -80,6 +80,8 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
   Node* raw = n.get();
   assert(raw != this && !isChildOf(raw) && "a node cannot become its own descendant");
   raw->parent_ = this;
+  // Most nodes hold a model and a remnant or nothing at all: skip the 1-to-2 regrowth.
+  if (children_.empty()) children_.reserve(2);
   children_.push_back(std::move(n));
   raw->setSceneRecursive(scene_);
   raw->markWorldDirty();
@@ -314,6 +316,8 @@ void Node::attachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   if (auto* rt = componentAs<RectTransform>(raw)) rect_ = rt;
   if (raw->kinds() & kKindCollider) ++colliders_;
+  // A behaviour and its collider (and a helper or two) is the usual set: grow once.
+  if (components_.empty()) components_.reserve(4);
   components_.push_back(std::move(c));
   if (activeInHierarchy_)
     if (auto* b = componentAs<Behaviour>(raw)) b->lifecycleActivate();

@@ -84,12 +84,14 @@ void PhysicsWorld::add(Collider* c) {
   const Aabb& b = c->worldBounds();
   c->keyZ_ = b.min.z;
   maxStaticDepth_ = std::max(maxStaticDepth_, b.max.z - b.min.z);
+  c->slot_ = statics_.size();
   statics_.push_back({c->keyZ_, c});
   ++staticCount_;
   needsSort_ = true;
 }
 
 long PhysicsWorld::findEntry(const Collider* c) const {
+  if (c->slot_ < statics_.size() && statics_[c->slot_].c == c) return static_cast<long>(c->slot_);
   if (!needsSort_) {
     auto it = std::lower_bound(statics_.begin(), statics_.end(), c->keyZ_,
                                [](const Entry& e, float z) { return e.minZ < z; });
@@ -113,7 +115,7 @@ void PhysicsWorld::remove(Collider* c) {
       ++tombstones_;
       --staticCount_;
     }
-    if (c->queued_) std::erase(moved_, c);
+    if (c->queued_ && c->movedSlot_ < moved_.size() && moved_[c->movedSlot_] == c) moved_[c->movedSlot_] = nullptr;
     c->queued_ = false;
   }
   // Contacts with a collider that is gone end silently.
@@ -128,6 +130,7 @@ void PhysicsWorld::remove(Collider* c) {
 void PhysicsWorld::markMoved(Collider* c) {
   if (!c->registered_ || c->isMoving() || c->queued_) return;
   c->queued_ = true;
+  c->movedSlot_ = moved_.size();
   moved_.push_back(c);
 }
 
@@ -135,6 +138,7 @@ void PhysicsWorld::refile() {
   // Moved statics leave their old place (a tombstone) and are filed again at their new z.
   std::vector<Entry> inserts;
   for (Collider* c : moved_) {
+    if (!c) continue;  // removed while queued
     c->queued_ = false;
     if (!c->registered_) continue;
     long i = findEntry(c);
@@ -163,6 +167,12 @@ void PhysicsWorld::refile() {
       statics_.insert(it, e);
     }
   }
+  reindex();
+}
+
+void PhysicsWorld::reindex() {
+  for (size_t i = 0; i < statics_.size(); ++i)
+    if (Collider* c = statics_[i].c) c->slot_ = i;
 }
 
 bool PhysicsWorld::overlapExact(Collider* a, Collider* b) {

@@ -58,6 +58,8 @@ class Collider : public Behaviour {
   Aabb bounds_{};
   uint64_t cachedVersion_ = 0;
   float keyZ_ = 0;          // the min z it is filed under in the static array
+  size_t slot_ = 0;         // its index in the static array (checked before use)
+  size_t movedSlot_ = 0;    // its index in the moved list while queued
   bool registered_ = false;
   bool queued_ = false;     // waiting in the moved list
   bool moving_ = false;
@@ -116,6 +118,8 @@ class PhysicsWorld {
   // Index of c's entry, or -1.
   long findEntry(const Collider* c) const;
   void refile();
+  // Points every filed collider at its index after the array was reordered.
+  void reindex();
 
   std::vector<Collider*> moving_;
   std::vector<Entry> statics_;

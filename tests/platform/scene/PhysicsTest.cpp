@@ -62,5 +62,39 @@ TEST_F(PhysicsTest, SideLanesMissACentreBoxAndDisabledCollidersEndSilently) {
   EXPECT_EQ(engine->physics().contactCount(), 0u);
 }
 
+// A layout cleared or thinned out in the frame it was placed: colliders filed but not yet
+// sorted, some moved since, leave without a trace and the rest are still found.
+TEST_F(PhysicsTest, CollidersRemovedBeforeTheirFirstStepLeaveCleanly) {
+  Node* runner = entry->createNode("Ball");
+  runner->addComponent<TriggerBody>();
+  auto* events = runner->addComponent<Contacts>();
+  runner->addComponent<SphereCollider>(0.3f);
+  runner->setLocalPosition({0, 0, -50});
+  Node* track = entry->createNode("Track");
+  std::vector<Node*> dots;
+  for (int i = 0; i < 200; ++i) {
+    Node* d = track->createChild("dot" + std::to_string(i));
+    d->addComponent<BoxCollider>(Vec3{1, 1, 0.5f});
+    d->setLocalPosition({0, 0, i * 2.f});  // moved after it was filed
+    dots.push_back(d);
+  }
+  for (int i = 0; i < 200; ++i)
+    if (i % 3 != 0) Node::destroyImmediate(dots[i]);
+  EXPECT_EQ(engine->physics().colliderCount(), 1u + 67u);
+  frames();
+  for (int z : {2, 4, 6}) {  // dot1, dot2 are gone, dot3 is there
+    runner->setLocalPosition({0, 0, float(z)});
+    frames();
+  }
+  EXPECT_EQ(events->enters, (std::vector<std::string>{"dot3"}));
+  // The rest go in one go, again before a step.
+  dots[3]->setLocalPosition({0, 0, 100});
+  track->destroy();
+  frames();
+  EXPECT_EQ(engine->physics().colliderCount(), 1u);
+  EXPECT_EQ(events->exits, (std::vector<std::string>{}));
+  EXPECT_EQ(engine->physics().contactCount(), 0u);
+}
+
 }  // namespace
 }  // namespace rb::test
