@@ -15,15 +15,15 @@ class AutoPlayReportTest : public GameRunTest, public ::testing::WithParamInterf
 TEST_P(AutoPlayReportTest, PlaysToTheEndWithEveryStarAndNoDeath) {
   const auto& [song, endless] = GetParam();
   const fs::path report = file("report.json");
-  // The time limit only guards against a run that never ends: the report ends the program
-  // long before it (a song is under two minutes, an endless run three loops of it).
-  std::vector<std::string> args{"--headless", "--auto", "--song", song, "--report", report.string(), "--seconds", "1200"};
+  // No game-time limit: the report alone ends the program, and a reported run steps flat out,
+  // so even three endless loops take seconds. The wall-clock limit catches a run that never ends.
+  std::vector<std::string> args{"--headless", "--auto", "--song", song, "--report", report.string()};
   if (endless) args.push_back("--endless");
-  RunResult r = Run(args);
-  ASSERT_FALSE(r.timedOut) << r.output;
+  RunResult r = Run(args, {}, /*keepData=*/false, /*wallSeconds=*/120);
+  ASSERT_FALSE(r.timedOut) << "the run never ended\n" << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   auto parsed = readJsonFile(report.string());
-  ASSERT_TRUE(parsed) << "no report; the run reached its time limit without ending\n" << r.output;
+  ASSERT_TRUE(parsed) << "the program ended without a report\n" << r.output;
   const Json& j = *parsed;
   EXPECT_EQ(json::getString(j, "song"), song);
   EXPECT_EQ(json::getString(j, "outcome"), "finished");
