@@ -8,7 +8,10 @@ namespace rb {
 bool Component::isAlive() const { return node_ && node_->isAlive(); }
 
 Behaviour::~Behaviour() {
-  if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->unregisterUpdate(this);
+  if (engine_ && Engine::exists() && &Engine::current() == engine_) {
+    engine_->unregisterUpdate(this);
+    engine_->unqueueStart(this);
+  }
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && !destroyed_ && node() && node()->activeInHierarchy(); }

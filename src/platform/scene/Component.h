@@ -116,8 +116,10 @@ class Behaviour : public Component {
   bool wantsUpdate_ = false;
   bool wantsLateUpdate_ = false;
   bool destroyed_ = false;
+  bool startInBatch_ = false;  // startSlot_ indexes the batch being started
   int updateSlot_ = -1;
   int lateSlot_ = -1;
+  int startSlot_ = -1;
   Engine* engine_ = nullptr;
 };
 

@@ -93,7 +93,20 @@ void Engine::compact(bool late) {
   list.resize(w);
 }
 
-void Engine::queueStart(Behaviour* b) { pendingStart_.emplace_back(b); }
+void Engine::queueStart(Behaviour* b) {
+  if (b->startSlot_ >= 0) return;
+  b->startSlot_ = static_cast<int>(pendingStart_.size());
+  b->startInBatch_ = false;
+  pendingStart_.push_back(b);
+}
+
+void Engine::unqueueStart(Behaviour* b) {
+  if (b->startSlot_ < 0) return;
+  auto& list = b->startInBatch_ ? starting_ : pendingStart_;
+  const auto slot = static_cast<size_t>(b->startSlot_);
+  if (slot < list.size() && list[slot] == b) list[slot] = nullptr;
+  b->startSlot_ = -1;
+}
 
 size_t Engine::behaviourCount() const {
   return static_cast<size_t>(std::count_if(updates_.begin(), updates_.end(), [](Behaviour* b) { return b; }));
@@ -101,13 +114,26 @@ size_t Engine::behaviourCount() const {
 
 void Engine::runStarts() {
   // Behaviours that woke since the last pass start now if they are active; others wait.
-  std::vector<Ref<Behaviour>> work;
-  work.swap(pendingStart_);
-  for (auto& r : work) {
-    Behaviour* b = r.get();
-    if (!b || b->destroyed_ || b->started_) continue;
+  if (runningStarts_) return;
+  struct Done {
+    Engine& e;
+    ~Done() {
+      e.starting_.clear();
+      e.runningStarts_ = false;
+    }
+  } done{*this};
+  runningStarts_ = true;
+  starting_.swap(pendingStart_);
+  for (Behaviour* b : starting_)
+    if (b) b->startInBatch_ = true;
+  for (size_t i = 0; i < starting_.size(); ++i) {
+    Behaviour* b = starting_[i];
+    if (!b) continue;  // died before its turn
+    b->startSlot_ = -1;
+    b->startInBatch_ = false;
+    if (b->destroyed_ || b->started_) continue;
     if (!b->isActiveAndEnabled()) {
-      pendingStart_.push_back(r);
+      queueStart(b);
       continue;
     }
     b->started_ = true;

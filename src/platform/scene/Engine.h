@@ -78,6 +78,7 @@ class Engine {
   void registerUpdate(Behaviour* b);
   void unregisterUpdate(Behaviour* b);
   void queueStart(Behaviour* b);
+  void unqueueStart(Behaviour* b);
   void runStarts();
   void compact(bool late);
   void runUpdates(bool late);
@@ -99,7 +100,11 @@ class Engine {
   SystemId nextSystem_ = 1;
   std::vector<Behaviour*> updates_;      // registration order; nullptr = removed
   std::vector<Behaviour*> lateUpdates_;
-  std::vector<Ref<Behaviour>> pendingStart_;
+  // Waiting for start(), and the batch being started; a behaviour knows its slot, so one
+  // that dies first is struck out without a lifetime token per behaviour.
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<Behaviour*> starting_;
+  bool runningStarts_ = false;
   std::vector<Ref<Node>> destroyQueue_;
   bool quit_ = false;
   bool iterating_ = false;

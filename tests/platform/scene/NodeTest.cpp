@@ -211,5 +211,35 @@ TEST_F(NodeTest, ActivationCallbacksMayFreeAndAddNodesAndComponents) {
   EXPECT_EQ(q->components().size(), 1u);
 }
 
+// Behaviours waiting for start(): one freed by an earlier one's start never starts, one
+// disabled before its first frame starts once it is enabled, one woken during the pass waits
+// for the next pass.
+TEST_F(NodeTest, StartQueueSurvivesBehavioursDyingOrWaitingBeforeTheirTurn) {
+  struct Killer : Behaviour {
+    std::function<void()> onStart;
+    void start() override { onStart(); }
+  };
+  Log& log = newLog();
+  Node* a = entry->createNode("a");
+  auto* killer = a->addComponent<Killer>();
+  Node* victim = entry->createNode("victim");
+  victim->addComponent<Recorder>(&log, "victim");
+  Node* late = entry->createNode("late");
+  auto* lateRec = late->addComponent<Recorder>(&log, "late");
+  lateRec->setEnabled(false);
+  Node* spawned = nullptr;
+  killer->onStart = [&] {
+    Node::destroyImmediate(victim);
+    spawned = entry->createNode("spawned");
+    spawned->addComponent<Recorder>(&log, "spawned");
+  };
+  log.clear();
+  frames();
+  EXPECT_EQ(log, (Log{"victim:disable", "victim:destroy", "spawned:awake", "spawned:enable", "spawned:start"}));
+  lateRec->setEnabled(true);
+  frames();
+  EXPECT_EQ(log.back(), "late:start");
+}
+
 }  // namespace
 }  // namespace rb::test
