@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Physics.h"
@@ -54,6 +55,28 @@ void BM_FrameWith10kTweens(benchmark::State& state) {
   state.counters["tweens"] = tween::activeCount();
 }
 BENCHMARK(BM_FrameWith10kTweens)->Unit(benchmark::kMicrosecond);
+
+// Taking 10,000 children off one parent one at a time, the last first or the first first.
+void BM_DetachChildrenOneByOne(benchmark::State& state) {
+  const bool lastFirst = state.range(0) != 0;
+  Engine engine;
+  Scene* s = engine.scenes().loadEntryScene("Bench");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Node* parent = s->createNode("Parent");
+    std::vector<Node*> kids;
+    for (int i = 0; i < 10000; ++i) kids.push_back(parent->createChild("dot"));
+    state.ResumeTiming();
+    if (lastFirst)
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) benchmark::DoNotOptimize((*it)->detach());
+    else
+      for (Node* k : kids) benchmark::DoNotOptimize(k->detach());
+    state.PauseTiming();
+    Node::destroyImmediate(parent);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DetachChildrenOneByOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rb

@@ -82,6 +82,7 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
   raw->parent_ = this;
   // Most nodes hold a model and a remnant or nothing at all: skip the 1-to-2 regrowth.
   if (children_.empty()) children_.reserve(2);
+  raw->siblingHint_ = children_.size();
   children_.push_back(std::move(n));
   raw->setSceneRecursive(scene_);
   raw->markWorldDirty();
@@ -92,10 +93,10 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
 std::unique_ptr<Node> Node::detach() {
   if (!parent_) return nullptr;
   auto& sib = parent_->children_;
-  auto it = std::find_if(sib.begin(), sib.end(), [this](auto& c) { return c.get() == this; });
-  if (it == sib.end()) return nullptr;
-  std::unique_ptr<Node> self = std::move(*it);
-  sib.erase(it);
+  const size_t slot = slotInParent();
+  if (slot == std::string::npos) return nullptr;
+  std::unique_ptr<Node> self = std::move(sib[slot]);
+  sib.erase(sib.begin() + long(slot));
   parent_ = nullptr;
   setSceneRecursive(nullptr);
   refreshActiveInHierarchy();
@@ -123,14 +124,15 @@ void Node::setParent(Node* newParent, bool worldPositionStays) {
   std::unique_ptr<Node> self;
   if (parent_) {
     auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [this](auto& c) { return c.get() == this; });
-    self = std::move(*it);
-    sib.erase(it);
+    const size_t slot = slotInParent();
+    self = std::move(sib[slot]);
+    sib.erase(sib.begin() + long(slot));
   } else {
     log::error("setParent on a node that is not owned by a parent: ", name_);
     return;
   }
   parent_ = newParent;
+  siblingHint_ = newParent->children_.size();
   newParent->children_.push_back(std::move(self));
   setSceneRecursive(newParent->scene_);
   if (worldPositionStays) {
@@ -144,12 +146,23 @@ void Node::setParent(Node* newParent, bool worldPositionStays) {
   refreshActiveInHierarchy();
 }
 
+size_t Node::slotInParent() const {
+  auto& sib = parent_->children_;
+  // Right unless an earlier sibling left or moved since; removals in any other order (the
+  // last first, say) then cost no scan.
+  if (siblingHint_ < sib.size() && sib[siblingHint_].get() == this) return siblingHint_;
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == this) {
+      siblingHint_ = i;
+      return i;
+    }
+  return std::string::npos;
+}
+
 int Node::siblingIndex() const {
   if (!parent_) return 0;
-  auto& sib = parent_->children_;
-  for (size_t i = 0; i < sib.size(); ++i)
-    if (sib[i].get() == this) return static_cast<int>(i);
-  return 0;
+  const size_t slot = slotInParent();
+  return slot == std::string::npos ? 0 : static_cast<int>(slot);
 }
 
 void Node::setSiblingIndex(int index) {
@@ -161,6 +174,7 @@ void Node::setSiblingIndex(int index) {
   std::unique_ptr<Node> self = std::move(sib[cur]);
   sib.erase(sib.begin() + cur);
   sib.insert(sib.begin() + index, std::move(self));
+  siblingHint_ = static_cast<size_t>(index);
 }
 
 void Node::setAsLastSibling() { setSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) - 1 : 0); }

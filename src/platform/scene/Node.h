@@ -173,6 +173,8 @@ class Node final : public Object {
   void markWorldDirty();
   void destroyNotify();  // onDisable/onDestroy over the subtree, children first
   void updateWorld() const;
+  // This node's index among its parent's children (the parent must hold it), or npos.
+  size_t slotInParent() const;
 
   std::string name_, tag_;
   Node* parent_ = nullptr;
@@ -185,6 +187,7 @@ class Node final : public Object {
   bool destroyed_ = false;
   bool isSceneRoot_ = false;
   uint16_t colliders_ = 0;  // collider components on this node (they hear about moves)
+  mutable size_t siblingHint_ = 0;  // where it was last seen among its siblings
 
   Vec3 localPos_{};
   Quat localRot_{};

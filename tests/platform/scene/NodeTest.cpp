@@ -241,5 +241,46 @@ TEST_F(NodeTest, StartQueueSurvivesBehavioursDyingOrWaitingBeforeTheirTurn) {
   EXPECT_EQ(log.back(), "late:start");
 }
 
+// However children leave (the last first, the first first, every other one, moved away),
+// the rest keep their order and know their place.
+TEST_F(NodeTest, SiblingsKeepTheirOrderAsOthersLeave) {
+  enum class Way { LastFirst, FirstFirst, EveryOther, Reparent };
+  for (Way way : {Way::LastFirst, Way::FirstFirst, Way::EveryOther, Way::Reparent}) {
+    SCOPED_TRACE(int(way));
+    Node* p = entry->createNode("P");
+    Node* other = entry->createNode("Other");
+    std::vector<Node*> kids;
+    for (int i = 0; i < 8; ++i) kids.push_back(p->createChild(std::to_string(i)));
+    kids[5]->setSiblingIndex(1);  // 0 5 1 2 3 4 6 7
+    std::vector<Node*> order{kids[0], kids[5], kids[1], kids[2], kids[3], kids[4], kids[6], kids[7]};
+    auto leave = [&](size_t at) {
+      Node* n = order[at];
+      if (way == Way::Reparent) {
+        n->setParent(other);
+      } else {
+        EXPECT_EQ(n->detach().get(), n);
+      }
+      order.erase(order.begin() + long(at));
+    };
+    if (way == Way::LastFirst)
+      for (int i = 0; i < 5; ++i) leave(order.size() - 1);
+    else if (way == Way::FirstFirst)
+      for (int i = 0; i < 5; ++i) leave(0);
+    else
+      for (size_t i = 1; i < order.size(); ++i) leave(i);
+    ASSERT_EQ(p->childCount(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(p->child(i), order[i]);
+      EXPECT_EQ(order[i]->siblingIndex(), int(i));
+    }
+    order.back()->setAsFirstSibling();
+    EXPECT_EQ(p->child(0), order.back());
+    EXPECT_EQ(order.front()->siblingIndex(), 1);
+    if (way == Way::Reparent) {
+      EXPECT_EQ(other->child(0)->siblingIndex(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rb::test
