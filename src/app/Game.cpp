@@ -223,6 +223,7 @@ int runGame(const Options& options) {
       // Automation: straight to that song, the first-run guide counted as done.
       game->profile().SetPlayerPlayMusicID(options.song);
       if (game->profile().ExternalGuide() == 0) game->profile().SetExternalGuide(1);
+      if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (options.endless) game->profile().GamePattern = 1;
     AppLifecycle::onFocusChanged().add([&game](bool focused) {
