@@ -78,6 +78,23 @@ void BM_DetachChildrenOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_DetachChildrenOneByOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Destroying 10,000 children of one parent one by one, up to the end of the frame that frees
+// them.
+void BM_DestroyChildrenOneByOne(benchmark::State& state) {
+  Engine engine;
+  Scene* s = engine.scenes().loadEntryScene("Bench");
+  Node* parent = s->createNode("Parent");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Node*> kids;
+    for (int i = 0; i < 10000; ++i) kids.push_back(parent->createChild("dot"));
+    state.ResumeTiming();
+    for (Node* k : kids) k->destroy();
+    engine.step(1.f / 60);
+  }
+}
+BENCHMARK(BM_DestroyChildrenOneByOne)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace rb
 

@@ -173,12 +173,30 @@ void Engine::flushDestroyed() {
   while (!destroyQueue_.empty()) {
     std::vector<Ref<Node>> work;
     work.swap(destroyQueue_);
-    for (auto& r : work) {
-      Node* n = r.get();
-      if (!n) continue;  // already gone with an ancestor
-      if (n->parent()) {
-        auto owned = n->detach();
+    std::vector<Node*> run;
+    for (size_t i = 0; i < work.size();) {
+      Node* n = work[i].get();
+      if (!n || !n->parent()) {  // already gone with an ancestor
+        ++i;
+        continue;
       }
+      // Many siblings queued one after another (a cleared track) leave their parent in one
+      // pass rather than one list shift each.
+      size_t j = i + 1;
+      while (j < work.size()) {
+        Node* m = work[j].get();
+        if (!m || m->parent_ != n->parent_) break;
+        ++j;
+      }
+      if (j - i < 8) {
+        auto owned = n->detach();
+        ++i;
+        continue;
+      }
+      run.clear();
+      for (size_t k = i; k < j; ++k) run.push_back(work[k].get());
+      n->parent_->deleteChildren(run);
+      i = j;
     }
   }
 }

@@ -104,6 +104,34 @@ std::unique_ptr<Node> Node::detach() {
   return self;
 }
 
+void Node::deleteChildren(const std::vector<Node*>& doomed) {
+  for (size_t k = 0; k < doomed.size(); ++k) {
+    doomed[k]->leaving_ = true;
+    doomed[k]->siblingHint_ = k;  // its place in the deletion order from here on
+  }
+  std::vector<std::unique_ptr<Node>> owned(doomed.size());
+  size_t w = 0;
+  for (size_t r = 0; r < children_.size(); ++r) {
+    if (children_[r]->leaving_) {
+      Node* n = children_[r].get();
+      owned[n->siblingHint_] = std::move(children_[r]);
+    } else {
+      if (w != r) children_[w] = std::move(children_[r]);
+      ++w;
+    }
+  }
+  children_.resize(w);
+  // As detach() would leave each one, then gone.
+  for (auto& n : owned) {
+    n->leaving_ = false;
+    n->parent_ = nullptr;
+    n->setSceneRecursive(nullptr);
+    n->refreshActiveInHierarchy();
+    n->markWorldDirty();
+    n.reset();
+  }
+}
+
 void Node::setParent(Node* newParent, bool worldPositionStays) {
   if (!newParent) {
     log::warn("setParent(nullptr) refused for node ", name_);

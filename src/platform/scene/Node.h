@@ -175,6 +175,8 @@ class Node final : public Object {
   void updateWorld() const;
   // This node's index among its parent's children (the parent must hold it), or npos.
   size_t slotInParent() const;
+  // Detaches and deletes these children, in this order, with one pass over the list.
+  void deleteChildren(const std::vector<Node*>& doomed);
 
   std::string name_, tag_;
   Node* parent_ = nullptr;
@@ -188,6 +190,7 @@ class Node final : public Object {
   bool isSceneRoot_ = false;
   uint16_t colliders_ = 0;  // collider components on this node (they hear about moves)
   mutable size_t siblingHint_ = 0;  // where it was last seen among its siblings
+  bool leaving_ = false;             // taken off its parent with a batch of siblings
 
   Vec3 localPos_{};
   Quat localRot_{};

@@ -282,5 +282,41 @@ TEST_F(NodeTest, SiblingsKeepTheirOrderAsOthersLeave) {
   }
 }
 
+// A run of siblings destroyed in one frame goes at its end, in the order they were destroyed,
+// and the siblings that stay keep their order.
+TEST_F(NodeTest, ManySiblingsDestroyedInOneFrameGoInOrder) {
+  struct Noisy : Behaviour {
+    Noisy(std::vector<std::string>* log, std::string n) : log(log), name(std::move(n)) {}
+    ~Noisy() override { log->push_back(name); }
+    std::vector<std::string>* log;
+    std::string name;
+  };
+  Log& freed = newLog();
+  Node* p = entry->createNode("P");
+  std::vector<Node*> kids;
+  for (int i = 0; i < 30; ++i) {
+    kids.push_back(p->createChild(std::to_string(i)));
+    kids.back()->addComponent<Noisy>(&freed, std::to_string(i));
+  }
+  Log expected;
+  std::vector<Node*> kept;
+  for (int i = 29; i >= 0; --i)
+    if (i % 3 != 0) {
+      kids[size_t(i)]->destroy();
+      expected.push_back(std::to_string(i));
+    }
+  for (int i = 0; i < 30; i += 3) kept.push_back(kids[size_t(i)]);
+  Ref<Node> gone(kids[1]);
+  EXPECT_EQ(p->childCount(), 30u);
+  frames();
+  EXPECT_FALSE(gone.get());
+  EXPECT_EQ(freed, expected);
+  ASSERT_EQ(p->childCount(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(p->child(i), kept[i]);
+    EXPECT_EQ(kept[i]->siblingIndex(), int(i));
+  }
+}
+
 }  // namespace
 }  // namespace rb::test
