@@ -101,6 +101,7 @@ LevelSceneTuning LevelSceneTuning::fromJson(const Json& level) {
   t.pulseEmissionRate = json::getFloat(level, "pulseEmissionRate", t.pulseEmissionRate);
   t.pulseBlendRate = json::getFloat(level, "pulseBlendRate", t.pulseBlendRate);
   t.pulseScaleRate = json::getFloat(level, "pulseScaleRate", t.pulseScaleRate);
+  t.reflection = json::getBool(level, "reflection", t.reflection);
   return t;
 }
 

@@ -52,6 +52,8 @@ struct LevelSceneTuning {
   float pulseEmissionRate = 20.f;
   float pulseBlendRate = 20.f;
   float pulseScaleRate = 1.f;
+  // A faint mirror image of the world in the ground (one more camera pass each frame).
+  bool reflection = true;
 
   static LevelSceneTuning fromJson(const Json& level);
 };

@@ -6,6 +6,7 @@
 #include "level/BaseGameController.h"
 #include "level/CameraUtility.h"
 #include "level/MoveCurve.h"
+#include "level/PlanarReflection.h"
 #include "level/Railway.h"
 #include "level/StateAnimator.h"
 #include "level/SubBall.h"
@@ -30,6 +31,13 @@ void LevelStage::Build(Node* sceneRoot, const LevelSceneTuning& t, const LevelLo
   railway->rightMissPos->setLocalPosition({tuning.distanceX + 0.3f, 0.9f, 1.2f});
   camera = CameraUtility::Create(railwayNode, tuning);
   scenery = LevelScenery::Build(sceneRoot, railwayNode, look, tuning, trackLength, music);
+  if (tuning.reflection) {
+    // Mirrored in the ground plane's top face; carried by the railway like the ground.
+    Node* mirror = railwayNode->createChild("Reflection");
+    mirror->setLocalPosition({0, 0, 60});
+    reflection = mirror->addComponent<PlanarReflection>();
+    reflection->groundY = -tuning.ballRadius - 1.2f;
+  }
 }
 
 Ball* LevelStage::BuildRunner(const RunnerLook& look, BaseGameController* session) {

@@ -21,6 +21,7 @@ class BaseBall;
 class BaseGameController;
 class CameraUtility;
 class MoveCurve;
+class PlanarReflection;
 class Node;
 class Railway;
 class SubBall;
@@ -81,6 +82,7 @@ class LevelStage {
   CameraUtility* camera = nullptr;
   Ball* ball = nullptr;
   SubBall* subBall = nullptr;
+  PlanarReflection* reflection = nullptr;  // none when the tuning turns it off
   LevelSceneryParts scenery;
 };
 
