@@ -33,9 +33,8 @@ float Camera::aspect() const {
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
   Vec3 viewPos = viewMatrix().transformPoint(world);
-  float w = 1;
-  Vec3 ndc = projectionMatrix(aspect()).transformProject(viewPos, &w);
-  if (std::fabs(w) > 1e-8f) ndc = ndc / w;
+  // transformProject has divided by w already.
+  Vec3 ndc = projectionMatrix(aspect()).transformProject(viewPos);
   return {(ndc.x * 0.5f + 0.5f) * Screen::width(), (ndc.y * 0.5f + 0.5f) * Screen::height(), viewPos.z};
 }
 

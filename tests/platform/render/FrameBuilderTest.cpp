@@ -223,6 +223,10 @@ TEST_F(FrameBuilderTest, CameraProjectsAPointAheadToTheScreenCentre) {
   EXPECT_GT(above.y, 480);
   Vec3 right = cam->getComponent<Camera>()->worldToScreenPoint({2, 2, 5});
   EXPECT_GT(right.x, 270);
+  // Points on one ray from the camera meet on one pixel, whatever their depth.
+  Vec3 far = cam->getComponent<Camera>()->worldToScreenPoint({4, 6, 15});
+  EXPECT_NEAR(far.x, (cam->getComponent<Camera>()->worldToScreenPoint({2, 4, 5})).x, 0.01f);
+  EXPECT_NEAR(far.y, (cam->getComponent<Camera>()->worldToScreenPoint({2, 4, 5})).y, 0.01f);
 }
 
 }  // namespace
