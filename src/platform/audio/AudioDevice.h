@@ -18,7 +18,8 @@ class AudioDevice {
 
   virtual std::string name() const = 0;
   // Starts pulling from `mixer` (which outlives the device's use of it). A failure leaves the
-  // device inert with the reason in the status.
+  // device inert with the reason in the status. A stopped device can be started again: that
+  // is how a lost sound card is reopened.
   virtual Status start(AudioMixer& mixer) = 0;
   // After this returns the device no longer calls into the mixer. Safe to call twice.
   virtual void stop() = 0;
@@ -35,9 +36,9 @@ class AudioDevice {
   // One frame of the game went by (`seconds` of real time). A device with its own thread ignores it;
   // the headless device mixes exactly that much sound.
   virtual void advance(double seconds) = 0;
-  // False once a started device stopped consuming sound (it was lost or hangs); the engine then
-  // falls back to the frame clock so the game stays playable.
-  virtual bool healthy() const { return true; }
+  // Why a started device no longer consumes sound (it was removed, or hangs); empty while it
+  // does. The engine then goes on silent on the frame clock and reopens the device later.
+  virtual std::string fault() const { return {}; }
 };
 
 }  // namespace rb

@@ -4,6 +4,7 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -41,11 +42,23 @@ double AudioMixer::elapsedFramesLocked() const {
   return std::clamp(clock_->clockFrames() - anchorClock_, 0.0, static_cast<double>(anchorFrames_));
 }
 
-void AudioMixer::setClock(const AudioDevice* device) {
+double AudioMixer::overdueFrames() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!clock_) return 0;
+  return std::max(0.0, clock_->clockFrames() - anchorClock_ - anchorFrames_);
+}
+
+void AudioMixer::setClock(const AudioDevice* device, double aheadFrames) {
   std::lock_guard<std::mutex> guard(mutex_);
   const double elapsed = elapsedFramesLocked();
-  for (auto& v : voices_)
-    if (v->state == PlayState::Playing) v->seek(v->reportedFrame(elapsed));
+  const double ahead = std::isfinite(aheadFrames) ? std::max(aheadFrames, 0.0) : 0.0;
+  for (auto& v : voices_) {
+    if (v->state != PlayState::Playing) continue;
+    double to = v->reportedFrame(elapsed) + ahead * v->speed();
+    // A song that would have ended meanwhile stands at its end; the next pull finishes it.
+    if (!v->loop && v->clip) to = std::min(to, static_cast<double>(v->clip->samples()));
+    v->seek(to);
+  }
   clock_ = device;
   anchorClock_ = device ? device->clockFrames() : 0.0;
   anchorFrames_ = 0;

@@ -35,8 +35,13 @@ class AudioMixer {
   void render(float* out, int frames, double clockFrames);
 
   // Main thread. The clock that positions are interpolated against (nullptr: none, positions
-  // stand at the end of the last render). Playing sources keep the position they have now.
-  void setClock(const AudioDevice* device);
+  // stand at the end of the last render). Playing sources keep the position they have now,
+  // moved on by `aheadFrames` output frames (at their pitch) as if those had been heard: the
+  // song goes on through a stall and a change of device, so a reader never sees it go back.
+  void setClock(const AudioDevice* device, double aheadFrames = 0);
+  // Device frames the clock has run past the end of the last render: how long a stalled device
+  // has consumed nothing (0 while pulls come in time, or without a clock).
+  double overdueFrames() const;
   // Frames rendered since the mixer was made.
   int64_t framesRendered() const;
   std::size_t voiceCount() const;

@@ -45,6 +45,8 @@ class AudioVoice {
   double clipFrame(double unwrapped) const;
   // Jumps to `frame` (clip frames): the next pull starts exactly there.
   void seek(double frame);
+  // Clip frames per output frame: the pitch, or 1 without a converter.
+  double speed() const { return src_ && pitch != 1.f ? static_cast<double>(pitch) : 1.0; }
   // Freezes the position at `frame` and makes the next pull continue from it.
   void holdAt(double frame);
   void startPlaying();

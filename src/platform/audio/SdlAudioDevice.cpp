@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -18,6 +20,13 @@ double steadySeconds() {
 void SDLCALL sdlCallback(void* user, Uint8* stream, int len) {
   static_cast<SdlAudioDevice*>(user)->onCallback(reinterpret_cast<float*>(stream),
                                                  len / static_cast<int>(sizeof(float) * AudioMixer::kChannels));
+}
+
+// Runs on whichever thread posts the event: SDL's audio thread when it loses the device.
+int SDLCALL sdlEventWatch(void* user, SDL_Event* event) {
+  if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture)
+    static_cast<SdlAudioDevice*>(user)->onRemoved(event->adevice.which);
+  return 1;
 }
 
 }  // namespace
@@ -55,13 +64,24 @@ Status SdlAudioDevice::start(AudioMixer& mixer) {
   }
   rate_ = have.freq;
   frames_ = have.samples;
-  started_ = steadySeconds();
-  lastCallback_ = started_;
+  callbacks_ = 0;
+  removed_ = false;
+  watched_ = device_;
+  // SDL tells of a lost device only through its event queue, which the input layer drains: a
+  // watch sees the event as it is posted.
+  SDL_AddEventWatch(sdlEventWatch, this);
+  watching_ = true;
+  lastCallback_ = steadySeconds();
   SDL_PauseAudioDevice(device_, 0);
   return Status::success();
 }
 
 void SdlAudioDevice::stop() {
+  if (watching_) {
+    SDL_DelEventWatch(sdlEventWatch, this);
+    watching_ = false;
+  }
+  watched_ = 0;
   if (device_) {
     // Closing waits for a running callback to return, so the mixer is not touched after this.
     SDL_CloseAudioDevice(device_);
@@ -87,10 +107,19 @@ double SdlAudioDevice::outputLatency() const {
 
 double SdlAudioDevice::clockFrames() const { return steadySeconds() * AudioMixer::kSampleRate; }
 
-bool SdlAudioDevice::healthy() const {
-  if (!device_) return false;
-  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return false;
-  return steadySeconds() - lastCallback_.load() < options_.stallSeconds;
+void SdlAudioDevice::onRemoved(uint32_t device) {
+  if (device != 0 && device == watched_.load()) removed_ = true;
+}
+
+std::string SdlAudioDevice::fault() const {
+  if (!device_) return "it is closed";
+  if (removed_.load()) return "it was removed";
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return "SDL stopped it";
+  const double quiet = steadySeconds() - lastCallback_.load();
+  if (quiet < options_.stallSeconds) return {};
+  char why[64];
+  std::snprintf(why, sizeof why, "it asked for no sound in %.1f s", quiet);
+  return why;
 }
 
 double SdlAudioDevice::measuredCallbackPeriod() const {

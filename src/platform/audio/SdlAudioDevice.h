@@ -1,7 +1,9 @@
 // The sound card through SDL2: 48 kHz, float, stereo, with a small buffer (512 frames, about
 // 11 ms, by default) so taps and music stay close. SDL converts if the hardware wants another
 // format. Lives in its own target (rb_audio_sdl) so that nothing else needs SDL to build or
-// test. The driver is SDL's choice unless SDL_AUDIODRIVER names one.
+// test. The driver is SDL's choice unless SDL_AUDIODRIVER names one. Each start() brings SDL's
+// audio up afresh and stop() takes it down, so reopening after a loss also reconnects to a
+// sound server that went away.
 #pragma once
 
 #include <atomic>
@@ -35,14 +37,21 @@ class SdlAudioDevice final : public AudioDevice {
   // steady_clock, in 48 kHz frames.
   double clockFrames() const override;
   void advance(double) override {}
-  bool healthy() const override;
+  // Removed (SDL's device-removed event or its stopped status), or no callback for
+  // Options::stallSeconds.
+  std::string fault() const override;
 
-  // Mean time between the last callbacks (0 until two arrived): what the device really does.
+  // Mean time between the callbacks since the last start (0 until two arrived): what the
+  // device really does.
   double measuredCallbackPeriod() const;
+  // Callbacks since the last start.
   int64_t callbacks() const { return callbacks_.load(); }
+  // SDL's id of the open device (0 while closed): tests stall and remove it through SDL itself.
+  uint32_t sdlDevice() const { return device_; }
 
-  // For the C callback only.
+  // For the C callbacks only.
   void onCallback(float* out, int frames);
+  void onRemoved(uint32_t device);
 
  private:
   Options options_;
@@ -55,7 +64,9 @@ class SdlAudioDevice final : public AudioDevice {
   std::atomic<double> lastCallback_{0};
   std::atomic<double> firstCallback_{0};
   std::atomic<int64_t> callbacks_{0};
-  double started_ = 0;
+  std::atomic<uint32_t> watched_{0};  // the device the removal watch looks for
+  std::atomic<bool> removed_{false};
+  bool watching_ = false;
 };
 
 }  // namespace rb
