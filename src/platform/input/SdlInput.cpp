@@ -92,18 +92,18 @@ void SdlInput::tapKey(bool down) {
 }
 
 void SdlInput::pump() {
-  // The release of a press held while the window lost focus or went out of sight may never
-  // come: let go now, so the game does not see a finger held down for ever.
-  auto letGo = [this] {
-    if (Input::pointerHeld()) Input::release(Input::pointerPosition());
-    finger_ = -1;
-    tapKeysDown_ = 0;
-  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
-      case SDL_WINDOWEVENT:
+      case SDL_WINDOWEVENT: {
+        // The release of a press held while the window lost focus or went out of sight may
+        // never come: let go now, so the game does not see a finger held down for ever.
+        auto letGo = [this] {
+          if (Input::pointerHeld()) Input::release(Input::pointerPosition());
+          finger_ = -1;
+          tapKeysDown_ = 0;
+        };
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: AppLifecycle::reportFocus(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -123,6 +123,7 @@ void SdlInput::pump() {
           default: break;
         }
         break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) Input::setPointer(fromWindow(e.motion.x, e.motion.y));
         break;
