@@ -104,8 +104,8 @@ void GameRuntime::Start() {
   engine_.scenes().loadEntryScene("Entry");
   focusListener_ = AppLifecycle::onFocusChanged().add([this](bool focused) { OnFocusChanged(focused); });
   backgroundListener_ = AppLifecycle::onBackgroundChanged().add([this](bool background) { OnBackgroundChanged(background); });
-  // House adverts are drawn inside the window, so the application never loses focus to them
-  // and never comes back from one: "an advert is in front" ends when its view closes.
+  // House adverts are drawn inside the window, so the application never goes to the background
+  // for one and never comes back from one: "an advert is in front" ends when its view closes.
   advertSystem_ = engine_.addSystem(FramePhase::Input, "advert-in-front", [this] {
     Launch* launch = Launch::Instance;
     HouseAdSdk* sdk = services_->ads.sdk.get();
