@@ -182,6 +182,7 @@ int runGame(const Options& options) {
   auto engine = std::make_unique<Engine>();
   AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
   AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  AppLifecycle::onBackgroundChanged().add([](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
   std::unique_ptr<RewardSoundPlayer> rewardSounds;
@@ -226,13 +227,6 @@ int runGame(const Options& options) {
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (options.endless) game->profile().GamePattern = 1;
-    AppLifecycle::onFocusChanged().add([&game](bool focused) {
-      if (game) game->OnFocusChanged(focused);
-      // The level's HUD pauses a running level when the window loses focus.
-      InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-      if (root && root->HasPanel(InternalUIRootUIPanel::kInternalUIController))
-        if (auto* hud = root->GetInternalUIController()) hud->OnApplicationFocus(focused);
-    });
     game->Start();
   }
 

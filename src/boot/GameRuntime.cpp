@@ -14,15 +14,18 @@
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/GameControllerForRuntime.h"
+#include "level/InternalUIController.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/core/Log.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "ui/InternalUIRootUIPanel.h"
 #include "ui/Utilitys.h"
 
 namespace rb {
@@ -72,6 +75,8 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 }
 
 GameRuntime::~GameRuntime() {
+  AppLifecycle::onFocusChanged().remove(focusListener_);
+  AppLifecycle::onBackgroundChanged().remove(backgroundListener_);
   // Scenes hold behaviours that reach these services: they go first.
   engine_.scenes().clear();
   if (drainSystem_) engine_.removeSystem(drainSystem_);
@@ -97,8 +102,10 @@ AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log();
 void GameRuntime::Start() {
   engine_.scenes().registerScene("Entry", 0, [this](Scene& scene) { BuildEntryScene(scene); });
   engine_.scenes().loadEntryScene("Entry");
-  // House adverts are drawn inside the window, so the application never loses focus to them
-  // and never comes back from one: "an advert is in front" ends when its view closes.
+  focusListener_ = AppLifecycle::onFocusChanged().add([this](bool focused) { OnFocusChanged(focused); });
+  backgroundListener_ = AppLifecycle::onBackgroundChanged().add([this](bool background) { OnBackgroundChanged(background); });
+  // House adverts are drawn inside the window, so the application never goes to the background
+  // for one and never comes back from one: "an advert is in front" ends when its view closes.
   advertSystem_ = engine_.addSystem(FramePhase::Input, "advert-in-front", [this] {
     Launch* launch = Launch::Instance;
     HouseAdSdk* sdk = services_->ads.sdk.get();
@@ -124,9 +131,15 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
 }
 
 void GameRuntime::OnFocusChanged(bool focused) {
-  if (auto* l = Launch::Instance) l->OnApplicationPause(!focused);
-  if (auto* n = NotificationSender::Instance) n->OnApplicationFocus(focused);
-  if (auto* sdk = services_->ads.sdk.get()) sdk->notifyAppState(focused ? AppState::Foreground : AppState::Background);
+  // The HUD exists only while a level scene is up.
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  if (root && root->HasPanel(InternalUIRootUIPanel::kInternalUIController))
+    if (InternalUIController* hud = root->GetInternalUIController()) hud->OnApplicationFocus(focused);
+}
+
+void GameRuntime::OnBackgroundChanged(bool background) {
+  if (auto* l = Launch::Instance) l->OnApplicationPause(background);
+  if (auto* sdk = services_->ads.sdk.get()) sdk->notifyAppState(background ? AppState::Background : AppState::Foreground);
 }
 
 void GameRuntime::OnQuit() {

@@ -46,11 +46,16 @@ class GameRuntime {
   GameRuntime(const GameRuntime&) = delete;
   GameRuntime& operator=(const GameRuntime&) = delete;
 
-  // Registers the entry scene and every level scene of the song table, and loads the entry
-  // scene: the start-up chain begins at the end of the next frame.
+  // Registers the entry scene and every level scene of the song table, loads the entry scene
+  // (the start-up chain begins at the end of the next frame) and starts following the
+  // application's life cycle (AppLifecycle).
   void Start();
-  // The application's life cycle: focus lost / gained, and quitting.
+  // Focus lost or gained (another window in front and back): a running level pauses. The
+  // notification sender follows focus by itself.
   void OnFocusChanged(bool focused);
+  // The window out of sight or back: the leave report and the usage period (Launch) and the
+  // advert service's foreground notice, which may show the app-open advert.
+  void OnBackgroundChanged(bool background);
   void OnQuit();
 
   GameCacheData& profile();
@@ -68,6 +73,8 @@ class GameRuntime {
   std::unique_ptr<Services> services_;
   int drainSystem_ = 0;
   int advertSystem_ = 0;
+  int focusListener_ = 0;
+  int backgroundListener_ = 0;
 };
 
 }  // namespace rb

@@ -301,7 +301,8 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   bool GetChallengeLevelTimeUpdate();
   bool IsShowChallengeLevelButton() const;
   bool GetLevelInDailyFirstTime();
-  // Resets the gold offer's video count on a new day (the gold offer screen opening).
+  // The gold offer screen opening: a never-set stamp is dated today and the count kept; a
+  // stamp of an earlier day clears the count.
   void GoldAdNumberDailyReset();
   int GoldAdNumberLeft() const { return 5 - GoldAdNumber(); }
   // A login claim is possible today / the login screen may open by itself today.

@@ -34,6 +34,12 @@ bool GameCacheData::GetLevelInDailyFirstTime() {
 }
 
 void GameCacheData::GoldAdNumberDailyReset() {
+  // A first opening only dates the count: what was watched before the stamp existed stands.
+  // A later calendar day (or a stamp that does not read as a date) starts the count again.
+  if (GoldAdUpDataTime() == stamp::kNever) {
+    SetGoldAdUpDataTime(TodayStamp());
+    return;
+  }
   if (!stamp::NeverOrOlderThanToday(GoldAdUpDataTime(), now())) return;
   SetGoldAdNumber(0);
   SetGoldAdUpDataTime(TodayStamp());

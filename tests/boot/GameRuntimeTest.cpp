@@ -17,6 +17,7 @@
 #include "level/GameControllerForRuntime.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/sdk/HouseAdView.h"
 #include "platform/store/SqliteSettingsStore.h"
@@ -188,6 +189,56 @@ TEST_F(GameRuntimeTest, AnAdvertInFrontEndsWhenItsViewCloses) {
   engine.step(1.f / 60);
   engine.step(1.f / 60);
   EXPECT_FALSE(Launch::Instance->InAD);
+}
+
+// The usage period a leave reports runs from the last return to the foreground. An Alt-Tab
+// (focus only) is no leave and no return; neither is an advert in front going away and back.
+TEST_F(GameRuntimeTest, LeavesReportTheSecondsSinceTheLastReturn) {
+  AppLifecycle::reset();
+  {
+    auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
+    Engine engine;
+    GameRuntimeOptions o;
+    o.contentDir = RB_CONTENT_DIR;
+    o.stateDir = (dir / "state").string();
+    o.cacheDir = (dir / "cache").string();
+    o.desktopNotifications = false;
+    o.deterministicLoads = true;
+    GameRuntime game(engine, *store, o);
+    game.Start();
+    ADUtility* ads = nullptr;
+    for (int i = 0; i < 600 && !(ads && ads->IsRewardeAdCanShow() && GameManager::Instance->isStart); ++i) {
+      engine.step(1.f / 60);
+      ads = ADUtility::Instance;
+    }
+    ASSERT_TRUE(ads && ads->IsRewardeAdCanShow());
+
+    clock.advanceSeconds(30);
+    AppLifecycle::reportFocus(false);  // another window in front ...
+    clock.advanceSeconds(20);
+    AppLifecycle::reportFocus(true);   // ... and back: the period goes on
+    clock.advanceSeconds(10);
+    AppLifecycle::reportBackground(true);  // leave: 60 s
+    clock.advanceSeconds(300);
+    AppLifecycle::reportBackground(false);
+    clock.advanceSeconds(7);
+    AppLifecycle::reportBackground(true);  // leave: 7 s
+    AppLifecycle::reportBackground(false);
+    clock.advanceSeconds(5);
+    ads->ShowRewardedAd(RewardADScene::Unlock_Main_Level, {}, {}, {}, {});
+    ASSERT_TRUE(Launch::Instance->InAD);
+    AppLifecycle::reportBackground(true);  // the advert in front: no leave
+    clock.advanceSeconds(50);
+    AppLifecycle::reportBackground(false);  // nor a new period
+    EXPECT_FALSE(Launch::Instance->InAD);
+    clock.advanceSeconds(3);
+    AppLifecycle::reportBackground(true);  // leave: 5 + 50 + 3 s
+  }
+  AppLifecycle::reset();
+  std::vector<int> durations;
+  for (const auto& e : events())
+    if (e.value("event", "") == "Leave_Game") durations.push_back(e["properties"].value("Duration", -1));
+  EXPECT_EQ(durations, (std::vector<int>{60, 7, 58}));
 }
 
 }  // namespace

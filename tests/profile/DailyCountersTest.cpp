@@ -95,12 +95,28 @@ TEST_F(ProfileDailyTest, ChallengeRenewalResetsItsFourCountersOncePerDay) {
 }
 
 TEST_F(ProfileDailyTest, GoldOfferVideosAndLoginClaimsPerDay) {
-  profile->SetGoldAdNumber(5);
-  profile->GoldAdNumberDailyReset();
-  EXPECT_EQ(profile->GoldAdNumberLeft(), 5);
-  profile->SetGoldAdNumber(2);
-  profile->GoldAdNumberDailyReset();
-  EXPECT_EQ(profile->GoldAdNumberLeft(), 3);
+  struct Case {
+    const char* name;
+    std::string stamp;
+    int watched;
+    int after;  // the count once the offer opened
+  };
+  const Case cases[] = {
+      {"never dated: dated today, the count kept", "-1", 2, 2},
+      {"never dated, all watched", "-1", 5, 5},
+      {"dated today", profile->TodayStamp(), 5, 5},
+      {"dated yesterday", "2026_3_4", 5, 0},
+      {"a stamp that does not read as a date counts as old", "garbage", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile->SetGoldAdUpDataTime(c.stamp);
+    profile->SetGoldAdNumber(c.watched);
+    profile->GoldAdNumberDailyReset();
+    EXPECT_EQ(profile->GoldAdNumber(), c.after);
+    EXPECT_EQ(profile->GoldAdNumberLeft(), 5 - c.after);
+    EXPECT_EQ(profile->GoldAdUpDataTime(), profile->TodayStamp());
+  }
 
   EXPECT_TRUE(profile->IsLoginRewardClaimable());
   profile->SetLoginReward(profile->TodayStamp());

@@ -63,6 +63,10 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.action = ScriptAction::FocusLost;
     } else if (cmd == "focus-gained") {
       ev.action = ScriptAction::FocusGained;
+    } else if (cmd == "minimise") {
+      ev.action = ScriptAction::Minimise;
+    } else if (cmd == "restore") {
+      ev.action = ScriptAction::Restore;
     } else if (cmd == "quit") {
       ev.action = ScriptAction::Quit;
     } else {
@@ -120,6 +124,8 @@ void ScriptPlayer::apply(double now) {
       case ScriptAction::Release: Input::release(Input::pointerPosition()); break;
       case ScriptAction::FocusLost: AppLifecycle::reportFocus(false); break;
       case ScriptAction::FocusGained: AppLifecycle::reportFocus(true); break;
+      case ScriptAction::Minimise: AppLifecycle::reportBackground(true); break;
+      case ScriptAction::Restore: AppLifecycle::reportBackground(false); break;
       case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
     }
   }

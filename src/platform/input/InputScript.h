@@ -5,7 +5,9 @@
 //   at 3.4 release
 //   at 5 click 540 1700     press and release at canvas pixels (1080 × 1920 reference,
 //                           origin bottom-left as everywhere in the UI)
-//   at 9 focus-lost         also: focus-gained
+//   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
+//   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
+//                           (back in sight; the focus comes back with focus-gained)
 //   at 10 quit
 //
 // Times are seconds of unscaled game time, non-negative and not decreasing. Blank lines and
@@ -20,7 +22,7 @@
 
 namespace rb {
 
-enum class ScriptAction : uint8_t { Tap, Press, Release, Click, FocusLost, FocusGained, Quit };
+enum class ScriptAction : uint8_t { Tap, Press, Release, Click, FocusLost, FocusGained, Minimise, Restore, Quit };
 
 struct ScriptEvent {
   double time = 0;

@@ -96,17 +96,34 @@ void SdlInput::pump() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppLifecycle::reportFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          // The release of a press held while the window lost focus may never come: let go
-          // now, so the game does not see a finger held down for ever.
+      case SDL_WINDOWEVENT: {
+        // The release of a press held while the window lost focus or went out of sight may
+        // never come: let go now, so the game does not see a finger held down for ever.
+        auto letGo = [this] {
           if (Input::pointerHeld()) Input::release(Input::pointerPosition());
           finger_ = -1;
           tapKeysDown_ = 0;
-          AppLifecycle::reportFocus(false);
+        };
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: AppLifecycle::reportFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            letGo();
+            AppLifecycle::reportFocus(false);
+            break;
+          // Only a window that can no longer be seen has gone to the background; one that
+          // merely lost the focus to another window (an Alt-Tab) has not.
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            letGo();
+            AppLifecycle::reportBackground(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: AppLifecycle::reportBackground(false); break;
+          default: break;
         }
         break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0) Input::setPointer(fromWindow(e.motion.x, e.motion.y));
         break;

@@ -1,8 +1,9 @@
 // SDL events into Input and AppLifecycle: the mouse and the first touch finger are the
 // pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
 // so a touch counts once); Space, Enter and a game controller's south button press and
-// release at the tap point; window focus and quit go to AppLifecycle. Attached controllers
-// also play the haptic soft-impact pulse (Haptics) as a short rumble.
+// release at the tap point; window focus, minimise / hide / restore and quit go to
+// AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
+// short rumble.
 #pragma once
 
 #include <cstdint>

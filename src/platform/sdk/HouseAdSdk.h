@@ -1,8 +1,8 @@
 // The desktop advert service: house adverts for the game's own songs and roles, drawn in
 // the game window. Loads take a configurable latency and fill rate (and the first few may be
 // made to fail), so the game's back-off and failure paths can be watched for real. Adverts
-// count down on unscaled time. The application forwards its window focus changes through
-// notifyAppState.
+// count down on unscaled time. The application forwards its window going out of sight and
+// coming back (minimised or hidden, restored; not a mere focus change) through notifyAppState.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ class HouseAdSdk final : public AdSdk, public Object {
   // Asked for title cards whenever the configured list is empty: the song table may load
   // only after the advert service has started.
   void setCreativeSource(std::function<std::vector<HouseAdCreative>()> source) { creativeSource_ = std::move(source); }
-  // Forwarded by the application when its window gains or loses focus.
+  // Forwarded by the application when its window goes to the background or comes back.
   void notifyAppState(AppState s);
 
   // The advert view on screen, if any (for the application's scripted runs and tests).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
@@ -48,6 +49,9 @@ HouseAdView::HouseAdView(HouseAdKind kind, HouseAdCreative creative, float secon
 
 void HouseAdView::awake() {
   using namespace houseads;
+  // Opened between a press and its release, or after a press this frame that the pointer
+  // routing may not have seen yet.
+  pressBeforeOpen_ = Input::pointerHeld() || Input::pointerPressedThisFrame();
   Node* root = node();
   if (RectTransform* r = root->rectTransform()) r->stretch();
 
@@ -107,7 +111,7 @@ void HouseAdView::awake() {
   closeLabel_->color = Color::hex(0x1b1b1b);
   Ref<HouseAdView> self(this);
   closeButton_->onClick.add([self] {
-    if (auto* v = self.get()) v->close();
+    if (auto* v = self.get(); v && !v->pressBeforeOpen_) v->close();
   });
   refreshTexts();
 }
@@ -117,6 +121,8 @@ void HouseAdView::start() {
 }
 
 void HouseAdView::update() {
+  // The pointer routing has dealt with this frame's release before behaviours update.
+  if (pressBeforeOpen_ && !Input::pointerHeld()) pressBeforeOpen_ = false;
   if (closed_ || countdownDone_) return;
   remaining_ -= Time::unscaledDeltaTime();
   if (remaining_ <= 0) {

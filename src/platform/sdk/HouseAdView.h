@@ -5,6 +5,10 @@
 //                 "Close"; closing before that forfeits the reward;
 //   interstitial: the close button appears when the countdown ends;
 //   app-open:     may be skipped at once and closes by itself when the countdown ends.
+// A press that was already under way when the view opened was aimed at the screen beneath,
+// which the player could still see: the view's button does not take it (it would skip or close
+// an advert the player never saw), and as the view covers the screen nothing beneath takes it
+// either. The press is dropped; the next one counts.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +52,8 @@ class HouseAdView : public Behaviour {
   float remaining() const { return remaining_; }
   bool rewarded() const { return rewarded_; }
   bool closeVisible() const;
+  // A press begun before the view opened is still held (or ends this frame).
+  bool ignoringEarlierPress() const { return pressBeforeOpen_; }
   Button* closeButton() const { return closeButton_; }
   const std::string& countdownText() const;
 
@@ -61,6 +67,7 @@ class HouseAdView : public Behaviour {
   bool rewarded_ = false;
   bool closed_ = false;
   bool countdownDone_ = false;
+  bool pressBeforeOpen_ = false;
   Text* countdown_ = nullptr;
   Text* status_ = nullptr;
   Text* closeLabel_ = nullptr;

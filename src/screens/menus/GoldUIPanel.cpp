@@ -7,8 +7,6 @@
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
-#include "platform/core/Clock.h"
-#include "profile/DateStamp.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/MenuCommon.h"
 #include "screens/menus/TokensUIPanel.h"
@@ -59,15 +57,7 @@ void GoldUIPanel::Init(bool isAuto) {
 
   int n = 0;
   if (profile) {
-    // A first opening only dates the count; a later calendar day starts it again.
-    const std::string last = profile->GoldAdUpDataTime();
-    if (last == stamp::kNever) {
-      profile->SetGoldAdUpDataTime(profile->TodayStamp());
-    } else if (auto days = stamp::DaysSince(last, Clock::now()); !days || *days >= 1) {
-      // (a stamp that does not read as a date counts as an old one)
-      profile->SetGoldAdNumber(0);
-      profile->SetGoldAdUpDataTime(profile->TodayStamp());
-    }
+    profile->GoldAdNumberDailyReset();
     n = profile->GoldAdNumber();
   }
   if (n < kDailyVideos) {

@@ -141,5 +141,18 @@ TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {
   EXPECT_TRUE(AppLifecycle::hasFocus());
 }
 
+TEST_F(ScriptPlayerTest, MinimiseAndRestoreReachTheLifeCycle) {
+  std::vector<std::string> heard;
+  AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
+  AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+  auto s = InputScript::parse("at 0.1 minimise\nat 0.2 restore\nat 0.3 focus-gained\n");
+  ASSERT_TRUE(s);
+  ScriptPlayer player(std::move(*s));
+  run(player, 30);
+  // Out of sight is out of focus; the focus comes back on its own line, as from a window.
+  EXPECT_EQ(heard, (std::vector<std::string>{"lost", "background", "foreground", "gained"}));
+  EXPECT_FALSE(AppLifecycle::inBackground());
+}
+
 }  // namespace
 }  // namespace rb::test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/core/Input.h"
 #include "platform/input/AppLifecycle.h"
@@ -153,19 +155,64 @@ TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {
   EXPECT_EQ(heard, (std::vector<std::string>{"lost", "gained", "quit"}));
 }
 
-TEST_F(SdlInputTest, LosingFocusLetsGoOfAHeldPress) {
-  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
-  EXPECT_TRUE(frame().held);
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  push(e);
-  Frame f = frame();
-  EXPECT_TRUE(f.released);
-  EXPECT_FALSE(f.held);
-  // A new finger is the pointer again, though the old one never came up.
-  finger(SDL_FINGERDOWN, 8, 0.2f, 0.2f);
-  EXPECT_TRUE(frame().pressed);
+// An Alt-Tab only moves the focus; a window out of sight (minimised or hidden) has gone to the
+// background, and losing sight loses the focus with it.
+TEST_F(SdlInputTest, WindowEventsTellFocusApartFromBackground) {
+  struct Case {
+    const char* name;
+    std::vector<Uint8> events;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"alt-tab", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {"focus lost", "focus gained"}},
+      {"minimise and restore",
+       {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
+       {"focus lost", "background", "foreground", "focus gained"}},
+      {"hidden and shown without focus events", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+       {"focus lost", "background", "foreground"}},
+      {"restored straight into maximised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED},
+       {"focus lost", "background", "foreground"}},
+      {"focus back without a restore", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED},
+       {"focus lost", "background", "foreground", "focus gained"}},
+      {"minimised twice", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}, {"focus lost", "background"}},
+      {"restore and maximise in sight", {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_SHOWN}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLifecycle::reset();
+    std::vector<std::string> heard;
+    AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "focus gained" : "focus lost"); });
+    AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+    for (Uint8 ev : c.events) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = ev;
+      push(e);
+    }
+    frame();
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST_F(SdlInputTest, LosingFocusOrSightLetsGoOfAHeldPress) {
+  for (Uint8 ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+    SCOPED_TRACE(static_cast<int>(ev));
+    AppLifecycle::reset();
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    EXPECT_TRUE(frame().held);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    push(e);
+    Frame f = frame();
+    EXPECT_TRUE(f.released);
+    EXPECT_FALSE(f.held);
+    // A new finger is the pointer again, though the old one never came up.
+    finger(SDL_FINGERDOWN, 8, 0.2f, 0.2f);
+    EXPECT_TRUE(frame().pressed);
+    finger(SDL_FINGERUP, 8, 0.2f, 0.2f);
+    EXPECT_TRUE(frame().released);
+  }
 }
 
 }  // namespace

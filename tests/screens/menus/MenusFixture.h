@@ -1,7 +1,8 @@
 // A live engine with a 1080 × 1920 canvas, a UI root built from the menu templates, a profile
 // over an in-memory store with a fixed local clock and a small song table, a level session
-// that records what the screens ask of it, a recording HUD, and the scripted advert SDK behind
-// the real ad service and placement front.
+// that records what the screens ask of it, a recording HUD, the scripted advert SDK behind
+// the real ad service and placement front, and the game's analytics wiring over the recording
+// analytics SDK.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "profile/ProfileServices.h"
+#include "screens/ScreenAnalytics.h"
 #include "screens/menus/GoldUIPanel.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuHooks.h"
@@ -189,6 +191,7 @@ class MenusFixture : public ::testing::Test {
   const datatable_level& songA() const { return DataCfg::datatable_levels.at(1); }
 
   ManualClock clock{LocalDateTime{2026, 3, 5, 12, 0, 0, 0}};
+  ScreenAnalytics analytics;
   MemorySettingsStore store;
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<Engine> engine;

@@ -1,7 +1,8 @@
 // A live engine with a 1080 × 1920 canvas, a profile over an in-memory store with three
 // songs, the panel root with the result screens registered, a level that records what the
 // screens ask of it, a recording HUD in the hook slots and the advert front (no ad service:
-// a video fails, unless AdHooks::isDebug grants it at once).
+// a video fails, unless AdHooks::isDebug grants it at once), and the game's analytics wiring
+// over the recording analytics SDK.
 #pragma once
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "profile/ProfileServices.h"
+#include "screens/ScreenAnalytics.h"
 #include "screens/rewards/DeathScreen.h"
 #include "screens/rewards/RewardsHooks.h"
 #include "screens/rewards/RewardsPanels.h"
@@ -148,6 +150,7 @@ class RewardsFixture : public UiFixture {
   }
 
   ManualClock clock{LocalDateTime{2026, 3, 5, 12, 0, 0, 0}};
+  ScreenAnalytics analytics;
   std::unique_ptr<MemorySettingsStore> store;
   std::unique_ptr<GameCacheData> profile;
   RecordingHud hud;
