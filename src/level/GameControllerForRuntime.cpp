@@ -401,6 +401,8 @@ void GameControllerForRuntime::update() {
     if (lastFrameClock_ >= 0) frameTimes.push_back(float(now - lastFrameClock_));
     lastFrameClock_ = now;
 
+    // Space, Enter and a game controller's south button are a finger at the tap point: they
+    // arrive as that pointer's press and release, and count once, like a touch.
     const bool press = Input::pointerPressedThisFrame();
     const bool release = Input::pointerReleasedThisFrame();
     if (press || release) {
@@ -412,8 +414,6 @@ void GameControllerForRuntime::update() {
         if (release) stage.CurveLongPressUp();
       }
     }
-    if (Input::tapKeyPressed()) ButtonDownMethod();
-    if (Input::keyReleased(Key::Space) || Input::keyReleased(Key::Enter)) stage.CurveLongPressUp();
   }
   if (Playing) {
     stage.railway->UpdateRailway();
