@@ -125,6 +125,10 @@ class BaseDotController : public BaseGameController {
   // The 2-second wait after a death is running.
   bool IsDeathWaiting() const { return deathWait_.active(); }
 
+  // How many times the song's speed the current loop runs (1 + its speedAdd; 1 in normal
+  // mode): the railway covers a second of song in 1 / LoopPace() seconds.
+  virtual float LoopPace() const { return 1.f; }
+
   // ---- the profile as the layout and the revive limit see it
   virtual int GetThreeStarNumber() const { return 0; }
   // The current song carries no-cross hints.

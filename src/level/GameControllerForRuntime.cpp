@@ -267,6 +267,7 @@ void GameControllerForRuntime::InitGame() {
   stage.AttachCamera();
   currentGameData = {};
   currentGameData.MaxLength = gameOverLength;
+  ifiniteFinish_ = false;
   lp::StampLevelIn();
   FuHuoCiShuAD = 0;
   doubleHitNumber = 0;
@@ -286,6 +287,7 @@ void GameControllerForRuntime::InitGame() {
   deaths.clear();
   frameTimes.clear();
   frameCount = 0;
+  musicDrift.clear();
   // The HUD's Init brings the home screen up over the level; without a HUD it is done here.
   if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
 }
@@ -377,6 +379,7 @@ void GameControllerForRuntime::StartRun() {
   if (!MuteVibration) SoftShock();
   Playing = Running = true;
   lastFrameClock_ = -1;
+  musicDrift.assign(IfiniteMode ? 3 : 1, 0.0);
 }
 
 void GameControllerForRuntime::ButtonDownMethod() {
@@ -446,7 +449,7 @@ void GameControllerForRuntime::update() {
     delayTime -= Time::deltaTime();
     if (delayTime <= 0 && isDelayPlay) {
       isDelayPlay = false;
-      AudioUtility::SetTimeAndPlay(-delayTime);
+      AudioUtility::SetTimeAndPlay(-delayTime * LoopPace());
       musicStarted = true;
     }
     if (IsAutoPlay() && !allTileCopy.empty()) {
@@ -457,17 +460,36 @@ void GameControllerForRuntime::update() {
   if (stage.camera) stage.camera->UpdateCamera();
 }
 
+float GameControllerForRuntime::LoopPace() const {
+  return IfiniteMode ? 1 + SpeedAdd(musicInfo, currentGameData.IfiniteCount) : 1.f;
+}
+
 void GameControllerForRuntime::FollowMusicClock() {
-  // Endless loops restart their music on a lead-in of their own, so only a normal run follows.
-  if (IfiniteMode || !musicStarted || isDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
+  // A frame held up long has its frame time cut short, but the music played on: the railway
+  // catches up with it in this frame or (a music mixed from frame time after the frame) the
+  // next one.
+  if (Time::unscaledDeltaTime() > stallFrame) resyncFrames_ = 2;
+  const int resync = resyncFrames_;
+  if (resyncFrames_ > 0) --resyncFrames_;
+  // Each loop's music starts on a lead-in of its own; until then there is nothing to follow.
+  if (!musicStarted || isDelayPlay || isEndlessDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
   if (Speed <= 0 || !stage.railway || musicFollowTime <= 0) return;
+  // The track lays a second of song on Speed units in every loop; a sound card plays what it
+  // mixed a latency ago, which at a raised pitch is more of the song.
   const double latency = audioEngine ? audioEngine->outputLatency() : 0.0;
-  const double heard = maudioSource.time() - latency;
-  const double railwaySongTime = stage.railway->ExactZ() / Speed - tuning.delayTime;
+  const double heard = maudioSource.time() - latency * double(maudioSource.pitch());
+  const int loop = currentGameData.IfiniteCount;
+  const double loopStart = double(gameOverLength) * loop;
+  const double railwaySongTime = (stage.railway->ExactZ() - loopStart) / Speed - tuning.delayTime;
   const double gap = heard - railwaySongTime;
-  if (std::abs(gap) > maxFollowGap) return;
-  const double share = std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
-  const double nudge = double(Speed) * gap * share;
+  if (size_t(loop) < musicDrift.size()) musicDrift[size_t(loop)] = std::max(musicDrift[size_t(loop)], std::abs(gap));
+
+  double nudge = 0;
+  if (gap > maxFollowGap || (resync > 0 && gap > 0)) {
+    nudge = double(Speed) * gap;  // a jump to the music
+  } else if (resync == 0 && gap >= -maxFollowGap) {
+    nudge = double(Speed) * gap * std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
+  }
   // The railway's position is set in single precision: a nudge below its resolution would
   // only round the exact position, so the railway keeps its own course then.
   if (std::abs(nudge) < 1e-4) return;
@@ -498,11 +520,16 @@ void GameControllerForRuntime::CheckEndless() {
   if (!IfiniteMode || d.IfiniteCount > 1) return;
   if (GetRunnerPosition().z < gameOverLength * float(d.IfiniteCount + 1)) return;
   d.IfiniteCount += 1;
+  ifiniteFinish_ = d.IfiniteCount > 1;
   if (d.IfiniteCount <= 2 && internalUI) internalUI->InitEndlessMode(d.IfiniteCount + 1);
   const float s = SpeedAdd(musicInfo, d.IfiniteCount);
   stage.BeginEndlessLoop(Speed * (1 + s));
   AudioUtility::SetPitch(1 + s);
-  endlessDelayPlayTimer = ProfileDelayTime() * (1 - s);
+  // The loop's music comes in when the railway, at its raised speed, reaches the loop's lead-in
+  // point (the lead-in divided by 1 + s, less the way the railway is already past the loop's
+  // start). The count-down below runs in this frame too, after the railway moved.
+  const double leadInZ = double(gameOverLength) * d.IfiniteCount + double(Speed) * tuning.delayTime;
+  endlessDelayPlayTimer = float((leadInZ - stage.railway->ExactZ()) / (double(Speed) * (1 + s))) + Time::deltaTime();
   isEndlessDelayPlay = true;
   musicStarted = false;
   TileCopy();
@@ -537,6 +564,7 @@ void GameControllerForRuntime::ResetLevel() {
   ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
   currentGameData = {};
   currentGameData.MaxLength = gameOverLength;
+  ifiniteFinish_ = false;
   AudioUtility::StopAudio();
   AudioUtility::SetPitch(1);
   ResetElement();
@@ -568,6 +596,7 @@ void GameControllerForRuntime::ResetLevel() {
   deaths.clear();
   frameTimes.clear();
   frameCount = 0;
+  musicDrift.clear();
 }
 
 void GameControllerForRuntime::GoNextLevel() {
@@ -754,6 +783,9 @@ Json GameControllerForRuntime::RunReport() const {
     return double(sorted[i]) * 1000.0;
   };
   j["frameTimeMs"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
+  Json drift = Json::array();
+  for (double d : musicDrift) drift.push_back(d * 1000.0);
+  j["musicDriftMs"] = drift;
   return j;
 }
 
