@@ -92,16 +92,7 @@ bool GameControllerForRuntime::IsAutoPlay() const {
   return autoPlay || (LevelBoot::Instance && LevelBoot::Instance->IsAuto());
 }
 
-float GameControllerForRuntime::ProfileDelayTime() const {
-  return lp::DelayTime() > 0 ? lp::DelayTime() : stage.tuning.delayTime;
-}
-
-void GameControllerForRuntime::ApplyProfileTuning() {
-  tuning.delayTime = ProfileDelayTime();
-  tuning.backwardTime = stage.tuning.backwardTime;
-  if (lp::EndMoveSpeed() > 0) tuning.endMoveSpeed = lp::EndMoveSpeed();
-  if (lp::EndAnimatorTime() > 0) tuning.endMoveTime = lp::EndAnimatorTime();
-}
+void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
 
 // ---- loading
 
@@ -632,9 +623,9 @@ void GameControllerForRuntime::WinFinish() {
   Playing = Running = false;
   stage.DetachCamera();
   if (internalUI) internalUI->StopButtonHide(false);
-  const float camTime = lp::EndCameraMoveTime() > 0 ? lp::EndCameraMoveTime() : 1.5f;
-  const float camSpeed = lp::EndMoveSpeed() > 0 ? lp::EndMoveSpeed() : tuning.endMoveSpeed;
-  const float walkTime = lp::EndAnimatorTime() > 0 ? lp::EndAnimatorTime() : tuning.endMoveTime;
+  const float camTime = tuning.endCameraMoveTime;
+  const float camSpeed = tuning.endMoveSpeed;
+  const float walkTime = tuning.endAnimatorTime;
   const Vec3 walkFrom = mainBall ? mainBall->node()->position() : Vec3{};
   const Vec3 walkTo = endItem ? endItem->GetEndVec() : walkFrom;
   if (mainBall) mainBall->ChangeToWin(walkTo);
@@ -749,9 +740,7 @@ void GameControllerForRuntime::Level_Fail() {
 
 int GameControllerForRuntime::GetThreeStarNumber() const { return lp::ThreeStarSongs(); }
 
-bool GameControllerForRuntime::IsGuideTapShow() const {
-  return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName();
-}
+bool GameControllerForRuntime::IsGuideTapShow() const { return lp::IsGuideTapShow(musicInfo.musicPath); }
 
 bool GameControllerForRuntime::IsGuideSongUnfinished() const {
   return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName() && lp::MaxScore(musicInfo.musicPath) <= 0;

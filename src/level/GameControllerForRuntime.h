@@ -43,9 +43,9 @@ class GameControllerForRuntime : public BaseDotController {
   static inline std::string reportPath;
   static inline bool autoStartRun = false;
   static inline bool autoEndless = false;
-  // The content's scene values (the "level" object of the tuning: lanes, hop, lead-in,
-  // rewind, runner, camera framings, music pulse, and "dots" for the hit windows); code
-  // defaults where it is empty or silent.
+  // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
+  // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
+  // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
   static inline Json sceneValues;
   // Seconds in which the railway closes most of a gap to the heard music (a sound card's clock
   // runs at its own pace, never quite the frame clock's). The music ahead by more than
@@ -166,7 +166,6 @@ class GameControllerForRuntime : public BaseDotController {
   void StopOpenAdWait();
   void RecordDeath(int type, int dir);
   void FinishRun(bool finished);
-  float ProfileDelayTime() const;
 
   // A music start asked for outside the frame's railway step (a revive), made in the next one.
   std::optional<float> pendingMusicFrom_;
