@@ -117,6 +117,13 @@ class BaseDotController : public BaseGameController {
   void Revive() override;
   void ReviveStart() override;
   void ReduceHP() override;
+  // A miss (a tap that finds no dot to hit, a dot passed unhit) that the runner's health pays
+  // for: nothing while the invincibility after a health loss lasts, one health (ReduceHP) while
+  // there is more than one. False when the miss ends the run.
+  bool AbsorbMiss();
+  // A run begins with at least one health (the add-health reward raises it before the run);
+  // the invincibility after a health loss ends with the run it belongs to.
+  void ResetHealth();
   // The fail analytics event; the analytics front sends it with FailDeathType().
   virtual void Level_Fail() {}
   // The last death type as analytics reports it (3 or 4 while the partner shows).

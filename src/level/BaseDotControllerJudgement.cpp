@@ -207,6 +207,20 @@ void BaseDotController::ReviveStart() {
   Invincible = true;
 }
 
+bool BaseDotController::AbsorbMiss() {
+  if (hpInvincible_) return true;
+  if (!HasMoreHp()) return false;
+  ReduceHP();
+  return true;
+}
+
+void BaseDotController::ResetHealth() {
+  hp = std::max(hp, 1);
+  hpInvincibleTimer_.cancel();
+  if (hpInvincible_) SetRunnerInvincibleLook(false);
+  hpInvincible_ = false;
+}
+
 void BaseDotController::ReduceHP() {
   if (hpInvincible_) return;
   hp -= 1;

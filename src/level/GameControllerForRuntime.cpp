@@ -262,6 +262,7 @@ void GameControllerForRuntime::InitGame() {
   lp::StampLevelIn();
   FuHuoCiShuAD = 0;
   doubleHitNumber = 0;
+  ResetHealth();
   ShowLoadingAfterInit();
   if (internalUI) {
     internalUI->Hide();
@@ -340,7 +341,7 @@ void GameControllerForRuntime::InitRole() {
       if (!IsDeathWaiting()) RecordDeath(type, dir);
       OnDeath(type, dir);
     };
-    if (internalUI) internalUI->HPInit(1, false);
+    if (internalUI) internalUI->HPInit(hp, false);
     if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
       SetIfiniteMode(autoEndless);
       // The run starts without the home screen's play control: take the home screen away.
@@ -366,6 +367,8 @@ void GameControllerForRuntime::ShowHideRole(bool isShow) {
 
 void GameControllerForRuntime::StartRun() {
   if (lp::Exists()) MuteAudio = lp::SoundOff();
+  // The health marker shows what the run starts with (the add-health reward may have raised it).
+  if (internalUI) internalUI->HPInit(hp, false);
   stage.StartRun();
   if (!MuteVibration) SoftShock();
   Playing = Running = true;
@@ -578,7 +581,8 @@ void GameControllerForRuntime::ResetLevel() {
   isImplement = true;
   leftrightNumber = 0;
   Playing = Running = false;
-  if (internalUI) internalUI->HPInit(1, false);
+  ResetHealth();
+  if (internalUI) internalUI->HPInit(hp, false);
   lp::ClearFreeResurrections();
   if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
   if (mainBall) mainBall->node()->setActive(true);

@@ -6,6 +6,7 @@
 
 #include "SessionFixture.h"
 #include "data/DataCfg.h"
+#include "data/bd_const.h"
 #include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
@@ -128,6 +129,59 @@ TEST_F(SessionTest, AReviveRewindsAndTheMusicComesBackInStepWithTheRailway) {
     ctrl->deathUIPanel = nullptr;
     ctrl->autoPlay = false;
   }
+}
+
+TEST_F(SessionTest, AHealthToSpareTakesAMissWithItsInvincibilityAndTheLastHealthEndsTheRun) {
+  bd_const::InvincibleTime = 1;
+  const Vec2 middle{float(Screen::width()) / 2, float(Screen::height()) / 2};
+  struct Case {
+    const char* name;
+    bool passDot;  // the miss: the first dot let pass, else a tap with nothing in range
+    int deathType;
+  };
+  for (const Case& c : {Case{"a mis-tap", false, 1}, Case{"a dot passed unhit", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    LoadTrack({{1000, 1}, {4000, 1}, {7000, 1}, {9000, 100}});
+    ASSERT_EQ(ctrl->hp, 1) << "a run starts with one health";
+    ctrl->hp += 1;  // what the home screen's add-health reward does
+    ctrl->StartRun();
+    EXPECT_EQ(Hud()->hpText->text, "2") << "the HUD shows the health the run starts with";
+    Tile* first = ctrl->allTileCopy.front();
+    if (c.passDot) {
+      for (int i = 0; i < 60 * 5 && ctrl->allTileCopy.front() == first; ++i) frames(1);
+      EXPECT_NE(ctrl->allTileCopy.front(), first) << "the dot paid for is passed";
+    } else {
+      frames(5);
+      ctrl->Invincible = false;  // past the start-of-run grace
+      Tap(middle);
+    }
+    EXPECT_TRUE(ctrl->deaths.empty());
+    EXPECT_TRUE(ctrl->Playing);
+    EXPECT_EQ(ctrl->hp, 1);
+    EXPECT_EQ(Hud()->hpText->text, "1");
+    EXPECT_TRUE(Hud()->isInvincible) << "the countdown shows";
+    ASSERT_TRUE(ctrl->IsHpInvincible());
+    ctrl->Invincible = false;
+    Tap(middle);
+    EXPECT_TRUE(ctrl->deaths.empty()) << "a miss while invincible costs nothing";
+    EXPECT_EQ(ctrl->hp, 1);
+
+    // The spell ends; the next miss, on the last health, ends the run.
+    for (int i = 0; i < 70; ++i) frames(1);
+    ASSERT_FALSE(ctrl->IsHpInvincible());
+    ctrl->Invincible = false;
+    if (c.passDot) {
+      for (int i = 0; i < 60 * 5 && ctrl->deaths.empty(); ++i) frames(1);
+    } else {
+      Tap(middle);
+    }
+    ASSERT_EQ(ctrl->deaths.size(), 1u);
+    EXPECT_EQ(ctrl->deaths[0].type, c.deathType);
+    EXPECT_FALSE(ctrl->Playing);
+    ctrl->ResetLevel();
+    EXPECT_EQ(ctrl->hp, 1);
+  }
+  bd_const::Reset();
 }
 
 TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
