@@ -734,7 +734,8 @@ void GameControllerForRuntime::PlayMusicFrom(float seconds) {
 }
 
 void GameControllerForRuntime::Level_Fail() {
-  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, currentGameData.Progress * 100, FailDeathType(),
+  // The progress in whole percent, rounded up, as the pause and death screens report it.
+  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, std::ceil(currentGameData.Progress * 100.f), FailDeathType(),
                                      currentGameData.Score, currentGameData.Coin, {}, currentGameData.ReviveTime,
                                      LevelBoot::Instance && LevelBoot::Instance->IsDayNew(), lp::PlayLevelType(),
                                      lp::StarsForProgress(currentGameData.Progress),

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../analytics/AnalyticsTestContext.h"
 #include "SessionFixture.h"
+#include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
@@ -182,6 +185,32 @@ TEST_F(SessionTest, AHealthToSpareTakesAMissWithItsInvincibilityAndTheLastHealth
     EXPECT_EQ(ctrl->hp, 1);
   }
   bd_const::Reset();
+}
+
+TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercentRoundedUp) {
+  FixedAnalyticsContext context;
+  RecordingAnalyticsSdk sdk;
+  AnalyticsSdk::install(&sdk);
+  AnalyticsUtility::Reset();
+  AnalyticsUtility::SetContext(&context);
+  LoadTrack(Taps(3));
+  ctrl->StartRun();
+  ctrl->FuHuoCiShuAD = 5;  // no revive left
+  for (int i = 0; i < 60 * 5 && ctrl->deaths.empty(); ++i) frames(1);
+  ASSERT_EQ(ctrl->deaths.size(), 1u);
+  const float progress = ctrl->currentGameData.Progress;
+  ASSERT_GT(progress * 100, std::floor(progress * 100)) << "the progress is not a whole percent";
+  frames(60 * 2 + 5);  // the death's wait
+  const RecordingAnalyticsSdk::Record* fail = nullptr;
+  for (const auto& r : sdk.records)
+    if (r.event == "Level_Fail") fail = &r;
+  AnalyticsUtility::SetContext(nullptr);
+  AnalyticsUtility::Reset();
+  AnalyticsSdk::install(nullptr);
+  ASSERT_TRUE(fail) << "no fail event";
+  const AnalyticsValue* rate = fail->props.find("Rate");
+  ASSERT_TRUE(rate);
+  EXPECT_EQ(*rate, AnalyticsValue(std::ceil(progress * 100.f)));
 }
 
 TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
