@@ -213,6 +213,39 @@ TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercent
   EXPECT_EQ(*rate, AnalyticsValue(std::ceil(progress * 100.f)));
 }
 
+TEST_F(SessionTest, AReviveInAFasterLoopWaitsOutItsLeadInAtTheLoopsPace) {
+  RecordingDeath death;
+  ctrl->deathUIPanel = &death;
+  LoadTrack({{1000, 1}, {4000, 1}, {6000, 100}}, 10, {0, 0.25f, 0.25f});
+  const float L = ctrl->gameOverLength;
+  ctrl->autoPlay = true;
+  ctrl->SetIfiniteMode(true);
+  ctrl->StartRun();
+  for (int i = 0; i < 60 * 20 && ctrl->currentGameData.IfiniteCount == 0; ++i) frames(1);
+  ASSERT_EQ(ctrl->currentGameData.IfiniteCount, 1);
+  // The second loop's first dot let pass: the rewind lands inside the loop's lead-in.
+  ctrl->autoPlay = false;
+  for (int i = 0; i < 60 * 10 && death.types.empty(); ++i) frames(1);
+  ASSERT_EQ(death.types, std::vector<int>{2});
+  ctrl->Revive();
+  ASSERT_LT(ctrl->GetRailwayPosition().z, L + ctrl->Speed * ctrl->tuning.delayTime) << "rewound into the lead-in";
+  ctrl->autoPlay = true;
+  ctrl->ReviveStart();
+  double drift = 0;
+  int synced = 0;
+  for (int i = 0; i < 60 * 10 && ctrl->currentGameData.IfiniteCount == 1 && ctrl->outcome == "running"; ++i)
+    frames(1, [&] {
+      if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing || ctrl->isDelayPlay) return;
+      const double songTime = (ctrl->stage.railway->ExactZ() - L) / ctrl->Speed - ctrl->tuning.delayTime;
+      drift = std::max(drift, std::abs(songTime - ctrl->maudioSource.time()));
+      ++synced;
+    });
+  EXPECT_GT(synced, 60);
+  EXPECT_LT(drift, 1e-3) << "the music came in " << drift * 1000 << " ms off the track";
+  EXPECT_EQ(ctrl->deaths.size(), 1u) << "no death after the revive";
+  ctrl->deathUIPanel = nullptr;
+}
+
 TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
   LoadTrack(Taps(2));
   Tile* first = ctrl->allTileCopy.front();
