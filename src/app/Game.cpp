@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/DemoScene.h"
@@ -104,14 +105,14 @@ class FpsCounter {
 
 int runGame(const Options& options) {
   // The script is read first: a broken one is a usage mistake and nothing else should start.
-  std::unique_ptr<ScriptPlayer> script;
+  std::optional<InputScript> scriptRead;
   if (!options.script.empty()) {
     auto parsed = InputScript::load(options.script);
     if (!parsed) {
       std::cerr << "railbeat: --script " << parsed.error() << "\n";
       return 2;
     }
-    script = std::make_unique<ScriptPlayer>(std::move(*parsed));
+    scriptRead = std::move(*parsed);
   }
 
   // --now: the game's local clock starts at that moment and runs on from there.
@@ -173,8 +174,13 @@ int runGame(const Options& options) {
     renderer = std::make_unique<NullRenderer>();
   }
 
+  // A headless run takes SDL's events only for a script that presses keys: they go the way a
+  // keyboard's do.
   std::unique_ptr<SdlInput> input;
-  if (!options.headless) input = std::make_unique<SdlInput>();
+  if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
+  std::unique_ptr<ScriptPlayer> script;
+  if (scriptRead)
+    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead), [](ScriptControl c, bool down) { SdlInput::push(c, down); });
 
   std::unique_ptr<AudioEngine> audio =
       options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
@@ -244,9 +250,10 @@ int runGame(const Options& options) {
       last = now;
       if (frames == 0 || dt <= 0) dt = 1.0 / Screen::refreshRate();
     }
-    if (input) input->pump();
-    // Events due by the end of this frame fire now; a quit ends the run after the frame.
+    // Events due by the end of this frame fire now (a scripted key through the pump below); a
+    // quit ends the run after the frame.
     if (script) script->apply(Time::unscaledTime() + dt);
+    if (input) input->pump();
     engine->step(static_cast<float>(dt));
     audio->update(dt);
     renderer->render(*engine);

@@ -397,7 +397,8 @@ void BaseDotController::CheckPendingDot() {
 void BaseDotController::TileRemoveAt() {
   if (allTileCopy.empty()) return;
   Tile* t = allTileCopy.front();
-  if (!t->isDisable) {
+  // A dot passed unhit ends the run and stays the one to hit; paid for by health it is passed.
+  if (!t->isDisable && !AbsorbMiss()) {
     OnDeath(int(DeathType::PassedUnhit), GetRunnerPosition().x > 0 ? -1 : 1);
     return;
   }

@@ -117,6 +117,13 @@ class BaseDotController : public BaseGameController {
   void Revive() override;
   void ReviveStart() override;
   void ReduceHP() override;
+  // A miss (a tap that finds no dot to hit, a dot passed unhit) that the runner's health pays
+  // for: nothing while the invincibility after a health loss lasts, one health (ReduceHP) while
+  // there is more than one. False when the miss ends the run.
+  bool AbsorbMiss();
+  // A run begins with at least one health (the add-health reward raises it before the run);
+  // the invincibility after a health loss ends with the run it belongs to.
+  void ResetHealth();
   // The fail analytics event; the analytics front sends it with FailDeathType().
   virtual void Level_Fail() {}
   // The last death type as analytics reports it (3 or 4 while the partner shows).
@@ -124,6 +131,10 @@ class BaseDotController : public BaseGameController {
   bool IsHpInvincible() const { return hpInvincible_; }
   // The 2-second wait after a death is running.
   bool IsDeathWaiting() const { return deathWait_.active(); }
+
+  // How many times the song's speed the current loop runs (1 + its speedAdd; 1 in normal
+  // mode): the railway covers a second of song in 1 / LoopPace() seconds.
+  virtual float LoopPace() const { return 1.f; }
 
   // ---- the profile as the layout and the revive limit see it
   virtual int GetThreeStarNumber() const { return 0; }

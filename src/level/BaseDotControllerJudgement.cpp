@@ -189,11 +189,14 @@ void BaseDotController::Revive() {
 void BaseDotController::ReviveStart() {
   StartStageAfterRevive();
   if (!MuteVibration) SoftShock();
+  // t: where the rewound railway stands in the loop, in seconds of song plus lead-in. Inside
+  // the lead-in the music waits until the railway, at the loop's pace, reaches the first beat;
+  // a rewind back past the loop's start waits for the way back to it too.
   const float loopStart = gameOverLength * float(currentGameData.IfiniteCount);
-  const float t = Speed > 0 ? std::max(0.f, revivePos.z - loopStart - tuning.backwardTime * Speed) / Speed : 0.f;
+  const float t = Speed > 0 ? (std::max(0.f, revivePos.z - tuning.backwardTime * Speed) - loopStart) / Speed : 0.f;
   const float d = tuning.delayTime;
   if (t < d) {
-    delayTime = d - t;
+    delayTime = (d - t) / LoopPace();
     isDelayPlay = true;
   } else {
     PlayMusicFrom(t - d);
@@ -202,6 +205,20 @@ void BaseDotController::ReviveStart() {
   Playing = true;
   Running = true;
   Invincible = true;
+}
+
+bool BaseDotController::AbsorbMiss() {
+  if (hpInvincible_) return true;
+  if (!HasMoreHp()) return false;
+  ReduceHP();
+  return true;
+}
+
+void BaseDotController::ResetHealth() {
+  hp = std::max(hp, 1);
+  hpInvincibleTimer_.cancel();
+  if (hpInvincible_) SetRunnerInvincibleLook(false);
+  hpInvincible_ = false;
 }
 
 void BaseDotController::ReduceHP() {

@@ -92,16 +92,7 @@ bool GameControllerForRuntime::IsAutoPlay() const {
   return autoPlay || (LevelBoot::Instance && LevelBoot::Instance->IsAuto());
 }
 
-float GameControllerForRuntime::ProfileDelayTime() const {
-  return lp::DelayTime() > 0 ? lp::DelayTime() : stage.tuning.delayTime;
-}
-
-void GameControllerForRuntime::ApplyProfileTuning() {
-  tuning.delayTime = ProfileDelayTime();
-  tuning.backwardTime = stage.tuning.backwardTime;
-  if (lp::EndMoveSpeed() > 0) tuning.endMoveSpeed = lp::EndMoveSpeed();
-  if (lp::EndAnimatorTime() > 0) tuning.endMoveTime = lp::EndAnimatorTime();
-}
+void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
 
 // ---- loading
 
@@ -267,9 +258,11 @@ void GameControllerForRuntime::InitGame() {
   stage.AttachCamera();
   currentGameData = {};
   currentGameData.MaxLength = gameOverLength;
+  ifiniteFinish_ = false;
   lp::StampLevelIn();
   FuHuoCiShuAD = 0;
   doubleHitNumber = 0;
+  ResetHealth();
   ShowLoadingAfterInit();
   if (internalUI) {
     internalUI->Hide();
@@ -286,6 +279,7 @@ void GameControllerForRuntime::InitGame() {
   deaths.clear();
   frameTimes.clear();
   frameCount = 0;
+  musicDrift.clear();
   // The HUD's Init brings the home screen up over the level; without a HUD it is done here.
   if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
 }
@@ -347,7 +341,7 @@ void GameControllerForRuntime::InitRole() {
       if (!IsDeathWaiting()) RecordDeath(type, dir);
       OnDeath(type, dir);
     };
-    if (internalUI) internalUI->HPInit(1, false);
+    if (internalUI) internalUI->HPInit(hp, false);
     if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
       SetIfiniteMode(autoEndless);
       // The run starts without the home screen's play control: take the home screen away.
@@ -373,10 +367,13 @@ void GameControllerForRuntime::ShowHideRole(bool isShow) {
 
 void GameControllerForRuntime::StartRun() {
   if (lp::Exists()) MuteAudio = lp::SoundOff();
+  // The health marker shows what the run starts with (the add-health reward may have raised it).
+  if (internalUI) internalUI->HPInit(hp, false);
   stage.StartRun();
   if (!MuteVibration) SoftShock();
   Playing = Running = true;
   lastFrameClock_ = -1;
+  musicDrift.assign(IfiniteMode ? 3 : 1, 0.0);
 }
 
 void GameControllerForRuntime::ButtonDownMethod() {
@@ -401,6 +398,8 @@ void GameControllerForRuntime::update() {
     if (lastFrameClock_ >= 0) frameTimes.push_back(float(now - lastFrameClock_));
     lastFrameClock_ = now;
 
+    // Space, Enter and a game controller's south button are a finger at the tap point: they
+    // arrive as that pointer's press and release, and count once, like a touch.
     const bool press = Input::pointerPressedThisFrame();
     const bool release = Input::pointerReleasedThisFrame();
     if (press || release) {
@@ -412,8 +411,6 @@ void GameControllerForRuntime::update() {
         if (release) stage.CurveLongPressUp();
       }
     }
-    if (Input::tapKeyPressed()) ButtonDownMethod();
-    if (Input::keyReleased(Key::Space) || Input::keyReleased(Key::Enter)) stage.CurveLongPressUp();
   }
   if (Playing) {
     stage.railway->UpdateRailway();
@@ -446,7 +443,7 @@ void GameControllerForRuntime::update() {
     delayTime -= Time::deltaTime();
     if (delayTime <= 0 && isDelayPlay) {
       isDelayPlay = false;
-      AudioUtility::SetTimeAndPlay(-delayTime);
+      AudioUtility::SetTimeAndPlay(-delayTime * LoopPace());
       musicStarted = true;
     }
     if (IsAutoPlay() && !allTileCopy.empty()) {
@@ -457,17 +454,36 @@ void GameControllerForRuntime::update() {
   if (stage.camera) stage.camera->UpdateCamera();
 }
 
+float GameControllerForRuntime::LoopPace() const {
+  return IfiniteMode ? 1 + SpeedAdd(musicInfo, currentGameData.IfiniteCount) : 1.f;
+}
+
 void GameControllerForRuntime::FollowMusicClock() {
-  // Endless loops restart their music on a lead-in of their own, so only a normal run follows.
-  if (IfiniteMode || !musicStarted || isDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
+  // A frame held up long has its frame time cut short, but the music played on: the railway
+  // catches up with it in this frame or (a music mixed from frame time after the frame) the
+  // next one.
+  if (Time::unscaledDeltaTime() > stallFrame) resyncFrames_ = 2;
+  const int resync = resyncFrames_;
+  if (resyncFrames_ > 0) --resyncFrames_;
+  // Each loop's music starts on a lead-in of its own; until then there is nothing to follow.
+  if (!musicStarted || isDelayPlay || isEndlessDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
   if (Speed <= 0 || !stage.railway || musicFollowTime <= 0) return;
+  // The track lays a second of song on Speed units in every loop; a sound card plays what it
+  // mixed a latency ago, which at a raised pitch is more of the song.
   const double latency = audioEngine ? audioEngine->outputLatency() : 0.0;
-  const double heard = maudioSource.time() - latency;
-  const double railwaySongTime = stage.railway->ExactZ() / Speed - tuning.delayTime;
+  const double heard = maudioSource.time() - latency * double(maudioSource.pitch());
+  const int loop = currentGameData.IfiniteCount;
+  const double loopStart = double(gameOverLength) * loop;
+  const double railwaySongTime = (stage.railway->ExactZ() - loopStart) / Speed - tuning.delayTime;
   const double gap = heard - railwaySongTime;
-  if (std::abs(gap) > maxFollowGap) return;
-  const double share = std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
-  const double nudge = double(Speed) * gap * share;
+  if (size_t(loop) < musicDrift.size()) musicDrift[size_t(loop)] = std::max(musicDrift[size_t(loop)], std::abs(gap));
+
+  double nudge = 0;
+  if (gap > maxFollowGap || (resync > 0 && gap > 0)) {
+    nudge = double(Speed) * gap;  // a jump to the music
+  } else if (resync == 0 && gap >= -maxFollowGap) {
+    nudge = double(Speed) * gap * std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
+  }
   // The railway's position is set in single precision: a nudge below its resolution would
   // only round the exact position, so the railway keeps its own course then.
   if (std::abs(nudge) < 1e-4) return;
@@ -498,11 +514,16 @@ void GameControllerForRuntime::CheckEndless() {
   if (!IfiniteMode || d.IfiniteCount > 1) return;
   if (GetRunnerPosition().z < gameOverLength * float(d.IfiniteCount + 1)) return;
   d.IfiniteCount += 1;
+  ifiniteFinish_ = d.IfiniteCount > 1;
   if (d.IfiniteCount <= 2 && internalUI) internalUI->InitEndlessMode(d.IfiniteCount + 1);
   const float s = SpeedAdd(musicInfo, d.IfiniteCount);
   stage.BeginEndlessLoop(Speed * (1 + s));
   AudioUtility::SetPitch(1 + s);
-  endlessDelayPlayTimer = ProfileDelayTime() * (1 - s);
+  // The loop's music comes in when the railway, at its raised speed, reaches the loop's lead-in
+  // point (the lead-in divided by 1 + s, less the way the railway is already past the loop's
+  // start). The count-down below runs in this frame too, after the railway moved.
+  const double leadInZ = double(gameOverLength) * d.IfiniteCount + double(Speed) * tuning.delayTime;
+  endlessDelayPlayTimer = float((leadInZ - stage.railway->ExactZ()) / (double(Speed) * (1 + s))) + Time::deltaTime();
   isEndlessDelayPlay = true;
   musicStarted = false;
   TileCopy();
@@ -537,6 +558,7 @@ void GameControllerForRuntime::ResetLevel() {
   ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
   currentGameData = {};
   currentGameData.MaxLength = gameOverLength;
+  ifiniteFinish_ = false;
   AudioUtility::StopAudio();
   AudioUtility::SetPitch(1);
   ResetElement();
@@ -559,7 +581,8 @@ void GameControllerForRuntime::ResetLevel() {
   isImplement = true;
   leftrightNumber = 0;
   Playing = Running = false;
-  if (internalUI) internalUI->HPInit(1, false);
+  ResetHealth();
+  if (internalUI) internalUI->HPInit(hp, false);
   lp::ClearFreeResurrections();
   if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
   if (mainBall) mainBall->node()->setActive(true);
@@ -568,6 +591,7 @@ void GameControllerForRuntime::ResetLevel() {
   deaths.clear();
   frameTimes.clear();
   frameCount = 0;
+  musicDrift.clear();
 }
 
 void GameControllerForRuntime::GoNextLevel() {
@@ -603,9 +627,9 @@ void GameControllerForRuntime::WinFinish() {
   Playing = Running = false;
   stage.DetachCamera();
   if (internalUI) internalUI->StopButtonHide(false);
-  const float camTime = lp::EndCameraMoveTime() > 0 ? lp::EndCameraMoveTime() : 1.5f;
-  const float camSpeed = lp::EndMoveSpeed() > 0 ? lp::EndMoveSpeed() : tuning.endMoveSpeed;
-  const float walkTime = lp::EndAnimatorTime() > 0 ? lp::EndAnimatorTime() : tuning.endMoveTime;
+  const float camTime = tuning.endCameraMoveTime;
+  const float camSpeed = tuning.endMoveSpeed;
+  const float walkTime = tuning.endAnimatorTime;
   const Vec3 walkFrom = mainBall ? mainBall->node()->position() : Vec3{};
   const Vec3 walkTo = endItem ? endItem->GetEndVec() : walkFrom;
   if (mainBall) mainBall->ChangeToWin(walkTo);
@@ -710,7 +734,8 @@ void GameControllerForRuntime::PlayMusicFrom(float seconds) {
 }
 
 void GameControllerForRuntime::Level_Fail() {
-  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, currentGameData.Progress * 100, FailDeathType(),
+  // The progress in whole percent, rounded up, as the pause and death screens report it.
+  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, std::ceil(currentGameData.Progress * 100.f), FailDeathType(),
                                      currentGameData.Score, currentGameData.Coin, {}, currentGameData.ReviveTime,
                                      LevelBoot::Instance && LevelBoot::Instance->IsDayNew(), lp::PlayLevelType(),
                                      lp::StarsForProgress(currentGameData.Progress),
@@ -720,9 +745,7 @@ void GameControllerForRuntime::Level_Fail() {
 
 int GameControllerForRuntime::GetThreeStarNumber() const { return lp::ThreeStarSongs(); }
 
-bool GameControllerForRuntime::IsGuideTapShow() const {
-  return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName();
-}
+bool GameControllerForRuntime::IsGuideTapShow() const { return lp::IsGuideTapShow(musicInfo.musicPath); }
 
 bool GameControllerForRuntime::IsGuideSongUnfinished() const {
   return lp::Exists() && musicInfo.musicPath == lp::GuideMusicName() && lp::MaxScore(musicInfo.musicPath) <= 0;
@@ -754,6 +777,9 @@ Json GameControllerForRuntime::RunReport() const {
     return double(sorted[i]) * 1000.0;
   };
   j["frameTimeMs"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
+  Json drift = Json::array();
+  for (double d : musicDrift) drift.push_back(d * 1000.0);
+  j["musicDriftMs"] = drift;
   return j;
 }
 

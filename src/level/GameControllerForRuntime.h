@@ -43,15 +43,18 @@ class GameControllerForRuntime : public BaseDotController {
   static inline std::string reportPath;
   static inline bool autoStartRun = false;
   static inline bool autoEndless = false;
-  // The content's scene values (the "level" object of the tuning: lanes, hop, lead-in,
-  // rewind, runner, camera framings, music pulse, and "dots" for the hit windows); code
-  // defaults where it is empty or silent.
+  // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
+  // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
+  // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
   static inline Json sceneValues;
   // Seconds in which the railway closes most of a gap to the heard music (a sound card's clock
-  // runs at its own pace, never quite the frame clock's); gaps above maxFollowGap are left
-  // alone (a seek or a stalled device).
+  // runs at its own pace, never quite the frame clock's). The music ahead by more than
+  // maxFollowGap, or ahead at all after a frame longer than stallFrame (whose frame time is
+  // cut short while the music plays on), is caught up at once; the railway is never pulled
+  // back by more than the glide.
   static inline float musicFollowTime = 0.5f;
   static inline float maxFollowGap = 0.5f;
+  static inline float stallFrame = 0.1f;
 
   // Builds a level scene: the controller with its track templates and dot parent, the UI
   // canvas tagged "UIRoot" and the scene parts, which come with the first song loaded.
@@ -115,6 +118,7 @@ class GameControllerForRuntime : public BaseDotController {
   void PauseMusic() override;
   void PlayMusicFrom(float seconds) override;
   void Level_Fail() override;
+  float LoopPace() const override;
   int GetThreeStarNumber() const override;
   bool IsGuideTapShow() const override;
   bool IsGuideSongUnfinished() const override;
@@ -148,6 +152,9 @@ class GameControllerForRuntime : public BaseDotController {
   std::vector<LevelDeathRecord> deaths;
   std::vector<float> frameTimes;  // seconds of each running frame
   int frameCount = 0;
+  // Per loop (one in normal mode, three in endless mode): the largest gap seen between the heard
+  // music and the railway's place in the song, in seconds, before the railway follows it.
+  std::vector<double> musicDrift;
 
  private:
   void LoadFailed(const std::string& why);
@@ -159,7 +166,6 @@ class GameControllerForRuntime : public BaseDotController {
   void StopOpenAdWait();
   void RecordDeath(int type, int dir);
   void FinishRun(bool finished);
-  float ProfileDelayTime() const;
 
   // A music start asked for outside the frame's railway step (a revive), made in the next one.
   std::optional<float> pendingMusicFrom_;
@@ -168,6 +174,7 @@ class GameControllerForRuntime : public BaseDotController {
   TaskHandle finishTask_;
   bool stageBuilt_ = false;
   double lastFrameClock_ = -1;
+  int resyncFrames_ = 0;  // frames left in which a stall's gap is caught up
 };
 
 }  // namespace rb

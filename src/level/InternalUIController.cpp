@@ -1,5 +1,6 @@
 #include "level/InternalUIController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -220,7 +221,8 @@ void InternalUIController::SetPlayerHPUI(int number, int hp, int type) {
     energy = 0;
     missTimes += 1;
     SendMiss(type);
-    if (hpText) hpText->text = std::to_string(0);
+    // A health loss leaves the runner what it has left; a death nothing.
+    if (hpText) hpText->text = std::to_string(std::max(hp, 0));
     return;
   }
   energy = 1;

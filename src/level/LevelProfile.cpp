@@ -12,10 +12,18 @@ GameCacheData* P() { return GameCacheData::Instance; }
 }  // namespace
 
 bool Exists() { return P() != nullptr; }
-float DelayTime() { return P() ? P()->delayTime : 0.f; }
-float EndCameraMoveTime() { return P() ? P()->endCameraMoveTime : 0.f; }
-float EndMoveSpeed() { return P() ? P()->endMoveSpeed : 0.f; }
-float EndAnimatorTime() { return P() ? P()->endAnimatorTime : 0.f; }
+void ReadTuning(LevelTuning& out) {
+  const GameCacheData* p = P();
+  if (!p) return;
+  out.delayTime = p->delayTime;
+  out.backwardTime = p->backwardTime;
+  out.endAnimatorTime = p->endAnimatorTime;
+  out.endCameraMoveTime = p->endCameraMoveTime;
+  out.endMoveTime = p->endMoveTime;
+  out.endMoveSpeed = p->endMoveSpeed;
+  out.guideTapHoldX = p->guideTapHoldX;
+  out.lineMultiple = p->lineMultiple;
+}
 float InvincibleTime() { return P() ? float(P()->InvincibleTime) : 0.f; }
 bool VibrationOff() { return P() && P()->SetShock() == 1; }
 bool SoundOff() { return P() && P()->SetVoice() != 0; }
@@ -62,14 +70,8 @@ int SelectedRoleIndex() {
   return role ? std::max(0, std::atoi(role->Name.c_str()) - 1) : 0;
 }
 
-int ThreeStarSongs() {
-  GameCacheData* p = P();
-  if (!p) return 0;
-  int n = 0;
-  for (const auto& song : p->AllMusicInfoItmes())
-    if (p->GetNormalPatternStar(song.musicPath) >= 3) ++n;
-  return n;
-}
+int ThreeStarSongs() { return P() ? P()->GetThreeStarNumber() : 0; }
+bool IsGuideTapShow(const std::string& musicPath) { return P() && P()->IsGuideTapShow(musicPath); }
 
 int MaxScore(const std::string& musicPath) { return P() ? P()->GetMaxScore(musicPath) : 0; }
 std::string PlayLevelType() { return P() ? P()->playLevelType : std::string(); }

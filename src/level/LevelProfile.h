@@ -6,15 +6,14 @@
 #include <string>
 
 #include "data/datatable_level.h"
+#include "level/LevelTuning.h"
 
 namespace rb::level_profile {
 
 bool Exists();
-// Tuning values (0 when unset or without a profile).
-float DelayTime();
-float EndCameraMoveTime();
-float EndMoveSpeed();
-float EndAnimatorTime();
+// The profile's tuning values that the level reads into `out`; `out` is left as it is without
+// a profile.
+void ReadTuning(LevelTuning& out);
 float InvincibleTime();
 // Settings.
 bool VibrationOff();  // SetShock == 1
@@ -33,7 +32,10 @@ void ClearFreeResurrections();
 void ClearGamePattern();
 // 0-based index of the selected role's look.
 int SelectedRoleIndex();
+// Songs with three or more stars and crowns (the beginner hints end after three).
 int ThreeStarSongs();
+// The song shows its no-cross hints: it is on the profile's hint list and has no best score.
+bool IsGuideTapShow(const std::string& musicPath);
 int MaxScore(const std::string& musicPath);
 std::string PlayLevelType();
 int InternalGuide();

@@ -81,8 +81,6 @@ LevelSceneTuning LevelSceneTuning::fromJson(const Json& level) {
   }
   t.longDistanceX = nonNegative(level, "longDistanceX", t.longDistanceX);
   t.longMoveTime = positive(level, "longMoveTime", t.longMoveTime);
-  t.delayTime = nonNegative(level, "delayTime", t.delayTime);
-  t.backwardTime = nonNegative(level, "backwardTime", t.backwardTime);
   t.ballRadius = positive(level, "ballRadius", t.ballRadius);
   t.forwardRotateSpeed = json::getFloat(level, "forwardRotateSpeed", t.forwardRotateSpeed);
   t.trailTime = nonNegative(level, "trailTime", t.trailTime);

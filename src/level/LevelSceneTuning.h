@@ -1,5 +1,6 @@
 // Scene values of a level that content chooses: the lanes and the hop, the long-press sway,
-// the lead-in and the revive rewind, the runner, the camera framings and the music pulse.
+// the runner, the camera framings and the music pulse. (The lead-in, the revive's rewind and
+// the finish are the profile's tuning, LevelTuning.)
 // Every field has a default that plays well at the built-in songs' speeds (10 to 18 units a
 // second); fromJson reads a "level" object and keeps the default for any member that is
 // missing or of the wrong type.
@@ -33,9 +34,6 @@ struct LevelSceneTuning {
   Ease hopEase = Ease::OutQuad;
   float longDistanceX = 0.22f;  // half-width of the sway during a hold (0 = none)
   float longMoveTime = 0.15f;
-  // Session timing.
-  float delayTime = 1.5f;       // lead-in seconds before the music
-  float backwardTime = 1.5f;    // seconds of track rewound on a revive
   // Runner.
   float ballRadius = 0.32f;
   float forwardRotateSpeed = 1080.f;

@@ -217,7 +217,9 @@ void MoveCurve::CurveMove(int dir, float startX) {
   }
 
   BaseGameController* s = Session();
-  if (!t || (s && s->Invincible)) {
+  auto* dots = dynamic_cast<BaseDotController*>(s);
+  // The start-of-run grace, or a health to spare, turns the miss into a bounce.
+  if (!t || (s && s->Invincible) || (dots && dots->AbsorbMiss())) {
     DoHop(HopKind::Bounce);
     return;
   }
@@ -225,7 +227,7 @@ void MoveCurve::CurveMove(int dir, float startX) {
   DeathCurve();
   if (onDeath)
     onDeath(type, direction);
-  else if (auto* dots = dynamic_cast<BaseDotController*>(s))
+  else if (dots)
     dots->OnDeath(type, direction);
 }
 

@@ -2,7 +2,8 @@
 // the right lane (+distanceX) and decides what each tap does to the next dot. Every dot lies
 // on the centre line, so a crossing hop passes x = 0 on its way to the other lane and a bounce
 // touches it and comes back. A tap that meets no dot in range kills, except before the run's
-// first hit (the session's Invincible grace) or when no dot is left.
+// first hit (the session's Invincible grace), when no dot is left, or when the runner's health
+// pays for the miss (BaseDotController::AbsorbMiss); those bounce.
 #pragma once
 
 #include <functional>

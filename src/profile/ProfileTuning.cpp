@@ -36,6 +36,15 @@ E getEnum(const Json& obj, std::string_view key, const std::array<const char*, N
   return fallback;
 }
 
+// A length of time or a speed of the level: a negative one would lay the track or play the
+// finish backwards, so it keeps the default.
+float getNonNegative(const Json& obj, std::string_view key, float fallback) {
+  const float v = json::getFloat(obj, key, fallback);
+  if (v >= 0.f) return v;
+  log::warn("tuning: '", key, "' must not be negative (", v, "); kept ", fallback);
+  return fallback;
+}
+
 std::vector<int> getIntList(const Json& obj, std::string_view key) {
   std::vector<int> out;
   if (const Json* a = json::member(obj, key); a && a->is_array())
@@ -210,12 +219,12 @@ TuningLoad LoadProfileTuning(std::string_view text) {
   t.newSongNumberStar = json::getInt(doc, "newSongNumberStar", t.newSongNumberStar);
   t.resurrectionTime = json::getInt(doc, "resurrectionTime", t.resurrectionTime);
   t.InvincibleTime = json::getInt(doc, "InvincibleTime", t.InvincibleTime);
-  t.delayTime = json::getFloat(doc, "delayTime", t.delayTime);
-  t.backwardTime = json::getFloat(doc, "backwardTime", t.backwardTime);
-  t.endAnimatorTime = json::getFloat(doc, "endAnimatorTime", t.endAnimatorTime);
-  t.endCameraMoveTime = json::getFloat(doc, "endCameraMoveTime", t.endCameraMoveTime);
-  t.endMoveTime = json::getFloat(doc, "endMoveTime", t.endMoveTime);
-  t.endMoveSpeed = json::getFloat(doc, "endMoveSpeed", t.endMoveSpeed);
+  t.delayTime = getNonNegative(doc, "delayTime", t.delayTime);
+  t.backwardTime = getNonNegative(doc, "backwardTime", t.backwardTime);
+  t.endAnimatorTime = getNonNegative(doc, "endAnimatorTime", t.endAnimatorTime);
+  t.endCameraMoveTime = getNonNegative(doc, "endCameraMoveTime", t.endCameraMoveTime);
+  t.endMoveTime = getNonNegative(doc, "endMoveTime", t.endMoveTime);
+  t.endMoveSpeed = getNonNegative(doc, "endMoveSpeed", t.endMoveSpeed);
   t.guideTapHoldX = json::getFloat(doc, "guideTapHoldX", t.guideTapHoldX);
   t.lineMultiple = json::getFloat(doc, "lineMultiple", t.lineMultiple);
   return out;

@@ -1,5 +1,6 @@
 // Every built-in song auto-played by the real program from start-up to its end marker, in normal
-// and endless mode, ending with the run report: finished, every star, no death.
+// and endless mode, ending with the run report: finished, every star, no death, and the music in
+// step with the track in every loop.
 #include <string>
 #include <tuple>
 
@@ -45,6 +46,15 @@ TEST_P(AutoPlayReportTest, PlaysToTheEndWithEveryStarAndNoDeath) {
     EXPECT_EQ(json::getInt(j, "stars"), 3);
   }
   EXPECT_GT(json::getInt(j, "frames"), 0);
+  // The music clock against the railway's place in the song, loop by loop: each loop, however
+  // fast, meets its music on its first beat and stays with it.
+  const Json* drift = json::member(j, "musicDriftMs");
+  ASSERT_TRUE(drift && drift->is_array()) << j.dump(2);
+  ASSERT_EQ(drift->size(), endless ? 3u : 1u) << drift->dump();
+  for (size_t loop = 0; loop < drift->size(); ++loop) {
+    ASSERT_TRUE((*drift)[loop].is_number());
+    EXPECT_LT((*drift)[loop].get<double>(), 3.0) << "loop " << loop + 1 << " drifts from its music";
+  }
 }
 
 std::vector<Case> Cases() {

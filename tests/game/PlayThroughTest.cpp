@@ -1,6 +1,6 @@
 // Whole loops of the real program driven by the buttons a player would press, found in the
 // widget dump: a first launch through the guide song to its results and on to the next song;
-// a pause and resume; a death, a revive by video and a finish.
+// a pause and resume; a death, a revive by video and a finish; an extra life by video.
 #include <algorithm>
 #include <string>
 
@@ -166,6 +166,43 @@ TEST_F(PlayThroughTest, DeathThenVideoReviveThenFinish) {
   const Widget* title = results.find("SettlementUIPanel/TitleText");
   ASSERT_TRUE(title) << results.describe();
   EXPECT_EQ(title->text, "Song complete!");
+}
+
+TEST_F(PlayThroughTest, TheExtraLifeVideoTakesAMissAndTheLastLifeEndsTheRun) {
+  SeedProfile(kGuideDone);
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  // --debug grants the video at once; --auto plays every note, so a stray press is the miss.
+  const std::vector<std::string> args{"--auto", "--debug", "--song", songs[1].musicPath};
+  std::vector<std::string> script;
+  UiDump home = DumpAt(1.5, script, args);
+  const Widget* extra = home.find("InternalStartPlayUIPanel/PlayVideoButton");
+  ASSERT_TRUE(extra) << "the home screen offers an extra life\n" << home.describe();
+  script.push_back(ClickLine(1.6, *extra));
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play);
+  script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+  UiDump running = DumpAt(10, script, args);
+  const Widget* hp = running.find("InternalUIController/Hp/HpText");
+  ASSERT_TRUE(hp) << running.describe();
+  EXPECT_EQ(hp->text, "2") << "the run starts with the life the video paid for";
+
+  script.push_back(At(10.5, "click 540 500"));
+  UiDump hit = DumpAt(11.5, script, args);
+  hp = hit.find("InternalUIController/Hp/HpText");
+  ASSERT_TRUE(hp) << hit.describe();
+  EXPECT_EQ(hp->text, "1") << "the stray press costs a life";
+  EXPECT_FALSE(deathCard(hit));
+  EXPECT_TRUE(hit.has("InternalUIController/Invincible/InvincibleText")) << "the invincibility counts down\n"
+                                                                         << hit.describe();
+  UiDump later = DumpAt(14, script, args);
+  EXPECT_FALSE(deathCard(later)) << later.describe();
+  ASSERT_TRUE(later.has("InternalUIController/StopButton")) << "the run goes on\n" << later.describe();
+
+  // Past the invincibility the next stray press, on the last life, ends the run.
+  script.push_back(At(14.5, "click 540 500"));
+  UiDump dead = DumpAt(17.5, script, args);
+  ASSERT_TRUE(deathCard(dead)) << "the last life lost ends the run\n" << dead.describe();
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ namespace {
 class AutoPlayRunTest : public SessionFixture {
  protected:
   struct RunResult {
-    double maxDriftMs = 0;
-    int syncedFrames = 0;
+    double maxDriftMs[3] = {0, 0, 0};  // per loop (normal mode: the first only)
+    int syncedFrames[3] = {0, 0, 0};
   };
-  // Auto-plays until the run ends; measures the railway's song time against the music's.
+  // Auto-plays until the run ends; measures the railway's song time in its loop against the
+  // music's, while the music of that loop plays.
   RunResult Play(bool endless) {
     RunResult r;
     ctrl->autoPlay = true;
@@ -26,10 +27,12 @@ class AutoPlayRunTest : public SessionFixture {
     const double limit = ctrl->mplayer->endSeconds() * (endless ? 3 : 1) + 30;
     for (int i = 0; i < int(limit * 60) && ctrl->outcome == "running"; ++i) {
       frames(1, [&] {
-        if (endless || !ctrl->maudioSource.isPlaying() || !ctrl->Playing) return;
-        const double railwaySongTime = ctrl->stage.railway->ExactZ() / ctrl->Speed - ctrl->tuning.delayTime;
-        r.maxDriftMs = std::max(r.maxDriftMs, std::abs(railwaySongTime - ctrl->maudioSource.time()) * 1000);
-        ++r.syncedFrames;
+        if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing || !ctrl->musicStarted || ctrl->isEndlessDelayPlay) return;
+        const int loop = ctrl->currentGameData.IfiniteCount;
+        const double loopStart = double(ctrl->gameOverLength) * loop;
+        const double railwaySongTime = (ctrl->stage.railway->ExactZ() - loopStart) / ctrl->Speed - ctrl->tuning.delayTime;
+        r.maxDriftMs[loop] = std::max(r.maxDriftMs[loop], std::abs(railwaySongTime - ctrl->maudioSource.time()) * 1000);
+        ++r.syncedFrames[loop];
       });
     }
     return r;
@@ -50,21 +53,27 @@ TEST_F(AutoPlayRunTest, EverySongFinishesWithThreeStarsAndNoDeathInSyncWithTheMu
                                       << " at z " << (ctrl->deaths.empty() ? 0 : ctrl->deaths[0].z);
     EXPECT_TRUE(ctrl->currentGameData.IsSuccess);
     EXPECT_EQ(GameCacheData::StarsForProgress(ctrl->currentGameData.Progress), 3);
-    EXPECT_GT(r.syncedFrames, 600);
-    EXPECT_LT(r.maxDriftMs, 1.0);
-    RecordProperty("driftMs_" + song.musicPath, std::to_string(r.maxDriftMs));
+    EXPECT_GT(r.syncedFrames[0], 600);
+    EXPECT_LT(r.maxDriftMs[0], 1.0);
+    RecordProperty("driftMs_" + song.musicPath, std::to_string(r.maxDriftMs[0]));
     EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "the finish stops the music";
     ctrl->ResetLevel();
     ctrl->ReleseCurrentLevel();
   }
 }
 
-TEST_F(AutoPlayRunTest, EverySongFinishesItsThreeEndlessLoops) {
+// Each faster loop meets its music on the loop's first beat and stays with it.
+TEST_F(AutoPlayRunTest, EverySongFinishesItsThreeEndlessLoopsInSyncWithTheMusicOfEach) {
   UseContent();
   for (const auto& song : BuiltInSongs()) {
     SCOPED_TRACE(song.musicPath);
     ASSERT_TRUE(LoadThroughCatalogue(song));
-    Play(true);
+    RunResult r = Play(true);
+    for (int loop = 0; loop < 3; ++loop) {
+      SCOPED_TRACE(loop + 1);
+      EXPECT_GT(r.syncedFrames[loop], 600);
+      EXPECT_LT(r.maxDriftMs[loop], 1.0);
+    }
     EXPECT_EQ(ctrl->outcome, "finished");
     EXPECT_TRUE(ctrl->deaths.empty());
     EXPECT_EQ(ctrl->currentGameData.IfiniteCount, 2);

@@ -129,7 +129,7 @@ TEST_F(SceneEffectsTest, BillboardsTurnToTheCamera) {
 TEST(LevelSceneTuningTest, ReadsTheLevelObjectAndKeepsDefaultsForBadValues) {
   const LevelSceneTuning defaults;
   auto parsed = parseJson(R"({"distanceX": 1.2, "distanceZ": -4, "segmentNum": 0, "hopEase": "InOutSine",
-      "longDistanceX": "wide", "delayTime": 2.5, "backwardTime": -1,
+      "longDistanceX": "wide", "ballRadius": 0.4, "trailTime": -1,
       "c2": {"offset": [0, 7, -9], "fieldOfView": 0, "damping": [1, 2]}, "pulseFirstBin": 40, "pulseEndBin": 12})");
   ASSERT_TRUE(parsed.ok());
   const LevelSceneTuning t = LevelSceneTuning::fromJson(parsed.value());
@@ -138,8 +138,8 @@ TEST(LevelSceneTuningTest, ReadsTheLevelObjectAndKeepsDefaultsForBadValues) {
   EXPECT_EQ(t.segmentNum, defaults.segmentNum);
   EXPECT_EQ(t.hopEase, Ease::InOutSine);
   EXPECT_FLOAT_EQ(t.longDistanceX, defaults.longDistanceX);
-  EXPECT_FLOAT_EQ(t.delayTime, 2.5f);
-  EXPECT_FLOAT_EQ(t.backwardTime, defaults.backwardTime);
+  EXPECT_FLOAT_EQ(t.ballRadius, 0.4f);
+  EXPECT_FLOAT_EQ(t.trailTime, defaults.trailTime);
   EXPECT_EQ(t.c2.offset, (Vec3{0, 7, -9}));
   EXPECT_FLOAT_EQ(t.c2.fieldOfView, defaults.c2.fieldOfView);
   EXPECT_EQ(t.c2.damping, defaults.c2.damping);

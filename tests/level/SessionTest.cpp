@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../analytics/AnalyticsTestContext.h"
 #include "SessionFixture.h"
+#include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
+#include "data/bd_const.h"
 #include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
@@ -129,6 +134,118 @@ TEST_F(SessionTest, AReviveRewindsAndTheMusicComesBackInStepWithTheRailway) {
   }
 }
 
+TEST_F(SessionTest, AHealthToSpareTakesAMissWithItsInvincibilityAndTheLastHealthEndsTheRun) {
+  bd_const::InvincibleTime = 1;
+  const Vec2 middle{float(Screen::width()) / 2, float(Screen::height()) / 2};
+  struct Case {
+    const char* name;
+    bool passDot;  // the miss: the first dot let pass, else a tap with nothing in range
+    int deathType;
+  };
+  for (const Case& c : {Case{"a mis-tap", false, 1}, Case{"a dot passed unhit", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    LoadTrack({{1000, 1}, {4000, 1}, {7000, 1}, {9000, 100}});
+    ASSERT_EQ(ctrl->hp, 1) << "a run starts with one health";
+    ctrl->hp += 1;  // what the home screen's add-health reward does
+    ctrl->StartRun();
+    EXPECT_EQ(Hud()->hpText->text, "2") << "the HUD shows the health the run starts with";
+    Tile* first = ctrl->allTileCopy.front();
+    if (c.passDot) {
+      for (int i = 0; i < 60 * 5 && ctrl->allTileCopy.front() == first; ++i) frames(1);
+      EXPECT_NE(ctrl->allTileCopy.front(), first) << "the dot paid for is passed";
+    } else {
+      frames(5);
+      ctrl->Invincible = false;  // past the start-of-run grace
+      Tap(middle);
+    }
+    EXPECT_TRUE(ctrl->deaths.empty());
+    EXPECT_TRUE(ctrl->Playing);
+    EXPECT_EQ(ctrl->hp, 1);
+    EXPECT_EQ(Hud()->hpText->text, "1");
+    EXPECT_TRUE(Hud()->isInvincible) << "the countdown shows";
+    ASSERT_TRUE(ctrl->IsHpInvincible());
+    ctrl->Invincible = false;
+    Tap(middle);
+    EXPECT_TRUE(ctrl->deaths.empty()) << "a miss while invincible costs nothing";
+    EXPECT_EQ(ctrl->hp, 1);
+
+    // The spell ends; the next miss, on the last health, ends the run.
+    for (int i = 0; i < 70; ++i) frames(1);
+    ASSERT_FALSE(ctrl->IsHpInvincible());
+    ctrl->Invincible = false;
+    if (c.passDot) {
+      for (int i = 0; i < 60 * 5 && ctrl->deaths.empty(); ++i) frames(1);
+    } else {
+      Tap(middle);
+    }
+    ASSERT_EQ(ctrl->deaths.size(), 1u);
+    EXPECT_EQ(ctrl->deaths[0].type, c.deathType);
+    EXPECT_FALSE(ctrl->Playing);
+    ctrl->ResetLevel();
+    EXPECT_EQ(ctrl->hp, 1);
+  }
+  bd_const::Reset();
+}
+
+TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercentRoundedUp) {
+  FixedAnalyticsContext context;
+  RecordingAnalyticsSdk sdk;
+  AnalyticsSdk::install(&sdk);
+  AnalyticsUtility::Reset();
+  AnalyticsUtility::SetContext(&context);
+  LoadTrack(Taps(3));
+  ctrl->StartRun();
+  ctrl->FuHuoCiShuAD = 5;  // no revive left
+  for (int i = 0; i < 60 * 5 && ctrl->deaths.empty(); ++i) frames(1);
+  ASSERT_EQ(ctrl->deaths.size(), 1u);
+  const float progress = ctrl->currentGameData.Progress;
+  ASSERT_GT(progress * 100, std::floor(progress * 100)) << "the progress is not a whole percent";
+  frames(60 * 2 + 5);  // the death's wait
+  const RecordingAnalyticsSdk::Record* fail = nullptr;
+  for (const auto& r : sdk.records)
+    if (r.event == "Level_Fail") fail = &r;
+  AnalyticsUtility::SetContext(nullptr);
+  AnalyticsUtility::Reset();
+  AnalyticsSdk::install(nullptr);
+  ASSERT_TRUE(fail) << "no fail event";
+  const AnalyticsValue* rate = fail->props.find("Rate");
+  ASSERT_TRUE(rate);
+  EXPECT_EQ(*rate, AnalyticsValue(std::ceil(progress * 100.f)));
+}
+
+TEST_F(SessionTest, AReviveInAFasterLoopWaitsOutItsLeadInAtTheLoopsPace) {
+  RecordingDeath death;
+  ctrl->deathUIPanel = &death;
+  LoadTrack({{1000, 1}, {4000, 1}, {6000, 100}}, 10, {0, 0.25f, 0.25f});
+  const float L = ctrl->gameOverLength;
+  ctrl->autoPlay = true;
+  ctrl->SetIfiniteMode(true);
+  ctrl->StartRun();
+  for (int i = 0; i < 60 * 20 && ctrl->currentGameData.IfiniteCount == 0; ++i) frames(1);
+  ASSERT_EQ(ctrl->currentGameData.IfiniteCount, 1);
+  // The second loop's first dot let pass: the rewind lands inside the loop's lead-in.
+  ctrl->autoPlay = false;
+  for (int i = 0; i < 60 * 10 && death.types.empty(); ++i) frames(1);
+  ASSERT_EQ(death.types, std::vector<int>{2});
+  ctrl->Revive();
+  ASSERT_LT(ctrl->GetRailwayPosition().z, L + ctrl->Speed * ctrl->tuning.delayTime) << "rewound into the lead-in";
+  ctrl->autoPlay = true;
+  ctrl->ReviveStart();
+  double drift = 0;
+  int synced = 0;
+  for (int i = 0; i < 60 * 10 && ctrl->currentGameData.IfiniteCount == 1 && ctrl->outcome == "running"; ++i)
+    frames(1, [&] {
+      if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing || ctrl->isDelayPlay) return;
+      const double songTime = (ctrl->stage.railway->ExactZ() - L) / ctrl->Speed - ctrl->tuning.delayTime;
+      drift = std::max(drift, std::abs(songTime - ctrl->maudioSource.time()));
+      ++synced;
+    });
+  EXPECT_GT(synced, 60);
+  EXPECT_LT(drift, 1e-3) << "the music came in " << drift * 1000 << " ms off the track";
+  EXPECT_EQ(ctrl->deaths.size(), 1u) << "no death after the revive";
+  ctrl->deathUIPanel = nullptr;
+}
+
 TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
   LoadTrack(Taps(2));
   Tile* first = ctrl->allTileCopy.front();
@@ -142,7 +259,7 @@ TEST_F(SessionTest, ADotPassedUnhitKillsWithType2AndStaysPending) {
   EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "a death pauses the music";
 }
 
-TEST_F(SessionTest, EndlessLoopsRunFasterWithRaisedPitchAndShorterLeadIns) {
+TEST_F(SessionTest, EndlessLoopsRunFasterWithRaisedPitchAndMeetTheirMusicOnTheFirstBeat) {
   // Long enough that the track recycled 50 units behind the runner is ahead of it again.
   LoadTrack(Taps(10), 10, {0, 0.1f, 0.2f});
   const float L = ctrl->gameOverLength;
@@ -156,38 +273,52 @@ TEST_F(SessionTest, EndlessLoopsRunFasterWithRaisedPitchAndShorterLeadIns) {
   std::vector<Loop> loops;
   int seen = 0;
   std::vector<double> musicAtRestart;
-  bool waiting = false;
+  double drift[3] = {0, 0, 0};  // per loop: the railway's place in the song against the music
+  bool waiting = false, finishFlagRight = true;
   for (int i = 0; i < 60 * 60 && ctrl->outcome == "running"; ++i) {
     frames(1, [&] {
-      if (ctrl->currentGameData.IfiniteCount != seen) {
-        seen = ctrl->currentGameData.IfiniteCount;
-        // The lead-in was set in this frame's loop switch and has run for this frame since.
+      const int loop = ctrl->currentGameData.IfiniteCount;
+      finishFlagRight = finishFlagRight && ctrl->IfiniteFinish() == (loop > 1);
+      if (loop != seen) {
+        seen = loop;
+        // The lead-in as set in this frame's loop switch (it has run for this frame since).
         loops.push_back({ctrl->stage.railway->SpeedForward, ctrl->maudioSource.pitch(),
-                         ctrl->endlessDelayPlayTimer + kDt, ctrl->GetRunnerPosition().z});
+                         ctrl->endlessDelayPlayTimer + kDt, float(ctrl->stage.railway->ExactZ())});
         waiting = true;
       }
       if (waiting && !ctrl->isEndlessDelayPlay) {
         waiting = false;
         musicAtRestart.push_back(ctrl->maudioSource.time());
       }
+      if (!waiting && ctrl->maudioSource.isPlaying() && ctrl->Playing) {
+        const double songTime = (ctrl->stage.railway->ExactZ() - double(L) * loop) / ctrl->Speed - delay;
+        drift[loop] = std::max(drift[loop], std::abs(songTime - ctrl->maudioSource.time()));
+      }
     });
   }
   ASSERT_EQ(loops.size(), 2u);
   const float expectSpeed[] = {11, 12};
   const float expectPitch[] = {1.1f, 1.2f};
-  const float expectLead[] = {0.9f * delay, 0.8f * delay};
   for (size_t n = 0; n < 2; ++n) {
     SCOPED_TRACE(n + 2);
     EXPECT_NEAR(loops[n].speed, expectSpeed[n], 1e-4);
     EXPECT_NEAR(loops[n].pitch, expectPitch[n], 1e-4);
-    EXPECT_NEAR(loops[n].leadIn, expectLead[n], 1e-4);
+    // The lead-in lasts the profile's divided by the loop's pace, counted from the loop's
+    // start, which the railway passed within the switch's frame.
+    const float past = (loops[n].startZ - L * float(n + 1)) / expectSpeed[n];
+    EXPECT_NEAR(loops[n].leadIn - kDt + past, delay / expectPitch[n], 1e-4);
     EXPECT_NEAR(loops[n].startZ, L * float(n + 1), 0.5f);
   }
+  for (int loop = 0; loop < 3; ++loop) EXPECT_LT(drift[loop], 1e-3) << "loop " << loop + 1;
   ASSERT_EQ(musicAtRestart.size(), 2u);
   for (double t : musicAtRestart) EXPECT_LT(t, 0.05) << "each loop's music starts from the beginning";
   EXPECT_EQ(ctrl->outcome, "finished");
   EXPECT_TRUE(ctrl->deaths.empty());
   EXPECT_GE(ctrl->GetRunnerPosition().z, 3 * L - 0.5f) << "the level ends at three times its length";
+  EXPECT_TRUE(finishFlagRight) << "IfiniteFinish is set once more than one loop is complete";
+  EXPECT_TRUE(ctrl->IfiniteFinish());
+  ctrl->ResetLevel();
+  EXPECT_FALSE(ctrl->IfiniteFinish());
 }
 
 TEST_F(SessionTest, PauseResumesTheMusicOnlyWhileItBelongsToTheRun) {
@@ -243,6 +374,51 @@ TEST_F(SessionTest, TheRailwayFollowsAMusicClockThatRunsAtItsOwnPace) {
   EXPECT_LT(worst, 0.03);
   EXPECT_EQ(ctrl->outcome, "finished");
   EXPECT_TRUE(ctrl->deaths.empty());
+}
+
+TEST_F(SessionTest, AfterAStallTheRailwayJumpsToTheHeardMusicAndNeverBack) {
+  struct Case {
+    const char* name;
+    // A sound card's clock runs on while a frame is held up, so a frame reads the music where
+    // it is by then; a silent or headless run mixes a frame's time after the frame.
+    bool soundCard;
+  };
+  for (const Case& c : {Case{"frame-clock music", false}, Case{"sound card music", true}}) {
+    SCOPED_TRACE(c.name);
+    auto step = [&](float dt, const std::function<void()>& check = {}) {
+      if (c.soundCard) audio->update(dt);
+      engine->runFixed(1, dt);
+      if (check) check();
+      if (!c.soundCard) audio->update(dt);
+    };
+    // Dots far apart, so the second of track the stall skips holds none.
+    LoadTrack({{1000, 1}, {5000, 1}, {9000, 1}, {12000, 100}});
+    ctrl->autoPlay = true;
+    ctrl->StartRun();
+    for (int i = 0; i < 60 * 10 && !(ctrl->maudioSource.isPlaying() && ctrl->maudioSource.time() > 2); ++i) step(kDt);
+    ASSERT_TRUE(ctrl->maudioSource.isPlaying());
+    // One frame of a whole second: its frame time is cut to a third of a second.
+    const double before = ctrl->stage.railway->ExactZ();
+    step(1.f);
+    const double afterStall = ctrl->stage.railway->ExactZ();
+    EXPECT_GE(afterStall, before + ctrl->Speed * Time::kMaxDeltaTime - 1e-3) << "the stall pulled the railway back";
+
+    double worst = 0, last = afterStall;
+    bool backwards = false;
+    for (int i = 0; i < 60 * 12 && ctrl->outcome == "running"; ++i)
+      step(kDt, [&] {
+        const double z = ctrl->stage.railway->ExactZ();
+        backwards = backwards || z < last;
+        last = z;
+        if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing) return;
+        worst = std::max(worst, std::abs(z / ctrl->Speed - ctrl->tuning.delayTime - ctrl->maudioSource.time()));
+      });
+    EXPECT_FALSE(backwards);
+    EXPECT_LT(worst, 0.002) << "the railway is " << worst * 1000 << " ms off the music";
+    EXPECT_EQ(ctrl->outcome, "finished");
+    EXPECT_TRUE(ctrl->deaths.empty());
+    ctrl->ResetLevel();
+  }
 }
 
 TEST_F(SessionTest, ColdStartLoadingScreenAndTheAppOpenAdvert) {

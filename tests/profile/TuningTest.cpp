@@ -76,6 +76,20 @@ TEST_F(ProfileTuningTest, SilentContentKeepsTheCodeDefaults) {
   EXPECT_EQ(t.Roles[0].SettlementId, 1);
 }
 
+TEST_F(ProfileTuningTest, NegativeTimesOfTheLevelKeepTheirDefaults) {
+  TuningLoad load = LoadProfileTuning(R"({"delayTime": -2, "backwardTime": -1, "endAnimatorTime": 1.2,
+                                          "endCameraMoveTime": -0.5, "endMoveTime": 0, "endMoveSpeed": -10})");
+  ASSERT_EQ(load.parseError, "");
+  const ProfileTuning defaults;
+  const ProfileTuning& t = load.tuning;
+  EXPECT_FLOAT_EQ(t.delayTime, defaults.delayTime);
+  EXPECT_FLOAT_EQ(t.backwardTime, defaults.backwardTime);
+  EXPECT_FLOAT_EQ(t.endAnimatorTime, 1.2f);
+  EXPECT_FLOAT_EQ(t.endCameraMoveTime, defaults.endCameraMoveTime);
+  EXPECT_FLOAT_EQ(t.endMoveTime, 0.f) << "zero is a time";
+  EXPECT_FLOAT_EQ(t.endMoveSpeed, defaults.endMoveSpeed);
+}
+
 TEST_F(ProfileTuningTest, EnumerationsReadByNumberOrName) {
   TuningLoad load = LoadProfileTuning(R"({"pushDatas": [{"landRweardType": 1}, {"landRweardType": "DiamondAndRole"},
                                                         {"landRweardType": "Nonsense"}, {"landRweardType": 42}]})");

@@ -22,6 +22,15 @@ Result<InputScript> fail(int line, const std::string& why) {
   return Result<InputScript>::failure("line " + std::to_string(line) + ": " + why);
 }
 
+bool controlNamed(const std::string& name, ScriptControl& out) {
+  if (name == "space") out = ScriptControl::Space;
+  else if (name == "enter") out = ScriptControl::Enter;
+  else if (name == "escape") out = ScriptControl::Escape;
+  else if (name == "south") out = ScriptControl::South;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 Result<InputScript> InputScript::parse(const std::string& text) {
@@ -59,6 +68,11 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y))
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+      ev.action = cmd == "key" ? ScriptAction::Key : cmd == "keydown" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+      args = 1;
+      if (w.size() != 4 || !controlNamed(w[3], ev.control))
+        return fail(lineNo, cmd + " needs one of space, enter, escape, south: at <seconds> " + cmd + " <name>");
     } else if (cmd == "focus-lost") {
       ev.action = ScriptAction::FocusLost;
     } else if (cmd == "focus-gained") {
@@ -88,6 +102,12 @@ Result<InputScript> InputScript::load(const std::string& path) {
   return r;
 }
 
+bool InputScript::usesControls() const {
+  for (const ScriptEvent& e : events)
+    if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp) return true;
+  return false;
+}
+
 Vec2 tapPoint() {
   return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
 }
@@ -95,28 +115,47 @@ Vec2 tapPoint() {
 void ScriptPlayer::apply(double now) {
   bool releasedNow = false;
   if (releasePending_) {
-    Input::release(releaseAt_);
+    if (releaseIsControl_)
+      controls_(releaseControl_, false);
+    else
+      Input::release(releaseAt_);
     releasePending_ = false;
     releasedNow = true;
   }
   while (next_ < script_.events.size() && script_.events[next_].time <= now + 1e-9) {
     const ScriptEvent& ev = script_.events[next_];
     // A press due in the frame of a release (or of another tap) would merge with it; it waits
-    // for the next frame, so each press and release keeps an edge of its own.
-    const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click || ev.action == ScriptAction::Press;
+    // for the next frame, so each press and release keeps an edge of its own. A key counts as
+    // a press: the tap keys press the pointer at the tap point.
+    const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click ||
+                         ev.action == ScriptAction::Press || ev.action == ScriptAction::Key ||
+                         ev.action == ScriptAction::KeyDown;
     if (presses && (releasePending_ || releasedNow)) break;
     ++next_;
     switch (ev.action) {
       case ScriptAction::Tap:
         Input::press(tapPoint());
         releasePending_ = true;
+        releaseIsControl_ = false;
         releaseAt_ = tapPoint();
+        break;
+      case ScriptAction::Key:
+        controls_(ev.control, true);
+        releasePending_ = true;
+        releaseIsControl_ = true;
+        releaseControl_ = ev.control;
+        break;
+      case ScriptAction::KeyDown: controls_(ev.control, true); break;
+      case ScriptAction::KeyUp:
+        controls_(ev.control, false);
+        releasedNow = true;
         break;
       case ScriptAction::Click: {
         float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
         Vec2 p = ev.canvasPosition * (s > 0 ? s : 1.f);
         Input::press(p);
         releasePending_ = true;
+        releaseIsControl_ = false;
         releaseAt_ = p;
         break;
       }

@@ -5,6 +5,10 @@
 //   at 3.4 release
 //   at 5 click 540 1700     press and release at canvas pixels (1080 × 1920 reference,
 //                           origin bottom-left as everywhere in the UI)
+//   at 6 key space          a key or button pressed and released (next frame) through the
+//   at 7 keydown enter      SDL input backend, as a keyboard or game controller sends it;
+//   at 7.5 keyup enter      keydown and keyup hold it. Names: space, enter, escape, south
+//                           (the game controller's south button)
 //   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
 //   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
 //                           (back in sight; the focus comes back with focus-gained)
@@ -14,6 +18,7 @@
 // lines starting with '#' are ignored. Anything else is an error naming its line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +27,16 @@
 
 namespace rb {
 
-enum class ScriptAction : uint8_t { Tap, Press, Release, Click, FocusLost, FocusGained, Minimise, Restore, Quit };
+enum class ScriptAction : uint8_t { Tap, Press, Release, Click, Key, KeyDown, KeyUp, FocusLost, FocusGained, Minimise, Restore, Quit };
+
+// The keys and buttons a script can press through the SDL input backend.
+enum class ScriptControl : uint8_t { Space, Enter, Escape, South };
 
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Tap;
-  Vec2 canvasPosition;  // Click only
+  Vec2 canvasPosition;                         // Click only
+  ScriptControl control = ScriptControl::Space;  // Key, KeyDown and KeyUp only
   int line = 0;
 };
 
@@ -36,26 +45,35 @@ struct InputScript {
 
   static Result<InputScript> parse(const std::string& text);
   static Result<InputScript> load(const std::string& path);
+  // The script presses keys or buttons, so it needs the SDL input backend.
+  bool usesControls() const;
 };
 
 // Where a tap without a position lands (Space, Enter, the gamepad's south button, a script's
 // tap and press): the lower middle of the screen, in screen pixels.
 Vec2 tapPoint();
 
-// Plays a script into Input and AppLifecycle. Call apply() once per frame, before the engine
-// steps, with the time the frame will reach; every event due by then fires. A tap's or a
-// click's release comes in the following frame, so the game sees the press edge and the
-// release edge in separate frames as it would from a finger.
+// Plays a script into Input and AppLifecycle, and its keys and buttons into `controls` (which
+// hands them to the SDL input backend as events; required when the script usesControls()).
+// Call apply() once per frame, before the input backend is pumped and the engine steps, with
+// the time the frame will reach; every event due by then fires. A tap's, a click's or a key's
+// release comes in the following frame, so the game sees the press edge and the release edge
+// in separate frames as it would from a finger.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {}
+  using ControlSink = std::function<void(ScriptControl, bool down)>;
+  explicit ScriptPlayer(InputScript script, ControlSink controls = {})
+      : script_(std::move(script)), controls_(std::move(controls)) {}
   void apply(double now);
   bool finished() const { return next_ >= script_.events.size() && !releasePending_; }
 
  private:
   InputScript script_;
+  ControlSink controls_;
   size_t next_ = 0;
   bool releasePending_ = false;
+  bool releaseIsControl_ = false;  // the pending release lets go of a key, not the pointer
+  ScriptControl releaseControl_ = ScriptControl::Space;
   Vec2 releaseAt_;
 };
 

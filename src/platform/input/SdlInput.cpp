@@ -79,6 +79,22 @@ bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
   return any;
 }
 
+bool SdlInput::push(ScriptControl control, bool down) {
+  SDL_Event e{};
+  if (control == ScriptControl::South) {
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  } else {
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = control == ScriptControl::Space ? SDLK_SPACE : control == ScriptControl::Enter ? SDLK_RETURN : SDLK_ESCAPE;
+  }
+  if (SDL_PushEvent(&e) == 1) return true;
+  log::error("SDL input: cannot queue a scripted key: ", SDL_GetError());
+  return false;
+}
+
 void SdlInput::tapKey(bool down) {
   // Several tap keys held together act as one finger.
   if (down) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/input/InputScript.h"
+
 namespace rb {
 
 class SdlInput {
@@ -24,6 +26,9 @@ class SdlInput {
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
   // Rumbles every attached controller briefly; false when none is attached.
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
+  // Puts the event a keyboard or game controller sends for `control` into SDL's queue, for the
+  // next pump (a script's keys); false, logged, when SDL refuses it.
+  static bool push(ScriptControl control, bool down);
 
  private:
   void tapKey(bool down);

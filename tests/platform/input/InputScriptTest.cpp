@@ -21,6 +21,7 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
       "at 9 focus-gained\n"
       "at 10 quit\n");
   ASSERT_TRUE(s) << s.error();
+  EXPECT_FALSE(s->usesControls()) << "pointer and life-cycle commands need no key backend";
   const auto& e = s->events;
   ASSERT_EQ(e.size(), 7u);
   EXPECT_EQ(e[0].action, ScriptAction::Tap);
@@ -34,6 +35,17 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
   EXPECT_EQ(e[5].action, ScriptAction::FocusGained);
   EXPECT_EQ(e[6].action, ScriptAction::Quit);
   EXPECT_EQ(e[6].line, 9);
+
+  auto keys = InputScript::parse("at 1 key space\nat 2 keydown enter\nat 2.5 keyup enter\nat 3 key south\nat 4 key escape\n");
+  ASSERT_TRUE(keys) << keys.error();
+  EXPECT_TRUE(keys->usesControls());
+  const auto& k = keys->events;
+  ASSERT_EQ(k.size(), 5u);
+  EXPECT_EQ(std::make_pair(k[0].action, k[0].control), std::make_pair(ScriptAction::Key, ScriptControl::Space));
+  EXPECT_EQ(std::make_pair(k[1].action, k[1].control), std::make_pair(ScriptAction::KeyDown, ScriptControl::Enter));
+  EXPECT_EQ(std::make_pair(k[2].action, k[2].control), std::make_pair(ScriptAction::KeyUp, ScriptControl::Enter));
+  EXPECT_EQ(k[3].control, ScriptControl::South);
+  EXPECT_EQ(k[4].control, ScriptControl::Escape);
 }
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
@@ -50,6 +62,9 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
+                        Case{"at 1 key\n", "line 1: key needs one of space, enter, escape, south"},
+                        Case{"at 1 keydown shift\n", "line 1: keydown needs one of"},
+                        Case{"at 1 keyup space enter\n", "line 1: keyup needs one of"},
                         Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
@@ -123,6 +138,30 @@ TEST_F(ScriptPlayerTest, TapsAndClicksGivePressAndReleaseEdgesInSeparateFrames) 
   EXPECT_EQ(edges(10), std::make_pair(false, true));
   EXPECT_EQ(edges(11), std::make_pair(true, false));  // the tap due at 1.0 waits its turn
   EXPECT_EQ(edges(12), std::make_pair(false, true));
+  EXPECT_TRUE(player.finished());
+}
+
+TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {
+  std::vector<std::string> sent;  // "frame:name down|up"
+  int frame = 0;
+  auto name = [](ScriptControl c) { return c == ScriptControl::Space ? "space" : c == ScriptControl::Enter ? "enter" : "south"; };
+  auto s = InputScript::parse("at 0.1 key space\nat 0.2 key south\nat 0.4 keydown enter\nat 0.6 keyup enter\nat 0.6 tap\n");
+  ASSERT_TRUE(s) << s.error();
+  ScriptPlayer player(std::move(*s), [&](ScriptControl c, bool down) {
+    sent.push_back(std::to_string(frame) + ":" + name(c) + (down ? " down" : " up"));
+  });
+  entry->createNode("Probe")->addComponent<EdgeProbe>([this] { last_.pressed = Input::pointerPressedThisFrame(); });
+  std::vector<Seen> seen;
+  for (frame = 0; frame < 9; ++frame) {
+    player.apply(Time::unscaledTime() + 0.1);
+    engine->step(0.1f);
+    seen.push_back(last_);
+  }
+  // A press due in the frame of a key's release waits for the next frame: the button after
+  // the space key, the held key after the button, the tap after the held key comes up.
+  EXPECT_EQ(sent, (std::vector<std::string>{"0:space down", "1:space up", "2:south down", "3:south up", "4:enter down",
+                                            "5:enter up"}));
+  EXPECT_TRUE(seen[6].pressed) << "the tap";
   EXPECT_TRUE(player.finished());
 }
 

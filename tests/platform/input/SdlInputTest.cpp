@@ -138,6 +138,28 @@ TEST_F(SdlInputTest, SpaceEnterAndTheSouthButtonTapAtTheLowerMiddle) {
   EXPECT_EQ(Haptics::playedCount(), 0);
 }
 
+TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
+  // What push() queues is pumped like the real thing: each control presses and releases the
+  // pointer at the tap point, as a key or the south button does.
+  for (ScriptControl c : {ScriptControl::Space, ScriptControl::Enter, ScriptControl::South}) {
+    ASSERT_TRUE(SdlInput::push(c, true));
+    Frame f = frame();
+    EXPECT_TRUE(f.pressed);
+    EXPECT_TRUE(f.tapKey);
+    EXPECT_EQ(f.at, tapPoint());
+    ASSERT_TRUE(SdlInput::push(c, false));
+    f = frame();
+    EXPECT_TRUE(f.released);
+    EXPECT_FALSE(f.held);
+  }
+  // Escape is a key and nothing more.
+  ASSERT_TRUE(SdlInput::push(ScriptControl::Escape, true));
+  input->pump();
+  EXPECT_TRUE(Input::keyPressed(Key::Escape));
+  EXPECT_FALSE(Input::pointerPressedThisFrame());
+  Input::endFrame();
+}
+
 TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {
   std::vector<std::string> heard;
   AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
