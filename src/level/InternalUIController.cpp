@@ -9,6 +9,7 @@
 #include "data/bd_const.h"
 #include "level/AudioUtility.h"
 #include "level/GameControllerForRuntime.h"
+#include "level/ImageShineMaterialAnimation.h"
 #include "level/LevelServices.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/SkillEffectAnimator.h"
@@ -30,6 +31,9 @@ namespace {
 
 constexpr float kCoinCountTime = 0.5f;
 constexpr float kSkillPopTime = 1.f;
+// A full skill bar glints once every kShinePeriod seconds, the band crossing it in kShineSweep.
+constexpr float kShinePeriod = 1.6f;
+constexpr float kShineSweep = 0.7f;
 
 GameCacheData* Profile() { return GameCacheData::Instance; }
 
@@ -86,6 +90,10 @@ void InternalUIController::BuildTemplate(Node& panel) {
   hud->skillFill->type = ImageType::Filled;
   hud->skillFill->fillMethod = FillMethod::Vertical;
   hud->skillFill->fillAmount = 0;
+  hud->skillShine = fill->addComponent<ImageShineMaterialAnimation>();
+  hud->skillShine->Angle = 35;
+  hud->skillShine->Width = 40;
+  hud->skillShine->ShineColor = Color{1, 1, 1, 0.85f};
   hud->goSkillFull = kit::icon(hud->goSkill, {.name = "SkillFull", .icon = kit::Icon::Star, .size = 70,
                                               .color = kit::Palette::gold, .anchor = kit::Anchor::Top, .pos = {0, 50}})
                          ->node();
@@ -402,7 +410,20 @@ void InternalUIController::OnApplicationFocus(bool focus) {
   if (s) s->ShowPause(c->currentGameData, true);
 }
 
+void InternalUIController::StepSkillShine() {
+  if (!skillShine) return;
+  if (!isSkillType) {
+    shineClock_ = 0;
+    skillShine->Percent = 1;
+    return;
+  }
+  // On unscaled time, like the HUD's other animations: it glints on in the pause screen too.
+  shineClock_ = std::fmod(shineClock_ + Time::unscaledDeltaTime(), kShinePeriod);
+  skillShine->Percent = std::min(1.f, shineClock_ / kShineSweep);
+}
+
 void InternalUIController::update() {
+  StepSkillShine();
   if (isInvincible) {
     numberInvincibleTime += Time::deltaTime();
     const float total = InvincibleSeconds();

@@ -18,6 +18,7 @@ namespace rb {
 class Button;
 class GameControllerForRuntime;
 class Image;
+class ImageShineMaterialAnimation;
 class Node;
 class ProgressScoreUIPanel;
 class StateAnimator;
@@ -62,6 +63,8 @@ class InternalUIController : public Behaviour, public LevelHud {
   Text* hpText = nullptr;
   Node* goSkill = nullptr;
   Image* skillFill = nullptr;
+  // Glints across the fill while the bar is full.
+  ImageShineMaterialAnimation* skillShine = nullptr;
   Node* goSkillFull = nullptr;
   StateAnimator* skillAnimator = nullptr;
   Node* goSkillItemParent = nullptr;
@@ -118,7 +121,9 @@ class InternalUIController : public Behaviour, public LevelHud {
  private:
   void SendMiss(int type);
   void WriteCoins(int v);
+  void StepSkillShine();
   float skillValue_ = 0;  // what the skill bar was last set to
+  float shineClock_ = 0;
   int coinsShown_ = 0;
   float coinsFrom_ = 0, coinsTo_ = 0, coinsElapsed_ = 0;
   bool coinsCounting_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SessionFixture.h"
+#include "level/ImageShineMaterialAnimation.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/StateAnimator.h"
 #include "platform/core/Time.h"
@@ -195,9 +196,20 @@ TEST_F(HudSkillBarTest, PickupsFillTheBarAsTheirFlightsLand) {
   EXPECT_FLOAT_EQ(fills[3], 1.f);
   EXPECT_FALSE(filledBeforeLanding);
   EXPECT_TRUE(hud->isSkillType) << "the last pickup fills the bar";
+  // A full bar glints: the shine sweeps across it and rests past its edge between glints.
+  float low = 1, high = 0;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    low = std::min(low, hud->skillShine->Percent);
+    high = std::max(high, hud->skillShine->Percent);
+  }
+  EXPECT_LT(low, 0.1f);
+  EXPECT_EQ(high, 1.f);
   // A new run empties it, and the next pickup starts from there.
   hud->SkillUiUpdate(0);
   EXPECT_FLOAT_EQ(hud->NextSkillValue(), 1 / 3.f);
+  frames(1);
+  EXPECT_EQ(hud->skillShine->Percent, 1.f) << "no glint on a bar that is not full";
 }
 
 TEST_F(HudTest, StarMarkersLightAtTheirThresholdsAndDimOneStepAtATime) {
