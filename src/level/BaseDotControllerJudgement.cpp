@@ -10,6 +10,7 @@
 #include "level/DotLongPress.h"
 #include "level/LevelHud.h"
 #include "level/TemplateTypeController.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
@@ -75,7 +76,10 @@ ComboController* BaseDotController::TakePopup(std::vector<Node*>& pool, bool per
   }
   n->setActive(true);
   auto* c = n->getComponent<ComboController>();
-  if (c) c->gameController = this;
+  if (c) {
+    c->gameController = this;
+    if (!c->worldCamera) c->worldCamera = Camera::main();
+  }
   return c;
 }
 
@@ -118,6 +122,7 @@ void BaseDotController::OnDeath(int type, int direction) {
   }
   if (goMiss) {
     goMiss->gameController = this;
+    if (!goMiss->worldCamera) goMiss->worldCamera = Camera::main();
     goMiss->node()->setActive(true);
     goMiss->node()->setPosition(GetMissPos(direction <= 0));
     goMiss->Miss();

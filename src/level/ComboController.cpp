@@ -5,6 +5,7 @@
 #include "level/Tile.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Ui.h"
 
 namespace rb {
 
@@ -16,7 +17,8 @@ void ComboController::SetCombo(Tile* tile, bool isPrefact, BaseDotController* co
     const bool left = runnerLeft || oddPoint;
     if (tile) node()->setPosition(tile->GetComboPos(left ? 1 : 0));
     comboNumber = number;
-    for (auto& t : comboText) t = "X" + std::to_string(number);
+    for (Text* t : comboText)
+      if (t) t->text = "X" + std::to_string(number);
     Play("Perfect");
   } else {
     const bool left = isPoint ? oddPoint : runnerLeft;

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "analytics/AnalyticsUtility.h"
 #include "data/bd_const.h"
 #include "level/AudioUtility.h"
 #include "level/GameControllerForRuntime.h"
+#include "level/ImageShineMaterialAnimation.h"
 #include "level/LevelServices.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/SkillEffectAnimator.h"
 #include "level/StateAnimator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -28,6 +32,9 @@ namespace {
 
 constexpr float kCoinCountTime = 0.5f;
 constexpr float kSkillPopTime = 1.f;
+// A full skill bar glints once every kShinePeriod seconds, the band crossing it in kShineSweep.
+constexpr float kShinePeriod = 1.6f;
+constexpr float kShineSweep = 0.7f;
 
 GameCacheData* Profile() { return GameCacheData::Instance; }
 
@@ -84,6 +91,10 @@ void InternalUIController::BuildTemplate(Node& panel) {
   hud->skillFill->type = ImageType::Filled;
   hud->skillFill->fillMethod = FillMethod::Vertical;
   hud->skillFill->fillAmount = 0;
+  hud->skillShine = fill->addComponent<ImageShineMaterialAnimation>();
+  hud->skillShine->Angle = 35;
+  hud->skillShine->Width = 40;
+  hud->skillShine->ShineColor = Color{1, 1, 1, 0.85f};
   hud->goSkillFull = kit::icon(hud->goSkill, {.name = "SkillFull", .icon = kit::Icon::Star, .size = 70,
                                               .color = kit::Palette::gold, .anchor = kit::Anchor::Top, .pos = {0, 50}})
                          ->node();
@@ -105,6 +116,34 @@ void InternalUIController::BuildTemplate(Node& panel) {
 
   hud->goLoad = kit::scrim(root);
   hud->goLoad->setActive(false);
+  hud->deathSound = MakeDeathSound();
+}
+
+AudioClipPtr InternalUIController::MakeDeathSound() {
+  constexpr int kRate = AudioClip::kSampleRate;
+  constexpr float kSeconds = 0.6f;
+  const auto frames = static_cast<int64_t>(kSeconds * kRate);
+  std::vector<float> pcm(static_cast<size_t>(frames));
+  constexpr float kTwoPi = 2.f * std::numbers::pi_v<float>;
+  float sweep = 0, thud = 0;
+  for (int64_t i = 0; i < frames; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    // A tone falling two octaves, 520 Hz to 130 Hz, and a 62 Hz body under it; 5 ms attack
+    // and a 20 ms tail so neither end clicks.
+    sweep += kTwoPi * 520.f * std::pow(0.25f, t / kSeconds) / kRate;
+    thud += kTwoPi * 62.f / kRate;
+    const float attack = std::min(1.f, t / 0.005f);
+    const float tail = std::min(1.f, (kSeconds - t) / 0.02f);
+    const float tone = 0.32f * std::exp(-3.5f * t) * std::sin(sweep);
+    const float body = 0.4f * std::exp(-9.f * t) * std::sin(thud);
+    pcm[static_cast<size_t>(i)] = attack * tail * (tone + body);
+  }
+  auto clip = AudioClip::fromSamples("Death", pcm.data(), frames, 1, kRate);
+  if (!clip) {
+    log::error("hud: the death sound could not be made: ", clip.error());
+    return nullptr;
+  }
+  return *clip;
 }
 
 void InternalUIController::awake() {
@@ -155,10 +194,12 @@ void InternalUIController::Hide() {
 
 void InternalUIController::SkillUiUpdate(float value) {
   if (!skillAnimator || !skillAnimator->node()->activeInHierarchy()) {
+    skillValue_ = 0;
     if (skillFill) skillFill->fillAmount = 0;
     if (goSkillFull) goSkillFull->setActive(false);
     return;
   }
+  skillValue_ = value;
   if (value == 1.f) {
     isSkillType = true;
     if (skillFill) skillFill->fillAmount = 1;
@@ -212,9 +253,8 @@ void InternalUIController::SetPlayerHPUI(int number, int hp, int type) {
   }
   if (hp <= 0) {
     isStay = true;
-    lastDeathSoundVolume = p ? float(p->SoundSwitch()) : 1.f;
-    if (deathSound)
-      if (AudioSource* s = AudioUtility::Source()) s->playOneShot(deathSound, lastDeathSoundVolume);
+    const float volume = p ? float(p->SoundSwitch()) : 1.f;
+    if (AudioSource* s = AudioUtility::Source(); s && deathSound) s->playOneShot(deathSound, volume);
     energy = 0;
   }
   if (number <= 0) {
@@ -276,8 +316,19 @@ void InternalUIController::CreateSkillEffect(Vec3 position) {
   fx->Create(position, themeType);
 }
 
+float InternalUIController::NextSkillValue() const {
+  const size_t pickups = gameControllerForRuntime ? gameControllerForRuntime->allPickable.size() : 0;
+  if (pickups == 0) return 1.f;
+  // Counted from the fill, so whatever the level controller sets (0 at a start or a reset,
+  // when the coins are converted) is where the next pickup goes on from.
+  const long landed = std::lround(skillValue_ * static_cast<float>(pickups)) + 1;
+  return landed >= static_cast<long>(pickups) ? 1.f : static_cast<float>(landed) / static_cast<float>(pickups);
+}
+
 void InternalUIController::SkillAnimator() {
   if (!skillAnimator || !skillAnimator->node()->activeInHierarchy()) return;
+  // The bar fills as each flight lands, so the pop below shows "Full" for the one that filled it.
+  SkillUiUpdate(NextSkillValue());
   Node* item = nullptr;
   if (!goSkillPool.empty()) {
     item = goSkillPool.back();
@@ -361,7 +412,20 @@ void InternalUIController::OnApplicationFocus(bool focus) {
   if (s) s->ShowPause(c->currentGameData, true);
 }
 
+void InternalUIController::StepSkillShine() {
+  if (!skillShine) return;
+  if (!isSkillType) {
+    shineClock_ = 0;
+    skillShine->Percent = 1;
+    return;
+  }
+  // On unscaled time, like the HUD's other animations: it glints on in the pause screen too.
+  shineClock_ = std::fmod(shineClock_ + Time::unscaledDeltaTime(), kShinePeriod);
+  skillShine->Percent = std::min(1.f, shineClock_ / kShineSweep);
+}
+
 void InternalUIController::update() {
+  StepSkillShine();
   if (isInvincible) {
     numberInvincibleTime += Time::deltaTime();
     const float total = InvincibleSeconds();

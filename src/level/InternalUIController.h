@@ -18,6 +18,7 @@ namespace rb {
 class Button;
 class GameControllerForRuntime;
 class Image;
+class ImageShineMaterialAnimation;
 class Node;
 class ProgressScoreUIPanel;
 class StateAnimator;
@@ -47,9 +48,9 @@ class InternalUIController : public Behaviour, public LevelHud {
   int themeType = 1;
   int comboValue = 0, valueNumber = 0, getGold = 0;
   bool isHappyTime = false;
-  // The death sound; played at the sound setting's volume (0 with sound off).
+  // The death sound, made when the HUD is built; played at the sound setting's volume (0
+  // with sound off) over the level's music source.
   AudioClipPtr deathSound;
-  float lastDeathSoundVolume = -1;
 
   // ---- parts of the template
   ProgressScoreUIPanel* progressScoreUIPanel = nullptr;
@@ -62,6 +63,8 @@ class InternalUIController : public Behaviour, public LevelHud {
   Text* hpText = nullptr;
   Node* goSkill = nullptr;
   Image* skillFill = nullptr;
+  // Glints across the fill while the bar is full.
+  ImageShineMaterialAnimation* skillShine = nullptr;
   Node* goSkillFull = nullptr;
   StateAnimator* skillAnimator = nullptr;
   Node* goSkillItemParent = nullptr;
@@ -100,6 +103,12 @@ class InternalUIController : public Behaviour, public LevelHud {
   // The application gained (true) or lost (false) focus.
   void OnApplicationFocus(bool focus);
 
+  // The fill the skill bar takes when the next pickup's flight lands: one step per pickup
+  // of the track, full with the last one.
+  float NextSkillValue() const;
+  // The death sound: a short falling tone over a low thud.
+  static AudioClipPtr MakeDeathSound();
+
   // Stars for `progress`: 0 to 3 by the thresholds, plus 3 for each completed endless loop.
   int ProgressStarShow(float progress) const;
   // What the coin counter shows.
@@ -112,6 +121,9 @@ class InternalUIController : public Behaviour, public LevelHud {
  private:
   void SendMiss(int type);
   void WriteCoins(int v);
+  void StepSkillShine();
+  float skillValue_ = 0;  // what the skill bar was last set to
+  float shineClock_ = 0;
   int coinsShown_ = 0;
   float coinsFrom_ = 0, coinsTo_ = 0, coinsElapsed_ = 0;
   bool coinsCounting_ = false;

@@ -43,6 +43,22 @@ Mat4 PlanarReflection::ObliqueClip(const Mat4& projection, const float plane[4])
   return out;
 }
 
+void PlanarReflection::TextureSizeFor(int width, int height, float scale, int& outWidth, int& outHeight) {
+  outWidth = std::max(1, static_cast<int>(std::floor(static_cast<float>(width) * scale)));
+  outHeight = std::max(1, static_cast<int>(std::floor(static_cast<float>(height) * scale)));
+}
+
+void PlanarReflection::FitTexture() {
+  const std::shared_ptr<Texture>& tex = mirror_->targetTexture;
+  if (!tex) return;
+  // The main camera draws to the screen (a camera with a target of its own is never the main one).
+  int w = 0, h = 0;
+  TextureSizeFor(Screen::width(), Screen::height(), resolutionScale, w, h);
+  if (tex->width == w && tex->height == h) return;
+  tex->width = w;
+  tex->height = h;
+}
+
 void PlanarReflection::awake() {
   Node* camNode = node()->createChild("MirrorCamera");
   mirror_ = camNode->addComponent<Camera>();
@@ -50,9 +66,8 @@ void PlanarReflection::awake() {
   mirror_->depth = -100;
   auto tex = std::make_shared<Texture>();
   tex->name = "reflection";
-  tex->width = textureWidth;
-  tex->height = textureHeight;
   mirror_->targetTexture = tex;
+  FitTexture();
 
   material_ = Material::unlit(Color::white().withAlpha(opacity), BlendMode::Transparent);
   material_->name = "Reflection";
@@ -70,16 +85,13 @@ void PlanarReflection::awake() {
 void PlanarReflection::Follow() {
   if (!mirror_) return;
   material_->color = Color::white().withAlpha(opacity);
-  if (mirror_->targetTexture && (mirror_->targetTexture->width != textureWidth ||
-                                 mirror_->targetTexture->height != textureHeight)) {
-    mirror_->targetTexture->width = textureWidth;
-    mirror_->targetTexture->height = textureHeight;
-  }
+  FitTexture();
+  Camera* main = Camera::main();
+  if (main == mirror_) main = nullptr;
   Vec3 p = surface_->position();
   surface_->setPosition({p.x, groundY + 0.005f, p.z});
 
-  Camera* main = Camera::main();
-  if (!main || main == mirror_) return;
+  if (!main) return;
   Node* from = main->node();
   Node* to = mirror_->node();
   to->setPosition(reflectPoint(from->position(), groundY));

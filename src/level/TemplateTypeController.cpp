@@ -81,7 +81,6 @@ std::unique_ptr<Node> PopupNode(const char* name) {
   auto n = std::make_unique<Node>(name);
   auto* c = n->addComponent<ComboController>();
   c->comboAnimator = n->addComponent<StateAnimator>();
-  c->comboText.assign(1, std::string());
   return n;
 }
 

@@ -1,5 +1,7 @@
 #include "level/TrackLook.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -13,12 +15,16 @@
 #include "level/LookAtCamera.h"
 #include "level/Pickable.h"
 #include "level/TemplateTypeController.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
+#include "platform/tween/Ease.h"
 
 namespace rb {
 namespace {
@@ -26,7 +32,6 @@ namespace {
 struct Palette {
   MaterialPtr through, throughRest, noCross, noCrossRest, pair, pairRest, role, roleRest;
   MaterialPtr hold, holdRest, point, gem, line, startLine, gate, finish, hand, ring;
-  MaterialPtr perfect, great, miss;
   MeshPtr cube, sphere, cylinder, quad, bar;
 };
 
@@ -152,16 +157,102 @@ void DressGate(Node& n, const Palette& p, bool finish) {
 void DressGuide(Node& n, const Palette& p) {
   auto* tap = n.getComponent<DotTap>();
   if (!tap) return;
-  if (tap->goMod) {
-    Part(tap->goMod, "Palm", p.sphere, p.hand, {0.12f, 0.7f, -0.1f}, {0.3f, 0.34f, 0.16f});
-    Part(tap->goMod, "Finger", p.cylinder, p.hand, {0, 0.98f, -0.1f}, {0.09f, 0.34f, 0.09f});
-  }
-  if (tap->goTap) Part(tap->goTap, "Ring", p.cylinder, p.ring, {0, 0.02f, 0}, {0.7f, 0.02f, 0.7f});
+  Node* ring = nullptr;
+  if (tap->goTap) ring = Part(tap->goTap, "Ring", p.cylinder, p.ring, {0, 0.02f, 0}, {0.7f, 0.02f, 0.7f});
+  if (!tap->goMod) return;
+  // A flat picture turned to the camera reads as a hand from every seat of the camera; the
+  // side mirroring of the hint (its x scale) turns it to face the dot.
+  Node* hand = Part(tap->goMod, "Hand", p.quad, p.hand, {0.2f, 0.74f, 0}, {0.9f, 0.9f, 1});
+  hand->addComponent<LookAtCamera>();
+  auto* tapAnim = n.addComponent<GuideHandTap>();
+  tapAnim->hand = hand;
+  tapAnim->ring = ring;
+  tapAnim->handRest = hand->localPosition();
 }
 
-void DressPopup(Node& n, const MaterialPtr& mat, const Palette& p) {
-  Node* q = Part(&n, "Badge", p.quad, mat, {0, 0, 0}, {0.7f, 0.28f, 1});
-  q->addComponent<LookAtCamera>();
+// The judgement popups' colours: the word, its drop shade, and (perfect) the streak badge.
+struct Grade {
+  Color word, shade;
+  float life;
+  bool shake;
+};
+
+Grade GradeOf(std::string_view kind) {
+  if (kind == "Perfect") return {Color(1.f, 0.86f, 0.3f), Color(0.62f, 0.22f, 0.02f, 0.95f), 0.8f, false};
+  if (kind == "Great") return {Color(0.42f, 0.86f, 1.f), Color(0.04f, 0.2f, 0.52f, 0.95f), 0.8f, false};
+  return {Color(1.f, 0.3f, 0.36f), Color(0.38f, 0.f, 0.08f, 0.95f), 1.9f, true};
+}
+
+// Under the level's UI root (10), so the HUD and every screen stay on top.
+constexpr int kPopupSortingOrder = 5;
+
+RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 pos, Vec2 size) {
+  auto* r = n->addComponent<RectTransform>();
+  r->anchorMin = r->anchorMax = anchor;
+  r->pivot = {0.5f, 0.5f};
+  r->anchoredPosition = pos;
+  r->sizeDelta = size;
+  return r;
+}
+
+void DressPopup(Node& n, std::string_view kind) {
+  auto* combo = n.getComponent<ComboController>();
+  if (!combo) return;
+  const Grade g = GradeOf(kind);
+  auto* canvas = n.addComponent<Canvas>();
+  canvas->sortingOrder = kPopupSortingOrder;
+  n.getOrAddComponent<RectTransform>();
+
+  Node* badgeNode = n.createChild("Badge");
+  RectTransform* badge = UiRect(badgeNode, {0, 0}, {}, {440, 220});
+  auto* group = badgeNode->addComponent<CanvasGroup>();
+  group->alpha = 0;
+  group->interactable = false;
+  group->blocksRaycasts = false;
+
+  Node* wordNode = badgeNode->createChild("Word");
+  UiRect(wordNode, {0.5f, 0.5f}, {0, 34}, {440, 130});
+  auto* word = wordNode->addComponent<Text>();
+  word->text = std::string(kind);
+  word->fontSize = 96;
+  word->fontStyle = FontStyle::Bold;
+  word->wrap = false;
+  word->color = g.word;
+  word->shadowColor = g.shade;
+  word->shadowOffset = {0, -7};
+
+  if (kind == "Perfect") {
+    // The streak on a small gold badge under the word.
+    Node* pill = badgeNode->createChild("ComboBadge");
+    UiRect(pill, {0.5f, 0.5f}, {0, -62}, {150, 66});
+    auto* img = pill->addComponent<Image>();
+    img->raycastTarget = false;
+    img->color = Color(1.f, 0.9f, 0.42f);
+    img->gradientBottom = Color(1.f, 0.6f, 0.16f);
+    img->cornerRadius = 33;
+    img->outlineWidth = 3;
+    img->outlineColor = Color(0.62f, 0.22f, 0.02f, 0.9f);
+    Node* streakNode = pill->createChild("ComboText");
+    UiRect(streakNode, {0.5f, 0.5f}, {0, 1}, {150, 66});
+    auto* streak = streakNode->addComponent<Text>();
+    streak->text = "X1";
+    streak->fontSize = 50;
+    streak->fontStyle = FontStyle::Bold;
+    streak->wrap = false;
+    streak->color = Color(0.22f, 0.07f, 0.2f);
+    combo->comboText.push_back(streak);
+  }
+
+  auto* look = n.addComponent<PopupLook>();
+  look->combo = combo;
+  look->canvas = canvas;
+  look->badge = badge;
+  look->group = group;
+  look->word = word;
+  look->life = g.life;
+  look->shake = g.shake;
+  // The animator and the look share the popup's node, so the handler cannot outlive the look.
+  if (combo->comboAnimator) combo->comboAnimator->onPlay.add([look](const std::string&) { look->Pop(); });
 }
 
 ParticleBurst* Emitter(Node* parent, const char* name, Color c, int count) {
@@ -193,7 +284,147 @@ void Burst(E* effect, const Emit& emit, Node* at) {
   });
 }
 
+// Signed distances (negative inside) in the hand picture's unit square, y up.
+float Capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
+  const Vec2 pa = p - a, ba = b - a;
+  const float h = clamp01((pa.x * ba.x + pa.y * ba.y) / (ba.x * ba.x + ba.y * ba.y));
+  const Vec2 d = pa - ba * h;
+  return std::sqrt(d.x * d.x + d.y * d.y) - r;
+}
+
+float RoundBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
+  const float qx = std::fabs(p.x - centre.x) - half.x + r, qy = std::fabs(p.y - centre.y) - half.y + r;
+  const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
 }  // namespace
+
+std::shared_ptr<Texture> TrackLook::HandTexture(int size) {
+  auto t = std::make_shared<Texture>();
+  t->width = t->height = size;
+  t->name = "guide-hand";
+  t->rgba.assign(size_t(size) * size * 4, 0);
+  // Drawn back to front, each part filled white inside a dark rim, so the folded fingers and
+  // the thumb stay apart from the palm and the pointing finger over them.
+  using Shape = float (*)(Vec2);
+  static const Shape parts[] = {
+      [](Vec2 p) { return RoundBox(p, {0.57f, 0.13f}, {0.17f, 0.075f}, 0.035f); },  // cuff
+      [](Vec2 p) { return RoundBox(p, {0.57f, 0.36f}, {0.2f, 0.17f}, 0.1f); },      // palm
+      [](Vec2 p) { return Capsule(p, {0.8f, 0.43f}, {0.8f, 0.47f}, 0.058f); },     // little finger
+      [](Vec2 p) { return Capsule(p, {0.7f, 0.45f}, {0.7f, 0.51f}, 0.066f); },     // ring finger
+      [](Vec2 p) { return Capsule(p, {0.585f, 0.46f}, {0.585f, 0.54f}, 0.07f); },  // middle finger
+      [](Vec2 p) { return Capsule(p, {0.4f, 0.29f}, {0.3f, 0.45f}, 0.068f); },     // thumb
+      [](Vec2 p) { return Capsule(p, {0.45f, 0.44f}, {0.45f, 0.84f}, 0.082f); },   // index finger
+  };
+  const Color rim(0.13f, 0.1f, 0.24f), skin(1.f, 1.f, 1.f), sleeve(0.55f, 0.85f, 1.f);
+  const float px = 1.f / static_cast<float>(size), rimWidth = 0.028f;
+  auto cover = [px](float d) { return clamp01(0.5f - d / (1.5f * px)); };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const Vec2 p{(static_cast<float>(x) + 0.5f) * px, 1.f - (static_cast<float>(y) + 0.5f) * px};
+      // A soft dark halo under the whole hand keeps it readable over the bright lanes.
+      float nearest = 1e9f;
+      for (Shape part : parts) nearest = std::min(nearest, part(p));
+      float r = 0, g = 0, b = 0, a = 0.4f * clamp01(1.f - nearest / 0.06f) * (nearest > 0 ? 1.f : 0.f);
+      auto over = [&](Color c, float k) {
+        const float na = k + a * (1 - k);
+        if (na <= 0) return;
+        r = (c.r * k + r * a * (1 - k)) / na;
+        g = (c.g * k + g * a * (1 - k)) / na;
+        b = (c.b * k + b * a * (1 - k)) / na;
+        a = na;
+      };
+      for (size_t i = 0; i < std::size(parts); ++i) {
+        const float d = parts[i](p);
+        over(rim, cover(d));
+        over(i == 0 ? sleeve : skin, cover(d + rimWidth));
+      }
+      uint8_t* out = &t->rgba[(size_t(y) * size + x) * 4];
+      out[0] = static_cast<uint8_t>(std::lround(255 * r));
+      out[1] = static_cast<uint8_t>(std::lround(255 * g));
+      out[2] = static_cast<uint8_t>(std::lround(255 * b));
+      out[3] = static_cast<uint8_t>(std::lround(255 * a));
+    }
+  return t;
+}
+
+// ---- the judgement popups
+
+float PopupLook::ScaleAt(float t) {
+  if (t < 0) return 0;
+  if (t < 0.1f) return lerp(0.45f, 1.18f, evaluateEase(Ease::OutQuad, t / 0.1f));
+  if (t < 0.2f) return lerp(1.18f, 1.f, evaluateEase(Ease::InOutSine, (t - 0.1f) / 0.1f));
+  return 1;
+}
+
+float PopupLook::RiseAt(float t, float life) { return 80.f * evaluateEase(Ease::OutCubic, clamp01(t / life)); }
+
+float PopupLook::AlphaAt(float t, float life) {
+  if (t < 0) return 0;
+  const float fadeFrom = 0.6f * life;
+  return t < fadeFrom ? 1.f : clamp01(1.f - (t - fadeFrom) / (life - fadeFrom));
+}
+
+void PopupLook::Pop() {
+  age_ = 0;
+  placePending_ = true;
+  // Hidden until it is placed, after this frame's camera move.
+  if (group) group->alpha = 0;
+}
+
+void PopupLook::update() {
+  if (age_ < 0 || placePending_) return;
+  age_ += Time::deltaTime();
+  Apply();
+}
+
+void PopupLook::lateUpdate() {
+  if (!placePending_) return;
+  placePending_ = false;
+  Place();
+  Apply();
+}
+
+void PopupLook::Place() {
+  Camera* cam = combo ? combo->worldCamera.get() : nullptr;
+  if (!cam) cam = Camera::main();
+  visible_ = false;
+  if (!cam || !canvas || !badge) return;
+  const Vec3 screen = cam->worldToScreenPoint(node()->position());
+  if (screen.z <= 0) return;  // behind the camera
+  const float scale = canvas->scaleFactor();
+  const Vec2 size = canvas->canvasSize();
+  // The whole word stays on the screen however close to an edge the hit was.
+  const Vec2 half = badge->sizeDelta * 0.5f;
+  anchor = {std::clamp(screen.x / scale, std::min(half.x, size.x * 0.5f), std::max(size.x - half.x, size.x * 0.5f)),
+            std::clamp(screen.y / scale, std::min(half.y, size.y * 0.5f), std::max(size.y - half.y, size.y * 0.5f))};
+  visible_ = true;
+}
+
+void PopupLook::Apply() {
+  if (!group || !badge) return;
+  if (!visible_) {
+    group->alpha = 0;
+    return;
+  }
+  const float t = age_;
+  const float shudder = shake ? 16.f * std::sin(t * 55.f) * clamp01(1.f - t / 0.4f) : 0.f;
+  badge->anchoredPosition = anchor + Vec2{shudder, RiseAt(t, life)};
+  badge->node()->setLocalScale(ScaleAt(t));
+  group->alpha = AlphaAt(t, life);
+}
+
+// ---- the tutorial hand
+
+void GuideHandTap::update() {
+  // One tap a second: a quick dip and a slower rise, the ring swelling as the finger lands.
+  const float phase = static_cast<float>(std::fmod(Time::time(), 1.0));
+  const float press = phase < 0.25f ? evaluateEase(Ease::OutQuad, phase / 0.25f)
+                                    : 1.f - evaluateEase(Ease::InOutSine, clamp01((phase - 0.25f) / 0.45f));
+  if (hand) hand->setLocalPosition(handRest - Vec3{0, 0.16f * press, 0});
+  if (ring) ring->setLocalScale({0.7f + 0.25f * press, 0.02f, 0.7f + 0.25f * press});
+}
 
 TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& look, Node* parent) {
   Node* root = parent->createChild("TrackLook");
@@ -218,11 +449,10 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
   p->startLine = Material::unlit(look.edge, BlendMode::Additive);
   p->gate = Glow(look.edge, 1.f);
   p->finish = Glow(look.accent, 1.2f);
-  p->hand = Material::unlit(Color(1, 1, 1, 0.9f), BlendMode::Transparent);
+  p->hand = Material::unlit(Color(1, 1, 1, 1), BlendMode::Transparent);
+  p->hand->texture = HandTexture();
+  p->hand->fog = false;
   p->ring = Material::unlit(Color(1, 1, 1, 0.5f), BlendMode::Additive);
-  p->perfect = Material::unlit(Color(1.f, 0.85f, 0.3f), BlendMode::Additive);
-  p->great = Material::unlit(Color(0.35f, 0.75f, 1.f), BlendMode::Additive);
-  p->miss = Material::unlit(Color(1.f, 0.25f, 0.3f), BlendMode::Additive);
   p->cube = Mesh::cube();
   p->sphere = Mesh::sphere(16);
   p->cylinder = Mesh::cylinder(20);
@@ -259,7 +489,7 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
     } else if (kind.starts_with("Guide")) {
       DressGuide(n, *p);
     } else if (kind == "Perfect" || kind == "Great" || kind == "Miss") {
-      DressPopup(n, kind == "Perfect" ? p->perfect : kind == "Great" ? p->great : p->miss, *p);
+      DressPopup(n, kind);
     } else {
       DressDot(n, kind, *p);
       if (auto* tap = n.getComponent<TapDot>()) Burst(tap->goEffect, hit, &n);

@@ -1,5 +1,6 @@
 // Pictures of the finished screens, drawn by the real program headless through SDL's offscreen
-// driver after a scripted run to each: home, settings, gold offer, pause, death and results.
+// driver after a scripted run to each: home, settings, gold offer, pause, death and results,
+// and a level mid-song with its judgement popups.
 // Each picture is kept in the build folder and checked where its widgets say things are: the
 // right size, drawn (not one flat colour), text that stands out from its background, and the
 // colours the screen is known by.
@@ -76,6 +77,7 @@ class Picture {
 };
 
 bool goldish(Rgb c) { return c.r > 180 && c.g > 120 && c.b < 110 && c.r > c.b + 90; }
+bool reddish(Rgb c) { return c.r > 170 && c.r > c.g + 90 && c.r > c.b + 60; }
 bool greenish(Rgb c) { return c.g > 120 && c.g > c.r + 40 && c.g > c.b + 20; }
 
 class ScreenShotTest : public GameRunTest {
@@ -229,6 +231,54 @@ TEST_F(ScreenShotTest, Death) {
   EXPECT_GE(dead.picture->contrast(*title), 80);
   ExpectReadable(dead, "DeathUIPanel/Card/Continue/ContinueButton");
   ExpectReadable(dead, "DeathUIPanel/Card/Continue/Ring/CountdownText");
+}
+
+TEST_F(ScreenShotTest, JudgementPopupsMidSong) {
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  // The first moment a perfect's popup shows a streak of three or more (the headless runs
+  // replay exactly), then a fifth of a second on, when it has popped to its full size.
+  double at = 0;
+  for (double t = 6; t < 20 && at == 0; t += 0.25) {
+    const UiDump d = DumpAt(t, script, Args(autoPlay));
+    const Widget* s = d.find("Perfect/Badge/ComboBadge/ComboText");
+    if (s && s->text.size() > 1 && s->text[0] == 'X' && std::stoi(s->text.substr(1)) >= 3) at = t + 0.2;
+  }
+  ASSERT_GT(at, 0) << "no perfect popup with a streak in the first seconds of the song";
+
+  Shot shot = Take("popups", at, script, autoPlay);
+  ASSERT_TRUE(shot.picture);
+  const Widget* word = shot.ui.find("Perfect/Badge/Word");
+  ASSERT_TRUE(word) << shot.ui.describe();
+  EXPECT_EQ(word->text, "Perfect");
+  // The word is written in gold over the dark track: a good part of its box is gold, and it
+  // stands out.
+  EXPECT_GT(shot.picture->share(*word, goldish), 0.1) << "the word is drawn in gold";
+  EXPECT_GE(shot.picture->contrast(*word), 120);
+  const Widget* streak = shot.ui.find("Perfect/Badge/ComboBadge/ComboText");
+  ASSERT_TRUE(streak) << shot.ui.describe();
+  EXPECT_EQ(streak->text.rfind('X', 0), 0u) << streak->text;
+  EXPECT_GE(std::stoi(streak->text.substr(1)), 3) << streak->text;
+  const Widget* badge = shot.ui.find("Perfect/Badge/ComboBadge");
+  ASSERT_TRUE(badge);
+  EXPECT_GT(shot.picture->share(*badge, goldish), 0.4) << "the streak sits on a gold badge";
+  EXPECT_GE(shot.picture->contrast(*streak), 120) << "the streak reads on its badge";
+}
+
+TEST_F(ScreenShotTest, MissPopupAtADeath) {
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  // As in the death picture: one stray press kills the runner.
+  const std::vector<std::string> extra{"--auto", "--song", songs[1].musicPath};
+  std::vector<std::string> script = StartRun(extra);
+  script.push_back(At(10.5, "click 540 500"));
+  Shot dead = Take("miss", 10.9, script, extra);
+  ASSERT_TRUE(dead.picture);
+  const Widget* word = dead.ui.find("Miss/Badge/Word");
+  ASSERT_TRUE(word) << dead.ui.describe();
+  EXPECT_EQ(word->text, "Miss");
+  EXPECT_GT(dead.picture->share(*word, reddish), 0.06) << "the miss is written in red";
+  EXPECT_GE(dead.picture->contrast(*word), 100);
 }
 
 }  // namespace

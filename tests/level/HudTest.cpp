@@ -1,8 +1,10 @@
 // The in-level HUD and its progress bar: misses and energy, the focus-loss pause, the coin
 // count-up, the invincibility countdown, the skill bar and the star markers.
 #include <algorithm>
+#include <cmath>
 
 #include "SessionFixture.h"
+#include "level/ImageShineMaterialAnimation.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/StateAnimator.h"
 #include "platform/core/Time.h"
@@ -20,6 +22,13 @@ class HudTest : public SessionFixture {
     LoadTrack({{1000, 1}, {2000, 100}});
     ASSERT_NE(Hud(), nullptr);
   }
+  // The loudest sample the headless device mixes while `n` more frames go by.
+  float PeakOver(int n) {
+    frames(n);
+    float peak = 0;
+    for (float v : audio->headlessDevice()->captured()) peak = std::max(peak, std::fabs(v));
+    return peak;
+  }
 };
 
 TEST_F(HudTest, DeathsCountAMissAndRevivesRestoreTheEnergy) {
@@ -29,14 +38,17 @@ TEST_F(HudTest, DeathsCountAMissAndRevivesRestoreTheEnergy) {
     std::vector<std::vector<int>> calls;  // number, hp, type
     int energy, misses;
     bool stay;
-    float deathVolume;  // -1: no death sound
+    bool deathHeard;
   };
   const std::vector<Case> cases = {
-      {"death with no health", false, {{0, 0, 2}}, 0, 1, true, 1},
-      {"death with sound off", true, {{0, 0, 1}}, 0, 1, true, 0},
-      {"revive with one health", false, {{0, 0, 2}, {1, 1, -1}}, 1, 1, true, 1},
-      {"health loss with health left", false, {{-1, 1, -1}}, 0, 1, false, -1},
+      {"death with no health", false, {{0, 0, 2}}, 0, 1, true, true},
+      {"death with sound off", true, {{0, 0, 1}}, 0, 1, true, false},
+      {"revive with one health", false, {{0, 0, 2}, {1, 1, -1}}, 1, 1, true, true},
+      {"health loss with health left", false, {{-1, 1, -1}}, 0, 1, false, false},
   };
+  HeadlessAudioDevice* device = audio->headlessDevice();
+  ASSERT_NE(device, nullptr);
+  device->setCapture(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemorySettingsStore store;
@@ -46,12 +58,17 @@ TEST_F(HudTest, DeathsCountAMissAndRevivesRestoreTheEnergy) {
     InternalUIController* hud = Hud();
     hud->Init(ctrl);
     hud->isStay = false;
-    hud->lastDeathSoundVolume = -1;
+    device->clearCaptured();
     for (const auto& k : c.calls) hud->SetPlayerHPUI(k[0], k[1], k[2]);
     EXPECT_EQ(hud->energy, c.energy);
     EXPECT_EQ(hud->missTimes, c.misses);
     EXPECT_EQ(hud->isStay, c.stay);
-    EXPECT_EQ(hud->lastDeathSoundVolume, c.deathVolume);
+    // The level's music is silent and stopped here, so whatever is mixed is the death sound.
+    const float peak = PeakOver(40);
+    if (c.deathHeard)
+      EXPECT_GT(peak, 0.1f) << "the death sound is heard";
+    else
+      EXPECT_EQ(peak, 0.f) << "nothing plays";
     // The banner shows for a negative number only (a health loss), not for a death at health 0.
     EXPECT_EQ(hud->goMiss->activeSelf(), c.calls[0][0] < 0);
   }
@@ -148,6 +165,51 @@ TEST_F(HudTest, PlayTimeInvincibilityCountdownAndSkillBar) {
   hud->goSkill->setActive(false);
   hud->SkillUiUpdate(0.95f);
   EXPECT_EQ(hud->skillFill->fillAmount, 0) << "an inactive bar stays empty";
+}
+
+using HudSkillBarTest = SessionFixture;
+
+TEST_F(HudSkillBarTest, PickupsFillTheBarAsTheirFlightsLand) {
+  // Each pickup follows a tap, on the lane the hop lands on, so auto-play collects all three.
+  LoadTrack({{1000, 1}, {1300, 8}, {2000, 1}, {2300, 8}, {3000, 1}, {3300, 8}, {4000, 100}});
+  InternalUIController* hud = Hud();
+  ASSERT_EQ(ctrl->allPickable.size(), 3u);
+  hud->InternalUIStartAnimatorStart();
+  hud->InternalUIStartAnimator();
+  ctrl->autoPlay = true;
+  ctrl->StartRun();
+  std::vector<float> fills{hud->skillFill->fillAmount};
+  bool filledBeforeLanding = false;
+  for (int i = 0; i < 60 * 8 && ctrl->outcome == "running"; ++i) {
+    const int coins = ctrl->currentGameData.Coin;
+    frames(1);
+    // A pickup counts its coin on contact; its step of the bar waits for the flight.
+    if (ctrl->currentGameData.Coin > coins && hud->skillFill->fillAmount > fills.back()) filledBeforeLanding = true;
+    if (hud->skillFill->fillAmount != fills.back()) fills.push_back(hud->skillFill->fillAmount);
+  }
+  frames(60);
+  if (hud->skillFill->fillAmount != fills.back()) fills.push_back(hud->skillFill->fillAmount);
+  EXPECT_EQ(ctrl->currentGameData.Coin, 3);
+  ASSERT_EQ(fills.size(), 4u);
+  EXPECT_FLOAT_EQ(fills[1], 1 / 3.f);
+  EXPECT_FLOAT_EQ(fills[2], 2 / 3.f);
+  EXPECT_FLOAT_EQ(fills[3], 1.f);
+  EXPECT_FALSE(filledBeforeLanding);
+  EXPECT_TRUE(hud->isSkillType) << "the last pickup fills the bar";
+  // A full bar glints: the shine sweeps across it and rests past its edge between glints.
+  float low = 1, high = 0;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    low = std::min(low, hud->skillShine->Percent);
+    high = std::max(high, hud->skillShine->Percent);
+  }
+  EXPECT_LT(low, 0.1f);
+  EXPECT_EQ(high, 1.f);
+  // A new run empties it, and the next pickup starts from there.
+  hud->SkillUiUpdate(0);
+  EXPECT_FLOAT_EQ(hud->NextSkillValue(), 1 / 3.f);
+  frames(1);
+  EXPECT_EQ(hud->skillShine->Percent, 1.f) << "no glint on a bar that is not full";
 }
 
 TEST_F(HudTest, StarMarkersLightAtTheirThresholdsAndDimOneStepAtATime) {

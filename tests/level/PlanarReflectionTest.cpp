@@ -106,17 +106,30 @@ TEST_F(PlanarReflectionTest, NothingBelowTheGroundShowsInTheMirror) {
   EXPECT_LT(above.z, 1.f);
 }
 
-TEST_F(PlanarReflectionTest, DrawsTheWorldButNotItsOwnSurfaceIntoASmallTexture) {
+TEST_F(PlanarReflectionTest, DrawsTheWorldButNotItsOwnSurfaceIntoAHalfResolutionTexture) {
+  Screen::set(540, 960);
   frames();
   const Camera& mirror = *reflection->mirror();
   ASSERT_TRUE(mirror.targetTexture);
-  EXPECT_EQ(mirror.targetTexture->width, 256);
-  EXPECT_EQ(mirror.targetTexture->height, 512);
   EXPECT_EQ(mirror.cullingMask & (1u << PlanarReflection::kLayer), 0u);
   EXPECT_NE(mirror.cullingMask & 1u, 0u);
   EXPECT_EQ(reflection->material()->texture, mirror.targetTexture);
   EXPECT_LT(reflection->material()->color.a, 0.5f);
   EXPECT_EQ(Camera::main(), main);
+
+  // Half the main camera's picture on each axis, rounded down, following the window when it
+  // is resized (a landscape window too).
+  struct Step {
+    int screenW, screenH;
+    int mirrorW, mirrorH;
+  };
+  for (const Step& s : {Step{540, 960, 270, 480}, Step{1081, 1921, 540, 960}, Step{1920, 1080, 960, 540}, Step{1, 1, 1, 1}}) {
+    Screen::set(s.screenW, s.screenH);
+    frames();
+    EXPECT_EQ(mirror.targetTexture->width, s.mirrorW) << s.screenW << "x" << s.screenH;
+    EXPECT_EQ(mirror.targetTexture->height, s.mirrorH) << s.screenW << "x" << s.screenH;
+  }
+  Screen::set(540, 960);
 }
 
 TEST(LevelSceneTuningReflection, ReadFromTheLevelObjectAndOnByDefault) {

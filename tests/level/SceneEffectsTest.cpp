@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "level/ImageShineMaterialAnimation.h"
 #include "level/LevelSceneTuning.h"
 #include "level/LookAtCamera.h"
 #include "level/MusicEffect.h"
 #include "level/SkillEffectAnimator.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneFixture.h"
 #include "platform/scene/Ui.h"
 
@@ -124,6 +130,74 @@ TEST_F(SceneEffectsTest, BillboardsTurnToTheCamera) {
   frames(1);
   EXPECT_NEAR(sign->forward().x, 1, 1e-4);
   EXPECT_NEAR(sign->up().y, 1, 1e-4);
+}
+
+TEST_F(SceneEffectsTest, AShineDrawsWithAPrivateCopyOfItsElementsMaterialAndWritesItsFieldsAfterEachFrame) {
+  auto shared = std::make_shared<ShaderParams>();
+  shared->setFloat("_Other", 2);
+  Node* a = entry->createNode("A");
+  a->addComponent<RectTransform>();
+  auto* imgA = a->addComponent<Image>();
+  imgA->material = shared;
+  Node* b = entry->createNode("B");
+  b->addComponent<RectTransform>();
+  auto* imgB = b->addComponent<Image>();
+  imgB->material = shared;
+  Node* plain = entry->createNode("Plain");
+  plain->addComponent<RectTransform>();
+  auto* imgPlain = plain->addComponent<Image>();
+  auto meshMaterial = Material::unlit(Color{1, 0, 0});
+  Node* mesh = entry->createNode("Mesh");
+  auto* renderer = mesh->addComponent<MeshRenderer>(Mesh::quad(), meshMaterial);
+
+  auto* shineA = a->addComponent<ImageShineMaterialAnimation>();
+  auto* shinePlain = plain->addComponent<ImageShineMaterialAnimation>();
+  auto* shineMesh = mesh->addComponent<ImageShineMaterialAnimation>();
+  frames();
+  // Each shining element draws with a copy of its own; the others keep the shared one.
+  ASSERT_TRUE(imgA->material);
+  EXPECT_NE(imgA->material, shared);
+  EXPECT_EQ(imgA->material, shineA->material());
+  EXPECT_EQ(imgA->material->getFloat("_Other"), 2);
+  EXPECT_EQ(imgB->material, shared);
+  EXPECT_FALSE(shared->hasFloat(ShaderParams::kShinePercent));
+  EXPECT_EQ(imgPlain->material, shinePlain->material());
+  ASSERT_NE(renderer->material, meshMaterial);
+  EXPECT_EQ(renderer->material, shineMesh->material());
+  EXPECT_EQ(renderer->material->color, meshMaterial->color);
+  EXPECT_FALSE(meshMaterial->hasFloat(ShaderParams::kShinePercent));
+  // The defaults, then whatever the fields are set to, after the frame's updates.
+  for (const ShaderParams* m : std::vector<const ShaderParams*>{imgA->material.get(), imgPlain->material.get(), renderer->material.get()}) {
+    EXPECT_EQ(m->getFloat(ShaderParams::kShinePercent), 1);
+    EXPECT_EQ(m->getFloat(ShaderParams::kShineAngle), 30);
+    EXPECT_EQ(m->getFloat(ShaderParams::kShineWidth), 30);
+    EXPECT_EQ(m->getColor(ShaderParams::kShineColor, Color::black()), Color::white());
+  }
+  shineA->Percent = 0.25f;
+  shineA->ShineColor = Color{1, 0.5f, 0};
+  frames();
+  EXPECT_EQ(imgA->material->getFloat(ShaderParams::kShinePercent), 0.25f);
+  EXPECT_EQ(imgA->material->getColor(ShaderParams::kShineColor), (Color{1, 0.5f, 0}));
+  EXPECT_EQ(imgPlain->material->getFloat(ShaderParams::kShinePercent), 1) << "each shine has its own copy";
+}
+
+TEST_F(SceneEffectsTest, AShineWithNothingToShineOnSaysSo) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / "shine.log";
+  std::filesystem::remove(path);
+  log::setFile(path.string());
+  auto* bare = entry->createNode("Bare")->addComponent<ImageShineMaterialAnimation>();
+  Node* empty = entry->createNode("NoMaterial");
+  empty->addComponent<MeshRenderer>();
+  auto* noMaterial = empty->addComponent<ImageShineMaterialAnimation>();
+  frames();
+  log::setFile("");
+  EXPECT_EQ(bare->material(), nullptr);
+  EXPECT_EQ(noMaterial->material(), nullptr);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Missing materials for ImageShineMaterialAnimation."), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("ImageShineMaterialAnimation renderer.sharedMaterial == null."), std::string::npos) << text.str();
 }
 
 TEST(LevelSceneTuningTest, ReadsTheLevelObjectAndKeepsDefaultsForBadValues) {

@@ -247,6 +247,52 @@ TEST_F(OffscreenFrameTest, TexturesKeepTheirOrientationAndTile) {
   EXPECT_TRUE(near(at(67, 120), {0, 0, 255}, 40)) << "sprite bottom left";
 }
 
+// The shine: a band swept across an element by its "_Percent", leaning by "_Angle", "_Width"
+// wide, drawn over UI images (width in canvas pixels) and meshes (in hundredths of the texture).
+TEST_F(OffscreenFrameTest, AShineSweepsABandAcrossImagesAndMeshes) {
+  camera(Color{0, 0, 0});
+  auto shine = [](float percent, float widthParam) {
+    auto m = std::make_shared<ShaderParams>();
+    m->setFloat(ShaderParams::kShinePercent, percent);
+    m->setFloat(ShaderParams::kShineAngle, 0);
+    m->setFloat(ShaderParams::kShineWidth, widthParam);
+    m->setColor(ShaderParams::kShineColor, Color::white());
+    return m;
+  };
+  // The upper half: a dark red quad with the band half way across (a fifth of it wide).
+  Node* quad = entry->createNode("Quad");
+  quad->setLocalPosition({0, 1.443f, 5});
+  quad->setLocalScale({3.25f, 2.887f, 1});
+  auto mat = Material::unlit(Color{0.4f, 0, 0});
+  mat->setFloat(ShaderParams::kShinePercent, 0.5f);
+  mat->setFloat(ShaderParams::kShineAngle, 0);
+  mat->setFloat(ShaderParams::kShineWidth, 20);
+  quad->addComponent<MeshRenderer>(Mesh::quad(), mat);
+  // Two dark blue bars, screen x 20..520: the lower one shines half way, the upper one's band
+  // is past its far edge (percent 1).
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  auto bar = [&](const char* name, float y, float percent) {
+    auto* img = uiBox(canvas, name, {40, y}, {1000, 200})->addComponent<Image>();
+    img->color = Color{0, 0, 0.4f};
+    img->material = shine(percent, 60);
+  };
+  bar("Shining", 100, 0.5f);
+  bar("Done", 500, 1.f);
+  draw();
+  keepArtefact("shine");
+
+  // The UI band is 30 screen pixels wide around x 270 (the bar's middle).
+  EXPECT_GT(at(270, 100).r, 230) << "band centre";
+  EXPECT_TRUE(near(at(60, 100), {0, 0, 102})) << "left of the band";
+  EXPECT_TRUE(near(at(480, 100), {0, 0, 102})) << "right of the band";
+  EXPECT_TRUE(near(at(270, 300), {0, 0, 102})) << "a finished sweep leaves no band";
+  // The mesh's band: a fifth of the quad's width around its middle.
+  EXPECT_GT(at(270, 720).g, 230) << "mesh band centre";
+  EXPECT_TRUE(near(at(40, 720), {102, 0, 0})) << "mesh left of the band";
+  EXPECT_TRUE(near(at(500, 720), {102, 0, 0})) << "mesh right of the band";
+}
+
 // A camera drawing into a texture that the main camera's materials show in the same frame,
 // by mesh coordinates and by screen position (as a planar reflection samples it).
 TEST_F(OffscreenFrameTest, CamerasDrawIntoTexturesThatMaterialsShow) {

@@ -92,6 +92,8 @@ uniform vec2 u_fogRange;
 uniform vec3 u_eye;
 uniform int u_screenSpace;
 uniform vec2 u_viewport;
+uniform vec4 u_shine;  // percent, lean (degrees), width (texture hundredths), 1 when on
+uniform vec4 u_shineColor;
 layout(location = 0) out vec4 o_color;
 void main() {
   vec2 uv = u_screenSpace == 1 ? vec2(gl_FragCoord.x / u_viewport.x, 1.0 - gl_FragCoord.y / u_viewport.y) : v_uv;
@@ -103,6 +105,16 @@ void main() {
     c = c * (u_ambient + u_lightColor * d);
   }
   c += u_emission;
+  if (u_shine.w > 0.5) {
+    // The UI shine's band in the texture's own square.
+    float lean = tan(radians(u_shine.y));
+    float w = u_shine.z * 0.01;
+    float along = v_uv.x - (1.0 - v_uv.y) * lean;
+    float from = min(0.0, -lean) - w;
+    float to = max(1.0, 1.0 - lean) + w;
+    float k = 1.0 - smoothstep(0.0, max(w * 0.5, 0.001), abs(along - mix(from, to, u_shine.x)));
+    c += u_shineColor.rgb * u_shineColor.a * k;
+  }
   if (u_fog == 1) {
     float dist = length(v_world - u_eye);
     float f = clamp((dist - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 0.0001), 0.0, 1.0);
@@ -144,6 +156,8 @@ uniform int u_fillMethod;
 uniform float u_fillAmount;
 uniform int u_fillOrigin;
 uniform int u_fillClockwise;
+uniform vec4 u_shine;  // percent, lean (degrees), width (pixels), 1 when on
+uniform vec4 u_shineColor;
 layout(location = 0) out vec4 o_color;
 const float TAU = 6.28318530718;
 void main() {
@@ -175,6 +189,18 @@ void main() {
     c.a *= cover;
   }
   if (c.a <= 0.0) discard;
+  if (u_shine.w > 0.5) {
+    // A band leaning u_shine.y degrees from the vertical, swept from wholly before the left
+    // edge (percent 0) to wholly past the right one (percent 1).
+    vec2 p = f * u_size;
+    float lean = tan(radians(u_shine.y));
+    float along = p.x - p.y * lean;
+    float from = min(0.0, -u_size.y * lean) - u_shine.z;
+    float to = max(u_size.x, u_size.x - u_size.y * lean) + u_shine.z;
+    float centre = mix(from, to, u_shine.x);
+    float k = 1.0 - smoothstep(0.0, max(u_shine.z * 0.5, 0.5), abs(along - centre));
+    c.rgb = min(c.rgb + u_shineColor.rgb * u_shineColor.a * k, vec3(1.0));
+  }
   o_color = c;
 }
 )";
@@ -509,6 +535,11 @@ void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform1i(uniform(prog3d_, "u_lit"), m.lit && !lines ? 1 : 0);
   glUniform1i(uniform(prog3d_, "u_screenSpace"), m.getFloat(Material::kScreenSpace, 0.f) > 0.5f ? 1 : 0);
   glUniform1i(uniform(prog3d_, "u_fog"), m.fog && frame_.fog ? 1 : 0);
+  const bool shine = m.hasFloat(ShaderParams::kShinePercent);
+  glUniform4f(uniform(prog3d_, "u_shine"), m.getFloat(ShaderParams::kShinePercent, 1.f),
+              m.getFloat(ShaderParams::kShineAngle, 30.f), m.getFloat(ShaderParams::kShineWidth, 30.f), shine ? 1.f : 0.f);
+  const Color sc = m.getColor(ShaderParams::kShineColor, Color::white());
+  glUniform4f(uniform(prog3d_, "u_shineColor"), sc.r, sc.g, sc.b, sc.a);
   Color fc = m.blend == BlendMode::Additive ? Color::black() : frame_.fogColor;
   glUniform3f(uniform(prog3d_, "u_fogColor"), fc.r, fc.g, fc.b);
   bindTexture(m.texture);
@@ -561,6 +592,7 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform1i(uniform(prog3d_, "u_lit"), 0);
   glUniform1i(uniform(prog3d_, "u_screenSpace"), 0);
   glUniform1i(uniform(prog3d_, "u_fog"), 0);
+  glUniform4f(uniform(prog3d_, "u_shine"), 1, 0, 0, 0);
   glBindVertexArray(dynVao_);
   lastMaterial_ = nullptr;
   lastVao_ = 0;
@@ -593,6 +625,8 @@ struct UiDraw {
   float fillAmount = 1;
   int fillOrigin = 0;
   bool clockwise = true;
+  float shine[4] = {1, 0, 0, 0};  // percent, lean, width (screen pixels), on
+  Color shineColor = Color::clear();
   std::optional<Rect> scissor;  // screen pixels
 };
 
@@ -669,6 +703,15 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
         d.fillOrigin = img.fillOrigin;
         d.clockwise = img.fillClockwise;
       }
+      if (img.material && img.material->hasFloat(ShaderParams::kShinePercent)) {
+        const ShaderParams& m = *img.material;
+        d.shine[0] = m.getFloat(ShaderParams::kShinePercent, 1.f);
+        d.shine[1] = m.getFloat(ShaderParams::kShineAngle, 30.f);
+        d.shine[2] = m.getFloat(ShaderParams::kShineWidth, 30.f) * pass.scale;
+        d.shine[3] = 1;
+        d.shineColor = m.getColor(ShaderParams::kShineColor, Color::white());
+        d.shineColor.a *= it.groupAlpha;
+      }
       d.scissor = scissor;
       draws.push_back(std::move(d));
     } else if (fonts_ && fonts_->ok()) {
@@ -728,6 +771,8 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     glUniform1f(uniform(progUi_, "u_fillAmount"), d.fillAmount);
     glUniform1i(uniform(progUi_, "u_fillOrigin"), d.fillOrigin);
     glUniform1i(uniform(progUi_, "u_fillClockwise"), d.clockwise ? 1 : 0);
+    glUniform4f(uniform(progUi_, "u_shine"), d.shine[0], d.shine[1], d.shine[2], d.shine[3]);
+    glUniform4f(uniform(progUi_, "u_shineColor"), d.shineColor.r, d.shineColor.g, d.shineColor.b, d.shineColor.a);
     glDrawArrays(GL_TRIANGLES, d.first, d.count);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -756,6 +801,7 @@ void GlRenderer::drawOverlay() {
   glUniform1f(uniform(progUi_, "u_radius"), 0);
   glUniform1f(uniform(progUi_, "u_outline"), 0);
   glUniform1i(uniform(progUi_, "u_fillMethod"), -1);
+  glUniform4f(uniform(progUi_, "u_shine"), 1, 0, 0, 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

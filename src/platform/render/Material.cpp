@@ -4,13 +4,6 @@
 
 namespace rb {
 
-void Material::setFloat(const std::string& param, float value) { floats_[param] = value; }
-
-float Material::getFloat(const std::string& param, float fallback) const {
-  auto it = floats_.find(param);
-  return it == floats_.end() ? fallback : it->second;
-}
-
 std::shared_ptr<Material> Material::make(Color color, BlendMode blend) {
   auto m = std::make_shared<Material>();
   m->color = color;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/scene/ShaderParams.h"
 #include "platform/scene/Ui.h"  // Texture
 
 namespace rb {
@@ -20,7 +21,7 @@ enum class BlendMode : uint8_t {
   Additive      // glow: adds light, never darkens
 };
 
-class Material {
+class Material : public ShaderParams {
  public:
   // Parameter names the built-in shader reads. Others are kept for game code (a pulse effect
   // writes "_Blend", say) and are simply not drawn.
@@ -42,18 +43,11 @@ class Material {
   bool fog = true;   // false: ignores the scene's fog
   int renderQueue = 0;  // among transparent materials, lower draws first
 
-  void setFloat(const std::string& param, float value);
-  float getFloat(const std::string& param, float fallback = 0.f) const;
-  bool hasFloat(const std::string& param) const { return floats_.count(param) != 0; }
-  const std::map<std::string, float>& floats() const { return floats_; }
-
   std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
+  std::shared_ptr<ShaderParams> copy() const override { return clone(); }
 
   static std::shared_ptr<Material> make(Color color, BlendMode blend = BlendMode::Opaque);
   static std::shared_ptr<Material> unlit(Color color, BlendMode blend = BlendMode::Opaque);
-
- private:
-  std::map<std::string, float> floats_;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -13,6 +13,7 @@
 #include "platform/core/Signal.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/RectTransform.h"
+#include "platform/scene/ShaderParams.h"
 
 namespace rb {
 
@@ -75,6 +76,9 @@ class Graphic : public Component {
  public:
   Color color = Color::white();
   bool raycastTarget = true;
+  // Parameters of the UI shader this graphic draws with (a shine, say); none: the plain look.
+  // Shared between graphics until one takes a copy.
+  std::shared_ptr<ShaderParams> material;
   // The colour to draw: `color` tinted by the button this graphic belongs to, if any.
   Color displayColor() const;
 
