@@ -174,7 +174,8 @@ struct GameAnalyticsContext final : AnalyticsContext {
   bool ProfileReady() const override { return GameCacheData::Instance && GameManager::Instance; }
   std::string AppVersion() const override { return version_; }
 
-  std::string PlayerPlayMusicID() const override { return profile() ? p().PlayerPlayMusicID() : std::string(); }
+  // Events sent during start-up name no song until the profile knows one.
+  std::string PlayerPlayMusicID() const override { return profile() ? p().KnownPlayMusicID() : std::string(); }
   std::string playLevelType() const override { return profile() ? p().playLevelType : std::string(); }
   void SetPlayLevelType(const std::string& inType) override {
     if (profile()) p().playLevelType = inType;

@@ -169,6 +169,10 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
 
   // The current song, passed through the disabled-song check.
   std::string PlayerPlayMusicID();
+  // The current song as far as the profile knows it yet, for reports. Until the song table is
+  // in (start-up), that is only a song an earlier launch stored: the guide song is not known
+  // before the tuning names it. Empty when there is none yet.
+  std::string KnownPlayMusicID();
   void SetPlayerPlayMusicID(std::string_view id) { store_->setString("PlayerPlayMusicID_", id); }
 
   // 1 when sound is on, else 0: the screens' volume.
