@@ -227,9 +227,11 @@ int runGame(const Options& options) {
     // A reported run is automation: it starts as soon as the song is laid out.
     GameControllerForRuntime::autoStartRun = !options.report.empty();
     GameControllerForRuntime::autoEndless = options.endless;
+    GameControllerForRuntime::reportSong = options.report.empty() ? std::string() : options.song;
+    GameControllerForRuntime::reportRefused = false;
     if (!options.report.empty()) std::filesystem::remove(options.report);
     GameRuntimeOptions go;
-    go.contentDir = CatalogueConfig::locateContent(exeDir());
+    go.contentDir = options.contentDir.empty() ? CatalogueConfig::locateContent(exeDir()) : options.contentDir;
     go.stateDir = Paths::stateDir();
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
@@ -294,7 +296,8 @@ int runGame(const Options& options) {
   }
   log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
-  int status = 0;
+  // A reported run whose song cannot be loaded has written why; it did not do what was asked.
+  int status = GameControllerForRuntime::reportRefused ? 1 : 0;
   if (!options.screenshot.empty()) {
     Status shot = renderer->saveScreenshot(options.screenshot);
     if (shot) {
@@ -310,6 +313,8 @@ int runGame(const Options& options) {
   game.reset();
   rewardSounds.reset();
   GameControllerForRuntime::audioEngine = nullptr;
+  GameControllerForRuntime::reportSong.clear();
+  GameControllerForRuntime::reportRefused = false;
   engine.reset();
   audio.reset();
   input.reset();

@@ -142,8 +142,9 @@ struct LevelBootFront final : LevelBoot {
   void LoadingHide(bool hideBanner) override {
     if (loading()) loading()->Hide(false, hideBanner);
   }
-  void LoadingShowFailed(std::function<void()> retry) override {
-    if (loading()) loading()->ShowFailed(std::move(retry));
+  void LoadingShowFailed(const SongLoadFailure& failure, std::function<void()> retry,
+                         std::function<void()> leave) override {
+    if (loading()) loading()->ShowFailed(failure, std::move(retry), std::move(leave));
   }
   void LoadingWaitingStart() override {
     if (loading()) loading()->StartWaiting();
