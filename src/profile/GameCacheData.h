@@ -257,8 +257,9 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   bool IsSongAside(std::string_view musicPath) const { return songsSetAside_.count(std::string(musicPath)) > 0; }
   // The song to go on with after `failed` could not be loaded: the one stored under
   // "Last_Level_RUNTIME" (the game never writes it; an older build's profile may hold it), else
-  // the guide song, else the first song of the catalogue. Never `failed`, a song set aside or
-  // a song the table does not offer; empty when no song is left.
+  // the guide song, else the first free ordinary song of the catalogue, else its first song.
+  // Never `failed`, a song set aside or a song the table does not offer; empty when no song is
+  // left.
   std::string SongAfterLoadFailure(std::string_view failed);
 
   void SetPlayMusic(std::string_view nameId);

@@ -154,6 +154,11 @@ std::string GameCacheData::SongAfterLoadFailure(std::string_view failed) {
   };
   if (const std::string last = store_->getString("Last_Level_RUNTIME", ""); usable(last)) return last;
   if (usable(GuideMusicName)) return GuideMusicName;
+  // A song the player may play at once comes before one still to be bought or unlocked.
+  for (const datatable_level& row : allMusicInfoItmes)
+    if (usable(row.musicPath) && row.isOrdinary() && row.gold == 0 &&
+        (row.musicUnlockType == static_cast<int>(MusicUnlockType::None) || GetMusicUnlock(row.musicPath) == 1))
+      return row.musicPath;
   for (const datatable_level& row : allMusicInfoItmes)
     if (usable(row.musicPath)) return row.musicPath;
   return {};
