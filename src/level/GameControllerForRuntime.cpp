@@ -229,8 +229,7 @@ void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const st
   const std::string fallback = lp::SongAfterLoadFailure(song);
   SongLoadFailure failure{.cause = cause,
                           .song = lp::SongTitle(song),
-                          .fallback = fallback.empty() ? std::string() : lp::SongTitle(fallback),
-                          .detail = why};
+                          .fallback = fallback.empty() ? std::string() : lp::SongTitle(fallback)};
   // The loading screen outlives the level: its actions must find the level still there.
   Ref<GameControllerForRuntime> self(this);
   std::function<void()> retry, leave;

@@ -23,7 +23,6 @@ struct SongLoadFailure {
   Cause cause = Cause::Damaged;
   std::string song;      // the failed song's title
   std::string fallback;  // the title of the song the way out goes on with; empty when none is left
-  std::string detail;    // what the catalogue said, for the log and the automation report
 };
 
 class LevelBoot {

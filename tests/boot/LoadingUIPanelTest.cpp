@@ -80,14 +80,14 @@ TEST_F(LoadingFixture, FailureCardSaysWhatFailedAndOffersOnlyWhatCanMendIt) {
     std::vector<std::string> says, never;
   };
   const Case cases[] = {
-      {"a broken download", {Cause::Connection, "Neon Causeway", "Morning Lanterns", "HTTP 404"}, true, true,
+      {"a broken download", {Cause::Connection, "Neon Causeway", "Morning Lanterns"}, true, true,
        "Loading failed", {"Neon Causeway", "could not be downloaded", "Check your connection", "Morning Lanterns"},
-       {"404"}},
-      {"a damaged file", {Cause::Damaged, "Neon Causeway", "Morning Lanterns", "SHA-256"}, false, true,
-       "Song unavailable", {"Neon Causeway", "damaged", "set aside", "Morning Lanterns"}, {"connection", "SHA"}},
-      {"a song the device lacks", {Cause::Missing, "Neon Causeway", "Morning Lanterns", "no asset"}, false, true,
+       {"set aside"}},
+      {"a damaged file", {Cause::Damaged, "Neon Causeway", "Morning Lanterns"}, false, true,
+       "Song unavailable", {"Neon Causeway", "damaged", "set aside", "Morning Lanterns"}, {"connection"}},
+      {"a song the device lacks", {Cause::Missing, "Neon Causeway", "Morning Lanterns"}, false, true,
        "Song unavailable", {"not among the songs on this device", "Morning Lanterns"}, {"connection"}},
-      {"nothing left to play", {Cause::Damaged, "Neon Causeway", "", "SHA-256"}, false, false, "Song unavailable",
+      {"nothing left to play", {Cause::Damaged, "Neon Causeway", ""}, false, false, "Song unavailable",
        {"No other song can be played", "reinstalling"}, {"connection"}},
   };
   for (const Case& c : cases) {
