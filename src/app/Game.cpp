@@ -41,6 +41,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/store/DataFolderLock.h"
 #include "platform/store/SqliteSettingsStore.h"
 
 namespace rb {
@@ -127,16 +128,35 @@ int runGame(const Options& options) {
     log::error("cannot prepare the data folders; giving up");
     return 1;
   }
+  // The game proper owns its data folder: a second copy over the same folder leaves before it
+  // touches the profile or the log, which the first copy is writing.
+  const bool playsGame = !options.uiGallery && !options.demo;
+  std::optional<DataFolderLock> folderLock;
+  if (playsGame) {
+    folderLock.emplace(DataFolderLock::acquire(Paths::dataDir()));
+    if (folderLock->outcome() == DataFolderLock::Outcome::HeldElsewhere) {
+      std::cerr << "railbeat: already running: another copy of the game is using " << Paths::dataDir()
+                << "; close it first\n";
+      return 1;
+    }
+  }
   log::setFile((std::filesystem::path(Paths::stateDir()) / "railbeat.log").string());
   log::info(versionString(), " starting; data in ", Paths::dataDir());
+  if (folderLock && !folderLock->held()) log::warn("running without the data folder lock: ", folderLock->error());
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
 
-  std::string storeReport;
-  auto store = SqliteSettingsStore::open((std::filesystem::path(Paths::dataDir()) / "profile.sqlite3").string(),
-                                         &storeReport);
-  if (!storeReport.empty()) log::warn(storeReport);
+  // A profile that cannot be used never stops the game: a damaged one is kept aside and a fresh
+  // one started; one that must be left alone (a newer build's, a folder in its place) gives way
+  // to a store in memory for this session. The store carries the reason for the player.
+  std::unique_ptr<SettingsStore> store;
+  if (playsGame) {
+    std::string storeReport;
+    store = SqliteSettingsStore::openOrMemory((std::filesystem::path(Paths::dataDir()) / "profile.sqlite3").string(),
+                                              &storeReport);
+    if (!storeReport.empty()) log::warn(storeReport);
+  }
 
   AppLifecycle::reset();
   Haptics::reset();
@@ -213,9 +233,11 @@ int runGame(const Options& options) {
     // A reported run is automation: it starts as soon as the song is laid out.
     GameControllerForRuntime::autoStartRun = !options.report.empty();
     GameControllerForRuntime::autoEndless = options.endless;
+    GameControllerForRuntime::reportSong = options.report.empty() ? std::string() : options.song;
+    GameControllerForRuntime::reportRefused = false;
     if (!options.report.empty()) std::filesystem::remove(options.report);
     GameRuntimeOptions go;
-    go.contentDir = CatalogueConfig::locateContent(exeDir());
+    go.contentDir = options.contentDir.empty() ? CatalogueConfig::locateContent(exeDir()) : options.contentDir;
     go.stateDir = Paths::stateDir();
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
@@ -274,7 +296,8 @@ int runGame(const Options& options) {
   }
   log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
-  int status = 0;
+  // A reported run whose song cannot be loaded has written why; it did not do what was asked.
+  int status = GameControllerForRuntime::reportRefused ? 1 : 0;
   if (!options.screenshot.empty()) {
     Status shot = renderer->saveScreenshot(options.screenshot);
     if (shot) {
@@ -290,6 +313,8 @@ int runGame(const Options& options) {
   game.reset();
   rewardSounds.reset();
   GameControllerForRuntime::audioEngine = nullptr;
+  GameControllerForRuntime::reportSong.clear();
+  GameControllerForRuntime::reportRefused = false;
   engine.reset();
   audio.reset();
   input.reset();

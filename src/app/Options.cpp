@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/core/Clock.h"
@@ -63,6 +64,13 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_option("--song", o.song, "Play this song (its musicPath) straight away");
   app.add_option("--report", o.report, "Write the run's report as JSON when it ends, then quit");
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
+  app.add_option("--content-dir", o.contentDir, "Read songs and tables from this content folder (holding manifest.json)")
+      ->check([](const std::string& v) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(std::filesystem::path(v) / "manifest.json", ec)
+                   ? std::string()
+                   : std::string("expected a content folder holding manifest.json");
+      });
 
   ParseOutcome out;
   try {

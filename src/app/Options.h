@@ -29,6 +29,7 @@ struct Options {
   std::string song;          // --song MUSICPATH: play this song (automation)
   std::string report;        // --report FILE: write the run's report and quit when it ends
   bool endless = false;      // --endless: play the song in endless mode
+  std::string contentDir;    // --content-dir: the content folder (manifest.json) instead of the installed one
 };
 
 // "540x960" → 540, 960. False for anything else (sizes 64..8192).

@@ -10,6 +10,7 @@
 #include "boot/GameWiring.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
+#include "boot/ProfileNoticeUIPanel.h"
 #include "data/AAManager.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
@@ -117,6 +118,8 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   Services& s = *services_;
   // Order matters only for who claims a slot first; all of these live for the whole run.
   LoadingUIPanel::Create(scene);
+  // A profile that could not be used is the player's to know about, not only the log's.
+  if (std::string problem = store_.openProblem(); !problem.empty()) ProfileNoticeUIPanel::Create(scene, std::move(problem));
   scene.createNode("AAManager")->addComponent<AAManager>(&store_, s.catalogue.get());
   scene.createNode("Attribution")->addComponent<AttributionUtility>();
   scene.createNode("CrashReporting")->addComponent<CrashReportingUtility>();

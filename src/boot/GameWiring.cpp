@@ -142,8 +142,9 @@ struct LevelBootFront final : LevelBoot {
   void LoadingHide(bool hideBanner) override {
     if (loading()) loading()->Hide(false, hideBanner);
   }
-  void LoadingShowFailed(std::function<void()> retry) override {
-    if (loading()) loading()->ShowFailed(std::move(retry));
+  void LoadingShowFailed(const SongLoadFailure& failure, std::function<void()> retry,
+                         std::function<void()> leave) override {
+    if (loading()) loading()->ShowFailed(failure, std::move(retry), std::move(leave));
   }
   void LoadingWaitingStart() override {
     if (loading()) loading()->StartWaiting();
@@ -174,7 +175,8 @@ struct GameAnalyticsContext final : AnalyticsContext {
   bool ProfileReady() const override { return GameCacheData::Instance && GameManager::Instance; }
   std::string AppVersion() const override { return version_; }
 
-  std::string PlayerPlayMusicID() const override { return profile() ? p().PlayerPlayMusicID() : std::string(); }
+  // Events sent during start-up name no song until the profile knows one.
+  std::string PlayerPlayMusicID() const override { return profile() ? p().KnownPlayMusicID() : std::string(); }
   std::string playLevelType() const override { return profile() ? p().playLevelType : std::string(); }
   void SetPlayLevelType(const std::string& inType) override {
     if (profile()) p().playLevelType = inType;

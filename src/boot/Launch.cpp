@@ -65,7 +65,8 @@ void Launch::LeaveEvent() {
   std::string name = "none";
   int type = 4;
   bool isLevel = false;
-  const std::string song = profile ? profile->PlayerPlayMusicID() : std::string();
+  // During start-up the profile may not know its song yet: then it is "none", not a default.
+  const std::string song = profile ? profile->KnownPlayMusicID() : std::string();
   if (!song.empty()) {
     name = song;
     type = profile->levelQuitvalue;

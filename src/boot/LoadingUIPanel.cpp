@@ -75,11 +75,19 @@ LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
 
   self->failNode = box(screen, "failNode");
   scrim(self->failNode);
-  Node* failCard = card(self->failNode, {.name = "FailCard", .title = "Loading failed", .size = {900, 520}});
-  label(failCard, {.name = "Message", .text = "The song could not be loaded. Check your connection and try again.",
-                   .fontSize = type::Body, .color = Palette::textSecondary, .pos = {0, 20}, .size = {780, 160}});
-  button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Play, .anchor = Anchor::Bottom,
-                    .pos = {0, 60}, .onClick = [self] { self->FailClick(); }});
+  Node* failCard = card(self->failNode, {.name = "FailCard", .title = "Loading failed", .size = {900, 640}});
+  self->failTitle = failCard->find("Title")->getComponent<Text>();
+  self->failMessage = label(failCard, {.name = "Message", .fontSize = type::Label, .color = Palette::textSecondary,
+                                       .pos = {0, 40}, .size = {800, 300}});
+  self->retryButton = button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Replay,
+                                        .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+                                        .onClick = [self] { self->FailClick(); }});
+  self->homeButton = button(failCard, {.name = "HomeButton", .text = "Home", .icon = Icon::Home,
+                                       .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+                                       .onClick = [self] { self->HomeClick(); }});
+  self->quitButton = button(failCard, {.name = "QuitButton", .text = "Quit", .style = ButtonStyle::Secondary,
+                                       .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+                                       .onClick = [self] { self->QuitClick(); }});
 
   self->failNode->setActive(false);
   self->goTips->setActive(false);
@@ -128,6 +136,7 @@ void LoadingUIPanel::Hide(bool isInitGame, bool hidebannder) {
   screen_->setActive(false);
   failNode->setActive(false);
   failClickEvent = nullptr;
+  homeClickEvent = nullptr;
   endTime = Time::unscaledTime();
   AnalyticsUtility::Track_Loading(static_cast<float>(secondsRoundedUp(endTime - startTime)),
                                   isInitGame ? "Login" : "LevelIn");
@@ -141,17 +150,61 @@ void LoadingUIPanel::Progress(float p) {
   progressText->text = std::to_string(Percent(p)) + "%";
 }
 
-void LoadingUIPanel::ShowFailed(std::function<void()> onFailed) {
-  failNode->setActive(true);
+std::string LoadingUIPanel::FailureTitle(const SongLoadFailure& failure) {
+  return failure.cause == SongLoadFailure::Cause::Connection ? "Loading failed" : "Song unavailable";
+}
+
+std::string LoadingUIPanel::FailureMessage(const SongLoadFailure& failure) {
+  using Cause = SongLoadFailure::Cause;
+  const std::string song = "\u201C" + failure.song + "\u201D";
+  const std::string fallback = "\u201C" + failure.fallback + "\u201D";
+  switch (failure.cause) {
+    case Cause::Connection:
+      return song + " could not be downloaded. Check your connection and try again" +
+             (failure.fallback.empty() ? std::string(".") : ", or go home and play " + fallback + " for now.");
+    case Cause::Missing:
+    case Cause::Damaged: {
+      std::string s = failure.cause == Cause::Missing
+                          ? song + " is not among the songs on this device, so it cannot be played."
+                          : "The files of " + song + " on this device are damaged, so it cannot be played.";
+      if (failure.fallback.empty())
+        return s + " No other song can be played either: reinstalling the game repairs its songs.";
+      return s + " It is set aside for now: go home to play " + fallback + ".";
+    }
+  }
+  return {};
+}
+
+void LoadingUIPanel::ShowFailed(const SongLoadFailure& failure, std::function<void()> onFailed,
+                                std::function<void()> onHome) {
+  failTitle->text = FailureTitle(failure);
+  failMessage->text = FailureMessage(failure);
   failClickEvent = std::move(onFailed);
+  homeClickEvent = std::move(onHome);
+  const bool retry = static_cast<bool>(failClickEvent), home = static_cast<bool>(homeClickEvent);
+  retryButton->node()->setActive(retry);
+  homeButton->node()->setActive(home);
+  quitButton->node()->setActive(!retry && !home);
+  // Side by side when both are offered, the retry first.
+  retryButton->node()->rectTransform()->anchoredPosition = {home ? -210.f : 0.f, 60};
+  homeButton->node()->rectTransform()->anchoredPosition = {retry ? 210.f : 0.f, 60};
+  failNode->setActive(true);
 }
 
 void LoadingUIPanel::FailClick() {
   failNode->setActive(false);
-  // The retry may show the failure again and install a new action; run a copy.
+  // The action may show the failure again and install new ones; run a copy.
   auto retry = failClickEvent;
   if (retry) retry();
 }
+
+void LoadingUIPanel::HomeClick() {
+  failNode->setActive(false);
+  auto home = homeClickEvent;
+  if (home) home();
+}
+
+void LoadingUIPanel::QuitClick() { Engine::current().requestQuit(); }
 
 void LoadingUIPanel::StartWaiting() { startWaitingTime = Time::unscaledTime(); }
 

@@ -31,16 +31,30 @@ void DataCfg::Init() {
   ConfigLoader::Load(kLevelTable, [](const TextAsset* asset) { OnLevelTableLoaded(asset ? asset->text : std::string_view()); });
 }
 
-void DataCfg::OnLevelTableLoaded(std::string_view text) {
+namespace {
+
+// The songs of `text` that can be used, or why there are none: a table that parses but leaves
+// no song to play would strand the game as surely as one that does not parse.
+Result<SongTable> usableSongs(std::string_view text) {
   auto table = parseSongTable(text);
+  if (!table) return table;
+  dropUnsafeSongs(*table);
+  for (const auto& [id, row] : *table)
+    if (!row.disable) return table;
+  return Result<SongTable>::failure("song table: no song in it can be played");
+}
+
+}  // namespace
+
+void DataCfg::OnLevelTableLoaded(std::string_view text) {
+  auto table = usableSongs(text);
   if (!table) {
-    log::error("song table: ", table.error(), "; using the built-in copy");
+    log::error(table.error(), "; using the built-in copy");
     auto builtin = ConfigLoader::Builtin(kLevelTable);
-    table = builtin ? parseSongTable(builtin->text) : Result<SongTable>::failure("no built-in copy");
+    table = builtin ? usableSongs(builtin->text) : Result<SongTable>::failure("no built-in copy");
     if (!table) log::error("song table: the built-in copy failed too: ", table.error());
   }
   datatable_levels = table ? std::move(*table) : SongTable{};
-  dropUnsafeSongs(datatable_levels);
   flags[kLevelTable] = true;
 }
 

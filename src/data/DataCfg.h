@@ -23,9 +23,10 @@ class DataCfg {
   }
   // Registers "datatable_level" and loads it through ConfigLoader (catalogue, else built-in).
   static void Init();
-  // Fills the song table from its JSON text and marks it loaded. A text that does not parse
-  // is replaced by the built-in copy (with the reason logged); songs whose musicPath or
-  // headSprite is not a plain file name are refused and logged.
+  // Fills the song table from its JSON text and marks it loaded. Songs whose musicPath or
+  // headSprite is not a plain file name are refused and logged, as are the records
+  // parseSongTable refuses. A text that does not parse, or leaves no song that is not
+  // disabled, is replaced by the built-in copy (with the reason logged).
   static void OnLevelTableLoaded(std::string_view text);
   // Empties everything (tests, a fresh start).
   static void Reset() {

@@ -1,6 +1,9 @@
 #include "data/datatable_level.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -8,40 +11,89 @@
 namespace rb {
 namespace {
 
-datatable_level parseRecord(const Json& j) {
+// Reads a record's members. A number its field cannot hold (a conversion the language leaves
+// undefined) refuses the record; any other mistake keeps the field's zero value.
+class RecordReader {
+ public:
+  explicit RecordReader(const Json& j) : j_(j) {}
+
+  int Int(const char* key) {
+    const Json* m = json::member(j_, key);
+    if (!m || !m->is_number()) return 0;
+    if (m->is_number_unsigned()) {
+      const uint64_t v = m->get<uint64_t>();
+      if (v <= uint64_t(std::numeric_limits<int>::max())) return int(v);
+    } else if (m->is_number_integer()) {
+      const int64_t v = m->get<int64_t>();
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+    } else {
+      const double v = m->get<double>();
+      if (v > double(std::numeric_limits<int>::min()) - 1 && v < double(std::numeric_limits<int>::max()) + 1) return int(v);
+    }
+    Refuse(key, *m);
+    return 0;
+  }
+
+  float Float(const char* key, const Json* m) {
+    if (!m || !m->is_number()) return 0;
+    const double v = m->get<double>();
+    if (std::isfinite(v) && std::abs(v) <= double(std::numeric_limits<float>::max())) return float(v);
+    Refuse(key, *m);
+    return 0;
+  }
+  float Float(const char* key) { return Float(key, json::member(j_, key)); }
+
+  // Why the record is refused; empty when it is fine.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  void Refuse(const char* key, const Json& value) {
+    if (problem_.empty()) problem_ = std::string(key) + " " + value.dump() + " is out of range";
+  }
+  const Json& j_;
+  std::string problem_;
+};
+
+datatable_level parseRecord(const Json& j, std::string& problem) {
+  RecordReader in(j);
   datatable_level r;
-  r.id = json::getInt(j, "id");
-  r.group = json::getInt(j, "group");
+  r.id = in.Int("id");
+  r.group = in.Int("group");
   r.musicName = json::getString(j, "musicName");
   r.artName = json::getString(j, "artName");
   r.musicPath = json::getString(j, "musicPath");
   r.headSprite = json::getString(j, "headSprite");
   r.scene = json::getString(j, "scene");
-  r.baseSpeed = json::getFloat(j, "baseSpeed");
-  r.difficultyType = json::getInt(j, "difficultyType");
-  r.gold = json::getInt(j, "gold");
-  r.ad = json::getInt(j, "ad");
-  r.musicUnlockType = json::getInt(j, "musicUnlockType");
+  r.baseSpeed = in.Float("baseSpeed");
+  r.difficultyType = in.Int("difficultyType");
+  r.gold = in.Int("gold");
+  r.ad = in.Int("ad");
+  r.musicUnlockType = in.Int("musicUnlockType");
   r.leadInTimeDisable = json::getBool(j, "leadInTimeDisable");
   r.builtin = json::getBool(j, "builtin");
   r.disable = json::getBool(j, "disable");
-  r.labelType = json::getInt(j, "labelType");
-  r.musicType = json::getInt(j, "musicType");
-  r.newSortId = json::getInt(j, "newSortId");
-  r.endOrder = json::getInt(j, "endOrder");
+  r.labelType = in.Int("labelType");
+  r.musicType = in.Int("musicType");
+  r.newSortId = in.Int("newSortId");
+  r.endOrder = in.Int("endOrder");
   if (const Json* a = json::member(j, "speedAdd"); a && a->is_array())
     for (const Json& v : *a)
-      if (v.is_number()) r.speedAdd.push_back(v.get<float>());
+      if (v.is_number()) r.speedAdd.push_back(in.Float("speedAdd", &v));
+  problem = in.problem();
   return r;
 }
 
 }  // namespace
 
-Result<SongTable> parseSongTable(std::string_view text) {
+Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused) {
   auto doc = parseJson(text);
   if (!doc) return Result<SongTable>::failure("song table: " + doc.error());
   if (!doc->is_object()) return Result<SongTable>::failure("song table: the root is not an object");
   SongTable table;
+  auto refuse = [&](const std::string& why) {
+    log::error("song table: ", why);
+    if (refused) refused->push_back(why);
+  };
   for (auto it = doc->begin(); it != doc->end(); ++it) {
     const std::string& key = it.key();
     int id = 0;
@@ -54,7 +106,15 @@ Result<SongTable> parseSongTable(std::string_view text) {
       log::warn("song table: skipped song ", key, " (not a record)");
       continue;
     }
-    table[id] = parseRecord(it.value());
+    std::string problem;
+    datatable_level record = parseRecord(it.value(), problem);
+    // Every other part of the game finds a song by its id as well as by its key.
+    if (problem.empty() && record.id != id) problem = "its id " + std::to_string(record.id) + " differs from its key";
+    if (!problem.empty()) {
+      refuse("refused song " + key + " (\"" + record.musicPath + "\"): " + problem);
+      continue;
+    }
+    table[id] = std::move(record);
   }
   return table;
 }

@@ -47,7 +47,9 @@ struct datatable_level {
 using SongTable = std::map<int, datatable_level>;
 
 // Parses the song table. Records whose key is not a decimal integer are skipped with a
-// logged reason; a text that is not a JSON object is an error.
-Result<SongTable> parseSongTable(std::string_view text);
+// logged reason; a text that is not a JSON object is an error. A record whose id differs from
+// its key, or with a number its field cannot hold, is refused: logged by key and musicPath and,
+// with `refused`, described there; the other records are kept.
+Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused = nullptr);
 
 }  // namespace rb

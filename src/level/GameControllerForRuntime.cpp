@@ -7,6 +7,7 @@
 
 #include "analytics/AnalyticsUtility.h"
 #include "data/AssetUtility.h"
+#include "data/ResourceUpdateReporter.h"
 #include "data/bd_const.h"
 #include "level/AudioUtility.h"
 #include "level/Ball.h"
@@ -103,15 +104,23 @@ void GameControllerForRuntime::Initialize() {
 }
 
 void GameControllerForRuntime::TryLoadMusic() {
+  using Cause = SongLoadFailure::Cause;
+  using Reports = ResourceUpdateReporter;
   IsLoadingSong = true;
   lp::CurrentSong(musicInfo);
+  // Automation asked for a song the table does not offer: the profile's check put the guide
+  // song in its place, which is not the run that was asked for.
+  if (!reportSong.empty() && musicInfo.musicPath != reportSong) {
+    LoadFailed(Cause::Missing, "no song \"" + reportSong + "\" that can be played in the song table");
+    return;
+  }
   if (!AssetUtility::IsSafeName(musicInfo.musicPath) || musicInfo.musicPath.empty()) {
-    LoadFailed("the current song has no usable name");
+    LoadFailed(Cause::Missing, "the current song has no usable name");
     return;
   }
   AssetCatalogue* cat = AssetCatalogue::Instance;
   if (!cat) {
-    LoadFailed("no content catalogue");
+    LoadFailed(Cause::Missing, "no content catalogue");
     return;
   }
   const std::string key = AssetUtility::GetLevelMusicPath(musicInfo.musicPath);
@@ -123,23 +132,30 @@ void GameControllerForRuntime::TryLoadMusic() {
   // The routine's own state lives beside it (the scheduler may hold copies of the function).
   struct LoadState {
     int64_t needed = 0;
+    bool listed = true;  // the catalogue knows the song's key
     float shown = 0.5f;
     bool requested = false;
     double finishAt = -1;
   };
   auto st = std::make_shared<LoadState>();
+  // A failed load: a download that broke may mend, a file on the device does not.
+  auto causeOf = [st](const AssetFailure& f) {
+    if (f.fromWeb) return Cause::Connection;
+    return st->listed ? Cause::Damaged : Cause::Missing;
+  };
   loadTask_.cancel();
   loadTask_ = Engine::current().scheduler().everyFrame(
-      this, [this, cat, key, name, sizeHandle, st] {
+      this, [this, cat, key, name, sizeHandle, st, causeOf] {
         int64_t& needed = st->needed;
         float& shown = st->shown;
         bool& requested = st->requested;
         double& finishAt = st->finishAt;
         if (!requested) {
           if (!sizeHandle->isDone()) return true;
+          st->listed = sizeHandle->status() == AssetStatus::Succeeded;
           if (const int64_t* n = sizeHandle->result(); n && *n > 0) {
             needed = *n;
-            AnalyticsUtility::Track_Resource_Update(1, 4, name, *n);
+            Reports::Report(Reports::Start, Reports::BeatTrack, name, *n);
           }
           cat->release(*sizeHandle);
           opHandle = cat->loadBeatTrack(key);
@@ -152,8 +168,9 @@ void GameControllerForRuntime::TryLoadMusic() {
           return true;
         }
         if (opHandle.status() != AssetStatus::Succeeded) {
-          if (needed > 0) AnalyticsUtility::Track_Resource_Update(3, 4, name, needed);
-          LoadFailed(opHandle.failure().describe());
+          const AssetFailure failure = opHandle.failure();
+          if (needed > 0) Reports::Report(Reports::Failed, Reports::BeatTrack, name, needed, &failure);
+          LoadFailed(causeOf(failure), failure.describe());
           return false;
         }
         if (!audioHandle.valid()) {
@@ -163,44 +180,75 @@ void GameControllerForRuntime::TryLoadMusic() {
           return true;
         }
         if (!audioHandle.isDone()) return true;
+        if (audioHandle.status() != AssetStatus::Succeeded) {
+          // A rhythm level without its music cannot be played.
+          const AssetFailure failure = audioHandle.failure();
+          LoadFailed(causeOf(failure), "its music: " + failure.describe());
+          return false;
+        }
         if (finishAt < 0) {
-          if (needed > 0) AnalyticsUtility::Track_Resource_Update(2, 4, name, needed);
+          if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
           if (LevelBoot::Instance) LevelBoot::Instance->LoadingProgress(1);
           finishAt = Time::unscaledTime() + 0.1;
           return true;
         }
         if (Time::unscaledTime() < finishAt) return true;
-        AudioClipPtr clip;
-        if (const AudioClipPtr* c = audioHandle.result()) clip = *c;
-        else log::warn("level: the music of ", name, " did not load (", audioHandle.failure().describe(), "); playing silent");
-        LoadFinish(*opHandle.result(), clip);
+        LoadFinish(*opHandle.result(), *audioHandle.result());
         return false;
       });
 }
 
-void GameControllerForRuntime::LoadFailed(const std::string& why) {
-  log::error("level: the song ", musicInfo.musicPath, " cannot be loaded: ", why);
+void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const std::string& why) {
+  const std::string song = musicInfo.musicPath.empty() ? reportSong : musicInfo.musicPath;
+  log::error("level: the song ", song, " cannot be loaded: ", why);
+  if (!reportPath.empty()) {
+    // An automated run has nobody to press a button: it ends here, saying why.
+    outcome = "refused";
+    refusal_ = why;
+    reportRefused = true;
+    if (Status s = WriteRunReport(reportPath); !s) log::error("level report: ", s.error());
+    IsLoadingSong = false;
+    return;
+  }
   if (!LevelBoot::Instance) {
     IsLoadingSong = false;
     return;
   }
-  // The loading screen outlives the level: its retry must find the level still there.
+  // A song whose files on this device are bad would fail again at once: it is kept out of
+  // the way for the rest of the session, and the way out never leads back to it.
+  if (cause != SongLoadFailure::Cause::Connection) lp::SetSongAside(song);
+  const std::string fallback = lp::SongAfterLoadFailure(song);
+  SongLoadFailure failure{.cause = cause,
+                          .song = lp::SongTitle(song),
+                          .fallback = fallback.empty() ? std::string() : lp::SongTitle(fallback)};
+  // The loading screen outlives the level: its actions must find the level still there.
   Ref<GameControllerForRuntime> self(this);
-  LevelBoot::Instance->LoadingShowFailed([self] {
-    GameControllerForRuntime* c = self.get();
-    if (!c) return;
-    c->IsLoadingSong = false;
-    lp::FallBackToLastSong();
-    c->GoNextLevel();
-  });
+  std::function<void()> retry, leave;
+  if (cause == SongLoadFailure::Cause::Connection) {
+    retry = [self] {
+      GameControllerForRuntime* c = self.get();
+      if (!c) return;
+      c->IsLoadingSong = false;
+      c->GoNextLevel();
+    };
+  }
+  if (!fallback.empty()) {
+    leave = [self, fallback] {
+      GameControllerForRuntime* c = self.get();
+      if (!c) return;
+      c->IsLoadingSong = false;
+      lp::GoOnAfterLoadFailure(fallback);
+      c->GoNextLevel();
+    };
+  }
+  LevelBoot::Instance->LoadingShowFailed(failure, std::move(retry), std::move(leave));
 }
 
 void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track, AudioClipPtr clip) {
   if (!track) {
-    LoadFailed("empty beat track");
+    LoadFailed(SongLoadFailure::Cause::Damaged, "empty beat track");
     return;
   }
-  lp::SetLastLoadedSong(musicInfo.musicPath);
   if (!uiRootUIPanel && uiRootNode) {
     uiRootUIPanel = InternalUIRootUIPanel::Create(uiRootNode);
     uiRootUIPanel->Init(this);
@@ -756,8 +804,9 @@ bool GameControllerForRuntime::IsGuideSongUnfinished() const {
 Json GameControllerForRuntime::RunReport() const {
   const GameData& d = currentGameData;
   Json j;
-  j["song"] = musicInfo.musicPath;
+  j["song"] = outcome == "refused" && !reportSong.empty() ? reportSong : musicInfo.musicPath;
   j["outcome"] = outcome;
+  if (!refusal_.empty()) j["reason"] = refusal_;
   j["endless"] = IfiniteMode;
   j["stars"] = lp::StarsForProgress(IfiniteMode ? 1.f : d.Progress) + 3 * std::min(d.IfiniteCount, 2);
   j["gameData"] = {{"MaxScoreNoConver", d.MaxScoreNoConver}, {"Score", d.Score},

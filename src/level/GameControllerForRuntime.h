@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/BaseDotController.h"
+#include "level/LevelServices.h"
 #include "level/LevelStage.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "platform/audio/AudioSource.h"
@@ -43,6 +44,10 @@ class GameControllerForRuntime : public BaseDotController {
   static inline std::string reportPath;
   static inline bool autoStartRun = false;
   static inline bool autoEndless = false;
+  // The song automation asked for (--song), so a run of another one is refused; and whether
+  // the reported run was refused (its song cannot be loaded: the report says why).
+  static inline std::string reportSong;
+  static inline bool reportRefused = false;
   // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
   // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
   // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
@@ -147,7 +152,8 @@ class GameControllerForRuntime : public BaseDotController {
   bool autoPlay = false;
   // The song's music started in this loop (a resume before then would start it early).
   bool musicStarted = false;
-  // How the run ended: "running", "finished" or "died".
+  // How the run ended: "running", "finished", "died", or "refused" when its song cannot be
+  // loaded.
   std::string outcome = "running";
   std::vector<LevelDeathRecord> deaths;
   std::vector<float> frameTimes;  // seconds of each running frame
@@ -157,7 +163,8 @@ class GameControllerForRuntime : public BaseDotController {
   std::vector<double> musicDrift;
 
  private:
-  void LoadFailed(const std::string& why);
+  std::string refusal_;  // why the song of a refused run cannot be loaded
+  void LoadFailed(SongLoadFailure::Cause cause, const std::string& why);
   void InitData();
   void ApplyProfileTuning();
   void CheckEndless();

@@ -7,7 +7,6 @@
 namespace rb::level_profile {
 
 namespace {
-constexpr const char* kLastLevelKey = "Last_Level_RUNTIME";
 GameCacheData* P() { return GameCacheData::Instance; }
 }  // namespace
 
@@ -37,17 +36,24 @@ bool CurrentSong(datatable_level& out) {
   return true;
 }
 
-std::string LastLoadedSong() { return P() ? P()->Store().getString(kLastLevelKey, "") : std::string(); }
-void SetLastLoadedSong(const std::string& musicPath) {
-  if (P()) P()->Store().setString(kLastLevelKey, musicPath);
+std::string SongAfterLoadFailure(const std::string& failed) {
+  return P() ? P()->SongAfterLoadFailure(failed) : std::string();
 }
 
-void FallBackToLastSong() {
+void GoOnAfterLoadFailure(const std::string& musicPath) {
   GameCacheData* p = P();
   if (!p) return;
-  const std::string last = LastLoadedSong();
-  p->SetNextMusicInfo(last.empty() ? p->GuideMusicName : last);
+  p->SetNextMusicInfo(musicPath);
   if (p->ChallengeLevelPattern() == 1) p->SetChallengeLevelPattern(0);
+}
+
+void SetSongAside(const std::string& musicPath) {
+  if (P()) P()->SetSongAside(musicPath);
+}
+
+std::string SongTitle(const std::string& musicPath) {
+  const datatable_level* row = P() ? P()->GetMusicInfoItem(musicPath) : nullptr;
+  return row && !row->musicName.empty() ? row->musicName : musicPath;
 }
 
 std::string GuideMusicName() { return P() ? P()->GuideMusicName : std::string(); }

@@ -21,10 +21,14 @@ bool SoundOff();      // SetVoice != 0
 int SoundSwitch();    // 1 with sound on, else 0
 // The current song's record; false when there is none.
 bool CurrentSong(datatable_level& out);
-std::string LastLoadedSong();
-void SetLastLoadedSong(const std::string& musicPath);
-// The load-failure retry: the next song is the last one that loaded, else the tutorial song.
-void FallBackToLastSong();
+// After `failed` could not be loaded: the song to go on with (empty when none is left), and
+// going on with it (it becomes the current song; a challenge in progress is given up).
+std::string SongAfterLoadFailure(const std::string& failed);
+void GoOnAfterLoadFailure(const std::string& musicPath);
+// A song that cannot be loaded on this device is kept out of the way for the session.
+void SetSongAside(const std::string& musicPath);
+// The song's title as the player knows it (its musicPath when the table has none).
+std::string SongTitle(const std::string& musicPath);
 std::string GuideMusicName();
 void SetNextOrdinaryMusic(const std::string& musicPath);
 void StampLevelIn();

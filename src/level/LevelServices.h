@@ -13,6 +13,18 @@
 
 namespace rb {
 
+// Why the current song could not be loaded, as the loading screen tells the player.
+struct SongLoadFailure {
+  enum class Cause {
+    Connection,  // its download failed: trying again may work
+    Missing,     // the game's content on this device has no such song
+    Damaged,     // its files on this device fail their check or cannot be read
+  };
+  Cause cause = Cause::Damaged;
+  std::string song;      // the failed song's title
+  std::string fallback;  // the title of the song the way out goes on with; empty when none is left
+};
+
 class LevelBoot {
  public:
   static inline LevelBoot* Instance = nullptr;
@@ -36,8 +48,11 @@ class LevelBoot {
   virtual void LoadingShow() {}
   virtual void LoadingProgress(float /*fraction*/) {}
   virtual void LoadingHide(bool /*hideBanner*/) {}
-  // The failure node with its retry action.
-  virtual void LoadingShowFailed(std::function<void()> /*retry*/) {}
+  // The failure card. `retry` loads the same song again and is only given for a fault that
+  // trying again can mend; `leave` goes on with the fallback song and is empty when no song is
+  // left to go on with.
+  virtual void LoadingShowFailed(const SongLoadFailure& /*failure*/, std::function<void()> /*retry*/,
+                                 std::function<void()> /*leave*/) {}
   // The wait for an app-open advert: started, then ended (timedOut after the full 5 s).
   virtual void LoadingWaitingStart() {}
   virtual void LoadingWaiting(bool /*timedOut*/, float /*seconds*/) {}

@@ -156,6 +156,11 @@ std::string GameCacheData::PlayerPlayMusicID() {
   return MusicInfoHandle(store_->getString("PlayerPlayMusicID_", GuideMusicName));
 }
 
+std::string GameCacheData::KnownPlayMusicID() {
+  if (allMusicInfoDic.empty()) return store_->getString("PlayerPlayMusicID_", "");
+  return PlayerPlayMusicID();
+}
+
 std::string GameCacheData::LatelyLevelId() {
   std::string v = store_->getString("LatelyLevelId_", "null");
   return v == "null" ? PlayerPlayMusicID() : v;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -169,6 +170,10 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
 
   // The current song, passed through the disabled-song check.
   std::string PlayerPlayMusicID();
+  // The current song as far as the profile knows it yet, for reports. Until the song table is
+  // in (start-up), that is only a song an earlier launch stored: the guide song is not known
+  // before the tuning names it. Empty when there is none yet.
+  std::string KnownPlayMusicID();
   void SetPlayerPlayMusicID(std::string_view id) { store_->setString("PlayerPlayMusicID_", id); }
 
   // 1 when sound is on, else 0: the screens' volume.
@@ -245,6 +250,17 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   const datatable_level* GetIntermalStartActivitesMusicInfo() { return GetActivitesMusicInfo(); }
   std::pair<const datatable_level*, bool> GetRandomNotUnlockedMusic();
   const datatable_level* GetChallengeLevel();
+
+  // Songs that failed to load for good (their files on this device are damaged or missing)
+  // are set aside for the session: no fallback and no next-song choice leads back to them.
+  void SetSongAside(std::string_view musicPath) { songsSetAside_.emplace(musicPath); }
+  bool IsSongAside(std::string_view musicPath) const { return songsSetAside_.count(std::string(musicPath)) > 0; }
+  // The song to go on with after `failed` could not be loaded: the one stored under
+  // "Last_Level_RUNTIME" (the game never writes it; an older build's profile may hold it), else
+  // the guide song, else the first free ordinary song of the catalogue, else its first song.
+  // Never `failed`, a song set aside or a song the table does not offer; empty when no song is
+  // left.
+  std::string SongAfterLoadFailure(std::string_view failed);
 
   void SetPlayMusic(std::string_view nameId);
   void SetNextMusicInfo(std::string_view name);
@@ -364,6 +380,7 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   std::string keyScratch_;  // reused to build full keys without an allocation per read
 
   std::unordered_map<std::string, datatable_level> allMusicInfoDic;
+  std::set<std::string> songsSetAside_;
   MusicGroups musicInfoDic;
   std::vector<datatable_level> allMusicInfoItmes;
   // Name → index into Roles; the first record of a name counts.

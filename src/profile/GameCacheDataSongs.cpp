@@ -146,10 +146,28 @@ void GameCacheData::SetNextMusicInfo(std::string_view name) {
   SetPlayerPlayMusicID(name.empty() ? std::string_view(nextPlayMusicInfoItemID) : name);
 }
 
+std::string GameCacheData::SongAfterLoadFailure(std::string_view failed) {
+  auto usable = [&](std::string_view name) {
+    if (name.empty() || name == failed || IsSongAside(name)) return false;
+    auto it = allMusicInfoDic.find(std::string(name));
+    return it != allMusicInfoDic.end() && !it->second.disable;
+  };
+  if (const std::string last = store_->getString("Last_Level_RUNTIME", ""); usable(last)) return last;
+  if (usable(GuideMusicName)) return GuideMusicName;
+  // A song the player may play at once comes before one still to be bought or unlocked.
+  for (const datatable_level& row : allMusicInfoItmes)
+    if (usable(row.musicPath) && row.isOrdinary() && row.gold == 0 &&
+        (row.musicUnlockType == static_cast<int>(MusicUnlockType::None) || GetMusicUnlock(row.musicPath) == 1))
+      return row.musicPath;
+  for (const datatable_level& row : allMusicInfoItmes)
+    if (usable(row.musicPath)) return row.musicPath;
+  return {};
+}
+
 void GameCacheData::NextMusicInfo() {
   std::vector<std::string> R;
   for (const datatable_level& row : allMusicInfoItmes)
-    if (!row.disable && row.id <= 899 && row.gold == 0) R.push_back(row.musicPath);
+    if (!row.disable && row.id <= 899 && row.gold == 0 && !IsSongAside(row.musicPath)) R.push_back(row.musicPath);
 
   const std::string current = PlayerPlayMusicID();
   const datatable_level* cur = GetMusicInfoItem(current);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -67,20 +70,67 @@ TEST_F(LoadingFixture, FirstTwoShowsUseTheNormalLookThenTips) {
   EXPECT_TRUE(panel->goNormal->activeSelf());
 }
 
-TEST_F(LoadingFixture, FailureNodeRetriesOnceAndClearsOnHide) {
-  panel->Show(false);
-  int retries = 0;
-  panel->ShowFailed([&] { ++retries; });
-  EXPECT_TRUE(panel->failNode->activeSelf());
-  panel->FailClick();
-  EXPECT_EQ(retries, 1);
-  EXPECT_FALSE(panel->failNode->activeSelf());
-  panel->ShowFailed([&] { ++retries; });
-  panel->Hide(false, true);
-  EXPECT_FALSE(panel->failNode->activeSelf());
-  EXPECT_FALSE(panel->failClickEvent);
-  panel->FailClick();
-  EXPECT_EQ(retries, 1);
+TEST_F(LoadingFixture, FailureCardSaysWhatFailedAndOffersOnlyWhatCanMendIt) {
+  using Cause = SongLoadFailure::Cause;
+  struct Case {
+    const char* what;
+    SongLoadFailure failure;
+    bool retry, home;  // the actions the level hands over
+    const char* title;
+    std::vector<std::string> says, never;
+  };
+  const Case cases[] = {
+      {"a broken download", {Cause::Connection, "Neon Causeway", "Morning Lanterns"}, true, true,
+       "Loading failed", {"Neon Causeway", "could not be downloaded", "Check your connection", "Morning Lanterns"},
+       {"set aside"}},
+      {"a damaged file", {Cause::Damaged, "Neon Causeway", "Morning Lanterns"}, false, true,
+       "Song unavailable", {"Neon Causeway", "damaged", "set aside", "Morning Lanterns"}, {"connection"}},
+      {"a song the device lacks", {Cause::Missing, "Neon Causeway", "Morning Lanterns"}, false, true,
+       "Song unavailable", {"not among the songs on this device", "Morning Lanterns"}, {"connection"}},
+      {"nothing left to play", {Cause::Damaged, "Neon Causeway", ""}, false, false, "Song unavailable",
+       {"No other song can be played", "reinstalling"}, {"connection"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->Show(false);
+    int retries = 0, homes = 0;
+    std::function<void()> retry, home;
+    if (c.retry) retry = [&] { ++retries; };
+    if (c.home) home = [&] { ++homes; };
+    panel->ShowFailed(c.failure, retry, home);
+    ASSERT_TRUE(panel->failNode->activeSelf());
+    EXPECT_EQ(panel->failTitle->text, c.title);
+    const std::string& text = panel->failMessage->text;
+    for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text;
+    for (const std::string& part : c.never) EXPECT_EQ(text.find(part), std::string::npos) << text;
+    EXPECT_EQ(panel->retryButton->node()->activeSelf(), c.retry);
+    EXPECT_EQ(panel->homeButton->node()->activeSelf(), c.home);
+    EXPECT_EQ(panel->quitButton->node()->activeSelf(), !c.retry && !c.home);
+    if (c.retry) {
+      panel->FailClick();
+      EXPECT_EQ(retries, 1);
+      EXPECT_FALSE(panel->failNode->activeSelf());
+      panel->ShowFailed(c.failure, retry, home);
+    }
+    if (c.home) {
+      panel->HomeClick();
+      EXPECT_EQ(homes, 1);
+      EXPECT_EQ(retries, c.retry ? 1 : 0);
+      EXPECT_FALSE(panel->failNode->activeSelf());
+    }
+    if (!c.retry && !c.home) {
+      panel->QuitClick();
+      EXPECT_TRUE(engine.quitRequested());
+    }
+    // Hiding the screen drops the actions: a late press does nothing.
+    panel->ShowFailed(c.failure, retry, home);
+    panel->Hide(false, true);
+    EXPECT_FALSE(panel->failNode->activeSelf());
+    panel->FailClick();
+    panel->HomeClick();
+    EXPECT_EQ(retries, c.retry ? 1 : 0);
+    EXPECT_EQ(homes, c.home ? 1 : 0);
+  }
 }
 
 TEST_F(LoadingFixture, AdvertOverlaySpinsAFixedStepPerFrame) {

@@ -3,6 +3,8 @@
 // copies themselves, and the catalogue manager's start-up and update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/AAManager.h"
 #include "data/AssetUtility.h"
 #include "data/BuiltinResources.h"
@@ -189,6 +191,10 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
   const Case cases[] = {
       {"not JSON", "{\"1\": ", "{\"SlideSpeed\": "},
       {"not an object", "[1, 2, 3]", "42"},
+      // Tables that parse but leave nothing to play.
+      {"no songs", "{}", "42"},
+      {"only refused or withdrawn songs",
+       R"({"1": {"id": 2, "musicPath": "Wrong"}, "3": {"id": 3, "musicPath": "Gone", "disable": true}})", "42"},
   };
   auto builtinSongs = parseSongTable(*BuiltinResources::Text("Json/datatable_level"));
   ASSERT_TRUE(builtinSongs.ok());
@@ -208,6 +214,47 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
     EXPECT_EQ(DataCfg::datatable_levels.size(), builtinSongs->size()) << k.what;
     ASSERT_TRUE(bd_const::hasInit) << k.what;
     EXPECT_GT(bd_const::SlideSpeed, 0.f) << k.what;
+  }
+}
+
+TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAreRefusedByName) {
+  log::setQuiet(true);
+  const std::string text = R"({
+    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 3.4e38, "newSortId": 7.9},
+    "2": {"id": 3, "musicPath": "WrongId"},
+    "4": {"musicPath": "NoId"},
+    "5": {"id": 5, "musicPath": "HugeGold", "gold": 2147483648},
+    "6": {"id": 6, "musicPath": "HugeNegative", "group": -2147483649},
+    "7": {"id": 7, "musicPath": "HugeUnsigned", "ad": 18446744073709551615},
+    "8": {"id": 8, "musicPath": "HugeFraction", "difficultyType": 1e20},
+    "9": {"id": 9, "musicPath": "HugeSpeed", "baseSpeed": 1e300},
+    "10": {"id": 10, "musicPath": "HugeIncrement", "speedAdd": [0, 0.1, -1e39]},
+    "11": {"id": 11.0, "musicPath": "AlsoKept"}
+  })";
+  std::vector<std::string> refused;
+  auto table = parseSongTable(text, &refused);
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok()) << table.error();
+  std::vector<int> kept;
+  for (const auto& [id, row] : *table) kept.push_back(id);
+  EXPECT_EQ(kept, (std::vector<int>{1, 11}));
+  const datatable_level& first = table->at(1);
+  EXPECT_EQ(first.gold, -2147483647 - 1);
+  EXPECT_FLOAT_EQ(first.baseSpeed, 3.4e38f);
+  EXPECT_EQ(first.newSortId, 7);
+  // Each refusal names the record by its key and musicPath and says what is wrong with it.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id 0 differs from its key"},
+      {"5 (\"HugeGold\")", "gold"},           {"6 (\"HugeNegative\")", "group"},
+      {"7 (\"HugeUnsigned\")", "ad"},         {"8 (\"HugeFraction\")", "difficultyType"},
+      {"9 (\"HugeSpeed\")", "baseSpeed"},     {"10 (\"HugeIncrement\")", "speedAdd"},
+  };
+  EXPECT_EQ(refused.size(), expected.size()) << ::testing::PrintToString(refused);
+  for (const auto& [record, why] : expected) {
+    const bool said = std::any_of(refused.begin(), refused.end(), [&](const std::string& r) {
+      return r.find("song " + record) != std::string::npos && r.find(why) != std::string::npos;
+    });
+    EXPECT_TRUE(said) << record << " / " << why << " in " << ::testing::PrintToString(refused);
   }
 }
 

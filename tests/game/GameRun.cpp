@@ -88,14 +88,46 @@ void GameRunTest::TearDown() {
   fs::remove_all(dir_, ec);
 }
 
-RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vector<std::string>& script,
-                           bool keepData, int wallSeconds) {
+namespace {
+
+// Starts the program with `argv`, its stdout and stderr into `outFile`.
+pid_t startProgram(std::vector<std::string> argv, const fs::path& outFile) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  ::execv(cargv[0], cargv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::vector<std::string> GameRunTest::ProgramArgs(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{RB_RAILBEAT, "--data-dir", dataDir().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+void GameRunTest::PrepareData(bool keepData) {
   if (!keepData || !fs::exists(dataDir())) {
     fs::remove_all(dataDir());
     fs::copy(seedDir(), dataDir(), fs::copy_options::recursive);
   }
-  std::vector<std::string> argv{RB_RAILBEAT, "--data-dir", dataDir().string()};
-  argv.insert(argv.end(), args.begin(), args.end());
+}
+
+RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vector<std::string>& script,
+                           bool keepData, int wallSeconds) {
+  PrepareData(keepData);
+  std::vector<std::string> argv = ProgramArgs(args);
   if (!script.empty()) {
     const fs::path scriptFile = file("script.txt");
     std::ofstream out(scriptFile, std::ios::trunc);
@@ -105,23 +137,8 @@ RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vect
   }
   const fs::path outFile = file("output.txt");
   RunResult r;
-  const pid_t pid = ::fork();
+  const pid_t pid = startProgram(argv, outFile);
   if (pid < 0) return r;
-  if (pid == 0) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::close(fd);
-    }
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    ::execv(cargv[0], cargv.data());
-    ::_exit(127);
-  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
   int status = 0;
   for (;;) {
@@ -140,12 +157,18 @@ RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vect
   return r;
 }
 
-UiDump GameRunTest::DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra) {
+pid_t GameRunTest::Spawn(const std::vector<std::string>& args, const std::string& outputName, bool keepData) {
+  PrepareData(keepData);
+  return startProgram(ProgramArgs(args), file(outputName));
+}
+
+UiDump GameRunTest::DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra,
+                           bool keepData) {
   const fs::path dumpFile = file("ui.json");
   fs::remove(dumpFile);
   std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--dump-ui", dumpFile.string()};
   args.insert(args.end(), extra.begin(), extra.end());
-  RunResult r = Run(args, script);
+  RunResult r = Run(args, script, keepData);
   EXPECT_EQ(r.status, 0) << r.output;
   UiDump dump;
   auto parsed = readJsonFile(dumpFile.string());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <array>
 #include <filesystem>
@@ -58,14 +59,21 @@ class GameRunTest : public ::testing::Test {
 
   fs::path dataDir() const { return dir_ / "data"; }
   fs::path file(const std::string& name) const { return dir_ / name; }
+  // What every run's data folder starts from (empty unless the test puts something there).
+  fs::path seedDir() const { return dir_ / "seed"; }
 
   // Runs the program with `args` (the data folder is added) and the script lines, if any.
   // Each run starts over a data folder as it was before the first launch (empty, or seeded),
   // unless it is to go on over what the previous run left (`keepData`).
   RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& script = {},
                 bool keepData = false, int wallSeconds = 120);
-  // Replays `script` headless to `seconds` of game time and returns the widgets then on screen.
-  UiDump DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
+  // Starts the program with `args` in the background (the data folder prepared as Run does)
+  // and returns its process id; its output goes to file(outputName). The caller reaps it.
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& outputName, bool keepData = false);
+  // Replays `script` headless to `seconds` of game time and returns the widgets then on screen
+  // (over what the previous run left with `keepData`).
+  UiDump DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra = {},
+                bool keepData = false);
 
   // Script line pressing the middle of `w` at time `t`.
   static std::string ClickLine(double t, const Widget& w);
@@ -84,7 +92,8 @@ class GameRunTest : public ::testing::Test {
   static constexpr double kGuideResultsAt = 80;
 
  private:
-  fs::path seedDir() const { return dir_ / "seed"; }
+  std::vector<std::string> ProgramArgs(const std::vector<std::string>& args) const;
+  void PrepareData(bool keepData);
   fs::path dir_;
 };
 

@@ -43,7 +43,9 @@ class RecordingBoot : public LevelBoot {
   bool IsAppOpenAvailable() const override { return adAvailable; }
   void GotoLevel() override { calls.push_back("GotoLevel"); }
   void LoadingHide(bool banner) override { calls.push_back(banner ? "Hide+banner" : "Hide"); }
-  void LoadingShowFailed(std::function<void()>) override { calls.push_back("Failed"); }
+  void LoadingShowFailed(const SongLoadFailure&, std::function<void()>, std::function<void()>) override {
+    calls.push_back("Failed");
+  }
   void LoadingWaitingStart() override { calls.push_back("WaitStart"); }
   void LoadingWaiting(bool timedOut, float s) override {
     calls.push_back(std::string(timedOut ? "Waited:" : "AdCame:") + std::to_string(int(std::lround(s))));

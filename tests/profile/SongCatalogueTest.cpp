@@ -97,6 +97,55 @@ TEST_F(ProfileSongsTest, NextSongChoices) {
   }
 }
 
+TEST_F(ProfileSongsTest, AfterALoadFailureTheWayOutNeverLeadsBackToABadSong) {
+  struct Case {
+    const char* name;
+    std::string lastLevel;  // "Last_Level_RUNTIME", as an older build may have left it
+    std::string failed;
+    std::vector<std::string> aside;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the stored last song", "R3", "R2", {}, "R3"},
+      {"no stored song: the guide song", "", "R2", {}, "R0"},
+      {"the stored song is the one that failed", "R2", "R2", {}, "R0"},
+      {"the stored song is set aside", "R3", "R2", {"R3"}, "R0"},
+      {"the stored song is withdrawn", "Gone", "R2", {}, "R0"},
+      {"the stored song is unknown", "Nowhere", "R2", {}, "R0"},
+      {"the guide song failed: the first free ordinary song", "", "R0", {"R0"}, "R1"},
+      {"only songs to buy or unlock left", "", "R0", {"R0", "R1", "R2", "R3", "R4"}, "Special"},
+      {"everything else set aside", "", "R0", {"R0", "R1", "R2", "R3", "R4", "Premium", "Special", "Activity"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.deleteAll();
+    profile = std::make_unique<GameCacheData>(store);
+    profile->Awake();
+    ProfileTuning t = *profile;
+    t.GuideMusicName = "R0";
+    profile->ApplyTuning(t);
+    useRotation();
+    datatable_level gone = song(7, "Gone");
+    gone.disable = true;
+    DataCfg::datatable_levels[7] = gone;
+    profile->InitData();
+    if (!c.lastLevel.empty()) store.setString("Last_Level_RUNTIME", c.lastLevel);
+    for (const std::string& s : c.aside) profile->SetSongAside(s);
+    EXPECT_EQ(profile->SongAfterLoadFailure(c.failed), c.expected);
+  }
+}
+
+TEST_F(ProfileSongsTest, NextSongChoiceSkipsASongSetAside) {
+  useRotation();
+  for (int i = 0; i < 5; ++i) profile->SetMusicUnlock("R" + std::to_string(i), i == 4 ? 0 : 1);
+  profile->SetPlayerPlayMusicID("R1");
+  profile->NextMusicInfo();
+  EXPECT_EQ(profile->nextPlayMusicInfoItemID, "R2");
+  profile->SetSongAside("R2");
+  profile->NextMusicInfo();
+  EXPECT_EQ(profile->nextPlayMusicInfoItemID, "R3");
+}
+
 TEST_F(ProfileSongsTest, AllRotationSongsUnlockedGivesASeededRandomOneMaybeTheCurrent) {
   useRotation();
   for (int i = 0; i < 5; ++i) profile->SetMusicUnlock("R" + std::to_string(i), 1);
