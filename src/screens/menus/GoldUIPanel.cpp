@@ -55,7 +55,7 @@ void GoldUIPanel::Init(bool isAuto) {
   if (goBG && goBG->rectTransform())
     goBG->rectTransform()->anchoredPosition = (profile && profile->isSettlement) ? Vec2{0, 190} : Vec2{0, 60};
   if (goTips) goTips->node()->setActive(false);
-  if (goldText) goldText->text = std::to_string(profile ? profile->goldUINumber : 0);
+  if (goldText) goldText->text = kit::numberText(profile ? profile->goldUINumber : 0);
 
   int n = 0;
   if (profile) {

@@ -121,7 +121,7 @@ void TokensUIPanel::NewShowHide(bool isShow) { node()->setActive(isShow); }
 
 void TokensUIPanel::CurrencyData() {
   count_.kill();
-  if (coinsText) coinsText->text = std::to_string(currentGold());
+  if (coinsText) coinsText->text = kit::numberText(currentGold());
 }
 
 void TokensUIPanel::UpDateCurrencyData() { UpDateCurrencyData(currentGold()); }
@@ -133,9 +133,9 @@ void TokensUIPanel::UpDateCurrencyData(int number) {
   Text* t = coinsText;
   count_ = tween::value(
       from, static_cast<float>(number),
-      [t](float v) { t->text = std::to_string(static_cast<long long>(std::floor(v))); },
+      [t](float v) { t->text = kit::numberText(static_cast<long long>(std::floor(v))); },
       {.duration = kCountUpSeconds, .ease = Ease::Linear, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [t, number] { t->text = std::to_string(number); }});
+       .onComplete = [t, number] { t->text = kit::numberText(number); }});
 }
 
 int TokensUIPanel::ShownGold() const { return parseShown(coinsText); }

@@ -93,7 +93,7 @@ void DeathScreen::Show(const GameData& data, int type) {
     hud->HideProgressScore();
     hud->HpHide();
   }
-  if (diamondSumText) diamondSumText->text = std::to_string(profile ? profile->PlayerDiamond() : 0);
+  if (diamondSumText) diamondSumText->text = kit::numberText(profile ? profile->PlayerDiamond() : 0);
   if (progressText) progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
 }
 

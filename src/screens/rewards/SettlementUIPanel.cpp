@@ -164,11 +164,11 @@ void SettlementUIPanel::SetScore() {
   tweener = tween::value(
       0.f, static_cast<float>(target),
       [this](float v) {
-        if (scoreText) scoreText->text = kit::CountUpNumber::format(static_cast<long long>(std::floor(v)));
+        if (scoreText) scoreText->text = kit::numberText(static_cast<long long>(std::floor(v)));
       },
       {.duration = uiSpeed, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
        .onComplete = [this, isBest, target] {
-         if (scoreText) scoreText->text = kit::CountUpNumber::format(target);
+         if (scoreText) scoreText->text = kit::numberText(target);
          if (isBest && goBest) goBest->setActive(true);
        }});
 }
@@ -200,7 +200,7 @@ void SettlementUIPanel::HeadShow() {
   if (GameCacheData* profile = rewards::Profile())
     if (const RoleAssets* role = profile->GetSelectedRoleAssets())
       if (role->RoleAttributeType == AttributeType::Gold) coinAddPercent = role->CoinPercent;
-  if (noThanksText) noThanksText->text = "No thanks, collect " + std::to_string(GoldFor(1));
+  if (noThanksText) noThanksText->text = "No thanks, collect " + kit::numberText(GoldFor(1));
   StartMarker();
   noThanksTimer_.cancel();
   if (noThanksButton) {
@@ -244,7 +244,7 @@ void SettlementUIPanel::SetMarker(float x) {
   if (rewardsImage) rewardsImage->anchoredPosition.x = x;
   multiple = MultipleAt(x);
   if (multipleText) multipleText->text = "x" + std::to_string(multiple);
-  if (playGoldText) playGoldText->text = std::to_string(GoldFor(multiple));
+  if (playGoldText) playGoldText->text = kit::numberText(GoldFor(multiple));
 }
 
 float SettlementUIPanel::MarkerX() const { return rewardsImage ? rewardsImage->anchoredPosition.x : 0.f; }

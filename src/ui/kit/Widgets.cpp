@@ -53,21 +53,11 @@ void Tips::Replay() {
 
 // ---------------------------------------------------------------- count-up
 
-std::string CountUpNumber::format(long long v) {
-  std::string digits = std::to_string(v < 0 ? -v : v);
-  std::string out;
-  int n = static_cast<int>(digits.size());
-  for (int i = 0; i < n; ++i) {
-    out += digits[static_cast<size_t>(i)];
-    int left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out += ',';
-  }
-  return v < 0 ? "-" + out : out;
-}
+std::string numberText(long long v) { return std::to_string(v); }
 
 void CountUpNumber::show(long long v) {
   shown_ = v;
-  if (text) text->text = prefix + format(v) + suffix;
+  if (text) text->text = prefix + numberText(v) + suffix;
 }
 
 void CountUpNumber::SetValue(long long v) {

@@ -65,8 +65,12 @@ class Tips : public Behaviour {
   TaskHandle hide_;
 };
 
-// A number that counts up (or down) to a target over a time, on unscaled time, drawn with
-// thousands separators between an optional prefix and suffix.
+// How every screen writes a number: plain decimal digits, the way the HUD writes its score and
+// the currency bar reads its count back, so a number never changes its look between screens.
+std::string numberText(long long v);
+
+// A number that counts up (or down) to a target over a time, on unscaled time, written with
+// numberText between an optional prefix and suffix.
 class CountUpNumber : public Behaviour {
  public:
   Text* text = nullptr;
@@ -79,8 +83,6 @@ class CountUpNumber : public Behaviour {
   long long shown() const { return shown_; }
   bool counting() const { return tween_.isActive(); }
   void onDestroy() override;
-
-  static std::string format(long long v);
 
  private:
   void show(long long v);
