@@ -65,6 +65,8 @@ struct CardDesc {
   Vec2 size{900, 600};
   int theme = 0;
   bool accentStripe = false;
+  // False for a card that only shows things, so a press on it reaches whatever lies behind.
+  bool blocksClicks = true;
 };
 // A raised panel with a thin outline and an optional title row ("Title").
 Node* card(Node* parent, const CardDesc& d);
