@@ -22,6 +22,31 @@ Result<InputScript> fail(int line, const std::string& why) {
   return Result<InputScript>::failure("line " + std::to_string(line) + ": " + why);
 }
 
+bool keyNamed(const std::string& name, Key& out) {
+  static const std::pair<const char*, Key> keys[] = {
+      {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
+      {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},     {"right", Key::Right},
+      {"backspace", Key::Backspace}};
+  for (const auto& [n, k] : keys)
+    if (name == n) {
+      out = k;
+      return true;
+    }
+  return false;
+}
+
+bool padNamed(const std::string& name, PadButton& out) {
+  static const std::pair<const char*, PadButton> buttons[] = {
+      {"south", PadButton::South}, {"up", PadButton::Up}, {"down", PadButton::Down},
+      {"left", PadButton::Left},   {"right", PadButton::Right}};
+  for (const auto& [n, b] : buttons)
+    if (name == n) {
+      out = b;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 Result<InputScript> InputScript::parse(const std::string& text) {
@@ -65,6 +90,22 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.action = ScriptAction::FocusGained;
     } else if (cmd == "quit") {
       ev.action = ScriptAction::Quit;
+    } else if (cmd == "key") {
+      ev.action = ScriptAction::KeyPress;
+      args = 1;
+      std::string name = w.size() > 3 ? w[3] : "";
+      if (name.rfind("shift+", 0) == 0) {
+        ev.shift = true;
+        name = name.substr(6);
+      }
+      if (w.size() != 4 || !keyNamed(name, ev.key))
+        return fail(lineNo, "key needs a key: space, enter, escape, tab, up, down, left, right, backspace, "
+                            "optionally after shift+");
+    } else if (cmd == "pad") {
+      ev.action = ScriptAction::PadPress;
+      args = 1;
+      if (w.size() != 4 || !padNamed(w[3], ev.pad))
+        return fail(lineNo, "pad needs a button: south, up, down, left, right");
     } else {
       return fail(lineNo, "unknown command '" + cmd + "'");
     }
@@ -89,6 +130,16 @@ Vec2 tapPoint() {
 }
 
 void ScriptPlayer::apply(double now) {
+  const bool keyReleasedNow = keyPending_;
+  if (keyPending_) {
+    if (keyDown_.action == ScriptAction::KeyPress) {
+      keys_.key(keyDown_.key, false);
+      if (keyDown_.shift) keys_.key(Key::Shift, false);
+    } else {
+      keys_.pad(keyDown_.pad, false);
+    }
+    keyPending_ = false;
+  }
   bool releasedNow = false;
   if (releasePending_) {
     Input::release(releaseAt_);
@@ -101,6 +152,9 @@ void ScriptPlayer::apply(double now) {
     // for the next frame, so each press and release keeps an edge of its own.
     const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click || ev.action == ScriptAction::Press;
     if (presses && (releasePending_ || releasedNow)) break;
+    // Likewise a key waits for the one before it to come up.
+    const bool keyPress = ev.action == ScriptAction::KeyPress || ev.action == ScriptAction::PadPress;
+    if (keyPress && (keyPending_ || keyReleasedNow)) break;
     ++next_;
     switch (ev.action) {
       case ScriptAction::Tap:
@@ -121,6 +175,17 @@ void ScriptPlayer::apply(double now) {
       case ScriptAction::FocusLost: AppLifecycle::reportFocus(false); break;
       case ScriptAction::FocusGained: AppLifecycle::reportFocus(true); break;
       case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
+      case ScriptAction::KeyPress:
+        if (ev.shift) keys_.key(Key::Shift, true);
+        keys_.key(ev.key, true);
+        keyDown_ = ev;
+        keyPending_ = true;
+        break;
+      case ScriptAction::PadPress:
+        keys_.pad(ev.pad, true);
+        keyDown_ = ev;
+        keyPending_ = true;
+        break;
     }
   }
 }

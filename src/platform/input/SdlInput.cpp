@@ -46,6 +46,8 @@ bool keyOf(SDL_Keycode k, Key& out) {
     case SDLK_TAB: out = Key::Tab; return true;
     case SDLK_BACKSPACE: out = Key::Backspace; return true;
     case SDLK_F1: out = Key::F1; return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: out = Key::Shift; return true;
     default: return false;
   }
 }
@@ -104,6 +106,7 @@ void SdlInput::pump() {
           if (Input::pointerHeld()) Input::release(Input::pointerPosition());
           finger_ = -1;
           tapKeysDown_ = 0;
+          keys_.reset();
           AppLifecycle::reportFocus(false);
         }
         break;
@@ -138,10 +141,7 @@ void SdlInput::pump() {
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.repeat) break;
         Key k;
-        if (keyOf(e.key.keysym.sym, k)) {
-          Input::key(k, down);
-          if (k == Key::Space || k == Key::Enter) tapKey(down);
-        }
+        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -160,9 +160,18 @@ void SdlInput::pump() {
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapKey(e.type == SDL_CONTROLLERBUTTONDOWN);
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down); break;
+          default: break;
+        }
         break;
+      }
       default: break;
     }
   }

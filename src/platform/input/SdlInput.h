@@ -1,12 +1,15 @@
 // SDL events into Input and AppLifecycle: the mouse and the first touch finger are the
 // pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
 // so a touch counts once); Space, Enter and a game controller's south button press and
-// release at the tap point; window focus and quit go to AppLifecycle. Attached controllers
-// also play the haptic soft-impact pulse (Haptics) as a short rumble.
+// release at the tap point, unless a menu is open: then they, the arrows, Tab and the d-pad
+// are the menu's keys (KeyRouter); window focus and quit go to AppLifecycle. Attached
+// controllers also play the haptic soft-impact pulse (Haptics) as a short rumble.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/input/KeyRouter.h"
 
 namespace rb {
 
@@ -26,6 +29,7 @@ class SdlInput {
 
  private:
   void tapKey(bool down);
+  KeyRouter keys_{[this](bool down) { tapKey(down); }};
   std::vector<void*> controllers_;  // SDL_GameController*
   int64_t finger_ = -1;             // the finger that is the pointer, or -1
   int tapKeysDown_ = 0;

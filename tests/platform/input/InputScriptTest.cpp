@@ -19,10 +19,12 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
       "at 5 click 540 1700\n"
       "at 9 focus-lost\n"
       "at 9 focus-gained\n"
+      "at 9.5 key shift+tab\n"
+      "at 9.6 pad south\n"
       "at 10 quit\n");
   ASSERT_TRUE(s) << s.error();
   const auto& e = s->events;
-  ASSERT_EQ(e.size(), 7u);
+  ASSERT_EQ(e.size(), 9u);
   EXPECT_EQ(e[0].action, ScriptAction::Tap);
   EXPECT_DOUBLE_EQ(e[0].time, 1.25);
   EXPECT_EQ(e[0].line, 2);
@@ -32,8 +34,13 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
   EXPECT_EQ(e[3].canvasPosition, Vec2(540, 1700));
   EXPECT_EQ(e[4].action, ScriptAction::FocusLost);
   EXPECT_EQ(e[5].action, ScriptAction::FocusGained);
-  EXPECT_EQ(e[6].action, ScriptAction::Quit);
-  EXPECT_EQ(e[6].line, 9);
+  EXPECT_EQ(e[6].action, ScriptAction::KeyPress);
+  EXPECT_EQ(e[6].key, Key::Tab);
+  EXPECT_TRUE(e[6].shift);
+  EXPECT_EQ(e[7].action, ScriptAction::PadPress);
+  EXPECT_EQ(e[7].pad, PadButton::South);
+  EXPECT_EQ(e[8].action, ScriptAction::Quit);
+  EXPECT_EQ(e[8].line, 11);
 }
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
@@ -50,7 +57,12 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
-                        Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"}}) {
+                        Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"},
+                        Case{"at 1 key\n", "line 1: key needs a key"},
+                        Case{"at 1 key home\n", "line 1: key needs a key"},
+                        Case{"at 1 key shift+\n", "line 1: key needs a key"},
+                        Case{"at 1 key enter now\n", "line 1: key needs a key"},
+                        Case{"at 1 pad north\n", "line 1: pad needs a button"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
     EXPECT_EQ(s.error().rfind(c.expected, 0), 0u) << s.error();
@@ -139,6 +151,47 @@ TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {
   EXPECT_EQ(heard, (std::vector<std::string>{"lost", "gained", "quit"}));
   EXPECT_TRUE(AppLifecycle::quitRequested());
   EXPECT_TRUE(AppLifecycle::hasFocus());
+}
+
+// A script's keys go the way the window's do: on an open menu they are the menu's keys and
+// nothing taps; during play Space, Enter and the south button tap once each.
+TEST_F(ScriptPlayerTest, KeysAreTheMenusWhileOneIsOpenAndTapDuringPlay) {
+  struct Frame {
+    bool tap, pointer, space, enter, up, shiftHeld;
+  };
+  Frame f{};
+  entry->createNode("Probe")->addComponent<EdgeProbe>([&f] {
+    f = {Input::tapKeyPressed(), Input::pointerPressedThisFrame(), Input::keyPressed(Key::Space),
+         Input::keyPressed(Key::Enter), Input::keyPressed(Key::Up), Input::keyHeld(Key::Shift)};
+  });
+  auto s = InputScript::parse("at 0.1 key space\nat 0.1 key enter\nat 0.5 pad south\nat 0.7 pad up\nat 0.9 key shift+tab\n");
+  ASSERT_TRUE(s) << s.error();
+  for (bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "menu open" : "playing");
+    Input::reset();
+    Time::reset();
+    Input::setMenuKeys(menu);
+    ScriptPlayer player(*s);
+    std::vector<Frame> seen;
+    for (int i = 0; i < 11; ++i) {
+      player.apply(Time::unscaledTime() + 0.1);
+      engine->step(0.1f);
+      seen.push_back(f);
+    }
+    EXPECT_TRUE(player.finished());
+    // 0.1 Space; Enter waits a frame for Space to come up.
+    EXPECT_TRUE(seen[0].space);
+    EXPECT_TRUE(seen[2].enter);
+    EXPECT_EQ(seen[0].tap, !menu);
+    EXPECT_EQ(seen[2].tap, !menu);
+    // The south button is Enter on a menu and a tap in play.
+    EXPECT_EQ(seen[4].enter, menu);
+    EXPECT_EQ(seen[4].tap, !menu);
+    EXPECT_TRUE(seen[6].up);  // the d-pad is the arrows
+    EXPECT_TRUE(seen[8].shiftHeld);
+    EXPECT_FALSE(seen[9].shiftHeld);  // Shift comes up with its key
+    for (const Frame& x : seen) EXPECT_FALSE(x.pointer) << "a key never presses the pointer";
+  }
 }
 
 }  // namespace

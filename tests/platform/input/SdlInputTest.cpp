@@ -168,5 +168,71 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfAHeldPress) {
   EXPECT_TRUE(frame().pressed);
 }
 
+// While a menu is open (Input::menuKeys) Space, Enter and the south button are the menu's keys:
+// they press nothing at the tap point and tap nothing, so a key never both taps the level and
+// acts on the menu. The d-pad is the arrows there and the south button Enter. A tap key keeps
+// the part it went down with: one held while a menu opens still lets go of its tap.
+TEST_F(SdlInputTest, OnAnOpenMenuTheTapKeysAreTheMenusAndTapNothing) {
+  auto button = [](Uint32 type, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = b;
+    push(e);
+  };
+  struct Seen {
+    bool pointer, tap, space, enter, up, shift;
+  };
+  auto pumpFrame = [this] {
+    input->pump();
+    Seen s{Input::pointerPressedThisFrame() || Input::pointerHeld(), Input::tapKeyPressed(), Input::keyPressed(Key::Space),
+           Input::keyPressed(Key::Enter), Input::keyPressed(Key::Up), Input::keyHeld(Key::Shift)};
+    Input::endFrame();
+    return s;
+  };
+  Input::setMenuKeys(true);
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  Seen s = pumpFrame();
+  EXPECT_TRUE(s.space);
+  EXPECT_FALSE(s.pointer || s.tap);
+  key(SDL_KEYUP, SDLK_SPACE);
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  s = pumpFrame();
+  EXPECT_TRUE(s.enter);
+  EXPECT_FALSE(s.pointer || s.tap);
+  key(SDL_KEYUP, SDLK_RETURN);
+  pumpFrame();
+  button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+  s = pumpFrame();
+  EXPECT_TRUE(s.enter) << "the south button is Enter on a menu";
+  EXPECT_FALSE(s.pointer || s.tap);
+  button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A);
+  button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  key(SDL_KEYDOWN, SDLK_LSHIFT);
+  s = pumpFrame();
+  EXPECT_TRUE(s.up) << "the d-pad is the arrows";
+  EXPECT_TRUE(s.shift);
+  button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  key(SDL_KEYUP, SDLK_LSHIFT);
+  pumpFrame();
+
+  // Down during play, up once a menu has opened: the tap is let go of.
+  Input::setMenuKeys(false);
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  Frame f = frame();
+  EXPECT_TRUE(f.pressed && f.tapKey);
+  Input::setMenuKeys(true);
+  key(SDL_KEYUP, SDLK_SPACE);
+  f = frame();
+  EXPECT_TRUE(f.released);
+  EXPECT_FALSE(f.held);
+  // Down on the menu, up during play: nothing to let go of, and no tap.
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  frame();
+  Input::setMenuKeys(false);
+  key(SDL_KEYUP, SDLK_RETURN);
+  f = frame();
+  EXPECT_FALSE(f.released || f.pressed || f.tapKey);
+}
+
 }  // namespace
 }  // namespace rb::test
