@@ -304,6 +304,18 @@ UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d) {
   return root;
 }
 
+FocusRing* focusRing(Node* target) {
+  Node* n = target->createChild("FocusRing");
+  n->addComponent<RectTransform>();
+  Image* img = fill(n, Color::clear(), radius::Large, false);
+  img->outlineWidth = FocusRing::kWidth;
+  img->outlineColor = Palette::focus;
+  auto* ring = n->addComponent<FocusRing>();
+  ring->image = img;
+  ring->fit(target);
+  return ring;
+}
+
 Popup popup(Node* parent, const PopupDesc& d) {
   Popup p;
   p.root = box(parent, d.name);

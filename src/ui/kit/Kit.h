@@ -229,6 +229,9 @@ struct Popup {
 // accent stripe, an optional close button, and a pop-in entry.
 Popup popup(Node* parent, const PopupDesc& d);
 
+// The keyboard focus ring, hung on `target` (see FocusRing).
+FocusRing* focusRing(Node* target);
+
 // Entry animations for a pop-up's panel: grows from `from` to full size (Scale, forward) over
 // `time` seconds; play with Play(action, 0).
 UIAnimation* popIn(Node* target, float from = 0.85f, float time = 0.22f);

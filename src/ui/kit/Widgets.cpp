@@ -4,7 +4,10 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/RectTransform.h"
 #include "ui/UIAnimation.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Typography.h"
 
 namespace rb::kit {
 
@@ -50,6 +53,37 @@ void Tips::Replay() {
   node()->setActive(false);
   node()->setActive(true);
 }
+
+// ---------------------------------------------------------------- focus ring
+
+void FocusRing::fit(Node* target) {
+  if (!target) return;
+  if (node()->parent() != target) node()->setParent(target);
+  node()->setAsLastSibling();
+  if (RectTransform* r = node()->getOrAddComponent<RectTransform>()) {
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->pivot = {0.5f, 0.5f};
+    r->anchoredPosition = {};
+    r->sizeDelta = {2 * kMargin, 2 * kMargin};
+  }
+  if (!image) return;
+  const Image* own = target->getComponent<Image>();
+  image->cornerRadius = (own && own->cornerRadius > 0 ? own->cornerRadius : radius::Large) + kMargin;
+}
+
+void FocusRing::onEnable() {
+  pulse_.kill();
+  if (!image) return;
+  image->outlineColor = Palette::focus;
+  Image* img = image;
+  pulse_ = tween::value(1.f, 0.55f, [img](float a) { img->outlineColor.a = a; },
+                        {.duration = 0.7f, .ease = Ease::InOutSine, .timeMode = TimeMode::Unscaled, .loops = -1,
+                         .loopType = LoopType::Yoyo, .link = this});
+}
+
+void FocusRing::onDisable() { pulse_.kill(); }
+void FocusRing::onDestroy() { pulse_.kill(); }
 
 // ---------------------------------------------------------------- count-up
 
