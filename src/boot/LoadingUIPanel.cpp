@@ -8,6 +8,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "profile/GameCacheData.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -78,8 +79,9 @@ LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
   Node* failCard = card(self->failNode, {.name = "FailCard", .title = "Loading failed", .size = {900, 520}});
   label(failCard, {.name = "Message", .text = "The song could not be loaded. Check your connection and try again.",
                    .fontSize = type::Body, .color = Palette::textSecondary, .pos = {0, 20}, .size = {780, 160}});
-  button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Play, .anchor = Anchor::Bottom,
-                    .pos = {0, 60}, .onClick = [self] { self->FailClick(); }});
+  Button* retry = button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Play,
+                                    .anchor = Anchor::Bottom, .pos = {0, 60}, .onClick = [self] { self->FailClick(); }});
+  self->failNode->addComponent<FocusScope>()->add(retry).defaults({retry});
 
   self->failNode->setActive(false);
   self->goTips->setActive(false);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Ui.h"
@@ -81,6 +82,23 @@ TEST_F(LoadingFixture, FailureNodeRetriesOnceAndClearsOnHide) {
   EXPECT_FALSE(panel->failClickEvent);
   panel->FailClick();
   EXPECT_EQ(retries, 1);
+}
+
+// The failure card is a menu of its own: Enter retries, and while it shows the tap keys are
+// its keys, not taps of the level behind it.
+TEST_F(LoadingFixture, EnterOnTheFailureCardRetries) {
+  panel->Show(false);
+  int retries = 0;
+  panel->ShowFailed([&] { ++retries; });
+  engine.step(1.f / 60);
+  EXPECT_TRUE(Input::menuKeys());
+  Input::key(Key::Enter, true);
+  engine.step(1.f / 60);
+  Input::key(Key::Enter, false);
+  engine.step(1.f / 60);
+  EXPECT_EQ(retries, 1);
+  EXPECT_FALSE(panel->failNode->activeSelf());
+  EXPECT_FALSE(Input::menuKeys());
 }
 
 TEST_F(LoadingFixture, AdvertOverlaySpinsAFixedStepPerFrame) {

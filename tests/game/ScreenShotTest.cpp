@@ -288,6 +288,34 @@ TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   EXPECT_GT(results.picture->share(*gold, goldish), 0.05) << "the payout is written in gold";
 }
 
+bool focusLight(Rgb c) { return c.r > 200 && c.g > 180 && c.b > 70 && c.b < 190 && c.r > c.b + 60; }
+
+// A key on the results screen shows where the keyboard focus is: a light ring round
+// "No thanks", the choice a bare Enter takes, and none round the video button.
+TEST_F(ScreenShotTest, KeyboardFocusRingOnTheResults) {
+  fps = 15;
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  script.push_back(At(kGuideResultsAt + 0.2, "key down"));
+  Shot results = Take("settlement_focus", kGuideResultsAt + 1, script, autoPlay);
+  ASSERT_TRUE(results.picture);
+  const Widget* ring = results.ui.find("SettlementUIPanel/NoThanksButton/FocusRing");
+  ASSERT_TRUE(ring) << "the ring is on No thanks\n" << results.ui.describe();
+  EXPECT_FALSE(results.ui.has("Ad_Button/FocusRing"));
+  // The ring is drawn along its edge: the band between the ring's rectangle and the button's.
+  const Widget* button = results.ui.find("SettlementUIPanel/NoThanksButton");
+  ASSERT_TRUE(button);
+  Widget top = *ring;
+  top.y = button->y + button->h;
+  top.h = ring->y + ring->h - top.y;
+  top.x += ring->w * 0.25f;
+  top.w *= 0.5f;
+  EXPECT_GT(results.picture->share(top, focusLight), 0.15) << "the ring's top edge is drawn in the focus light";
+  const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
+  ASSERT_TRUE(claim);
+  EXPECT_LT(results.picture->share(*claim, focusLight), 0.02);
+}
+
 TEST_F(ScreenShotTest, Death) {
   const auto songs = BuiltInSongs();
   ASSERT_GE(songs.size(), 2u);

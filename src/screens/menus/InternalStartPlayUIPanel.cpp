@@ -21,9 +21,11 @@
 #include "screens/menus/MenuHooks.h"
 #include "screens/menus/SetUIPanel.h"
 #include "screens/menus/TokensUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIToggleRoot.h"
+#include "ui/XUIToggle.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -315,6 +317,30 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->musicCD = flyer(flights, "MusicCD", Icon::Music);
   p->roleCD = flyer(flights, "RoleCD", Icon::Person);
 
+  // Keys: every control in reading order, top to bottom, left to right; a bare Enter plays,
+  // as a tap anywhere does. The extra-life offer and the guide are dialogs of their own.
+  FocusScope* keys = panel.addComponent<FocusScope>();
+  keys->add(p->setButton).add(p->goTrialRoleButton);
+  std::vector<XUIToggle*> modes;
+  p->patternUIToggleRoot->node()->getComponentsInChildren<XUIToggle>(modes, true);
+  for (XUIToggle* t : modes) keys->add(t);
+  keys->add(p->loginRewardButton)
+      .add(p->activitesButton)
+      .add(p->challengeLevelButton)
+      .add(p->playButton, p->goAnimator)
+      .add(p->monopolyButton)
+      .add(p->playDiceButton)
+      .add(p->playVideoButton)
+      .add(p->musicButton)
+      .add(p->shopButton)
+      .defaults({p->playButton});
+  FocusScope* adKeys = p->goAd->addComponent<FocusScope>();
+  adKeys->takesShared = false;
+  adKeys->add(p->goAdButton).add(p->goAdReturnButton).defaults({p->goAdReturnButton});
+  FocusScope* guideKeys = p->goGuide->addComponent<FocusScope>();
+  guideKeys->takesShared = false;
+  guideKeys->add(p->guideButton).defaults({p->guideButton});
+
   p->goBG->setActive(false);
   p->goGuide->setActive(false);
   p->goPattern->setActive(false);
@@ -361,7 +387,6 @@ void InternalStartPlayUIPanel::Show() {
   setActive(goActivitesTips, false);
   isReport = false;
   node()->setActive(true);
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   if (TokensUIPanel* b = bar()) b->CurrencyData();
   if (lvText) lvText->text = "Lv." + std::to_string(profile ? profile->PlayLevelNumber() : 0);
   // The run stays frozen under the home screen.
@@ -893,18 +918,8 @@ void InternalStartPlayUIPanel::update() {
     }
   }
 
-  const bool esc = Input::keyPressed(Key::Escape);
-  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
-  if (!esc && !main) return;
-  if (!menus::TakeKeys(node(), shownFrame_)) return;
-  if (goAd && goAd->activeSelf()) {
-    if (esc) HideAddHpTips();
-    else GoAdButtonClick();
-  } else if (goGuide && goGuide->activeSelf()) {
-    if (main) GoGuideClick();
-  } else if (main) {
-    PlayButtonClick();
-  }
+  // Escape turns the extra-life offer down; the focus answers every other key.
+  if (Input::keyPressed(Key::Escape) && goAd && goAd->activeSelf() && focus::TakeKey(node())) HideAddHpTips();
 }
 
 void InternalStartPlayUIPanel::onDestroy() {

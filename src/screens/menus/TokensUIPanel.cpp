@@ -12,6 +12,7 @@
 #include "screens/menus/GoldUIPanel.h"
 #include "screens/menus/MenuCommon.h"
 #include "ui/InternalUIRootUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -105,6 +106,10 @@ void TokensUIPanel::BuildTemplate(Node& panel) {
   bar->goRad = kit::redDot(plus, {.pos = {10, 10}, .size = 28});
   bar->tokenParent = kit::box(&panel, "TokenParent");
   bar->goMoveGold = makeCoin;
+  // Drawn over the home and results screens, the bar lends them its button.
+  FocusScope* keys = panel.addComponent<FocusScope>();
+  keys->kind = FocusScope::Kind::Shared;
+  keys->add(bar->coinsButton);
 }
 
 void TokensUIPanel::Init() {
