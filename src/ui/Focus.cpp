@@ -272,14 +272,14 @@ struct FocusState {
 bool FocusScope::Item::available() const {
   const Node* n = node.get();
   if (!n || !n->activeInHierarchy()) return false;
-  if (button) return button->isInteractable() && button->isActiveAndEnabled();
-  if (toggle) return toggle->isInteractable() && toggle->isActiveAndEnabled();
+  if (const Button* b = button.get()) return b->isInteractable() && b->isActiveAndEnabled();
+  if (const XUIToggle* t = toggle.get()) return t->isInteractable() && t->isActiveAndEnabled();
   return false;
 }
 
 void FocusScope::Item::press() const {
-  if (button) button->press();
-  else if (toggle) toggle->press();
+  if (Button* b = button.get()) b->press();
+  else if (XUIToggle* t = toggle.get()) t->press();
 }
 
 FocusScope::FocusScope() {
@@ -329,7 +329,8 @@ void FocusScope::onDisable() {
   s.enabled.erase(std::remove(s.enabled.begin(), s.enabled.end(), this), s.enabled.end());
   remembered_.reset();
   // The ring goes with the screen it was on.
-  if (kit::FocusRing* r = s.ring.get(); r && FocusState::within(r->node(), node())) r->node()->setActive(false);
+  if (kit::FocusRing* r = s.ring.get(); r && !r->node()->isDestroyed() && FocusState::within(r->node(), node()))
+    r->node()->setActive(false);
   if (s.holder.get() == this) {
     s.holder.reset();
     s.focused.reset();

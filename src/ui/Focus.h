@@ -64,8 +64,8 @@ class FocusScope : public Behaviour {
   struct Item {
     Ref<Node> node;
     Ref<Node> ring;
-    Button* button = nullptr;
-    XUIToggle* toggle = nullptr;
+    Ref<Button> button;
+    Ref<XUIToggle> toggle;
     bool available() const;
     void press() const;
     Node* ringTarget() const { return ring.get() ? ring.get() : node.get(); }
