@@ -194,13 +194,13 @@ int runGame(const Options& options) {
     renderer = std::make_unique<NullRenderer>();
   }
 
-  // A headless run takes SDL's events only for a script that presses keys: they go the way a
-  // keyboard's do.
+  // A headless run takes SDL's events only for a script that presses keys or controller
+  // buttons: they go the way a keyboard's or a controller's do.
   std::unique_ptr<SdlInput> input;
   if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
   std::unique_ptr<ScriptPlayer> script;
   if (scriptRead)
-    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead), [](ScriptControl c, bool down) { SdlInput::push(c, down); });
+    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead), [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
 
   std::unique_ptr<AudioEngine> audio =
       options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());

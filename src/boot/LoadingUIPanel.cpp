@@ -8,6 +8,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "profile/GameCacheData.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -88,6 +89,12 @@ LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
   self->quitButton = button(failCard, {.name = "QuitButton", .text = "Quit", .style = ButtonStyle::Secondary,
                                        .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
                                        .onClick = [self] { self->QuitClick(); }});
+  // A key press picks the first action the card offers: the retry when there is one.
+  self->failNode->addComponent<FocusScope>()
+      ->add(self->retryButton)
+      .add(self->homeButton)
+      .add(self->quitButton)
+      .defaults({self->retryButton, self->homeButton, self->quitButton});
 
   self->failNode->setActive(false);
   self->goTips->setActive(false);

@@ -84,6 +84,25 @@ void InternalUIRootUIPanel::Init(GameControllerForRuntime* controller) {
   }
 }
 
+namespace {
+
+const Node* lastActivePanel(const Node* container) {
+  if (!container) return nullptr;
+  for (size_t i = container->childCount(); i-- > 0;) {
+    const Node* c = container->child(i);
+    if (c && c->activeSelf() && !c->isDestroyed()) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const Node* InternalUIRootUIPanel::TopScreen() const {
+  if (!node()->activeInHierarchy()) return nullptr;
+  const Node* top = lastActivePanel(notificationUIPanelParent);
+  return top ? top : lastActivePanel(normalUIPanelParent);
+}
+
 Node* InternalUIRootUIPanel::container(UIPanelType type) const {
   switch (type) {
     case UIPanelType::Normal: return normalUIPanelParent;

@@ -139,6 +139,11 @@ class InternalUIRootUIPanel : public Behaviour, public InstanceSlot<InternalUIRo
   template <typename T = GoldUIPanel> T* GetGoldUIPanel() { return GetPanel<T>(kGoldUIPanel, UIPanelType::Notification); }
   template <typename T = PlayDiceUIPanel> T* GetPlayDiceUIPanel() { return GetPanel<T>(kPlayDiceUIPanel, UIPanelType::Normal); }
 
+  // The screen on top: the last active panel of the Notification layer, else of the Normal
+  // layer (the currency bar of the Permanent layer is drawn over screens but is none); none
+  // while no screen is open. Keys and the keyboard focus belong to it (FocusScope).
+  const Node* TopScreen() const;
+
   // True when none of the death, pause, home and settlement panels is active in the hierarchy
   // (despite the name: no blocking screen is up). Creates those panels when missing.
   bool GetAllInternalUIPanelIsShow();

@@ -114,6 +114,12 @@ void XUIToggle::HideMarkChilds() {
     if (!graphic || n->name() != graphic->node()->name()) n->setActive(false);
 }
 
+void XUIToggle::press() {
+  if (!isInteractable() || !isActiveAndEnabled()) return;
+  onPointerDown({});
+  onPointerClick({});
+}
+
 void XUIToggle::onPointerDown(const PointerEvent&) {
   if (onToggleSelect) onToggleSelect(this);
 }

@@ -37,6 +37,8 @@ class XUIToggle : public Behaviour, public PointerHandler {
   UIToggleGroup* group() const { return group_.get(); }
   void setGroup(UIToggleGroup* g);
   bool isInteractable() const;
+  // Runs a press and a click as the pointer would (keyboard focus, scripts).
+  void press();
 
   void SetClickEvent(std::function<void(XUIToggle*)> fn) { onToggleClick = std::move(fn); }
   void SetSelectEvent(std::function<void(XUIToggle*)> fn) { onToggleSelect = std::move(fn); }

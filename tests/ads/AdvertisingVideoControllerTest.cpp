@@ -189,12 +189,12 @@ TEST_F(AdvertisingVideoControllerTest, HouseRewardedAdvertCountsDownGrantsAndClo
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->node()->find("Card/Title/Text"));
   EXPECT_EQ(view->node()->find("Card/Title/Text")->getComponent<Text>()->text, "Neon Rails");
-  EXPECT_EQ(view->countdownText(), "Reward in 5 s");
+  EXPECT_EQ(view->countdownText(), "5 s");
   EXPECT_TRUE(view->closeVisible());  // skipping is allowed, but forfeits
 
   seconds(4.8);
   EXPECT_EQ(rewards, 0);
-  EXPECT_EQ(view->countdownText(), "Reward in 1 s");
+  EXPECT_EQ(view->countdownText(), "1 s");
   seconds(0.2);
   EXPECT_EQ(rewards, 1);
   EXPECT_TRUE(view->rewarded());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Ui.h"
@@ -130,6 +131,44 @@ TEST_F(LoadingFixture, FailureCardSaysWhatFailedAndOffersOnlyWhatCanMendIt) {
     panel->HomeClick();
     EXPECT_EQ(retries, c.retry ? 1 : 0);
     EXPECT_EQ(homes, c.home ? 1 : 0);
+  }
+}
+
+// The failure card is a menu of its own: Enter presses the first action it offers (Retry,
+// else Home, else Quit), and while it shows the tap keys are its keys, not taps of the level
+// behind it.
+TEST_F(LoadingFixture, EnterOnTheFailureCardPressesItsFirstAction) {
+  struct Case {
+    const char* what;
+    bool retry, home;     // the actions the level hands over
+    const char* pressed;  // what Enter presses
+  };
+  // Quit last: the engine keeps its quit request.
+  const Case cases[] = {{"retry and home", true, true, "retry"},
+                        {"retry alone", true, false, "retry"},
+                        {"home alone", false, true, "home"},
+                        {"neither", false, false, "quit"}};
+  const SongLoadFailure failure{SongLoadFailure::Cause::Connection, "Neon Causeway", "Morning Lanterns"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->Show(false);
+    std::vector<std::string> pressed;
+    std::function<void()> retry, home;
+    if (c.retry) retry = [&] { pressed.push_back("retry"); };
+    if (c.home) home = [&] { pressed.push_back("home"); };
+    panel->ShowFailed(failure, retry, home);
+    engine.step(1.f / 60);
+    EXPECT_TRUE(Input::menuKeys());
+    Input::key(Key::Enter, true);
+    engine.step(1.f / 60);
+    Input::key(Key::Enter, false);
+    engine.step(1.f / 60);
+    if (engine.quitRequested()) pressed.push_back("quit");
+    EXPECT_EQ(pressed, std::vector<std::string>{c.pressed});
+    EXPECT_EQ(panel->failNode->activeSelf(), std::string(c.pressed) == "quit") << "a way out closes the card";
+    panel->Hide(false, true);
+    engine.step(1.f / 60);
+    EXPECT_FALSE(Input::menuKeys());
   }
 }
 

@@ -67,6 +67,35 @@ TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSo
   EXPECT_EQ(ProfileValue(profile, "GuideInternalStart"), "1");
 }
 
+bool plainDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+TEST_F(PlayThroughTest, ResultsWriteTheScoreInPlainDigitsAsTheHudDoes) {
+  SeedProfile(kGuideDone);
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  const std::string song = songs[1].musicPath;  // long enough for a score in the thousands
+  const std::vector<std::string> args{"--auto", "--song", song};
+  std::vector<std::string> script;
+  UiDump home = DumpAt(1.5, script, args);
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play) << home.describe();
+  script.push_back(ClickLine(2.5, home.freeSpot(*play)));
+
+  UiDump running = DumpAt(60, script, args);
+  const Widget* hud = running.find("ProgressScoreUIPanel/scoreTextBG/Score");
+  ASSERT_TRUE(hud) << running.describe();
+  EXPECT_TRUE(plainDigits(hud->text)) << hud->text;
+
+  UiDump results = DumpAt(100, script, args);
+  const Widget* score = results.find("SettlementUIPanel/ScoreText");
+  ASSERT_TRUE(score) << results.describe();
+  ASSERT_TRUE(plainDigits(score->text)) << "the results write " << score->text;
+  EXPECT_GE(std::stoi(score->text), 1000) << "a score with thousands shows the format";
+  EXPECT_EQ(ProfileValue(dataDir() / "profile.sqlite3", "MaxScore_" + song), score->text);
+}
+
 TEST_F(PlayThroughTest, PauseButtonStopsTheRunAndResumeCarriesOn) {
   SeedProfile(kGuideDone);
   const std::vector<std::string> args{"--auto"};

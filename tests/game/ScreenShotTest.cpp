@@ -15,30 +15,37 @@
 namespace rb::test {
 namespace {
 
-constexpr int kWidth = 360, kHeight = 640;
-constexpr float kScale = kWidth / 1080.f;  // canvas pixels to picture pixels
-
 struct Rgb {
   int r, g, b;
 };
 
 class Picture {
  public:
-  explicit Picture(std::shared_ptr<Texture> t) : t_(std::move(t)) {}
+  // The canvas keeps its 1080 × 1920 reference whole and gives any extra room to the longer
+  // side, so one canvas pixel is min(width / 1080, height / 1920) picture pixels.
+  explicit Picture(std::shared_ptr<Texture> t)
+      : t_(std::move(t)), scale_(std::min(t_->width / 1080.f, t_->height / 1920.f)), canvasHeight_(t_->height / scale_) {}
   int width() const { return t_->width; }
   int height() const { return t_->height; }
   Rgb at(int x, int y) const {
     const uint8_t* p = &t_->rgba[(static_cast<size_t>(y) * t_->width + x) * 4];
     return {p[0], p[1], p[2]};
   }
-  // Calls f for every pixel of a widget's rectangle (canvas y up, picture rows top down).
+  // Picture columns and rows a widget's rectangle covers (canvas y up, picture rows top down).
+  struct Span {
+    int x0, x1, y0, y1;
+  };
+  Span span(const Widget& w) const {
+    return {std::clamp(int(w.x * scale_), 0, width() - 1), std::clamp(int((w.x + w.w) * scale_), 0, width()),
+            std::clamp(int((canvasHeight_ - w.y - w.h) * scale_), 0, height() - 1),
+            std::clamp(int((canvasHeight_ - w.y) * scale_), 0, height())};
+  }
+  // Calls f for every pixel of a widget's rectangle.
   template <typename F>
   void each(const Widget& w, F f) const {
-    const int x0 = std::clamp(int(w.x * kScale), 0, width() - 1), x1 = std::clamp(int((w.x + w.w) * kScale), 0, width());
-    const int y0 = std::clamp(int((1920 - w.y - w.h) * kScale), 0, height() - 1),
-              y1 = std::clamp(int((1920 - w.y) * kScale), 0, height());
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) f(at(x, y));
+    const Span s = span(w);
+    for (int y = s.y0; y < s.y1; ++y)
+      for (int x = s.x0; x < s.x1; ++x) f(at(x, y));
   }
   static int luma(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
   // Spread of brightness over the whole picture.
@@ -74,6 +81,7 @@ class Picture {
 
  private:
   std::shared_ptr<Texture> t_;
+  float scale_, canvasHeight_;
 };
 
 bool goldish(Rgb c) { return c.r > 180 && c.g > 120 && c.b < 110 && c.r > c.b + 90; }
@@ -90,11 +98,12 @@ class ScreenShotTest : public GameRunTest {
   // Half the frame rate of a normal run keeps the drawing affordable; the dumps that find the
   // buttons step the same way, so the presses land where the picture's run has its buttons.
   std::vector<std::string> Args(std::vector<std::string> more = {}) const {
-    std::vector<std::string> a{"--fps", std::to_string(fps), "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    std::vector<std::string> a{"--fps", std::to_string(fps), "--window", std::to_string(width) + "x" + std::to_string(height)};
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
   int fps = 30;
+  int width = 360, height = 640;  // the window, 9:16 unless a test says otherwise
   struct Shot {
     UiDump ui;
     std::unique_ptr<Picture> picture;
@@ -111,8 +120,8 @@ class ScreenShotTest : public GameRunTest {
     EXPECT_TRUE(t) << name << ": " << (t ? "" : t.error());
     if (!t) return s;
     s.picture = std::make_unique<Picture>(*t);
-    EXPECT_EQ(s.picture->width(), kWidth);
-    EXPECT_EQ(s.picture->height(), kHeight);
+    EXPECT_EQ(s.picture->width(), width);
+    EXPECT_EQ(s.picture->height(), height);
     EXPECT_GT(s.picture->lumaSpread(), 12.0) << name << " is a flat picture";
     return s;
   }
@@ -147,6 +156,73 @@ TEST_F(ScreenShotTest, Home) {
   const Widget* coin = s.ui.find("TokensUIPanel/CoinsButton/GoldIcon");
   ASSERT_TRUE(coin);
   EXPECT_GT(s.picture->share(*coin, goldish), 0.2) << "the currency bar's coin is gold";
+}
+
+// The red of the health's heart.
+bool heartRed(Rgb c) { return c.r > 180 && c.g < 130 && c.b < 160 && c.r > c.g + 90; }
+
+// The home screen on the window shapes a desktop player picks: phone-shaped 9:16 (small and
+// the default 540 × 960) and tablet-shaped 3:4. Whatever the shape, nothing hides the song's
+// title, the HUD's health shows beside the song card, and a press on the card plays.
+TEST_F(ScreenShotTest, HomeHoldsItsLayoutOnEveryWindowShape) {
+  struct Shape {
+    const char* name;
+    int w, h;
+  };
+  for (const Shape& shape : {Shape{"home_9x16", 360, 640}, Shape{"home_3x4", 480, 640}, Shape{"home_540x960", 540, 960}}) {
+    SCOPED_TRACE(shape.name);
+    width = shape.w;
+    height = shape.h;
+    Shot s = Take(shape.name, 2, {});
+    ASSERT_TRUE(s.picture);
+    const Widget* card = s.ui.find("InternalStartPlayUIPanel/Start/SongCard");
+    const Widget* title = s.ui.find("InternalStartPlayUIPanel/Start/SongCard/MusicName");
+    const Widget* heart = s.ui.find("InternalUIController/Hp/Icon");
+    ASSERT_TRUE(card && title && heart) << s.ui.describe();
+    ASSERT_TRUE(s.ui.has("InternalStartPlayUIPanel/ActivitesButton")) << "the event card is offered\n" << s.ui.describe();
+
+    // Nothing of the home screen or the currency bar sits on the card, and the card (drawn over
+    // the HUD) does not sit on the HUD's health.
+    auto overlaps = [](const Widget& a, const Widget& b) {
+      return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 1 && std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 1;
+    };
+    for (const Widget& w : s.ui.widgets) {
+      const bool ours = w.path.find("InternalStartPlayUIPanel/") != std::string::npos || w.path.find("TokensUIPanel/") != std::string::npos;
+      const bool onCard = w.path.find("/Start/SongCard") != std::string::npos;
+      const bool fullScreen = w.path.ends_with("InternalStartPlayUIPanel/PlayButton");
+      if (ours && !onCard && !fullScreen) {
+        EXPECT_FALSE(overlaps(w, *card)) << w.path << " covers the song card";
+      }
+    }
+    EXPECT_FALSE(overlaps(*heart, *card)) << "the song card hides the HUD's health";
+    EXPECT_GT(s.picture->share(*heart, heartRed), 0.15) << "the health's heart is drawn";
+
+    // The title is centred on the card: its first letter starts as far from the card's left
+    // edge as its last letter ends from the right one, so nothing covers either end.
+    const Picture::Span row = s.picture->span(*title);
+    int first = -1, last = -1;
+    for (int x = row.x0; x < row.x1; ++x)
+      for (int y = row.y0; y < row.y1; ++y)
+        if (Picture::luma(s.picture->at(x, y)) > 215) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    ASSERT_GE(first, 0) << "no title drawn";
+    const int left = first - row.x0, right = row.x1 - 1 - last;
+    EXPECT_GT(last - first, (row.x1 - row.x0) / 4) << "the title is drawn whole";
+    EXPECT_NEAR(left, right, 4) << "the title's ends sit " << left << " and " << right << " px from the card's sides";
+  }
+
+  // A press on the song card (not only on the free floor around it) starts the run.
+  width = 360;
+  height = 640;
+  UiDump home = DumpAt(1.5, {}, Args());
+  const Widget* card = home.find("InternalStartPlayUIPanel/Start/SongCard");
+  ASSERT_TRUE(card) << home.describe();
+  UiDump after = DumpAt(4, {ClickLine(2.5, *card)}, Args());
+  EXPECT_FALSE(after.has("InternalStartPlayUIPanel/PlayButton")) << "the home screen stays up\n" << after.describe();
+  EXPECT_TRUE(after.has("InternalUIController/StopButton")) << "the run is going\n" << after.describe();
 }
 
 TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
@@ -213,6 +289,34 @@ TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   const Widget* gold = results.ui.find("SettlementUIPanel/GoldRow/PlayGoldText");
   ASSERT_TRUE(gold) << results.ui.describe();
   EXPECT_GT(results.picture->share(*gold, goldish), 0.05) << "the payout is written in gold";
+}
+
+bool focusLight(Rgb c) { return c.r > 200 && c.g > 180 && c.b > 70 && c.b < 190 && c.r > c.b + 60; }
+
+// A key on the results screen shows where the keyboard focus is: a light ring round
+// "No thanks", the choice a bare Enter takes, and none round the video button.
+TEST_F(ScreenShotTest, KeyboardFocusRingOnTheResults) {
+  fps = 15;
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  script.push_back(At(kGuideResultsAt + 0.2, "key down"));
+  Shot results = Take("settlement_focus", kGuideResultsAt + 1, script, autoPlay);
+  ASSERT_TRUE(results.picture);
+  const Widget* ring = results.ui.find("SettlementUIPanel/NoThanksButton/FocusRing");
+  ASSERT_TRUE(ring) << "the ring is on No thanks\n" << results.ui.describe();
+  EXPECT_FALSE(results.ui.has("Ad_Button/FocusRing"));
+  // The ring is drawn along its edge: the band between the ring's rectangle and the button's.
+  const Widget* button = results.ui.find("SettlementUIPanel/NoThanksButton");
+  ASSERT_TRUE(button);
+  Widget top = *ring;
+  top.y = button->y + button->h;
+  top.h = ring->y + ring->h - top.y;
+  top.x += ring->w * 0.25f;
+  top.w *= 0.5f;
+  EXPECT_GT(results.picture->share(top, focusLight), 0.15) << "the ring's top edge is drawn in the focus light";
+  const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
+  ASSERT_TRUE(claim);
+  EXPECT_LT(results.picture->share(*claim, focusLight), 0.02);
 }
 
 TEST_F(ScreenShotTest, Death) {

@@ -37,8 +37,11 @@ class TapKeysTest : public SessionFixture {
 };
 
 TEST_F(TapKeysTest, EachKeyOrButtonPressIsOneTap) {
-  for (ScriptControl control : {ScriptControl::Space, ScriptControl::Enter, ScriptControl::South}) {
-    SCOPED_TRACE(int(control));
+  const std::pair<const char*, ScriptControl> controls[] = {{"space", ScriptControl::keyboard(Key::Space)},
+                                                            {"enter", ScriptControl::keyboard(Key::Enter)},
+                                                            {"south", ScriptControl::gamepad(PadButton::South)}};
+  for (const auto& [name, control] : controls) {
+    SCOPED_TRACE(name);
     // Three dots a second apart; the runner has to hop onto each one.
     LoadTrack({{1000, 1}, {2000, 1}, {3000, 1}, {4000, 100}});
     const std::vector<Tile*> dots = ctrl->allTileCopy;

@@ -10,7 +10,7 @@
 
 namespace rb {
 
-enum class Key : uint8_t { Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Count };
+enum class Key : uint8_t { Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Shift, Count };
 
 class Input {
  public:
@@ -24,6 +24,11 @@ class Input {
   static bool keyReleased(Key k) { return s_.keyUp[idx(k)]; }
   // True when a key or button acting as a tap (Space, Enter, gamepad south) went down.
   static bool tapKeyPressed() { return s_.tapKeyEdge; }
+  // True while a menu is open: Space, Enter and the gamepad's south button then act on the
+  // menu and do not tap. The UI sets it as menus open and close; the backends read it as they
+  // turn a key into a tap or a menu key.
+  static bool menuKeys() { return s_.menuKeys; }
+  static void setMenuKeys(bool on) { s_.menuKeys = on; }
 
   // ---- fed by backends
   static void setPointer(Vec2 p) { s_.pointer = p; }
@@ -39,7 +44,7 @@ class Input {
   static constexpr size_t idx(Key k) { return static_cast<size_t>(k); }
   struct State {
     Vec2 pointer{};
-    bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false;
+    bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false, menuKeys = false;
     std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
   };
   static State s_;

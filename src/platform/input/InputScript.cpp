@@ -22,11 +22,38 @@ Result<InputScript> fail(int line, const std::string& why) {
   return Result<InputScript>::failure("line " + std::to_string(line) + ": " + why);
 }
 
-bool controlNamed(const std::string& name, ScriptControl& out) {
-  if (name == "space") out = ScriptControl::Space;
-  else if (name == "enter") out = ScriptControl::Enter;
-  else if (name == "escape") out = ScriptControl::Escape;
-  else if (name == "south") out = ScriptControl::South;
+bool keyNamed(const std::string& name, Key& out) {
+  static const std::pair<const char*, Key> keys[] = {
+      {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
+      {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},     {"right", Key::Right},
+      {"backspace", Key::Backspace}};
+  for (const auto& [n, k] : keys)
+    if (name == n) {
+      out = k;
+      return true;
+    }
+  return false;
+}
+
+bool padNamed(const std::string& name, PadButton& out) {
+  static const std::pair<const char*, PadButton> buttons[] = {
+      {"south", PadButton::South}, {"up", PadButton::Up}, {"down", PadButton::Down},
+      {"left", PadButton::Left},   {"right", PadButton::Right}};
+  for (const auto& [n, b] : buttons)
+    if (name == n) {
+      out = b;
+      return true;
+    }
+  return false;
+}
+
+// A key's name, maybe after "shift+", or "south": the controller's button a keyboard lacks.
+bool keyControlNamed(const std::string& word, ScriptControl& out) {
+  const bool shift = word.rfind("shift+", 0) == 0;
+  const std::string name = shift ? word.substr(6) : word;
+  Key k;
+  if (keyNamed(name, k)) out = ScriptControl::keyboard(k, shift);
+  else if (!shift && name == "south") out = ScriptControl::gamepad(PadButton::South);
   else return false;
   return true;
 }
@@ -68,11 +95,21 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y))
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
-    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
-      ev.action = cmd == "key" ? ScriptAction::Key : cmd == "keydown" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||
+               cmd == "padup") {
+      const bool pad = cmd[0] == 'p';
+      const std::string how = cmd.substr(3);  // after "key" or "pad"
+      ev.action = how.empty() ? ScriptAction::Key : how == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
       args = 1;
-      if (w.size() != 4 || !controlNamed(w[3], ev.control))
-        return fail(lineNo, cmd + " needs one of space, enter, escape, south: at <seconds> " + cmd + " <name>");
+      PadButton b = PadButton::South;
+      const bool named = w.size() == 4 && (pad ? padNamed(w[3], b) : keyControlNamed(w[3], ev.control));
+      if (!named)
+        return fail(lineNo, cmd +
+                                (pad ? " needs a button: south, up, down, left, right"
+                                     : " needs a key: space, enter, escape, tab, up, down, left, right, backspace "
+                                       "(each also after shift+) or south") +
+                                ": at <seconds> " + cmd + " <name>");
+      if (pad) ev.control = ScriptControl::gamepad(b);
     } else if (cmd == "focus-lost") {
       ev.action = ScriptAction::FocusLost;
     } else if (cmd == "focus-gained") {

@@ -5,10 +5,12 @@
 //   at 3.4 release
 //   at 5 click 540 1700     press and release at canvas pixels (1080 × 1920 reference,
 //                           origin bottom-left as everywhere in the UI)
-//   at 6 key space          a key or button pressed and released (next frame) through the
-//   at 7 keydown enter      SDL input backend, as a keyboard or game controller sends it;
-//   at 7.5 keyup enter      keydown and keyup hold it. Names: space, enter, escape, south
-//                           (the game controller's south button)
+//   at 6 key space          a key pressed and released (next frame) through the SDL input
+//   at 7 keydown enter      backend, as a keyboard sends it; keydown and keyup hold it. Keys:
+//   at 7.5 keyup enter      space, enter, escape, tab, up, down, left, right, backspace, each
+//   at 8 key shift+tab      also with Shift held round it ("shift+"); and south, the pad's
+//   at 8.5 pad south        a game controller's button, likewise (and paddown, padup): south,
+//                           up, down, left, right (the d-pad)
 //   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
 //   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
 //                           (back in sight; the focus comes back with focus-gained)
@@ -22,21 +24,37 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
+#include "platform/input/KeyRouter.h"
 
 namespace rb {
 
+// Key, KeyDown and KeyUp press and let go of a key or a controller button alike.
 enum class ScriptAction : uint8_t { Tap, Press, Release, Click, Key, KeyDown, KeyUp, FocusLost, FocusGained, Minimise, Restore, Quit };
 
-// The keys and buttons a script can press through the SDL input backend.
-enum class ScriptControl : uint8_t { Space, Enter, Escape, South };
+// A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup);
+// the SDL input backend gets the events a keyboard or controller sends for it, so a script's
+// keys take the way a player's do: menus' keys while a menu is open, taps during play.
+struct ScriptControl {
+  bool pad = false;                     // a controller button, not a key
+  Key key = Key::Space;                 // a key
+  PadButton button = PadButton::South;  // a controller button
+  bool shift = false;                   // a key with Shift held round it
+
+  static constexpr ScriptControl keyboard(Key k, bool withShift = false) {
+    return {false, k, PadButton::South, withShift};
+  }
+  static constexpr ScriptControl gamepad(PadButton b) { return {true, Key::Space, b, false}; }
+  bool operator==(const ScriptControl&) const = default;
+};
 
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Tap;
-  Vec2 canvasPosition;                         // Click only
-  ScriptControl control = ScriptControl::Space;  // Key, KeyDown and KeyUp only
+  Vec2 canvasPosition;    // Click only
+  ScriptControl control;  // Key, KeyDown and KeyUp only
   int line = 0;
 };
 
@@ -61,7 +79,7 @@ Vec2 tapPoint();
 // in separate frames as it would from a finger.
 class ScriptPlayer {
  public:
-  using ControlSink = std::function<void(ScriptControl, bool down)>;
+  using ControlSink = std::function<void(const ScriptControl&, bool down)>;
   explicit ScriptPlayer(InputScript script, ControlSink controls = {})
       : script_(std::move(script)), controls_(std::move(controls)) {}
   void apply(double now);
@@ -73,7 +91,7 @@ class ScriptPlayer {
   size_t next_ = 0;
   bool releasePending_ = false;
   bool releaseIsControl_ = false;  // the pending release lets go of a key, not the pointer
-  ScriptControl releaseControl_ = ScriptControl::Space;
+  ScriptControl releaseControl_;
   Vec2 releaseAt_;
 };
 

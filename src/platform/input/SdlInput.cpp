@@ -46,8 +46,40 @@ bool keyOf(SDL_Keycode k, Key& out) {
     case SDLK_TAB: out = Key::Tab; return true;
     case SDLK_BACKSPACE: out = Key::Backspace; return true;
     case SDLK_F1: out = Key::F1; return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: out = Key::Shift; return true;
     default: return false;
   }
+}
+
+SDL_Keycode keycodeFor(Key k) {
+  switch (k) {
+    case Key::Space: return SDLK_SPACE;
+    case Key::Enter: return SDLK_RETURN;
+    case Key::Escape: return SDLK_ESCAPE;
+    case Key::A: return SDLK_a;
+    case Key::Left: return SDLK_LEFT;
+    case Key::Right: return SDLK_RIGHT;
+    case Key::Up: return SDLK_UP;
+    case Key::Down: return SDLK_DOWN;
+    case Key::Tab: return SDLK_TAB;
+    case Key::Backspace: return SDLK_BACKSPACE;
+    case Key::F1: return SDLK_F1;
+    case Key::Shift: return SDLK_LSHIFT;
+    case Key::Count: break;
+  }
+  return SDLK_UNKNOWN;
+}
+
+SDL_GameControllerButton buttonFor(PadButton b) {
+  switch (b) {
+    case PadButton::South: return SDL_CONTROLLER_BUTTON_A;
+    case PadButton::Up: return SDL_CONTROLLER_BUTTON_DPAD_UP;
+    case PadButton::Down: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    case PadButton::Left: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    case PadButton::Right: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  }
+  return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
 }  // namespace
@@ -79,20 +111,33 @@ bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
   return any;
 }
 
-bool SdlInput::push(ScriptControl control, bool down) {
-  SDL_Event e{};
-  if (control == ScriptControl::South) {
+bool SdlInput::push(const ScriptControl& control, bool down) {
+  auto send = [](SDL_Event& e) {
+    if (SDL_PushEvent(&e) == 1) return true;
+    log::error("SDL input: cannot queue a scripted key: ", SDL_GetError());
+    return false;
+  };
+  if (control.pad) {
+    SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
     e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-  } else {
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = control == ScriptControl::Space ? SDLK_SPACE : control == ScriptControl::Enter ? SDLK_RETURN : SDLK_ESCAPE;
+    e.cbutton.button = static_cast<Uint8>(buttonFor(control.button));
+    return send(e);
   }
-  if (SDL_PushEvent(&e) == 1) return true;
-  log::error("SDL input: cannot queue a scripted key: ", SDL_GetError());
-  return false;
+  auto keyEvent = [down](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event k{};
+    k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    k.key.keysym.sym = sym;
+    k.key.keysym.mod = mod;
+    return k;
+  };
+  const Uint16 mod = control.shift ? KMOD_LSHIFT : KMOD_NONE;
+  SDL_Event key = keyEvent(keycodeFor(control.key), mod);
+  if (!control.shift) return send(key);
+  // Shift goes down first and comes up last, as a hand does it.
+  SDL_Event shift = keyEvent(SDLK_LSHIFT, down ? KMOD_LSHIFT : KMOD_NONE);
+  return down ? send(shift) && send(key) : send(key) && send(shift);
 }
 
 void SdlInput::tapKey(bool down) {
@@ -119,6 +164,7 @@ void SdlInput::pump() {
           if (Input::pointerHeld()) Input::release(Input::pointerPosition());
           finger_ = -1;
           tapKeysDown_ = 0;
+          keys_.reset();
         };
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: AppLifecycle::reportFocus(true); break;
@@ -171,10 +217,7 @@ void SdlInput::pump() {
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.repeat) break;
         Key k;
-        if (keyOf(e.key.keysym.sym, k)) {
-          Input::key(k, down);
-          if (k == Key::Space || k == Key::Enter) tapKey(down);
-        }
+        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -193,9 +236,18 @@ void SdlInput::pump() {
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) tapKey(e.type == SDL_CONTROLLERBUTTONDOWN);
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down); break;
+          default: break;
+        }
         break;
+      }
       default: break;
     }
   }

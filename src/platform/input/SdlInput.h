@@ -1,7 +1,8 @@
 // SDL events into Input and AppLifecycle: the mouse and the first touch finger are the
 // pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
 // so a touch counts once); Space, Enter and a game controller's south button press and
-// release at the tap point; window focus, minimise / hide / restore and quit go to
+// release at the tap point, unless a menu is open: then they, the arrows, Tab and the d-pad
+// are the menu's keys (KeyRouter); window focus, minimise / hide / restore and quit go to
 // AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
 // short rumble.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/input/InputScript.h"
+#include "platform/input/KeyRouter.h"
 
 namespace rb {
 
@@ -26,12 +28,14 @@ class SdlInput {
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
   // Rumbles every attached controller briefly; false when none is attached.
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
-  // Puts the event a keyboard or game controller sends for `control` into SDL's queue, for the
-  // next pump (a script's keys); false, logged, when SDL refuses it.
-  static bool push(ScriptControl control, bool down);
+  // Puts the events a keyboard or game controller sends for `control` into SDL's queue, for
+  // the next pump (a script's keys): a key with Shift has Shift go down before it and up after
+  // it. False, logged, when SDL refuses one.
+  static bool push(const ScriptControl& control, bool down);
 
  private:
   void tapKey(bool down);
+  KeyRouter keys_{[this](bool down) { tapKey(down); }};
   std::vector<void*> controllers_;  // SDL_GameController*
   int64_t finger_ = -1;             // the finger that is the pointer, or -1
   int tapKeysDown_ = 0;

@@ -36,6 +36,8 @@ Text* label(Node* parent, const std::string& name, const std::string& text, floa
 
 }  // namespace houseads
 
+std::string AdCountdownText(int seconds) { return std::to_string(seconds < 0 ? 0 : seconds) + " s"; }
+
 namespace {
 
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
@@ -152,21 +154,21 @@ void HouseAdView::refreshTexts() {
   const int secs = static_cast<int>(std::ceil(remaining_ - 1e-3f));
   switch (kind_) {
     case HouseAdKind::Rewarded:
-      countdown_->text = rewarded_ ? "Reward earned" : "Reward in " + std::to_string(secs) + " s";
+      countdown_->text = rewarded_ ? "Reward earned" : AdCountdownText(secs);
       status_->text = rewarded_ ? "Reward granted!" : "Watch to the end for your reward; skipping forfeits it";
       closeLabel_->text = rewarded_ ? "Close" : "Skip";
       closeNode_->setActive(true);
       break;
     case HouseAdKind::Interstitial:
-      countdown_->text = countdownDone_ ? "" : std::to_string(secs);
+      countdown_->text = countdownDone_ ? "" : AdCountdownText(secs);
       countdown_->node()->parent()->setActive(!countdownDone_);
       status_->text = "";
       closeLabel_->text = "Close";
       closeNode_->setActive(countdownDone_);
       break;
     case HouseAdKind::AppOpen:
-      countdown_->text = "Closes in " + std::to_string(secs) + " s";
-      status_->text = "";
+      countdown_->text = AdCountdownText(secs);
+      status_->text = "Closes by itself";
       closeLabel_->text = "Continue";
       closeNode_->setActive(true);
       break;

@@ -31,6 +31,10 @@ struct HouseAdCreative {
 
 enum class HouseAdKind { Rewarded, Interstitial, AppOpen };
 
+// The countdown every advert shows, whatever its kind: the whole seconds left, "5 s". The
+// line under it and the close button say what the end of the countdown brings.
+std::string AdCountdownText(int seconds);
+
 class HouseAdView : public Behaviour {
  public:
   HouseAdView(HouseAdKind kind, HouseAdCreative creative, float seconds);

@@ -12,6 +12,7 @@
 #include "screens/menus/TokensUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -46,6 +47,8 @@ void GoldUIPanel::BuildTemplate(Node& panel) {
                                      .anchor = kit::Anchor::Right, .pos = {-24, 0}, .size = {60, 64}});
   p->goTips = kit::tips(card, {.name = "Tips", .text = "No video right now. Try again in a moment.",
                                .anchor = kit::Anchor::Bottom, .pos = {0, 300}, .size = {780, 110}});
+  // The video is the player's choice to make: a bare Enter closes the offer.
+  panel.addComponent<FocusScope>()->add(p->getButton).add(p->closeButton).defaults({p->closeButton});
 }
 
 void GoldUIPanel::Init(bool isAuto) {
@@ -53,7 +56,7 @@ void GoldUIPanel::Init(bool isAuto) {
   if (goBG && goBG->rectTransform())
     goBG->rectTransform()->anchoredPosition = (profile && profile->isSettlement) ? Vec2{0, 190} : Vec2{0, 60};
   if (goTips) goTips->node()->setActive(false);
-  if (goldText) goldText->text = std::to_string(profile ? profile->goldUINumber : 0);
+  if (goldText) goldText->text = kit::numberText(profile ? profile->goldUINumber : 0);
 
   int n = 0;
   if (profile) {
@@ -76,7 +79,6 @@ void GoldUIPanel::Init(bool isAuto) {
 void GoldUIPanel::Show() {
   node()->setActive(true);
   node()->setAsLastSibling();
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   if (entry) entry->Play({}, 0);
 }
 
@@ -131,15 +133,7 @@ void GoldUIPanel::FilailTips() {
 }
 
 void GoldUIPanel::update() {
-  const bool esc = Input::keyPressed(Key::Escape);
-  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
-  if (!esc && !main) return;
-  if (!menus::TakeKeys(node(), shownFrame_)) return;
-  if (esc) {
-    CloseButton();
-  } else if (getButton && getButton->node()->activeSelf() && getButton->isInteractable()) {
-    getButton->press();
-  }
+  if (Input::keyPressed(Key::Escape) && focus::TakeKey(node())) CloseButton();
 }
 
 }  // namespace rb

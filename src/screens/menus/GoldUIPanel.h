@@ -44,7 +44,6 @@ class GoldUIPanel : public Behaviour {
   void update() override;
 
  private:
-  long long shownFrame_ = -1;
 };
 
 }  // namespace rb

@@ -21,9 +21,11 @@
 #include "screens/menus/MenuHooks.h"
 #include "screens/menus/SetUIPanel.h"
 #include "screens/menus/TokensUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIToggleRoot.h"
+#include "ui/XUIToggle.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -103,16 +105,23 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   kit::label(p->goBG, {.name = "Ready", .text = "Get ready…", .fontSize = type::Heading, .style = FontStyle::Bold,
                        .pos = {0, 200}, .size = {800, 100}});
 
-  // The song card.
+  // The layout holds on the smallest canvas any window shape gives (1080 × 1920: 9:16); taller
+  // shapes add room between the top and bottom groups, wider ones beside the side columns.
+  // From the top: the currency bar, settings and player level (to 216), the HUD's health
+  // (250 to 326, drawn below this screen, so nothing of ours may cover it), the song card (350
+  // to 1030), the mode switch (1050 to 1160), the side columns beside the tap hint, and the
+  // bottom row, kept above the advert banner's 170 px strip. Nothing sits on the song card.
+  //
+  // The song card only shows things: a press on it falls through to play, as the hint says.
   p->goStart = kit::box(&panel, "Start");
-  Node* card = kit::card(p->goStart, {.name = "SongCard", .anchor = Anchor::Top, .pos = {0, -250},
-                                      .size = {940, 760}, .accentStripe = true});
+  Node* card = kit::card(p->goStart, {.name = "SongCard", .anchor = Anchor::Top, .pos = {0, -350},
+                                      .size = {940, 680}, .accentStripe = true, .blocksClicks = false});
   p->entry = kit::popIn(card, 0.9f, 0.25f);
-  Node* disc = kit::panel(card, {.name = "Disc", .anchor = Anchor::Top, .pos = {0, -40}, .size = {170, 170},
-                                 .color = Palette::accentLight(0), .radius = 85,
+  Node* disc = kit::panel(card, {.name = "Disc", .anchor = Anchor::Top, .pos = {0, -36}, .size = {150, 150},
+                                 .color = Palette::accentLight(0), .radius = 75,
                                  .gradientBottom = Palette::accentDark(0), .blocksClicks = false});
   p->bgImage = disc->getComponent<Image>();
-  kit::icon(disc, {.icon = Icon::Music, .size = 100});
+  kit::icon(disc, {.icon = Icon::Music, .size = 88});
   auto difficulty = [&](const char* name, const char* text, Color c) {
     Node* n = kit::panel(card, {.name = name, .anchor = Anchor::TopRight, .pos = {-36, -36}, .size = {190, 56},
                                 .color = c, .radius = 28, .blocksClicks = false});
@@ -124,11 +133,11 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->goDifficultyHard = difficulty("DifficultyHard", "HARD", Palette::gold);
   p->goDifficultyExpert = difficulty("DifficultyExpert", "EXPERT", Palette::danger);
   p->musicNameText = kit::label(card, {.name = "MusicName", .fontSize = type::Title, .style = FontStyle::Bold,
-                                       .anchor = Anchor::Top, .pos = {0, -230}, .size = {860, 96}, .bestFit = true,
+                                       .anchor = Anchor::Top, .pos = {0, -200}, .size = {860, 96}, .bestFit = true,
                                        .shadow = true});
   p->musicArtNameText = kit::label(card, {.name = "ArtName", .fontSize = type::Body, .color = Palette::textSecondary,
-                                          .anchor = Anchor::Top, .pos = {0, -326}, .size = {860, 60}, .bestFit = true});
-  Node* normal = kit::box(card, "NormalStars", Anchor::Top, {0, -410}, {330, 100});
+                                          .anchor = Anchor::Top, .pos = {0, -296}, .size = {860, 60}, .bestFit = true});
+  Node* normal = kit::box(card, "NormalStars", Anchor::Top, {0, -372}, {330, 100});
   for (int i = 0; i < 3; ++i) {
     Node* slot = kit::icon(normal, {.name = "Slot" + std::to_string(i), .icon = Icon::StarOutline, .size = 84,
                                     .color = Palette::textMuted, .anchor = Anchor::Left, .pos = {8.f + 108.f * i, 0}})
@@ -136,7 +145,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
     p->allNormalStar.push_back(
         kit::icon(slot, {.name = "Star", .icon = Icon::Star, .size = 84, .color = Palette::gold})->node());
   }
-  Node* endless = kit::box(card, "EndlessStars", Anchor::Top, {-90, -520}, {300, 90});
+  Node* endless = kit::box(card, "EndlessStars", Anchor::Top, {-90, -474}, {300, 90});
   const Icon tierIcons[3] = {Icon::Star, Icon::Crown, Icon::Trophy};
   const Color tierColors[3] = {Palette::gold, Palette::diamond, Palette::accentLight(2)};
   for (int t = 0; t < 3; ++t) {
@@ -150,12 +159,12 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
           kit::icon(slot, {.name = "Star", .icon = tierIcons[t], .size = 64, .color = tierColors[t]})->node());
     }
   }
-  p->goScoreText = kit::box(card, "EndlessScore", Anchor::Top, {200, -520}, {260, 80});
+  p->goScoreText = kit::box(card, "EndlessScore", Anchor::Top, {200, -478}, {260, 80});
   kit::icon(p->goScoreText, {.icon = Icon::Bolt, .size = 44, .color = Palette::diamond, .anchor = Anchor::Left});
   p->scoreText = kit::label(p->goScoreText, {.name = "ScoreText", .fontSize = type::Label, .style = FontStyle::Bold,
                                              .color = Palette::diamond, .align = TextAnchor::MiddleLeft,
                                              .anchor = Anchor::Left, .pos = {56, 0}, .size = {200, 70}});
-  Node* best = kit::panel(card, {.name = "Best", .anchor = Anchor::Bottom, .pos = {0, 40}, .size = {460, 80},
+  Node* best = kit::panel(card, {.name = "Best", .anchor = Anchor::Bottom, .pos = {0, 26}, .size = {460, 80},
                                  .color = Palette::surfaceRaised, .radius = 40, .blocksClicks = false});
   kit::label(best, {.text = "BEST", .fontSize = type::Caption, .style = FontStyle::Bold, .color = Palette::textMuted,
                     .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left, .pos = {36, 0}, .size = {120, 60}});
@@ -171,7 +180,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->goLevelProgress = kit::box(&panel, "LevelProgress", Anchor::Top, {0, -150}, {500, 70});
   p->setButton = roundButton(&panel, "SetButton", Icon::Settings, Anchor::TopRight, {-32, -40},
                              [p] { p->SetButtonClick(); });
-  p->goPattern = kit::box(&panel, "Pattern", Anchor::Center, {0, -160}, {640, 110});
+  p->goPattern = kit::box(&panel, "Pattern", Anchor::Top, {0, -1050}, {640, 110});
   p->patternUIToggleRoot = kit::toggleRow(p->goPattern, {.name = "PatternToggle", .labels = {"Normal", "Endless"},
                                                          .size = {640, 110},
                                                          .onSelect = [p](int i) { p->PatternSelect(i); }});
@@ -195,62 +204,64 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                           .size = {200, 70}});
 
   // Menu buttons. Those whose screens are not wired stay hidden.
-  p->musicButton = roundButton(&panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 120}, [] {
+  p->musicButton = roundButton(&panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214}, [] {
     AnalyticsUtility::Track_Home_Click("Song");
     if (MenuHooks::openSongList) MenuHooks::openSongList();
   }, "Songs");
   p->goMusicRedPoint = kit::redDot(p->musicButton->node());
-  p->shopButton = roundButton(&panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 120}, [] {
+  p->shopButton = roundButton(&panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214}, [] {
     AnalyticsUtility::Track_Home_Click("Skin");
     if (MenuHooks::openRoles) MenuHooks::openRoles();
   }, "Roles");
   p->goShopRedPoint = kit::redDot(p->shopButton->node());
-  p->loginRewardButton = roundButton(&panel, "LoginRewardButton", Icon::Calendar, Anchor::Right, {-40, 420}, [] {
+  // The event column on the right, beside the mode switch and the tap hint; one slot each
+  // (the board and the dice game share theirs: only one of them is offered).
+  p->loginRewardButton = roundButton(&panel, "LoginRewardButton", Icon::Calendar, Anchor::TopRight, {-40, -1040}, [] {
     if (MenuHooks::openLoginReward) MenuHooks::openLoginReward();
   }, "Login");
-  p->challengeLevelButton = roundButton(&panel, "ChallengeLevelButton", Icon::Trophy, Anchor::Right, {-40, 220}, [] {
+  p->challengeLevelButton = roundButton(&panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216}, [] {
     AnalyticsUtility::Track_Home_Click("Challenge");
     if (MenuHooks::showChallengeLevel) MenuHooks::showChallengeLevel(false, 0, 0, 0, false);
   }, "Challenge");
-  p->monopolyButton = roundButton(&panel, "MonopolyButton", Icon::Dice, Anchor::Right, {-40, 20}, [] {
+  p->monopolyButton = roundButton(&panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
     AnalyticsUtility::Track_Home_Click("ChrisDice");
     if (MenuHooks::openMonopoly) MenuHooks::openMonopoly();
     AnalyticsUtility::Track_ChrisActivity_In("click");
   }, "Board");
-  p->playDiceButton = roundButton(&panel, "PlayDiceButton", Icon::Dice, Anchor::Right, {-40, 20}, [] {
+  p->playDiceButton = roundButton(&panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
     AnalyticsUtility::Track_Home_Click("ChrisDice");
     if (MenuHooks::openPlayDice) MenuHooks::openPlayDice();
     AnalyticsUtility::Track_EventsActivity_In("click");
   }, "Dice");
 
-  // The activity song, unlocked by a video.
+  // The activity song, unlocked by a video: the left column, under the mode switch's row.
   p->activitesButton = kit::button(&panel, {.name = "ActivitesButton", .style = kit::ButtonStyle::Secondary,
-                                            .anchor = Anchor::Left, .pos = {32, 300}, .size = {300, 300},
+                                            .anchor = Anchor::TopLeft, .pos = {24, -1180}, .size = {236, 280},
                                             .onClick = [p] { p->ActivitesButtonClick(); }});
-  p->activitesButton->node()->rectTransform()->sizeDelta = {300, 300};
+  p->activitesButton->node()->rectTransform()->sizeDelta = {236, 280};
   Node* act = p->activitesButton->node();
   if (Image* bgi = act->getComponent<Image>()) bgi->cornerRadius = kit::radius::Large;
-  Node* head = kit::panel(act, {.name = "Head", .anchor = Anchor::Top, .pos = {0, -24}, .size = {150, 150},
+  Node* head = kit::panel(act, {.name = "Head", .anchor = Anchor::Top, .pos = {0, -20}, .size = {136, 136},
                                 .color = Color::white(), .radius = 24, .blocksClicks = false});
   p->activitesMusicHead = head->getComponent<Image>();
   p->activitesMusicName = kit::label(act, {.name = "ActivitesName", .fontSize = type::Caption,
-                                           .style = FontStyle::Bold, .anchor = Anchor::Top, .pos = {0, -186},
-                                           .size = {270, 46}, .bestFit = true});
-  Node* unlock = kit::panel(act, {.name = "Unlock", .anchor = Anchor::Bottom, .pos = {0, 18}, .size = {240, 56},
+                                           .style = FontStyle::Bold, .anchor = Anchor::Top, .pos = {0, -162},
+                                           .size = {216, 46}, .bestFit = true});
+  Node* unlock = kit::panel(act, {.name = "Unlock", .anchor = Anchor::Bottom, .pos = {0, 16}, .size = {204, 56},
                                   .color = Palette::video, .radius = 28, .blocksClicks = false});
-  kit::icon(unlock, {.icon = Icon::Video, .size = 34, .anchor = Anchor::Left, .pos = {22, 0}});
-  kit::label(unlock, {.text = "Unlock", .fontSize = type::Caption, .style = FontStyle::Bold, .pos = {22, 0},
-                      .size = {150, 56}});
+  kit::icon(unlock, {.icon = Icon::Video, .size = 34, .anchor = Anchor::Left, .pos = {18, 0}});
+  kit::label(unlock, {.text = "Unlock", .fontSize = type::Caption, .style = FontStyle::Bold, .pos = {18, 0},
+                      .size = {140, 56}});
   p->goActivitesTips = kit::tips(&panel, {.name = "ActivitesTips", .text = "No video right now. Try again soon.",
-                                          .anchor = Anchor::Left, .pos = {32, 500}, .size = {640, 100}});
+                                          .anchor = Anchor::TopLeft, .pos = {32, -1470}, .size = {640, 100}});
 
   // Tap hint, the extra-health pill.
-  p->goAnimator = kit::box(&panel, "Animator", Anchor::Bottom, {0, 380}, {600, 260});
+  p->goAnimator = kit::box(&panel, "Animator", Anchor::Bottom, {0, 420}, {500, 260});
   Node* hint = kit::box(p->goAnimator, "Hint");
   hint->addComponent<Pulse>();
   kit::icon(hint, {.icon = Icon::Play, .size = 150, .color = Palette::textPrimary, .pos = {0, 50}});
   kit::label(hint, {.name = "Prompt", .text = "Tap anywhere to play", .fontSize = type::Body,
-                    .style = FontStyle::Bold, .pos = {0, -70}, .size = {600, 70}, .shadow = true});
+                    .style = FontStyle::Bold, .pos = {0, -70}, .size = {500, 70}, .bestFit = true, .shadow = true});
   p->playVideoButton = kit::button(&panel, {.name = "PlayVideoButton", .text = "Extra life", .icon = Icon::Video,
                                             .style = kit::ButtonStyle::Video, .anchor = Anchor::Bottom,
                                             .pos = {0, 220}, .size = {480, 120}, .fontSize = type::Label,
@@ -259,7 +270,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                                             .color = Palette::danger, .anchor = Anchor::Right,
                                                             .pos = {-26, 0}})->node();
   p->goTap = kit::tips(&panel, {.name = "Tap", .text = "No video right now. Try again soon.",
-                                .anchor = Anchor::Bottom, .pos = {0, 80}, .size = {700, 100}});
+                                .anchor = Anchor::Bottom, .pos = {0, 345}, .size = {700, 90}});
 
   // The extra-health offer.
   p->goAd = kit::box(&panel, "Ad");
@@ -305,6 +316,30 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->endRoleAnimator = p->shopButton->node();
   p->musicCD = flyer(flights, "MusicCD", Icon::Music);
   p->roleCD = flyer(flights, "RoleCD", Icon::Person);
+
+  // Keys: every control in reading order, top to bottom, left to right; a bare Enter plays,
+  // as a tap anywhere does. The extra-life offer and the guide are dialogs of their own.
+  FocusScope* keys = panel.addComponent<FocusScope>();
+  keys->add(p->setButton).add(p->goTrialRoleButton);
+  std::vector<XUIToggle*> modes;
+  p->patternUIToggleRoot->node()->getComponentsInChildren<XUIToggle>(modes, true);
+  for (XUIToggle* t : modes) keys->add(t);
+  keys->add(p->loginRewardButton)
+      .add(p->activitesButton)
+      .add(p->challengeLevelButton)
+      .add(p->playButton, p->goAnimator)
+      .add(p->monopolyButton)
+      .add(p->playDiceButton)
+      .add(p->playVideoButton)
+      .add(p->musicButton)
+      .add(p->shopButton)
+      .defaults({p->playButton});
+  FocusScope* adKeys = p->goAd->addComponent<FocusScope>();
+  adKeys->takesShared = false;
+  adKeys->add(p->goAdButton).add(p->goAdReturnButton).defaults({p->goAdReturnButton});
+  FocusScope* guideKeys = p->goGuide->addComponent<FocusScope>();
+  guideKeys->takesShared = false;
+  guideKeys->add(p->guideButton).defaults({p->guideButton});
 
   p->goBG->setActive(false);
   p->goGuide->setActive(false);
@@ -352,7 +387,6 @@ void InternalStartPlayUIPanel::Show() {
   setActive(goActivitesTips, false);
   isReport = false;
   node()->setActive(true);
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   if (TokensUIPanel* b = bar()) b->CurrencyData();
   if (lvText) lvText->text = "Lv." + std::to_string(profile ? profile->PlayLevelNumber() : 0);
   // The run stays frozen under the home screen.
@@ -475,7 +509,7 @@ void InternalStartPlayUIPanel::Show() {
   }
   if (musicNameText) musicNameText->text = musicName;
   if (musicArtNameText) musicArtNameText->text = artMusicName;
-  if (maxText) maxText->text = std::to_string(profile ? profile->GetMaxScore(musicPath) : 0);
+  if (maxText) maxText->text = kit::numberText(profile ? profile->GetMaxScore(musicPath) : 0);
   if (bgImage) {
     BaseGameController* ctrl = BaseGameController::theCtrl;
     ThemeController* theme = ctrl ? ctrl->GetThemeController() : nullptr;
@@ -572,7 +606,7 @@ void InternalStartPlayUIPanel::ShowEndlessScore(int value) {
   if (!allEndlessList.empty() && allEndlessList[0]->parent())
     if (RectTransform* row = allEndlessList[0]->parent()->rectTransform())
       row->anchoredPosition.x = value != 0 ? -90.f : 0.f;
-  if (value != 0 && scoreText) scoreText->text = std::to_string(value);
+  if (value != 0 && scoreText) scoreText->text = kit::numberText(value);
 }
 
 // ---------------------------------------------------------------- play
@@ -884,18 +918,8 @@ void InternalStartPlayUIPanel::update() {
     }
   }
 
-  const bool esc = Input::keyPressed(Key::Escape);
-  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
-  if (!esc && !main) return;
-  if (!menus::TakeKeys(node(), shownFrame_)) return;
-  if (goAd && goAd->activeSelf()) {
-    if (esc) HideAddHpTips();
-    else GoAdButtonClick();
-  } else if (goGuide && goGuide->activeSelf()) {
-    if (main) GoGuideClick();
-  } else if (main) {
-    PlayButtonClick();
-  }
+  // Escape turns the extra-life offer down; the focus answers every other key.
+  if (Input::keyPressed(Key::Escape) && goAd && goAd->activeSelf() && focus::TakeKey(node())) HideAddHpTips();
 }
 
 void InternalStartPlayUIPanel::onDestroy() {

@@ -175,7 +175,6 @@ class InternalStartPlayUIPanel : public Behaviour {
   void Fly(Node* cd, Vec3 from, Node* to, std::function<void()> landed);
   void ShowOrHide(Button* b, bool show);
 
-  long long shownFrame_ = -1;
   Tween musicFlight_, roleFlight_;
   TaskHandle trialResume_;
 };

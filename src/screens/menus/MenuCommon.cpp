@@ -3,7 +3,6 @@
 #include "boot/GameManager.h"
 #include "boot/Launch.h"
 #include "level/InternalUIController.h"
-#include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/RectTransform.h"
 #include "profile/GameCacheData.h"
@@ -67,44 +66,6 @@ Vec3 CanvasPoint(const Node* n) {
     return {p.x, p.y, 0};
   }
   return n->position();
-}
-
-namespace {
-
-const Node* lastActivePanel(const Node* container) {
-  if (!container) return nullptr;
-  for (size_t i = container->childCount(); i-- > 0;) {
-    const Node* c = container->child(i);
-    if (c && c->activeSelf() && !c->isDestroyed()) return c;
-  }
-  return nullptr;
-}
-
-long long keysTakenFrame = -1;
-
-}  // namespace
-
-const Node* TopScreen() {
-  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-  if (!root) return nullptr;
-  const Node* top = lastActivePanel(root->notificationUIPanelParent);
-  return top ? top : lastActivePanel(root->normalUIPanelParent);
-}
-
-bool TakeKeys(const Node* panel, long long shownFrame) {
-  if (!panel || !panel->activeInHierarchy()) return false;
-  const long long frame = static_cast<long long>(Time::frameCount());
-  if (frame == shownFrame || frame == keysTakenFrame) return false;
-  if (const Node* top = TopScreen(); top && top != panel) return false;
-  keysTakenFrame = frame;
-  return true;
-}
-
-bool TakeFrameKeys() {
-  const long long frame = static_cast<long long>(Time::frameCount());
-  if (frame == keysTakenFrame) return false;
-  keysTakenFrame = frame;
-  return true;
 }
 
 }  // namespace rb::menus

@@ -1,6 +1,5 @@
 // Small shared pieces of the menu screens: the services they read (profile, day flag, debug
-// switch), canvas points for flights, and the keyboard rule that only the screen on top
-// answers a key, once per frame.
+// switch) and canvas points for flights. Keys are the focus's (ui/Focus.h).
 #pragma once
 
 #include <string>
@@ -33,18 +32,6 @@ InternalUIController* LevelHud();
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner: the space coin
 // and badge flights are measured in.
 Vec3 CanvasPoint(const Node* n);
-
-// The top screen of the UI root: the last active panel of the Notification layer, else of
-// the Normal layer; none without a root or an open screen.
-const Node* TopScreen();
-
-// Keyboard, called when a key the screen answers went down: true when `panel` is the top screen of the UI root (the last active panel of the
-// Notification layer, else of the Normal layer) and no other screen took a key this frame.
-// A screen shown in this frame answers no key, so the key that opened it does not also close it.
-bool TakeKeys(const Node* panel, long long shownFrame);
-// For a key that acts on no screen (Escape pausing the run): true unless a screen took the
-// keys this frame, and then they are taken.
-bool TakeFrameKeys();
 
 }  // namespace menus
 }  // namespace rb

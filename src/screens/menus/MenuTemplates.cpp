@@ -11,6 +11,7 @@
 #include "screens/menus/SetUIPanel.h"
 #include "screens/menus/StopUIPanel.h"
 #include "screens/menus/TokensUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 
 namespace rb {
@@ -31,7 +32,7 @@ class PauseKey : public Behaviour {
     if (!hud || !hud->node()->activeInHierarchy() || !hud->stopButton ||
         !hud->stopButton->node()->activeInHierarchy() || !ctrl || !ctrl->Running || !ctrl->Playing)
       return;
-    if (!root->GetAllInternalUIPanelIsShow() || !menus::TakeFrameKeys()) return;
+    if (!root->GetAllInternalUIPanelIsShow() || !focus::TakeFrameKey()) return;
     hud->StopButtonClick();
   }
 

@@ -8,6 +8,7 @@
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/MenuCommon.h"
+#include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
 
@@ -65,8 +66,16 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->postButton = switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders",
                             "Notifications at 10:00, 14:00 and 19:00", -570, p->goPostList,
                             [p] { p->PostButtonClick(); });
-  kit::button(card, {.name = "DoneButton", .text = "Done", .anchor = kit::Anchor::Bottom, .pos = {0, 70},
-                     .size = {440, 130}, .onClick = [p] { p->Hide(); }});
+  Button* done = kit::button(card, {.name = "DoneButton", .text = "Done", .anchor = kit::Anchor::Bottom,
+                                    .pos = {0, 70}, .size = {440, 130}, .onClick = [p] { p->Hide(); }});
+  // Keys: the three switches and the two ways out; a bare Enter closes the screen.
+  panel.addComponent<FocusScope>()
+      ->add(p->voiceButton)
+      .add(p->shockButton)
+      .add(p->postButton)
+      .add(done)
+      .add(p->hideButton)
+      .defaults({done});
   // The debug switch: an unlabelled, fully transparent corner of the card.
   Node* dbg = kit::panel(card, {.name = "AADebugButton", .anchor = kit::Anchor::BottomLeft, .pos = {0, 0},
                                 .size = {140, 140}, .color = Color{0, 0, 0, 0}, .radius = kit::radius::Large});
@@ -79,7 +88,6 @@ void SetUIPanel::BuildTemplate(Node& panel) {
 void SetUIPanel::Show() {
   node()->setActive(true);
   node()->setAsLastSibling();
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   VoiceUIShow();
   ShockUIShow();
   PostUIShow();
@@ -139,10 +147,7 @@ void SetUIPanel::OnAADebugClick() {
 }
 
 void SetUIPanel::update() {
-  const bool esc = Input::keyPressed(Key::Escape);
-  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
-  if (!esc && !main) return;
-  if (menus::TakeKeys(node(), shownFrame_)) Hide();
+  if (Input::keyPressed(Key::Escape) && focus::TakeKey(node())) Hide();
 }
 
 }  // namespace rb

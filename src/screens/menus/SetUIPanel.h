@@ -50,7 +50,6 @@ class SetUIPanel : public Behaviour {
   void onDestroy() override { debugFlash_.kill(); }
 
  private:
-  long long shownFrame_ = -1;
   Tween debugFlash_;
 };
 

@@ -11,6 +11,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/menus/MenuCommon.h"
 #include "screens/menus/MenuHooks.h"
+#include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
 
@@ -31,6 +32,7 @@ void StopUIPanel::BuildTemplate(Node& panel) {
                                      .style = kit::ButtonStyle::Secondary, .pos = {0, -270}, .size = {600, 130},
                                      .onClick = [p] { p->QuitButtonCilck(); }});
   p->stopEntry = kit::popIn(stop);
+  stop->addComponent<FocusScope>()->add(p->resumrButton).add(p->quitButton).defaults({p->resumrButton});
 
   Node* prompt = kit::card(&panel, {.name = "PromptWindow", .size = {860, 760}, .accentStripe = true});
   p->goPromptWindow = prompt;
@@ -43,6 +45,8 @@ void StopUIPanel::BuildTemplate(Node& panel) {
   p->noButton = kit::button(prompt, {.name = "NoButton", .text = "Keep playing", .pos = {0, -220},
                                      .size = {560, 130}, .onClick = [p] { p->NoButtonCilck(); }});
   p->promptEntry = kit::popIn(prompt);
+  // Leaving loses the run: a bare Enter keeps playing.
+  prompt->addComponent<FocusScope>()->add(p->yesButton).add(p->noButton).defaults({p->noButton});
   prompt->setActive(false);
 }
 
@@ -54,7 +58,6 @@ void StopUIPanel::Show(const GameData& data, bool isForce) {
   if (goStopWindow) goStopWindow->setActive(true);
   node()->setActive(true);
   node()->setAsLastSibling();
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   if (stopEntry) stopEntry->Play({}, 0);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->Pause(true);
   if (MenuHud* h = menus::Hud()) h->SetIsStop(true);
@@ -131,18 +134,11 @@ void StopUIPanel::Yes() {
   }
 }
 
+// Escape goes back: from the prompt to the pause view, from the pause view to the run.
 void StopUIPanel::update() {
-  const bool esc = Input::keyPressed(Key::Escape);
-  const bool main = Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter);
-  if (!esc && !main) return;
-  if (!menus::TakeKeys(node(), shownFrame_)) return;
-  const bool prompting = goPromptWindow && goPromptWindow->activeSelf();
-  if (prompting) {
-    if (esc) NoButtonCilck();
-    else YesButtonCilck();
-  } else {
-    ResumrButtonCilck();
-  }
+  if (!Input::keyPressed(Key::Escape) || !focus::TakeKey(node())) return;
+  if (goPromptWindow && goPromptWindow->activeSelf()) NoButtonCilck();
+  else ResumrButtonCilck();
 }
 
 }  // namespace rb

@@ -45,7 +45,6 @@ class StopUIPanel : public Behaviour {
   void update() override;
 
  private:
-  long long shownFrame_ = -1;
 };
 
 }  // namespace rb

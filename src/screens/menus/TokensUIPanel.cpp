@@ -12,6 +12,7 @@
 #include "screens/menus/GoldUIPanel.h"
 #include "screens/menus/MenuCommon.h"
 #include "ui/InternalUIRootUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -105,6 +106,10 @@ void TokensUIPanel::BuildTemplate(Node& panel) {
   bar->goRad = kit::redDot(plus, {.pos = {10, 10}, .size = 28});
   bar->tokenParent = kit::box(&panel, "TokenParent");
   bar->goMoveGold = makeCoin;
+  // Drawn over the home and results screens, the bar lends them its button.
+  FocusScope* keys = panel.addComponent<FocusScope>();
+  keys->kind = FocusScope::Kind::Shared;
+  keys->add(bar->coinsButton);
 }
 
 void TokensUIPanel::Init() {
@@ -121,7 +126,7 @@ void TokensUIPanel::NewShowHide(bool isShow) { node()->setActive(isShow); }
 
 void TokensUIPanel::CurrencyData() {
   count_.kill();
-  if (coinsText) coinsText->text = std::to_string(currentGold());
+  if (coinsText) coinsText->text = kit::numberText(currentGold());
 }
 
 void TokensUIPanel::UpDateCurrencyData() { UpDateCurrencyData(currentGold()); }
@@ -133,9 +138,9 @@ void TokensUIPanel::UpDateCurrencyData(int number) {
   Text* t = coinsText;
   count_ = tween::value(
       from, static_cast<float>(number),
-      [t](float v) { t->text = std::to_string(static_cast<long long>(std::floor(v))); },
+      [t](float v) { t->text = kit::numberText(static_cast<long long>(std::floor(v))); },
       {.duration = kCountUpSeconds, .ease = Ease::Linear, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [t, number] { t->text = std::to_string(number); }});
+       .onComplete = [t, number] { t->text = kit::numberText(number); }});
 }
 
 int TokensUIPanel::ShownGold() const { return parseShown(coinsText); }

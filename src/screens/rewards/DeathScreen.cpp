@@ -17,6 +17,7 @@
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -63,7 +64,6 @@ void DeathScreen::Show(const GameData& data, int type) {
   noThanksTimer_.cancel();
   if (goNoThanks) goNoThanks->setActive(false);
   node()->setActive(true);
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   if (entry) entry->Play({}, 0);
   countdownTime = sumTime;
   if (fillAmountImage) fillAmountImage->fillAmount = 1;
@@ -93,7 +93,7 @@ void DeathScreen::Show(const GameData& data, int type) {
     hud->HideProgressScore();
     hud->HpHide();
   }
-  if (diamondSumText) diamondSumText->text = std::to_string(profile ? profile->PlayerDiamond() : 0);
+  if (diamondSumText) diamondSumText->text = kit::numberText(profile ? profile->PlayerDiamond() : 0);
   if (progressText) progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
 }
 
@@ -148,14 +148,10 @@ void DeathScreen::Resume() {
   if (continueButton) continueButton->interactable = true;
 }
 
+// Escape declines once the decline button is up; the focus answers every other key.
 void DeathScreen::Keys() {
-  if (!rewards::IsTopScreen(node(), shownFrame_)) return;
-  if (Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter)) {
-    Button* main = offer == Offer::Free ? goGuideButton : continueButton;
-    if (main && main->isInteractable() && main->node()->activeInHierarchy()) main->press();
-  } else if (Input::keyPressed(Key::Escape)) {
-    if (noThanksButton && noThanksButton->node()->activeInHierarchy()) noThanksButton->press();
-  }
+  if (!Input::keyPressed(Key::Escape) || !noThanksButton || !noThanksButton->node()->activeInHierarchy()) return;
+  if (focus::TakeKey(node())) noThanksButton->press();
 }
 
 // ---- revives ----------------------------------------------------------------------------------
@@ -310,6 +306,15 @@ void DeathScreen::BuildTemplate(Node& panel) {
   s->noThanksButton = button(s->goNoThanks, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
                                              .size = {520, 120}, .onClick = [s] { s->NoThanksClick(); }});
   s->goNoThanks->setActive(false);
+
+  // Keys never start a video by themselves: a bare Enter declines once the decline button is
+  // up, takes the free revive when that is the offer, and until then hurries the countdown.
+  panel.addComponent<FocusScope>()
+      ->add(s->accelerateButton)
+      .add(s->continueButton)
+      .add(s->goGuideButton)
+      .add(s->noThanksButton)
+      .defaults({s->noThanksButton, s->goGuideButton, s->accelerateButton});
 
   s->goTips = tips(&panel, {.name = "Tips", .text = "Run over", .pos = {0, -620}});
   s->goDiamondTips = tips(&panel, {.name = "DiamondTips", .text = "Not enough diamonds", .icon = Icon::Diamond,

@@ -81,7 +81,6 @@ class DeathScreen : public Behaviour, public DeathUIPanel {
   void Keys();
 
   bool firstShown_ = false;
-  long long shownFrame_ = -1;
   long long tickFrame_ = -1;
   TaskHandle noThanksTimer_;
 };

@@ -2,7 +2,6 @@
 
 #include "level/InternalUIController.h"
 #include "level/ProgressScoreUIPanel.h"
-#include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
@@ -84,13 +83,6 @@ void InitDeath(const datatable_level& row, const GameData& gameData, bool isResu
   if (InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance)
     if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel())
       home->InitDeath(row, gameData, isResurrection);
-}
-
-bool IsTopScreen(const Node* panel, long long shownFrame) {
-  if (!panel || !panel->activeInHierarchy()) return false;
-  if (static_cast<long long>(Time::frameCount()) == shownFrame) return false;
-  const Node* top = menus::TopScreen();
-  return !top || top == panel;
 }
 
 }  // namespace rb::rewards

@@ -1,5 +1,5 @@
 // Small shared pieces of the result screens: the services they read, canvas points for the
-// coin flight, their sounds, and the keyboard rule that only the screen on top answers a key.
+// coin flight and their sounds. Keys are the focus's (ui/Focus.h).
 #pragma once
 
 #include <functional>
@@ -41,11 +41,6 @@ void InitDeath(const datatable_level& row, const GameData& gameData, bool isResu
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner.
 using menus::CanvasPoint;
-
-// True when `panel` is active, is the top screen of the UI root (the last active panel of
-// the Notification layer, else of the Normal layer) and was not shown in this frame, so the
-// key that opened a screen does not also press its button.
-bool IsTopScreen(const Node* panel, long long shownFrame);
 
 }  // namespace rewards
 }  // namespace rb

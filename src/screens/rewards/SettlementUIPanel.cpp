@@ -17,6 +17,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/rewards/RewardsCommon.h"
 #include "screens/rewards/RewardsHooks.h"
+#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -61,7 +62,6 @@ void SettlementUIPanel::Show(const GameData& data) {
   if (profile) profile->isSettlement = true;
   rewards::ShowTokens(true);
   node()->setActive(true);
-  shownFrame_ = static_cast<long long>(Time::frameCount());
   isRewards = false;
   isChallengeLevel = false;
 
@@ -164,11 +164,11 @@ void SettlementUIPanel::SetScore() {
   tweener = tween::value(
       0.f, static_cast<float>(target),
       [this](float v) {
-        if (scoreText) scoreText->text = kit::CountUpNumber::format(static_cast<long long>(std::floor(v)));
+        if (scoreText) scoreText->text = kit::numberText(static_cast<long long>(std::floor(v)));
       },
       {.duration = uiSpeed, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
        .onComplete = [this, isBest, target] {
-         if (scoreText) scoreText->text = kit::CountUpNumber::format(target);
+         if (scoreText) scoreText->text = kit::numberText(target);
          if (isBest && goBest) goBest->setActive(true);
        }});
 }
@@ -200,7 +200,7 @@ void SettlementUIPanel::HeadShow() {
   if (GameCacheData* profile = rewards::Profile())
     if (const RoleAssets* role = profile->GetSelectedRoleAssets())
       if (role->RoleAttributeType == AttributeType::Gold) coinAddPercent = role->CoinPercent;
-  if (noThanksText) noThanksText->text = "No thanks, collect " + std::to_string(GoldFor(1));
+  if (noThanksText) noThanksText->text = "No thanks, collect " + kit::numberText(GoldFor(1));
   StartMarker();
   noThanksTimer_.cancel();
   if (noThanksButton) {
@@ -244,7 +244,7 @@ void SettlementUIPanel::SetMarker(float x) {
   if (rewardsImage) rewardsImage->anchoredPosition.x = x;
   multiple = MultipleAt(x);
   if (multipleText) multipleText->text = "x" + std::to_string(multiple);
-  if (playGoldText) playGoldText->text = std::to_string(GoldFor(multiple));
+  if (playGoldText) playGoldText->text = kit::numberText(GoldFor(multiple));
 }
 
 float SettlementUIPanel::MarkerX() const { return rewardsImage ? rewardsImage->anchoredPosition.x : 0.f; }
@@ -365,14 +365,11 @@ void SettlementUIPanel::Hide() {
   node()->setActive(false);
 }
 
+// Escape collects without the video once "No thanks" is up; the focus answers every other key.
 void SettlementUIPanel::update() {
-  if (!rewards::IsTopScreen(node(), shownFrame_) || isRewards) return;
-  if (Input::keyPressed(Key::Space) || Input::keyPressed(Key::Enter)) {
-    if (ad_Button && ad_Button->isInteractable()) ad_Button->press();
-  } else if (Input::keyPressed(Key::Escape)) {
-    if (noThanksButton && noThanksButton->node()->activeInHierarchy() && noThanksButton->isInteractable())
-      noThanksButton->press();
-  }
+  if (!Input::keyPressed(Key::Escape) || isRewards) return;
+  if (!noThanksButton || !noThanksButton->node()->activeInHierarchy() || !noThanksButton->isInteractable()) return;
+  if (focus::TakeKey(node())) noThanksButton->press();
 }
 
 void SettlementUIPanel::onDestroy() {
@@ -485,6 +482,8 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   }
   s->goNewTips = tips(&panel, {.name = "NewTips", .text = "No video right now. Try again in a moment",
                                .icon = Icon::Video, .pos = {0, -860}});
+  // The video is the player's choice to make: a bare Enter collects without it.
+  panel.addComponent<FocusScope>()->add(s->ad_Button).add(s->noThanksButton).defaults({s->noThanksButton});
 }
 
 }  // namespace rb

@@ -118,7 +118,6 @@ class SettlementUIPanel : public Behaviour {
   std::vector<TaskHandle> reveals_;
   TaskHandle noThanksTimer_;
   TaskHandle next_;
-  long long shownFrame_ = -1;
   int starsBefore_ = 0;
 };
 

@@ -97,7 +97,7 @@ Node* panel(Node* parent, const PanelDesc& d) {
 Node* card(Node* parent, const CardDesc& d) {
   Node* n = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
                            .color = Palette::surface, .radius = radius::Large, .outline = Palette::outline,
-                           .outlineWidth = 3});
+                           .outlineWidth = 3, .blocksClicks = d.blocksClicks});
   if (d.accentStripe)
     panel(n, {.name = "Accent", .anchor = Anchor::FillTop, .pos = {0, 0}, .size = {-2 * radius::Large, 8},
               .color = Palette::accentLight(d.theme), .radius = 4, .blocksClicks = false});
@@ -302,6 +302,18 @@ UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d) {
   if (d.onSelect) root->SetToggleSelect(d.onSelect);
   row->setActive(wasActive);
   return root;
+}
+
+FocusRing* focusRing(Node* target) {
+  Node* n = target->createChild("FocusRing");
+  n->addComponent<RectTransform>();
+  Image* img = fill(n, Color::clear(), radius::Large, false);
+  img->outlineWidth = FocusRing::kWidth;
+  img->outlineColor = Palette::focus;
+  auto* ring = n->addComponent<FocusRing>();
+  ring->image = img;
+  ring->fit(target);
+  return ring;
 }
 
 Popup popup(Node* parent, const PopupDesc& d) {

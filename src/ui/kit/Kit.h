@@ -65,6 +65,8 @@ struct CardDesc {
   Vec2 size{900, 600};
   int theme = 0;
   bool accentStripe = false;
+  // False for a card that only shows things, so a press on it reaches whatever lies behind.
+  bool blocksClicks = true;
 };
 // A raised panel with a thin outline and an optional title row ("Title").
 Node* card(Node* parent, const CardDesc& d);
@@ -226,6 +228,9 @@ struct Popup {
 // The frame every reward pop-up shares: a dimmed screen, a centred card with a title and an
 // accent stripe, an optional close button, and a pop-in entry.
 Popup popup(Node* parent, const PopupDesc& d);
+
+// The keyboard focus ring, hung on `target` (see FocusRing).
+FocusRing* focusRing(Node* target);
 
 // Entry animations for a pop-up's panel: grows from `from` to full size (Scale, forward) over
 // `time` seconds; play with Play(action, 0).

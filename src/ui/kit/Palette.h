@@ -30,6 +30,9 @@ struct Palette {
   static constexpr Color videoDark = Color::hex(0x16864F);
   static constexpr Color scrim = Color{0.03f, 0.02f, 0.08f, 0.72f};
   static constexpr Color disabled = Color::hex(0x4A4670);
+  // The keyboard focus ring: a warm light that reads on every fill, the green video buttons
+  // and the ghost buttons' dark ground alike.
+  static constexpr Color focus = Color::hex(0xFFE38A);
 
   static constexpr int kThemeCount = 3;
   // Theme indices outside 0..2 fall back to theme 0.

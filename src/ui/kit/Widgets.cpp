@@ -4,7 +4,10 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/RectTransform.h"
 #include "ui/UIAnimation.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Typography.h"
 
 namespace rb::kit {
 
@@ -51,23 +54,44 @@ void Tips::Replay() {
   node()->setActive(true);
 }
 
+// ---------------------------------------------------------------- focus ring
+
+void FocusRing::fit(Node* target) {
+  if (!target) return;
+  if (node()->parent() != target) node()->setParent(target);
+  node()->setAsLastSibling();
+  if (RectTransform* r = node()->getOrAddComponent<RectTransform>()) {
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->pivot = {0.5f, 0.5f};
+    r->anchoredPosition = {};
+    r->sizeDelta = {2 * kMargin, 2 * kMargin};
+  }
+  if (!image) return;
+  const Image* own = target->getComponent<Image>();
+  image->cornerRadius = (own && own->cornerRadius > 0 ? own->cornerRadius : radius::Large) + kMargin;
+}
+
+void FocusRing::onEnable() {
+  pulse_.kill();
+  if (!image) return;
+  image->outlineColor = Palette::focus;
+  Image* img = image;
+  pulse_ = tween::value(1.f, 0.55f, [img](float a) { img->outlineColor.a = a; },
+                        {.duration = 0.7f, .ease = Ease::InOutSine, .timeMode = TimeMode::Unscaled, .loops = -1,
+                         .loopType = LoopType::Yoyo, .link = this});
+}
+
+void FocusRing::onDisable() { pulse_.kill(); }
+void FocusRing::onDestroy() { pulse_.kill(); }
+
 // ---------------------------------------------------------------- count-up
 
-std::string CountUpNumber::format(long long v) {
-  std::string digits = std::to_string(v < 0 ? -v : v);
-  std::string out;
-  int n = static_cast<int>(digits.size());
-  for (int i = 0; i < n; ++i) {
-    out += digits[static_cast<size_t>(i)];
-    int left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out += ',';
-  }
-  return v < 0 ? "-" + out : out;
-}
+std::string numberText(long long v) { return std::to_string(v); }
 
 void CountUpNumber::show(long long v) {
   shown_ = v;
-  if (text) text->text = prefix + format(v) + suffix;
+  if (text) text->text = prefix + numberText(v) + suffix;
 }
 
 void CountUpNumber::SetValue(long long v) {

@@ -65,8 +65,31 @@ class Tips : public Behaviour {
   TaskHandle hide_;
 };
 
-// A number that counts up (or down) to a target over a time, on unscaled time, drawn with
-// thousands separators between an optional prefix and suffix.
+// The ring round the control that has the keyboard focus: an outline a little outside the
+// control's own rounded shape, breathing gently on unscaled time. One ring serves every menu;
+// the focus moves it from control to control (fit).
+class FocusRing : public Behaviour {
+ public:
+  static constexpr float kMargin = 14;
+  static constexpr float kWidth = 6;
+  Image* image = nullptr;
+  // Hangs the ring on `target` (it becomes the target's last child) and rounds it like the
+  // target's own image.
+  void fit(Node* target);
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  Tween pulse_;
+};
+
+// How every screen writes a number: plain decimal digits, the way the HUD writes its score and
+// the currency bar reads its count back, so a number never changes its look between screens.
+std::string numberText(long long v);
+
+// A number that counts up (or down) to a target over a time, on unscaled time, written with
+// numberText between an optional prefix and suffix.
 class CountUpNumber : public Behaviour {
  public:
   Text* text = nullptr;
@@ -79,8 +102,6 @@ class CountUpNumber : public Behaviour {
   long long shown() const { return shown_; }
   bool counting() const { return tween_.isActive(); }
   void onDestroy() override;
-
-  static std::string format(long long v);
 
  private:
   void show(long long v);

@@ -36,16 +36,34 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
   EXPECT_EQ(e[6].action, ScriptAction::Quit);
   EXPECT_EQ(e[6].line, 9);
 
-  auto keys = InputScript::parse("at 1 key space\nat 2 keydown enter\nat 2.5 keyup enter\nat 3 key south\nat 4 key escape\n");
+  auto keys = InputScript::parse(
+      "at 1 key space\nat 2 keydown enter\nat 2.5 keyup enter\nat 3 key south\nat 4 key escape\n"
+      "at 5 key shift+tab\nat 5.5 keydown shift+up\nat 5.6 keyup shift+up\nat 6 key backspace\n"
+      "at 7 pad south\nat 8 paddown left\nat 8.5 padup left\n");
   ASSERT_TRUE(keys) << keys.error();
   EXPECT_TRUE(keys->usesControls());
+  using C = ScriptControl;
+  const std::pair<ScriptAction, ScriptControl> expected[] = {
+      {ScriptAction::Key, C::keyboard(Key::Space)},
+      {ScriptAction::KeyDown, C::keyboard(Key::Enter)},
+      {ScriptAction::KeyUp, C::keyboard(Key::Enter)},
+      {ScriptAction::Key, C::gamepad(PadButton::South)},  // "key south" is the controller's
+      {ScriptAction::Key, C::keyboard(Key::Escape)},
+      {ScriptAction::Key, C::keyboard(Key::Tab, true)},
+      {ScriptAction::KeyDown, C::keyboard(Key::Up, true)},
+      {ScriptAction::KeyUp, C::keyboard(Key::Up, true)},
+      {ScriptAction::Key, C::keyboard(Key::Backspace)},
+      {ScriptAction::Key, C::gamepad(PadButton::South)},
+      {ScriptAction::KeyDown, C::gamepad(PadButton::Left)},
+      {ScriptAction::KeyUp, C::gamepad(PadButton::Left)},
+  };
   const auto& k = keys->events;
-  ASSERT_EQ(k.size(), 5u);
-  EXPECT_EQ(std::make_pair(k[0].action, k[0].control), std::make_pair(ScriptAction::Key, ScriptControl::Space));
-  EXPECT_EQ(std::make_pair(k[1].action, k[1].control), std::make_pair(ScriptAction::KeyDown, ScriptControl::Enter));
-  EXPECT_EQ(std::make_pair(k[2].action, k[2].control), std::make_pair(ScriptAction::KeyUp, ScriptControl::Enter));
-  EXPECT_EQ(k[3].control, ScriptControl::South);
-  EXPECT_EQ(k[4].control, ScriptControl::Escape);
+  ASSERT_EQ(k.size(), std::size(expected));
+  for (size_t i = 0; i < k.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(k[i].line));
+    EXPECT_EQ(k[i].action, expected[i].first);
+    EXPECT_TRUE(k[i].control == expected[i].second);
+  }
 }
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
@@ -62,10 +80,17 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
-                        Case{"at 1 key\n", "line 1: key needs one of space, enter, escape, south"},
-                        Case{"at 1 keydown shift\n", "line 1: keydown needs one of"},
-                        Case{"at 1 keyup space enter\n", "line 1: keyup needs one of"},
-                        Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"}}) {
+                        Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"},
+                        Case{"at 1 key\n", "line 1: key needs a key: space, enter, escape, tab"},
+                        Case{"at 1 key home\n", "line 1: key needs a key"},
+                        Case{"at 1 keydown shift\n", "line 1: keydown needs a key"},
+                        Case{"at 1 key shift+\n", "line 1: key needs a key"},
+                        Case{"at 1 key shift+south\n", "line 1: key needs a key"},
+                        Case{"at 1 key enter now\n", "line 1: key needs a key"},
+                        Case{"at 1 keyup space enter\n", "line 1: keyup needs a key"},
+                        Case{"at 1 pad north\n", "line 1: pad needs a button: south, up, down, left, right"},
+                        Case{"at 1 pad shift+up\n", "line 1: pad needs a button"},
+                        Case{"at 1 padup space\n", "line 1: padup needs a button"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
     EXPECT_EQ(s.error().rfind(c.expected, 0), 0u) << s.error();
@@ -144,10 +169,10 @@ TEST_F(ScriptPlayerTest, TapsAndClicksGivePressAndReleaseEdgesInSeparateFrames) 
 TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {
   std::vector<std::string> sent;  // "frame:name down|up"
   int frame = 0;
-  auto name = [](ScriptControl c) { return c == ScriptControl::Space ? "space" : c == ScriptControl::Enter ? "enter" : "south"; };
+  auto name = [](const ScriptControl& c) { return c.pad ? "south" : c.key == Key::Space ? "space" : "enter"; };
   auto s = InputScript::parse("at 0.1 key space\nat 0.2 key south\nat 0.4 keydown enter\nat 0.6 keyup enter\nat 0.6 tap\n");
   ASSERT_TRUE(s) << s.error();
-  ScriptPlayer player(std::move(*s), [&](ScriptControl c, bool down) {
+  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down) {
     sent.push_back(std::to_string(frame) + ":" + name(c) + (down ? " down" : " up"));
   });
   entry->createNode("Probe")->addComponent<EdgeProbe>([this] { last_.pressed = Input::pointerPressedThisFrame(); });

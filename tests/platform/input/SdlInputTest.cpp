@@ -141,7 +141,8 @@ TEST_F(SdlInputTest, SpaceEnterAndTheSouthButtonTapAtTheLowerMiddle) {
 TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
   // What push() queues is pumped like the real thing: each control presses and releases the
   // pointer at the tap point, as a key or the south button does.
-  for (ScriptControl c : {ScriptControl::Space, ScriptControl::Enter, ScriptControl::South}) {
+  for (ScriptControl c : {ScriptControl::keyboard(Key::Space), ScriptControl::keyboard(Key::Enter),
+                          ScriptControl::gamepad(PadButton::South)}) {
     ASSERT_TRUE(SdlInput::push(c, true));
     Frame f = frame();
     EXPECT_TRUE(f.pressed);
@@ -152,12 +153,29 @@ TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
     EXPECT_TRUE(f.released);
     EXPECT_FALSE(f.held);
   }
-  // Escape is a key and nothing more.
-  ASSERT_TRUE(SdlInput::push(ScriptControl::Escape, true));
-  input->pump();
-  EXPECT_TRUE(Input::keyPressed(Key::Escape));
-  EXPECT_FALSE(Input::pointerPressedThisFrame());
-  Input::endFrame();
+  // The other keys and the d-pad are keys and nothing more; Shift is held round its key.
+  struct Case {
+    const char* what;
+    ScriptControl control;
+    Key key;
+  };
+  for (const Case& c : {Case{"escape", ScriptControl::keyboard(Key::Escape), Key::Escape},
+                        Case{"shift+tab", ScriptControl::keyboard(Key::Tab, true), Key::Tab},
+                        Case{"backspace", ScriptControl::keyboard(Key::Backspace), Key::Backspace},
+                        Case{"the d-pad's left", ScriptControl::gamepad(PadButton::Left), Key::Left}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SdlInput::push(c.control, true));
+    input->pump();
+    EXPECT_TRUE(Input::keyPressed(c.key));
+    EXPECT_EQ(Input::keyHeld(Key::Shift), c.control.shift);
+    EXPECT_FALSE(Input::pointerPressedThisFrame() || Input::tapKeyPressed());
+    Input::endFrame();
+    ASSERT_TRUE(SdlInput::push(c.control, false));
+    input->pump();
+    EXPECT_FALSE(Input::keyHeld(c.key));
+    EXPECT_FALSE(Input::keyHeld(Key::Shift));
+    Input::endFrame();
+  }
 }
 
 TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {
@@ -234,6 +252,118 @@ TEST_F(SdlInputTest, LosingFocusOrSightLetsGoOfAHeldPress) {
     EXPECT_TRUE(frame().pressed);
     finger(SDL_FINGERUP, 8, 0.2f, 0.2f);
     EXPECT_TRUE(frame().released);
+  }
+}
+
+// While a menu is open (Input::menuKeys) Space, Enter and the south button are the menu's keys:
+// they press nothing at the tap point and tap nothing, so a key never both taps the level and
+// acts on the menu. The d-pad is the arrows there and the south button Enter. A tap key keeps
+// the part it went down with: one held while a menu opens still lets go of its tap.
+TEST_F(SdlInputTest, OnAnOpenMenuTheTapKeysAreTheMenusAndTapNothing) {
+  auto button = [](Uint32 type, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = b;
+    push(e);
+  };
+  struct Seen {
+    bool pointer, tap, space, enter, up, shift;
+  };
+  auto pumpFrame = [this] {
+    input->pump();
+    Seen s{Input::pointerPressedThisFrame() || Input::pointerHeld(), Input::tapKeyPressed(), Input::keyPressed(Key::Space),
+           Input::keyPressed(Key::Enter), Input::keyPressed(Key::Up), Input::keyHeld(Key::Shift)};
+    Input::endFrame();
+    return s;
+  };
+  Input::setMenuKeys(true);
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  Seen s = pumpFrame();
+  EXPECT_TRUE(s.space);
+  EXPECT_FALSE(s.pointer || s.tap);
+  key(SDL_KEYUP, SDLK_SPACE);
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  s = pumpFrame();
+  EXPECT_TRUE(s.enter);
+  EXPECT_FALSE(s.pointer || s.tap);
+  key(SDL_KEYUP, SDLK_RETURN);
+  pumpFrame();
+  button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+  s = pumpFrame();
+  EXPECT_TRUE(s.enter) << "the south button is Enter on a menu";
+  EXPECT_FALSE(s.pointer || s.tap);
+  button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A);
+  button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  key(SDL_KEYDOWN, SDLK_LSHIFT);
+  s = pumpFrame();
+  EXPECT_TRUE(s.up) << "the d-pad is the arrows";
+  EXPECT_TRUE(s.shift);
+  button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  key(SDL_KEYUP, SDLK_LSHIFT);
+  pumpFrame();
+
+  // Down during play, up once a menu has opened: the tap is let go of.
+  Input::setMenuKeys(false);
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  Frame f = frame();
+  EXPECT_TRUE(f.pressed && f.tapKey);
+  Input::setMenuKeys(true);
+  key(SDL_KEYUP, SDLK_SPACE);
+  f = frame();
+  EXPECT_TRUE(f.released);
+  EXPECT_FALSE(f.held);
+  // Down on the menu, up during play: nothing to let go of, and no tap.
+  key(SDL_KEYDOWN, SDLK_RETURN);
+  frame();
+  Input::setMenuKeys(false);
+  key(SDL_KEYUP, SDLK_RETURN);
+  f = frame();
+  EXPECT_FALSE(f.released || f.pressed || f.tapKey);
+}
+
+// A script's keys go the way the window's do, through SDL's queue: on an open menu they are the
+// menu's keys and nothing taps; during play Space, Enter and the south button tap once each,
+// pressing the pointer at the tap point as a keyboard's keys do.
+TEST_F(SdlInputTest, AScriptsKeysAreTheMenusWhileOneIsOpenAndTapDuringPlay) {
+  struct Seen {
+    bool tap, pointer, space, enter, up, tab, shiftHeld;
+  };
+  auto s = InputScript::parse("at 0.1 key space\nat 0.1 key enter\nat 0.5 pad south\nat 0.7 pad up\nat 0.9 key shift+tab\n");
+  ASSERT_TRUE(s) << s.error();
+  for (bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "menu open" : "playing");
+    Input::reset();
+    Input::setMenuKeys(menu);
+    ScriptPlayer player(*s, [](const ScriptControl& c, bool down) { ASSERT_TRUE(SdlInput::push(c, down)); });
+    std::vector<Seen> seen;
+    for (int i = 0; i < 11; ++i) {
+      // As the app runs a frame: the script, then SDL's queue, then the game reads.
+      player.apply(0.1 * (i + 1));
+      input->pump();
+      seen.push_back({Input::tapKeyPressed(), Input::pointerPressedThisFrame(), Input::keyPressed(Key::Space),
+                      Input::keyPressed(Key::Enter), Input::keyPressed(Key::Up), Input::keyPressed(Key::Tab),
+                      Input::keyHeld(Key::Shift)});
+      Input::endFrame();
+    }
+    EXPECT_TRUE(player.finished());
+    // 0.1 Space; Enter waits a frame for Space to come up.
+    EXPECT_TRUE(seen[0].space);
+    EXPECT_TRUE(seen[2].enter);
+    EXPECT_EQ(seen[0].tap, !menu);
+    EXPECT_EQ(seen[2].tap, !menu);
+    // The south button is Enter on a menu and a tap in play.
+    EXPECT_EQ(seen[4].enter, menu);
+    EXPECT_EQ(seen[4].tap, !menu);
+    EXPECT_TRUE(seen[6].up);  // the d-pad is the arrows
+    EXPECT_TRUE(seen[8].tab);
+    EXPECT_TRUE(seen[8].shiftHeld);
+    EXPECT_FALSE(seen[9].shiftHeld);  // Shift comes up with its key
+    int taps = 0;
+    for (const Seen& x : seen) {
+      EXPECT_EQ(x.pointer, x.tap) << "a key presses the pointer exactly when it taps";
+      taps += x.tap ? 1 : 0;
+    }
+    EXPECT_EQ(taps, menu ? 0 : 3);
   }
 }
 

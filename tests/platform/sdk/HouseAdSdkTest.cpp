@@ -89,7 +89,7 @@ TEST_F(HouseAdSdkTest, ClosingARewardedAdvertBeforeItsCountdownEndsForfeitsTheRe
   seconds(2);
   HouseAdView* view = house->currentView();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->countdownText(), "Reward in 3 s");
+  EXPECT_EQ(view->countdownText(), "3 s");
   view->closeButton()->press();
   seconds(6);
   EXPECT_EQ(log, (std::vector<std::string>{"loaded", "displayed:Add_Hp", "revenue:House", "hidden"}));
@@ -105,7 +105,7 @@ TEST_F(HouseAdSdkTest, InterstitialCanBeClosedOnlyAfterItsThreeSecondCountdown) 
   seconds(1);
   HouseAdView* view = house->currentView();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->countdownText(), "2");
+  EXPECT_EQ(view->countdownText(), "2 s");  // in the words of every advert
   EXPECT_FALSE(view->closeVisible());
   view->close();
   seconds(1.5);
@@ -177,6 +177,7 @@ TEST_F(HouseAdSdkTest, AppOpenCardShowsOnceAndClosesByItself) {
   seconds(1);
   ASSERT_NE(house->currentView(), nullptr);
   EXPECT_EQ(house->currentView()->kind(), HouseAdKind::AppOpen);
+  EXPECT_EQ(house->currentView()->countdownText(), "1 s");
   seconds(1.1);
   EXPECT_EQ(house->currentView(), nullptr);
   again->show();  // an app-open advert is good for one showing

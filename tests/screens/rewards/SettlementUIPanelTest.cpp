@@ -97,23 +97,43 @@ TEST_F(SettlementTest, GoldPaidOnceWithOrWithoutTheVideoAndTheRoleBonus) {
   }
 }
 
-TEST_F(SettlementTest, KeysPressTheVideoButtonAndDeclineOnceTheDeclineButtonIsUp) {
+// No key starts the video by itself: Enter, Space and Escape collect without it once "No
+// thanks" is up (and do nothing before), and the video takes a deliberate move onto Claim.
+TEST_F(SettlementTest, KeysCollectWithoutTheVideoUnlessThePlayerMovesOntoIt) {
   struct Case {
-    Key key;
+    const char* name;
+    std::vector<Key> keys;
     float wait;
     int gold;
   };
-  const Case cases[] = {{Key::Escape, 0.5f, 0}, {Key::Escape, 1.1f, 112}, {Key::Space, 0.f, 560}, {Key::Enter, 0.f, 560}};
+  const Case cases[] = {
+      {"Escape before No thanks", {Key::Escape}, 0.5f, 0},
+      {"Enter before No thanks", {Key::Enter}, 0.2f, 0},
+      {"Space before No thanks", {Key::Space}, 0.2f, 0},
+      {"Escape", {Key::Escape}, 1.1f, 112},
+      {"Enter", {Key::Enter}, 1.1f, 112},
+      {"Space", {Key::Space}, 1.1f, 112},
+      // The first arrow shows the ring on No thanks, the second moves it up onto Claim.
+      {"Up, Up, Enter", {Key::Up, Key::Up, Key::Enter}, 1.1f, 560},
+      {"Tab, Tab, Enter", {Key::Tab, Key::Tab, Key::Enter}, 1.1f, 560},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.key));
+    SCOPED_TRACE(c.name);
     freshProfile();
     AdHooks::isDebug = true;
     s = settlement();
     s->Show(won(1000, 1.f, 12));
     seconds(c.wait);
+    // A touch on the background: the ring hides until the next key, as for a player who
+    // comes to the keys from the mouse.
+    Input::press({4, 4});
+    ticks64(1);
+    Input::release({4, 4});
     s->SetMarker(0);
-    tap(c.key);
+    for (Key k : c.keys) tap(k);
+    s->SetMarker(0);
     EXPECT_EQ(profile->PlayerGold(), c.gold);
+    seconds(3);  // a payment's coin flight lands and leads on before the next case
     s->Hide();
   }
 }
