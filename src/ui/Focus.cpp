@@ -92,13 +92,17 @@ struct FocusState {
 
   // Something that is none of ours lies over the middle of the screen: an advert, a loading
   // cover. The screen keeps its focus but takes no keys.
-  bool covered(const FocusScope* screen) const {
-    const RectTransform* r = screen->node()->rectTransform();
-    const Canvas* c = screen->node()->getComponentInParent<Canvas>();
+  bool covered(const FocusScope* screen) const { return coveredOver(screen->node(), sharedOver(screen)); }
+
+  // Whether what the raycast meets at the middle of `n` lies outside `n` and outside the
+  // shared bars that count as part of it.
+  static bool coveredOver(const Node* n, const std::vector<FocusScope*>& shared) {
+    const RectTransform* r = n->rectTransform();
+    const Canvas* c = n->getComponentInParent<Canvas>();
     if (!r || !c || !Engine::exists()) return false;
     const Node* hit = Engine::current().events().raycast(c->canvasToScreen(r->canvasRect().center()));
-    if (!hit || within(hit, screen->node())) return false;
-    for (const FocusScope* s : sharedOver(screen))
+    if (!hit || within(hit, n)) return false;
+    for (const FocusScope* s : shared)
       if (within(hit, s->node())) return false;
     return true;
   }
@@ -370,10 +374,10 @@ void Focus(Node* control) {
 
 bool TakeKey(const Node* panel) { return FocusState::get().takeKey(panel); }
 
-bool TakeFrameKey() {
+bool TakeFrameKey(const Node* ours) {
   FocusState& s = FocusState::get();
   const int64_t frame = Time::frameCount();
-  if (s.takenFrame == frame) return false;
+  if (!ours || s.takenFrame == frame || FocusState::coveredOver(ours, {})) return false;
   s.takenFrame = frame;
   return true;
 }

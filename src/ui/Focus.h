@@ -95,9 +95,10 @@ void Focus(Node* control);
 // `panel`, was not opened in this frame, and no key was taken in this frame; the key is
 // then taken.
 bool TakeKey(const Node* panel);
-// For a key that acts on no screen (Escape pausing the run): true unless a key was taken in
-// this frame; it is then taken.
-bool TakeFrameKey();
+// For a key that acts on no screen (Escape pausing the run), answered by what lies in `ours`
+// (the panel root): true unless a key was taken in this frame or something that is none of
+// ours, an advert, covers the middle of `ours`; the key is then taken.
+bool TakeFrameKey(const Node* ours);
 
 }  // namespace focus
 

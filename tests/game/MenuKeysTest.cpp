@@ -53,6 +53,33 @@ TEST_F(MenuKeysTest, EnterOnTheResultsCollectsWithoutTheVideo) {
   EXPECT_EQ(ProfileValue(dataDir() / "profile.sqlite3", "PlayerGold"), std::to_string(gold)) << "the plain payout";
 }
 
+// The window comes back to the results and the welcome-back advert greets it: while the advert
+// is up no key reaches the results under it (Escape and Enter would collect without the video),
+// and once it has closed by itself Escape collects.
+TEST_F(MenuKeysTest, NoKeyReachesTheResultsUnderTheWelcomeBackAdvert) {
+  std::vector<std::string> script;
+  UiDump results = PlayGuideSongToResults(script);
+  ASSERT_FALSE(HasFailure());
+  const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
+  ASSERT_TRUE(collect) << results.describe();
+  const int gold = trailingNumber(collect->text);
+
+  const double t = kGuideResultsAt;
+  for (const auto& [at, line] : {std::pair{t + 1.5, "minimise"}, {t + 3.5, "restore"}, {t + 3.6, "focus-gained"},
+                                 {t + 4.0, "key escape"}, {t + 4.2, "key enter"}})
+    script.push_back(At(at, line));
+  UiDump greeted = DumpAt(t + 4.5, script, {"--auto"});
+  ASSERT_TRUE(greeted.has("HouseAds/Advert_APP_OPEN")) << greeted.describe();
+  EXPECT_TRUE(greeted.has("SettlementUIPanel/NoThanksButton")) << "a key reached the results\n" << greeted.describe();
+  EXPECT_EQ(ProfileValue(dataDir() / "profile.sqlite3", "PlayerGold"), std::nullopt) << "nothing was paid";
+
+  script.push_back(At(t + 10, "key escape"));  // the advert has closed by itself
+  UiDump after = DumpAt(t + 14, script, {"--auto"});
+  EXPECT_FALSE(advertUp(after)) << after.describe();
+  EXPECT_FALSE(after.has("SettlementUIPanel/TitleText")) << after.describe();
+  EXPECT_EQ(ProfileValue(dataDir() / "profile.sqlite3", "PlayerGold"), std::to_string(gold)) << "the plain payout";
+}
+
 // Enter plays from the home screen; a stray Space during the run is a tap that kills the
 // runner; on the death screen Enter hurries the countdown and then declines: no video, and the
 // song starts over from its home screen.

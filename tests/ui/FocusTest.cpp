@@ -194,10 +194,10 @@ TEST_F(FocusTest, OnlyTheTopScreenTakesAKeyAndEachKeyActsOnce) {
   EXPECT_FALSE(focus::TakeKey(popup()));
   EXPECT_TRUE(focus::TakeKey(screen()));
   EXPECT_FALSE(focus::TakeKey(screen())) << "once a frame";
-  EXPECT_FALSE(focus::TakeFrameKey());
+  EXPECT_FALSE(focus::TakeFrameKey(canvasNode));
   Input::key(Key::Escape, false);
   frames(1);
-  EXPECT_TRUE(focus::TakeFrameKey());
+  EXPECT_TRUE(focus::TakeFrameKey(canvasNode));
 }
 
 TEST_F(FocusTest, AnythingThatIsNoneOfOursOverTheScreenTakesItsKeysButABannerStripDoesNot) {
@@ -209,11 +209,13 @@ TEST_F(FocusTest, AnythingThatIsNoneOfOursOverTheScreenTakesItsKeysButABannerStr
   frames(1);
   key(Key::Enter);
   EXPECT_EQ(presses["a4"], 1);
+  EXPECT_TRUE(focus::TakeFrameKey(canvasNode)) << "a key that acts on no screen";
   kit::panel(ads->node(), {.name = "Advert", .color = Color::black(), .radius = 0});
   frames(1);
   EXPECT_EQ(focus::Holder(), nullptr);
   key(Key::Enter);
   EXPECT_EQ(presses["a4"], 1) << "the advert covers the screen";
+  EXPECT_FALSE(focus::TakeFrameKey(canvasNode)) << "and the game under it";
   EXPECT_TRUE(Input::menuKeys()) << "the menu is still open: its keys do not tap the level";
   ads->node()->destroy();
   frames(1);

@@ -19,7 +19,8 @@ namespace rb {
 namespace {
 
 // Escape pauses a running level, as the HUD's stop button does, whenever that button is there
-// to press (not during the guide song) and no other screen is up. Lives on the UI root.
+// to press (not during the guide song) and no other screen is up, nor an advert over the game.
+// Lives on the UI root.
 class PauseKey : public Behaviour {
  public:
   PauseKey() { wantUpdate(); }
@@ -32,7 +33,7 @@ class PauseKey : public Behaviour {
     if (!hud || !hud->node()->activeInHierarchy() || !hud->stopButton ||
         !hud->stopButton->node()->activeInHierarchy() || !ctrl || !ctrl->Running || !ctrl->Playing)
       return;
-    if (!root->GetAllInternalUIPanelIsShow() || !focus::TakeFrameKey()) return;
+    if (!root->GetAllInternalUIPanelIsShow() || !focus::TakeFrameKey(node())) return;
     hud->StopButtonClick();
   }
 

@@ -1,8 +1,10 @@
 // The menu screens over a real level session: the level shows the home screen when its song
 // is laid out, play starts the run, the HUD's stop button and a focus loss open the pause
 // screen, resuming lets the run go on, and leaving resets the level.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "data/DataCfg.h"
@@ -12,8 +14,11 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/SdlInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/sdk/HouseAdSdk.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
@@ -157,6 +162,54 @@ TEST_F(RealLevelTest, EscapePausesTheRunOnlyWhileTheStopButtonIsThere) {
   escape();  // closes the pause screen again
   EXPECT_FALSE(stop()->node()->activeSelf());
   EXPECT_TRUE(ctrl->Playing);
+}
+
+// A house advert over the game takes every key: neither the run's pause key nor the pause
+// screen's Escape reaches what lies under it, and both work again once it closes. The keys come
+// as SDL events, the way a keyboard's do.
+TEST_F(RealLevelTest, NoKeyReachesTheGameUnderAnAdvert) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlInput input;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  auto escape = [&] {
+    for (bool down : {true, false}) {
+      ASSERT_TRUE(SdlInput::push(ScriptControl::keyboard(Key::Escape), down));
+      input.pump();
+      frames(1);
+    }
+  };
+  HouseAdConfig config;
+  config.loadLatency = 0;
+  HouseAdSdk adverts(config);
+  adverts.attach(scene->createNode("HouseAdOverlay"));
+  auto advert = [&]() -> HouseAdView* {
+    adverts.loadRewarded("unit");
+    frames(2);
+    adverts.showRewarded("unit", "test");
+    frames(2);
+    return adverts.currentView();
+  };
+
+  LoadSong();
+  frames(40);
+  home()->playButton->press();
+  profile->SetExternalGuide(4);  // past the guide song the stop button is there
+  ctrl->internalUI->InternalUIStartAnimator();
+  frames(5);
+  ASSERT_TRUE(ctrl->internalUI->stopButton->node()->activeInHierarchy());
+  for (bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "on the pause screen" : "during the run");
+    HouseAdView* view = advert();
+    ASSERT_NE(view, nullptr);
+    escape();
+    EXPECT_EQ(stop()->node()->activeSelf(), paused) << "the key reached the game under the advert";
+    view->close();
+    frames(2);
+    ASSERT_EQ(adverts.currentView(), nullptr);
+    escape();
+    EXPECT_EQ(stop()->node()->activeSelf(), !paused) << "the key works once the advert has gone";
+    EXPECT_EQ(ctrl->Playing, paused);
+  }
 }
 
 TEST_F(RealLevelTest, LeavingFromThePauseResetsTheLevel) {
