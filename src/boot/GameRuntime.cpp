@@ -16,6 +16,7 @@
 #include "level/GameControllerForRuntime.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"

@@ -9,6 +9,7 @@
 #include "level/SkillEffectAnimator.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneFixture.h"
 #include "platform/scene/Ui.h"

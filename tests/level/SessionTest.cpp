@@ -9,6 +9,7 @@
 #include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
