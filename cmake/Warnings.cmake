@@ -15,13 +15,14 @@ function(rb_add_module name)
   target_link_libraries(rb_${name} PUBLIC ${ARG_DEPS} PRIVATE rb_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# rb_add_test(name SOURCES ... DEPS ... [NO_PCH] [COST seconds] [COSTS Suite.Case seconds ...])
+# rb_add_test(name SOURCES ... DEPS ... [NO_PCH] [COST seconds] [COSTS regex seconds ...])
 # One GoogleTest executable per module; cases are registered with CTest one by one.
-# COST is the rough run time of each of the program's cases and COSTS that of single slow
-# cases; CTest starts the costliest first, so a run on few cores does not end waiting on one
-# long case that happened to start last. (After a run CTest uses the times it measured.)
-# NO_PCH is for programs whose flags the shared precompiled header does not match (its use
-# would fail with -Winvalid-pch).
+# COST is the rough run time of each of the program's cases; COSTS gives that of the cases whose
+# names match a regex (the first match counts). CTest starts the costliest first, so a run on
+# two cores does not end waiting on one long case that happened to start last; once it has run,
+# CTest goes by the times it measured.
+# NO_PCH is for programs whose flags the shared precompiled header does not fit (its use would
+# fail with -Winvalid-pch).
 function(rb_add_test name)
   cmake_parse_arguments(ARG "NO_PCH" "COST" "SOURCES;DEPS;COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -43,14 +44,18 @@ function(rb_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
   if(ARG_COSTS)
-    # Read by CTest after the discovered cases; a name that is no longer a case is ignored.
-    set(_costs "")
+    # CTest reads this after the discovered cases, whose names are then in ${name}_TESTS.
+    set(_script "foreach(_case IN LISTS ${name}_TESTS)\n")
+    set(_kw if)
     while(ARG_COSTS)
-      list(POP_FRONT ARG_COSTS _case _secs)
-      string(APPEND _costs "set_tests_properties([==[${_case}]==] PROPERTIES COST ${_secs})\n")
+      list(POP_FRONT ARG_COSTS _regex _secs)
+      string(APPEND _script "  ${_kw}(_case MATCHES [==[${_regex}]==])\n"
+                            "    set_tests_properties(\"\${_case}\" PROPERTIES COST ${_secs})\n")
+      set(_kw elseif)
     endwhile()
+    string(APPEND _script "  endif()\nendforeach()\n")
     set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
-    file(CONFIGURE OUTPUT ${_file} CONTENT "${_costs}")
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${_script}" @ONLY)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
   endif()
 endfunction()
