@@ -15,15 +15,49 @@ function(rb_add_module name)
   target_link_libraries(rb_${name} PUBLIC ${ARG_DEPS} PRIVATE rb_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# rb_add_test(name SOURCES ... DEPS ...)
+# rb_add_test(name SOURCES ... DEPS ... [NO_PCH] [COST seconds] [COSTS regex seconds ...])
 # One GoogleTest executable per module; cases are registered with CTest one by one.
+# COST is the rough run time of each of the program's cases; COSTS gives that of the cases whose
+# names match a regex (the first match counts). CTest starts the costliest first, so a run on
+# two cores does not end waiting on one long case that happened to start last; once it has run,
+# CTest goes by the times it measured.
+# NO_PCH is for programs whose flags the shared precompiled header does not fit (its use would
+# fail with -Winvalid-pch).
 function(rb_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "COST" "SOURCES;DEPS;COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rb_warnings GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE RB_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(NOT ARG_NO_PCH)
+    target_precompile_headers(${name} REUSE_FROM rb_test_pch)
+    # GCC 12 loses the system-header mark of precompiled headers, so its false alarms inside
+    # std::string's inlined code (a copy "out of the bounds" of a short string) are no longer
+    # silenced. The sanitizer run checks the test programs' memory accesses instead.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+    endif()
+  endif()
+  set(_props TIMEOUT 300)
+  if(ARG_COST)
+    list(APPEND _props COST ${ARG_COST})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  if(ARG_COSTS)
+    # CTest reads this after the discovered cases, whose names are then in ${name}_TESTS.
+    set(_script "foreach(_case IN LISTS ${name}_TESTS)\n")
+    set(_kw if)
+    while(ARG_COSTS)
+      list(POP_FRONT ARG_COSTS _regex _secs)
+      string(APPEND _script "  ${_kw}(_case MATCHES [==[${_regex}]==])\n"
+                            "    set_tests_properties(\"\${_case}\" PROPERTIES COST ${_secs})\n")
+      set(_kw elseif)
+    endwhile()
+    string(APPEND _script "  endif()\nendforeach()\n")
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${_script}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
+  endif()
 endfunction()
 
 # rb_add_bench(name SOURCES ... DEPS ...)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need.
 # Safe to run again: it only calls apt-get when something is missing.
+# ccache is not needed; the build uses it when it is installed (apt-get install ccache).
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libglm-dev libstb-dev
   libsndfile1-dev libsamplerate0-dev libkissfft-dev libebur128-dev libaubio-dev
   nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev libspdlog-dev libnotify-dev

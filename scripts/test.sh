@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. With --asan, the same on the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Prints the time each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=release
+label=""
 if [ "${1:-}" = "--asan" ]; then
   preset=asan
+  label="sanitizer "
   export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   if [ -f scripts/lsan.supp ]; then export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"; fi
 fi
+phase_start=$SECONDS
+phase() {  # phase NAME: the time since the previous phase ended
+  echo "-- ${label}$1: $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
 scripts/deps.sh
+phase deps
 scripts/build.sh "$preset"
+phase "configure+build"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --preset "$preset" -j "$jobs" --timeout 600
+phase tests
 if [ "$preset" = release ]; then
   # Keep the benchmarks building and running; their figures are read by people.
   for b in build/release/bench/*/bench_*; do
     [ -x "$b" ] && "$b" --benchmark_min_time=0.01 >/dev/null
   done
+  phase benchmarks
 fi
 echo "all tests passed ($preset)"

@@ -10,6 +10,7 @@
 
 #include "analytics/AnalyticsTestContext.h"
 #include "analytics/AnalyticsUtility.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsEventLog.h"
 #include "platform/sdk/AnalyticsLocalSdk.h"

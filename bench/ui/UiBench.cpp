@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/EventSystem.h"
 #include "ui/UIAnimation.h"

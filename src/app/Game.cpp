@@ -259,6 +259,10 @@ int runGame(const Options& options) {
   }
 
   const bool fixedStep = options.headless;
+  // A headless picture is kept only of the last frame, and the renderer keeps nothing from one
+  // frame to the next that the picture shows, so such a run draws that one frame when it ends.
+  const bool drawsLastFrameOnly = options.headless && draws;
+  std::string lastOverlay;
   const double fixedDt = 1.0 / options.fps;
   const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
   FpsCounter fps;
@@ -278,7 +282,10 @@ int runGame(const Options& options) {
     if (input) input->pump();
     engine->step(static_cast<float>(dt));
     audio->update(dt);
-    renderer->render(*engine);
+    if (drawsLastFrameOnly)
+      lastOverlay = renderer->overlayText();
+    else
+      renderer->render(*engine);
     ++frames;
     if (fps.frame(dt) && options.showFps) renderer->setOverlayText(fps.text());
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
@@ -294,7 +301,15 @@ int runGame(const Options& options) {
       if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
     }
   }
-  log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
+  if (drawsLastFrameOnly && frames > 0) {
+    // The overlay as that frame would have shown it (the loop sets the next frame's text).
+    renderer->setOverlayText(lastOverlay);
+    renderer->render(*engine);
+  }
+  if (draws)
+    log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s), ", renderer->framesDrawn(), " drawn");
+  else
+    log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
   int status = GameControllerForRuntime::reportRefused ? 1 : 0;

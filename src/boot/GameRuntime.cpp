@@ -18,6 +18,7 @@
 #include "level/InternalUIController.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 

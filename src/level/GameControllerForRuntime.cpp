@@ -26,6 +26,7 @@
 #include "platform/assets/BeatTrackPlayer.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -57,6 +58,8 @@ double WallSeconds() {
 }
 
 }  // namespace
+
+Json GameControllerForRuntime::sceneValues;
 
 GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene) {
   InternalUIController::RegisterTemplate();

@@ -16,7 +16,7 @@
 #include "level/LevelStage.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 #include "platform/core/Result.h"
 
 namespace rb {
@@ -51,7 +51,7 @@ class GameControllerForRuntime : public BaseDotController {
   // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
   // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
   // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
-  static inline Json sceneValues;
+  static Json sceneValues;
   // Seconds in which the railway closes most of a gap to the heard music (a sound card's clock
   // runs at its own pace, never quite the frame clock's). The music ahead by more than
   // maxFollowGap, or ahead at all after a frame longer than stallFrame (whose frame time is

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace rb {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 #include "platform/core/Math.h"
 #include "platform/tween/Ease.h"
 

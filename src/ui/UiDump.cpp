@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Ui.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 

@@ -7,6 +7,7 @@
 
 #include "AnalyticsTestContext.h"
 #include "analytics/AnalyticsUtility.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"

@@ -9,6 +9,7 @@
 
 #include "AnalyticsTestContext.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Json.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/store/MemorySettingsStore.h"

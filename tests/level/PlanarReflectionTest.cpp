@@ -3,6 +3,7 @@
 #include "level/LevelSceneTuning.h"
 #include "level/PlanarReflection.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneFixture.h"
 

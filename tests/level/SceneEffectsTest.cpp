@@ -13,6 +13,7 @@
 #include "level/SkillEffectAnimator.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"

@@ -12,6 +12,7 @@
 #include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
+#include "platform/core/Json.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/store/MemorySettingsStore.h"

@@ -14,6 +14,7 @@
 #include "platform/render/ImageIo.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Trail.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneFixture.h"
 #include "platform/scene/Ui.h"
@@ -341,6 +342,82 @@ TEST_F(OffscreenFrameTest, CamerasDrawIntoTexturesThatMaterialsShow) {
   }
   Rgb centre = at(270, 440);
   EXPECT_FALSE(near(centre, {255, 0, 255}, 60)) << "the left-out layer";
+}
+
+// Slides its node sideways a step per frame, counting its own frames (the clock is global).
+class Slider : public Behaviour {
+ public:
+  Slider() { wantUpdate(); }
+  void update() override { node()->setLocalPosition({-2.f + 0.06f * float(++steps_), 0.5f, 5}); }
+
+ private:
+  int steps_ = 0;
+};
+
+// A headless run keeps one picture, of its last frame, and draws only that frame. So a frame
+// drawn by a cold renderer must show exactly what it shows after every earlier frame was drawn:
+// a moving quad with its trail, a camera drawing into a texture that the screen shows, text.
+TEST_F(OffscreenFrameTest, AFrameDrawnColdShowsWhatItShowsAfterEveryEarlierFrame) {
+  auto build = [this] {
+    camera(Color{0, 0, 0.3f});
+    Node* mover = entry->createNode("Mover");
+    mover->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(Color{1, 0, 0}));
+    mover->addComponent<Slider>();
+    auto* trail = mover->addComponent<Trail>();
+    trail->time = 0.4f;
+    trail->width = 0.5f;
+    trail->headColor = Color{1, 1, 0};
+    auto target = std::make_shared<Texture>();
+    target->width = target->height = 64;
+    target->name = "mirror";
+    auto* mirror = entry->createNode("Mirror")->addComponent<Camera>();
+    mirror->backgroundColor = Color{0, 0.6f, 0};
+    mirror->targetTexture = target;
+    mirror->cullingMask = ~(1u << 3);
+    auto shown = Material::unlit(Color::white());
+    shown->texture = target;
+    Node* screen = entry->createNode("Screen");
+    screen->setLocalPosition({0, -1.5f, 5});
+    screen->setLocalScale({3, 1.5f, 1});
+    screen->addComponent<MeshRenderer>(Mesh::quad(), shown)->layer = 3;
+    Node* canvas = entry->createNode("Canvas");
+    canvas->addComponent<Canvas>();
+    auto* text = uiBox(canvas, "Label", {40, 1750}, {1000, 150})->addComponent<Text>();
+    text->text = "RAILBEAT";
+    text->fontSize = 100;
+  };
+  constexpr int kFrames = 40;
+  build();
+  for (int i = 0; i < kFrames; ++i) {
+    frames();
+    renderer->render(*engine);
+  }
+  const std::vector<uint8_t> everyFrame = renderer->readPixels(width, height);
+  pixels = everyFrame;
+  keepArtefact("every_frame");
+
+  renderer.reset();
+  engine.reset();
+  engine = std::make_unique<Engine>();
+  entry = engine->scenes().loadEntryScene("Entry");
+  renderer = std::make_unique<GlRenderer>(*window, fonts.get());
+  ASSERT_TRUE(renderer->ok()) << renderer->error();
+  renderer->setPresent(false);
+  build();
+  frames(kFrames);
+  renderer->render(*engine);
+  EXPECT_EQ(renderer->framesDrawn(), 1);
+  pixels = renderer->readPixels(width, height);
+  keepArtefact("last_frame_only");
+  ASSERT_EQ(pixels.size(), everyFrame.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != everyFrame[i];
+  EXPECT_EQ(differing, 0u);
+  // What is compared is a real picture: the quad has moved right of the middle, its trail
+  // behind it, and the mirror's texture shows below.
+  EXPECT_TRUE(near(at(380, 500), {255, 0, 0}, 20)) << "the quad after its slide";
+  EXPECT_GT(at(220, 563).r, 100) << "its trail";
+  EXPECT_TRUE(near(at(60, 250), {0, 153, 0}, 20)) << "the mirror's picture";
 }
 
 TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {

@@ -43,6 +43,8 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, HeadlessScreenshotShowsTheDemoScene) {
   const std::string shot = (dir / "shot.png").string();
   ASSERT_EQ(run("--demo --headless --seconds 1 --window 270x480 --screenshot '" + shot + "'"), 0) << output();
+  // Only the kept frame is drawn.
+  EXPECT_NE(output().find("stopping after 60 frames (1 s), 1 drawn"), std::string::npos) << output();
   auto t = loadImage(shot);
   ASSERT_TRUE(t) << t.error();
   EXPECT_EQ((*t)->width, 270);

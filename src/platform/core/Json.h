@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/JsonFwd.h"
 #include "platform/core/Result.h"
 
 namespace rb {
-
-using Json = nlohmann::json;
 
 Result<Json> parseJson(std::string_view text);
 Result<Json> readJsonFile(const std::string& path);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <httplib.h>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsSdk.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "platform/core/Clock.h"
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 

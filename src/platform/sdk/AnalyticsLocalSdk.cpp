@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace fs = std::filesystem;

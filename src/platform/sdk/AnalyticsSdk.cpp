@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/Json.h"
+
 namespace rb {
 
 AnalyticsProperties::AnalyticsProperties(std::initializer_list<Item> items) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
-#include "platform/core/Json.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 

@@ -1,5 +1,6 @@
 #include "platform/sdk/AttributionSdk.h"
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace rb {

@@ -1,5 +1,6 @@
 #include "platform/sdk/CrashReportingSdk.h"
 
+#include "platform/core/Json.h"
 #include "platform/scene/Engine.h"
 
 namespace rb {

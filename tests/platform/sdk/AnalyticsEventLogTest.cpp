@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsEventLog.h"
 #include "platform/sdk/AnalyticsLocalSdk.h"
