@@ -28,7 +28,7 @@ function(rb_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rb_warnings GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE RB_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${name} PRIVATE RB_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" _REENTRANT)
   if(NOT ARG_NO_PCH)
     target_precompile_headers(${name} REUSE_FROM rb_test_pch)
     # GCC 12 loses the system-header mark of precompiled headers, so its false alarms inside

@@ -12,6 +12,7 @@
 
 #include "analytics/AnalyticsUtility.h"
 #include "boot/GameWiring.h"
+#include "platform/core/Json.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 
 namespace rb::test {
