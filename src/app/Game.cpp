@@ -206,9 +206,11 @@ int runGame(const Options& options) {
       options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
 
   auto engine = std::make_unique<Engine>();
-  AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
-  AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
-  AppLifecycle::onBackgroundChanged().add([](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
+  ConnectionList lifecycle;
+  lifecycle += AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
+  lifecycle += AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  lifecycle += AppLifecycle::onBackgroundChanged().add(
+      [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
   std::unique_ptr<RewardSoundPlayer> rewardSounds;
@@ -330,6 +332,7 @@ int runGame(const Options& options) {
   GameControllerForRuntime::audioEngine = nullptr;
   GameControllerForRuntime::reportSong.clear();
   GameControllerForRuntime::reportRefused = false;
+  lifecycle.clear();
   engine.reset();
   audio.reset();
   input.reset();

@@ -29,7 +29,6 @@ void GameManager::awake() {
 }
 
 void GameManager::onDestroy() {
-  if (aaListener_ && AAManager::Instance) AAManager::Instance->onAAInitCompleted.remove(aaListener_);
   releaseInstance();
 }
 

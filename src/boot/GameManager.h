@@ -58,7 +58,7 @@ class GameManager : public Behaviour, public InstanceSlot<GameManager> {
   void DestroyPlaceholderCamera();
   SettingsStore* store_;
   std::string tuningText_;
-  int aaListener_ = 0;
+  Connection aaListener_;
 };
 
 }  // namespace rb

@@ -77,8 +77,8 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 }
 
 GameRuntime::~GameRuntime() {
-  AppLifecycle::onFocusChanged().remove(focusListener_);
-  AppLifecycle::onBackgroundChanged().remove(backgroundListener_);
+  focusListener_.disconnect();
+  backgroundListener_.disconnect();
   // Scenes hold behaviours that reach these services: they go first.
   engine_.scenes().clear();
   if (drainSystem_) engine_.removeSystem(drainSystem_);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Signal.h"
+
 namespace rb {
 
 class Engine;
@@ -73,8 +75,8 @@ class GameRuntime {
   std::unique_ptr<Services> services_;
   int drainSystem_ = 0;
   int advertSystem_ = 0;
-  int focusListener_ = 0;
-  int backgroundListener_ = 0;
+  Connection focusListener_;
+  Connection backgroundListener_;
 };
 
 }  // namespace rb

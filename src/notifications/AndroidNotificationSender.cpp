@@ -107,7 +107,7 @@ void NotificationSender::awake() {
 }
 
 void NotificationSender::onDestroy() {
-  AppLifecycle::onFocusChanged().remove(focusListener_);
+  focusListener_.disconnect();
   if (Instance == this) Instance = nullptr;
 }
 

@@ -82,7 +82,7 @@ class NotificationSender final : public Behaviour, public AndroidNotificationSen
   void onDestroy() override;
 
  private:
-  int focusListener_ = 0;
+  Connection focusListener_;
 };
 
 }  // namespace rb

@@ -375,8 +375,8 @@ TEST_F(CatalogueManager, AppliesANewerCatalogueThenRaisesCompletionOnce) {
   LocalAssetCatalogue catalogue(config(server.base()));
   AAManager manager(&store, &catalogue);
   int first = 0, second = 0;
-  manager.onAAInitCompleted.add([&] { ++first; });
-  manager.onAAInitCompleted.add([&] {
+  Connection listener1 = manager.onAAInitCompleted.add([&] { ++first; });
+  Connection listener2 = manager.onAAInitCompleted.add([&] {
     ++second;
     EXPECT_EQ(first, 1);
   });
@@ -409,7 +409,7 @@ TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
     LocalAssetCatalogue catalogue(config(k.remote));
     AAManager manager(nullptr, &catalogue);
     int completed = 0;
-    manager.onAAInitCompleted.add([&] { ++completed; });
+    Connection listener3 = manager.onAAInitCompleted.add([&] { ++completed; });
     manager.AAInit();
     ASSERT_TRUE(catalogue.drain(10)) << k.what;
     EXPECT_EQ(completed, 1) << k.what;
@@ -417,7 +417,7 @@ TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
   }
   AAManager alone(nullptr, nullptr);
   int completed = 0;
-  alone.onAAInitCompleted.add([&] { ++completed; });
+  Connection listener4 = alone.onAAInitCompleted.add([&] { ++completed; });
   alone.AAInit();
   EXPECT_EQ(completed, 1);
 }
@@ -433,7 +433,7 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   engine.step(0.016f);
   EXPECT_EQ(AAManager::Instance, manager);
   int completed = 0;
-  manager->onAAInitCompleted.add([&] { ++completed; });
+  Connection listener5 = manager->onAAInitCompleted.add([&] { ++completed; });
   manager->AAInit();
   for (int i = 0; i < 500 && !completed; ++i) {
     engine.step(0.016f);
@@ -445,7 +445,7 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   auto* other = entry->createNode("Other")->addComponent<AAManager>(nullptr, &catalogue);
   engine.step(0.016f);
   int late = 0;
-  other->onAAInitCompleted.add([&] { ++late; });
+  Connection listener6 = other->onAAInitCompleted.add([&] { ++late; });
   other->AAInit();
   other->node()->destroy();
   for (int i = 0; i < 50; ++i) engine.step(0.016f);

@@ -98,7 +98,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->playButton = tapArea->addComponent<Button>();
   p->playButton->pressedColor = Color::white();
   p->playButton->pressedScale = 1.f;
-  p->playButton->onClick.add([p] { p->PlayButtonClick(); });
+  p->keep(p->playButton->onClick.add([p] { p->PlayButtonClick(); }));
 
   p->goBG = kit::panel(&panel, {.name = "BG", .color = Palette::scrim.withAlpha(0.55f), .radius = 0,
                                 .blocksClicks = false});
@@ -191,12 +191,12 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                     .outline = Palette::accentLight(1), .outlineWidth = 3});
   p->goTrialRole = trial;
   p->goTrialRoleButton = trial->addComponent<Button>();
-  p->goTrialRoleButton->onClick.add([] {
+  p->keep(p->goTrialRoleButton->onClick.add([] {
     if (MenuHooks::openRoles) {
       AnalyticsUtility::Track_Home_Click("Skin");
       MenuHooks::openRoles();
     }
-  });
+  }));
   kit::icon(trial, {.icon = Icon::Person, .size = 48, .color = Palette::accentLight(1), .anchor = Anchor::Left,
                     .pos = {18, 0}});
   p->goTrialRoleText = kit::label(trial, {.name = "TrialText", .text = "00:00:00", .fontSize = type::Label,

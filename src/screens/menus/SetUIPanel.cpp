@@ -82,7 +82,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->aaDebugButton = dbg->addComponent<Button>();
   p->aaDebugButton->pressedColor = Color::white();
   p->aaDebugButton->pressedScale = 1.f;
-  p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); });
+  p->keep(p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); }));
 }
 
 void SetUIPanel::Show() {

@@ -93,7 +93,7 @@ void TokensUIPanel::BuildTemplate(Node& panel) {
                                    .outline = kit::Palette::outline, .outlineWidth = 3});
   bar->coinsButton = chip->addComponent<Button>();
   bar->coinsButton->pressedColor = Color{0.8f, 0.8f, 0.86f, 1};
-  bar->coinsButton->onClick.add([bar] { bar->CoinsButtonClick(); });
+  bar->keep(bar->coinsButton->onClick.add([bar] { bar->CoinsButtonClick(); }));
   bar->goldIcon = kit::icon(chip, {.name = "GoldIcon", .icon = kit::Icon::Coin, .size = 68, .color = kit::Palette::gold,
                                    .anchor = kit::Anchor::Left, .pos = {12, 0}})->node();
   bar->coinsText = kit::label(chip, {.name = "CoinsText", .text = "0", .fontSize = kit::type::Body,

@@ -270,7 +270,7 @@ void DeathScreen::BuildTemplate(Node& panel) {
   Node* ring = kit::panel(s->goContinue, {.name = "Ring", .anchor = Anchor::Center, .pos = {0, 90}, .size = {400, 400},
                                           .color = Palette::surfaceRaised, .radius = 200});
   s->accelerateButton = ring->addComponent<Button>();
-  s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); });
+  s->keep(s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); }));
   Node* fill = box(ring, "Fill", Anchor::Fill, {}, {-24, -24});
   s->fillAmountImage = fill->addComponent<Image>();
   s->fillAmountImage->color = Palette::video;
