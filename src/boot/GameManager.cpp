@@ -19,6 +19,7 @@
 #include "platform/scene/Node.h"
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/NotificationService.h"
+#include "platform/sdk/SdkPorts.h"
 #include "profile/GameCacheData.h"
 
 namespace rb {
@@ -120,7 +121,7 @@ void GameManager::OnDataTablesInitCompleted() {
 }
 
 void GameManager::InitSDK() {
-  AnalyticsSdk* sdk = AnalyticsSdk::installed();
+  AnalyticsSdk* sdk = SdkPorts::analytics.get();
   if (sdk) AttributionUtility::SetCustomerUserId(sdk->distinctId());
   if (sdk) sdk->enableAutoTrack(AnalyticsAutoTrack::All);
   if (loginTime == 1) {
@@ -135,7 +136,7 @@ void GameManager::InitSDK() {
   AnalyticsUtility::UserAdd_OpenNum();
 
   std::optional<int> push;
-  if (auto* notes = NotificationService::installed()) push = notes->getLastNotificationIntent();
+  if (auto* notes = SdkPorts::notifications.get()) push = notes->getLastNotificationIntent();
   if (!push) push = openedFromNotification();
   const std::string logType = push ? "Push" : "App";
   const int loginDay = GameCacheData::Instance ? GameCacheData::Instance->LoginDayNumber() : 0;

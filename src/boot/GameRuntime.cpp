@@ -4,6 +4,7 @@
 
 #include "ads/AdServices.h"
 #include "ads/AdHooks.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
 #include "boot/GameManager.h"
@@ -17,6 +18,7 @@
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
 #include "notifications/AndroidNotificationSender.h"
+#include "notifications/NotificationPorts.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -25,6 +27,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "ui/InternalUIRootUIPanel.h"
@@ -38,6 +41,8 @@ struct GameRuntime::Services {
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<GameWiring> wiring;
   AdServices ads;
+  std::vector<PortPlug> sdkPlugs;
+  std::vector<PortPlug> plugs;
 };
 
 GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOptions options)
@@ -52,7 +57,12 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
       .iconFolder = (std::filesystem::path(options_.contentDir) / "icons").string(),
       .desktopNotifications = options_.desktopNotifications});
   s.reporting->attachTo(engine_);
-  AndroidNotificationSender::SetStore(&store_);
+  s.sdkPlugs.push_back(SdkPorts::analytics.plug(s.reporting->analytics()));
+  s.sdkPlugs.push_back(SdkPorts::attribution.plug(s.reporting->attribution()));
+  s.sdkPlugs.push_back(SdkPorts::crashReporting.plug(s.reporting->crashReporting()));
+  s.sdkPlugs.push_back(SdkPorts::notifications.plug(s.reporting->notifications()));
+  s.sdkPlugs.push_back(SdkPorts::review.plug(s.reporting->review()));
+  s.plugs.push_back(NotificationPorts::store.plug(store_));
 
   s.catalogue = std::make_unique<LocalAssetCatalogue>(
       CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
@@ -68,7 +78,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   s.profile = std::make_unique<GameCacheData>(store_);
   s.profile->Awake();
   s.profile->isDebug = options_.isDebug;
-  AnalyticsUtility::SetStore(&store_);
+  s.plugs.push_back(AnalyticsPorts::store.plug(store_));
 
   s.wiring = std::make_unique<GameWiring>(options_.version);
   Utilitys::initNotificationSender = [] { AndroidNotificationSender::Init(); };
@@ -88,10 +98,10 @@ GameRuntime::~GameRuntime() {
   GameControllerForRuntime::sceneValues = Json();
   Utilitys::initNotificationSender = nullptr;
   AndroidNotificationSender::Reset();
-  AndroidNotificationSender::SetStore(nullptr);
   s.wiring.reset();
-  AnalyticsUtility::SetStore(nullptr);
+  s.plugs.clear();
   s.profile.reset();
+  s.sdkPlugs.clear();
   s.reporting->log().flush();
   s.reporting.reset();
   DataCfg::Reset();

@@ -2,6 +2,7 @@
 
 #include "ads/ADUtility.h"
 #include "ads/AdHooks.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsResourceReporter.h"
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
@@ -17,6 +18,7 @@
 #include "platform/scene/Node.h"
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/CrashReportingSdk.h"
+#include "platform/sdk/SdkPorts.h"
 #include "profile/GameCacheData.h"
 #include "profile/ProfileServices.h"
 #include "ui/Utilitys.h"
@@ -52,7 +54,7 @@ struct ProfileAnalyticsFront final : ProfileAnalytics {
 struct ProfileAttributionFront final : ProfileAttribution {
   // The profile keeps the milestone counters of these itself; only the sending is ours.
   void SendEvent(const std::string& eventName) override {
-    if (auto* sdk = AttributionSdk::installed()) sdk->sendEvent(eventName);
+    if (auto* sdk = SdkPorts::attribution.get()) sdk->sendEvent(eventName);
   }
 };
 
@@ -102,9 +104,9 @@ struct AdBootFront final : AdBoot {
 };
 
 struct AdRevenueFront final : AdRevenueLog {
-  bool IsReady() const override { return CrashReportingUtility::app && CrashReportingSdk::installed(); }
+  bool IsReady() const override { return CrashReportingUtility::app && SdkPorts::crashReporting.get(); }
   void LogEvent(const std::string& name, const std::vector<AdEventParam>& params) override {
-    auto* sdk = CrashReportingSdk::installed();
+    auto* sdk = SdkPorts::crashReporting.get();
     if (!sdk) return;
     AnalyticsProperties props;
     for (const AdEventParam& p : params)
@@ -282,7 +284,7 @@ GameWiring::GameWiring(std::string appVersion) : adapters_(std::make_unique<Adap
   AdHooks::boot = &a.adBoot;
   AdHooks::profile = &a.adProfile;
   AdHooks::revenueLog = &a.adRevenue;
-  AnalyticsUtility::SetContext(&a.context);
+  plugs_.push_back(AnalyticsPorts::context.plug(a.context));
   ResourceUpdateReporter::Instance = &a.resourceReports;
   LevelBoot::Instance = &a.levelBoot;
   Utilitys::attachSceneSwitcher = [](Node& load) { load.addComponent<SwitchSceneUtility>(); };
@@ -291,7 +293,7 @@ GameWiring::GameWiring(std::string appVersion) : adapters_(std::make_unique<Adap
 GameWiring::~GameWiring() {
   ProfileServices::reset();
   AdHooks::Clear();
-  AnalyticsUtility::SetContext(nullptr);
+  plugs_.clear();
   ResourceUpdateReporter::Instance = nullptr;
   LevelBoot::Instance = nullptr;
   Utilitys::attachSceneSwitcher = nullptr;

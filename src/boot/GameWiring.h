@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/core/Port.h"
 
 namespace rb {
 
@@ -21,6 +24,7 @@ class GameWiring {
 
  private:
   std::unique_ptr<Adapters> adapters_;
+  std::vector<PortPlug> plugs_;
 };
 
 }  // namespace rb

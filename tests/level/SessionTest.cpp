@@ -6,6 +6,7 @@
 
 #include "../analytics/AnalyticsTestContext.h"
 #include "SessionFixture.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
@@ -191,9 +193,9 @@ TEST_F(SessionTest, AHealthToSpareTakesAMissWithItsInvincibilityAndTheLastHealth
 TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercentRoundedUp) {
   FixedAnalyticsContext context;
   RecordingAnalyticsSdk sdk;
-  AnalyticsSdk::install(&sdk);
+  PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
   AnalyticsUtility::Reset();
-  AnalyticsUtility::SetContext(&context);
+  PortPlug contextPlug = AnalyticsPorts::context.plug(context);
   LoadTrack(Taps(3));
   ctrl->StartRun();
   ctrl->FuHuoCiShuAD = 5;  // no revive left
@@ -205,9 +207,7 @@ TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercent
   const RecordingAnalyticsSdk::Record* fail = nullptr;
   for (const auto& r : sdk.records)
     if (r.event == "Level_Fail") fail = &r;
-  AnalyticsUtility::SetContext(nullptr);
   AnalyticsUtility::Reset();
-  AnalyticsSdk::install(nullptr);
   ASSERT_TRUE(fail) << "no fail event";
   const AnalyticsValue* rate = fail->props.find("Rate");
   ASSERT_TRUE(rate);

@@ -14,6 +14,7 @@
 #include "boot/GameWiring.h"
 #include "platform/core/Json.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace rb::test {
 
@@ -25,10 +26,10 @@ class ScreenAnalytics {
  public:
   ScreenAnalytics() {
     AnalyticsUtility::Reset();
-    AnalyticsSdk::install(&sdk);
+    plug = SdkPorts::analytics.plug(sdk);
   }
   ~ScreenAnalytics() {
-    AnalyticsSdk::install(nullptr);
+    plug.unplug();
     AnalyticsUtility::Reset();
   }
   ScreenAnalytics(const ScreenAnalytics&) = delete;
@@ -56,6 +57,7 @@ class ScreenAnalytics {
   void clear() { sdk.clear(); }
 
   RecordingAnalyticsSdk sdk;
+  PortPlug plug;
   GameWiring wiring{"0.1.0"};
 };
 

@@ -2,7 +2,8 @@
 
 #include "data/AAManager.h"
 #include "notifications/AndroidNotificationSender.h"
-#include "platform/sdk/NotificationService.h"
+#include "notifications/NotificationPorts.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace rb::test {
 namespace {
@@ -131,9 +132,9 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
 
 TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
   RecordingNotificationService service;
-  NotificationService::install(&service);
+  PortPlug notifications = SdkPorts::notifications.plug(service);
   AndroidNotificationSender::Reset();
-  AndroidNotificationSender::SetStore(&store);
+  PortPlug reminderSwitch = NotificationPorts::store.plug(store);
   AndroidNotificationSender::Init();
   NotificationSender sender;
 
@@ -147,8 +148,6 @@ TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
   EXPECT_TRUE(service.scheduled.empty());
 
   AndroidNotificationSender::Reset();
-  AndroidNotificationSender::SetStore(nullptr);
-  NotificationService::install(nullptr);
 }
 
 TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
