@@ -11,23 +11,11 @@
 #include <thread>
 
 #include "app/DemoScene.h"
-#include "boot/GameRuntime.h"
-#include "level/GameControllerForRuntime.h"
+#include "app/GameRuntime.h"
 #include "platform/assets/LocalAssetCatalogue.h"
-#include "platform/core/Clock.h"
-#include "platform/sdk/NotificationService.h"
-#include "profile/GameCacheData.h"
-#include "boot/Launch.h"
-#include "level/InternalUIController.h"
-#include "screens/menus/MenuLevelScreens.h"
-#include "screens/menus/MenuTemplates.h"
-#include "ui/InternalUIRootUIPanel.h"
-#include "screens/rewards/RewardSounds.h"
-#include "screens/rewards/RewardsPanels.h"
-#include "ui/UiDump.h"
-#include "ui/UiGallery.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -41,30 +29,15 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/sdk/NotificationService.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SqliteSettingsStore.h"
+#include "profile/GameCacheData.h"
+#include "ui/UiDump.h"
+#include "ui/UiGallery.h"
 
 namespace rb {
 namespace {
-
-// What the leave report reads off the screens: which of them is up, and the HUD's flags.
-void describeScreens(LeaveSnapshot& s) {
-  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-  if (!root) return;
-  auto shown = [root](int index) {
-    return root->HasPanel(index) &&
-           root->GetPanelNode(index, InternalUIRootUIPanel::UIPanelType::Normal)->activeInHierarchy();
-  };
-  s.homeVisible = shown(InternalUIRootUIPanel::kInternalStartUIPanel);
-  s.settlementVisible = shown(InternalUIRootUIPanel::kSettlementUIPanel);
-  s.deathVisible = shown(InternalUIRootUIPanel::kDeathUIPanel);
-  if (root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) {
-    if (auto* hud = root->GetInternalUIController()) {
-      s.hudIsStay = hud->isStay;
-      s.hudIsInsertScreen = hud->isInsertScreen;
-    }
-  }
-}
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -213,8 +186,6 @@ int runGame(const Options& options) {
       [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
-  std::unique_ptr<RewardSoundPlayer> rewardSounds;
-  MenuLevelScreens levelScreens;
   if (options.uiGallery) {
     engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
     engine->scenes().loadEntryScene("Entry");
@@ -225,18 +196,6 @@ int runGame(const Options& options) {
     });
     engine->scenes().loadEntryScene("Entry");
   } else {
-    RegisterMenuTemplates();
-    RegisterRewardsPanels();
-    rewardSounds = std::make_unique<RewardSoundPlayer>(*audio);
-    levelScreens.Install();
-    Launch::describeScreens = describeScreens;
-    GameControllerForRuntime::audioEngine = audioPtr;
-    GameControllerForRuntime::reportPath = options.report;
-    // A reported run is automation: it starts as soon as the song is laid out.
-    GameControllerForRuntime::autoStartRun = !options.report.empty();
-    GameControllerForRuntime::autoEndless = options.endless;
-    GameControllerForRuntime::reportSong = options.report.empty() ? std::string() : options.song;
-    GameControllerForRuntime::reportRefused = false;
     if (!options.report.empty()) std::filesystem::remove(options.report);
     GameRuntimeOptions go;
     go.contentDir = options.contentDir.empty() ? CatalogueConfig::locateContent(exeDir()) : options.contentDir;
@@ -248,7 +207,10 @@ int runGame(const Options& options) {
     go.showFps = options.showFps;
     go.desktopNotifications = !options.headless;
     go.deterministicLoads = options.headless;
-    go.buildLevelScene = [](Scene& s) { GameControllerForRuntime::BuildLevelScene(s); };
+    go.audio = audioPtr;
+    go.reportPath = options.report;
+    go.reportSong = options.song;
+    go.autoEndless = options.endless;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
     if (!options.song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done.
@@ -314,7 +276,7 @@ int runGame(const Options& options) {
     log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
-  int status = GameControllerForRuntime::reportRefused ? 1 : 0;
+  int status = game && game->reportRefused() ? 1 : 0;
   if (!options.screenshot.empty()) {
     Status shot = renderer->saveScreenshot(options.screenshot);
     if (shot) {
@@ -328,10 +290,6 @@ int runGame(const Options& options) {
   AppLifecycle::reportQuit();
   if (game) game->OnQuit();
   game.reset();
-  rewardSounds.reset();
-  GameControllerForRuntime::audioEngine = nullptr;
-  GameControllerForRuntime::reportSong.clear();
-  GameControllerForRuntime::reportRefused = false;
   lifecycle.clear();
   engine.reset();
   audio.reset();

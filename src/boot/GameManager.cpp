@@ -12,7 +12,7 @@
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/BaseGameController.h"
-#include "level/GameControllerForRuntime.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -96,7 +96,7 @@ void GameManager::OnDataTablesInitCompleted() {
     if (auto* launch = Launch::Instance; launch && usable)
       launch->isShowMonopoly = json::getBool(*doc, "isShowMonopoly", launch->isShowMonopoly);
     const Json* level = usable ? json::member(*doc, "level") : nullptr;
-    GameControllerForRuntime::sceneValues = level ? *level : Json();
+    levelSceneValues = level ? *level : Json();
   }
   GameCacheData* profile = GameCacheData::Instance;
   if (profile) {
@@ -167,7 +167,13 @@ void GameManager::GotoLevel() {
   const std::string scene = SceneOfSong(song);
   // Level scenes are built by code from their name; the first visit registers the name.
   auto& scenes = Engine::current().scenes();
-  if (!scenes.hasScene(scene) && buildLevelScene) scenes.registerScene(scene, 1, buildLevelScene);
+  if (!scenes.hasScene(scene)) {
+    RB_ASSERT_MSG(buildLevelScene_, "GameManager was made without a level scene builder");
+    Ref<GameManager> self(this);
+    scenes.registerScene(scene, 1, [self](Scene& s) {
+      if (GameManager* gm = self.get(); gm && gm->buildLevelScene_) gm->buildLevelScene_(s, gm->levelSceneValues);
+    });
+  }
   sw->SwitchTo(
       scene,
       [](const std::string&) {

@@ -172,22 +172,5 @@ TEST_F(LoadingFixture, EnterOnTheFailureCardPressesItsFirstAction) {
   }
 }
 
-TEST_F(LoadingFixture, AdvertOverlaySpinsAFixedStepPerFrame) {
-  Node* n = engine.scenes().entryScene()->createNode("LoadUI");
-  LoadUI::Build(*n);
-  auto* overlay = n->getComponent<LoadUI>();
-  ASSERT_NE(overlay, nullptr);
-  engine.step(1.f / 60);
-  engine.step(1.f / 5);  // a long frame turns it no further than a short one
-  EXPECT_NEAR(std::fmod(overlay->goLoading->localEulerAngles().z + 360.f, 360.f), 357.f, 1e-3f);
-  overlay->ShowInFront(false);
-  EXPECT_FALSE(n->activeSelf());
-  overlay->ShowInFront(true);
-  EXPECT_TRUE(n->activeSelf());
-  overlay->TimerHide(0.5f);
-  for (int i = 0; i < 40; ++i) engine.step(1.f / 60);
-  EXPECT_FALSE(n->activeSelf());
-}
-
 }  // namespace
 }  // namespace rb

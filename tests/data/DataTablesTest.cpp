@@ -10,7 +10,7 @@
 #include "data/BuiltinResources.h"
 #include "data/ConfigLoader.h"
 #include "data/DataCfg.h"
-#include "data/ResourceUpdateReporter.h"
+#include "data/DataPorts.h"
 #include "data/bd_const.h"
 #include "platform/assets/CatalogueFixture.h"
 #include "platform/core/Log.h"
@@ -32,8 +32,7 @@ struct Sent {
 };
 
 struct Recorder final : ResourceUpdateReporter {
-  Recorder() { Instance = this; }
-  ~Recorder() override { Instance = nullptr; }
+  PortPlug plug = DataPorts::resourceUpdate.plug(*this);
   void Track_Resource_Update(int state, int type, const std::string& name, int64_t size, const AssetFailure* error) override {
     calls.push_back({state, type, name, size, error != nullptr, error ? error->responseCode : -1, error ? error->url : ""});
   }

@@ -55,6 +55,8 @@ class [[nodiscard]] PortPlug {
   void unplug();
   // True while this handle holds its port plugged.
   bool active() const { return port_ != nullptr; }
+  // True while this handle holds `port` plugged.
+  bool holds(const PortBase& port) const { return port_ == &port; }
 
  private:
   friend class PortBase;

@@ -3,12 +3,13 @@
 #include "RewardsFixture.h"
 #include "ads/ADUtility.h"
 #include "ads/AdSettings.h"
-#include "platform/sdk/AdScriptedSdk.h"
 #include "level/InternalUIController.h"
+#include "level/LevelPorts.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Ui.h"
+#include "platform/sdk/AdScriptedSdk.h"
 #include "ui/kit/Widgets.h"
 
 namespace rb::test {
@@ -136,24 +137,21 @@ TEST_F(DeathScreenTest, FreeReviveHandsTheRunBackToTheHomeScreenAndTheLevel) {
   d = death();
   d->Show(run(420, 0.25f), 1);
   ASSERT_EQ(d->offer, DeathScreen::Offer::Free);
-  hud.calls.clear();
+  hud->isStop = true;
+  int homeBackgroundShut = 0;
+  wiring->Unplug(LevelPorts::shutHomeBackground);
+  PortPlug shut = LevelPorts::shutHomeBackground.plug([&] { ++homeBackgroundShut; });
   tap(Key::Enter);
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(d->reviveType, "Free");
   EXPECT_EQ(homeCalls, (std::vector<std::string>{"InitDeath song_2 score 420 revive"}));
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
-  ASSERT_FALSE(hud.calls.empty());
-  EXPECT_EQ(hud.calls.front(), "isStop=0");
-  EXPECT_EQ(hud.calls.back(), "ShutBG");
+  EXPECT_FALSE(hud->isStop) << "the run goes on from the home screen's revive form";
+  EXPECT_EQ(homeBackgroundShut, 1) << "the HUD shuts the home screen's dim background";
 }
 
-TEST_F(DeathScreenTest, DrivesTheLevelsOwnHudWhenNoHudHookIsInstalled) {
-  RewardsHooks::hud = nullptr;
-  InternalUIController::RegisterTemplate();
-  root->node()->destroy();
-  frames(1);
-  root = InternalUIRootUIPanel::Create(canvasNode);
-  InternalUIController* levelHud = root->GetInternalUIController();
+TEST_F(DeathScreenTest, DrivesTheLevelsOwnHud) {
+  InternalUIController* levelHud = hud;
   ASSERT_NE(levelHud, nullptr);
   levelHud->Init(nullptr);
   levelHud->isStop = false;
@@ -188,7 +186,7 @@ TEST_F(DeathScreenTest, VideoReviveThatFailsResumesTheCountdownAndReplaysTheTipA
   EXPECT_LT(d->countdownTime, left);
   EXPECT_TRUE(level->calls.empty());
 
-  AdHooks::isDebug = true;  // the front grants at once
+  setDebug(true);  // the front grants at once
   d->continueButton->press();
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));

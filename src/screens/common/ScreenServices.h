@@ -1,5 +1,6 @@
-// Small shared pieces of the menu screens: the services they read (profile, day flag, debug
-// switch) and canvas points for flights. Keys are the focus's (ui/Focus.h).
+// What every screen reads about the game: the profile, the day flag, the debug switch, the
+// current song and the level HUD, and canvas points for coin and badge flights. Keys are the
+// focus's (ui/Focus.h).
 #pragma once
 
 #include <string>
@@ -10,10 +11,9 @@ namespace rb {
 
 class GameCacheData;
 class InternalUIController;
-class MenuHud;
 class Node;
 
-namespace menus {
+namespace screens {
 
 GameCacheData* Profile();
 // GameManager.isDayNew (false before boot has run).
@@ -23,15 +23,13 @@ bool IsDebug();
 // The current song's id, "" without a profile.
 std::string CurrentSongId();
 
-// The HUD the menus drive: the installed hook, else the UI root's own in-level HUD once it
-// exists; none in a root without one.
-MenuHud* Hud();
-// The UI root's in-level HUD once the level has made it; asking never builds one.
+// The UI root's in-level HUD once the level has made it; asking never builds one. The screens
+// drive the HUD through its own class.
 InternalUIController* LevelHud();
 
 // Where a UI node's pivot sits in canvas pixels from the bottom-left corner: the space coin
 // and badge flights are measured in.
 Vec3 CanvasPoint(const Node* n);
 
-}  // namespace menus
+}  // namespace screens
 }  // namespace rb

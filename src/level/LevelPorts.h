@@ -1,8 +1,8 @@
 // What the level calls above itself: the start-up layer (scene switching, the loading screen,
-// the app-open advert, the automation switch) and the screens (home, pause, settlement, the
-// interstitial after a win). The level never includes boot or a screen; the upper modules
-// install one implementation of each in the static slot and take it out again. An empty slot
-// skips the call, so a level runs alone in a test or a headless tool.
+// the automation switch) and the screens (home, pause, settlement). The level never includes
+// boot or a screen; the wiring room (src/app) plugs these ports. The death screen is found
+// through the panel root as the DeathUIPanel the level declares (level/DeathUIPanel in
+// BaseGameController.h); adverts, the profile and analytics are called directly.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "data/datatable_level.h"
 #include "level/GameData.h"
+#include "platform/core/Port.h"
 
 namespace rb {
 
@@ -25,9 +26,10 @@ struct SongLoadFailure {
   std::string fallback;  // the title of the song the way out goes on with; empty when none is left
 };
 
+// The start-up layer as the level sees it: Launch, GameManager and the loading screen. The
+// bodies are what a release build falls back on if the port were left empty.
 class LevelBoot {
  public:
-  static inline LevelBoot* Instance = nullptr;
   virtual ~LevelBoot() = default;
 
   // The development switch that lets the level tap for the player.
@@ -56,31 +58,21 @@ class LevelBoot {
   // The wait for an app-open advert: started, then ended (timedOut after the full 5 s).
   virtual void LoadingWaitingStart() {}
   virtual void LoadingWaiting(bool /*timedOut*/, float /*seconds*/) {}
-
-  // ---- the app-open advert at a cold start
-  virtual bool IsAppOpenAvailable() const { return false; }
-  // Shows it ("AdSplashLogin" sent, banner hidden); one of the two handlers runs when it ends.
-  virtual void ShowAppOpen(std::function<void()> /*closed*/, std::function<void()> /*failed*/) {}
 };
 
-class LevelScreens {
- public:
-  static inline LevelScreens* Instance = nullptr;
-  virtual ~LevelScreens() = default;
-
-  // The home screen over a freshly loaded level.
-  virtual void ShowHome(const datatable_level& /*song*/) {}
-  virtual void ShowSettlement(const GameData& /*data*/) {}
-  // The interstitial placement after a win ("Game_Success_Return_Settle", named "AdSettle").
-  virtual void OfferSettleInterstitial() {}
-  virtual void ShowPause(const GameData& /*data*/, bool /*isFocus*/) {}
-  // None of the death, pause, home and settlement screens is showing.
-  virtual bool NoBlockingScreenShowing() const { return true; }
-  // The board or dice screen is up: its quit reason "Kill" is reported on focus loss.
-  virtual void ReportActivityKilled() {}
-  virtual void ShutHomeBackground() {}
-  // The level's run ended for automation (finished, or died with no screen to revive from).
-  virtual void RunEnded(const GameData& /*data*/, bool /*finished*/) {}
+struct LevelPorts {
+  static inline Port<LevelBoot> boot{"level.boot"};
+  // The home screen over a freshly loaded level (InternalStartPlayUIPanel.Init(song, false)).
+  static inline Port<void(const datatable_level&)> showHome{"level.showHome"};
+  // The home screen's dim background goes (InternalStartPlayUIPanel.ShutBG).
+  static inline Port<void()> shutHomeBackground{"level.shutHomeBackground"};
+  // The pause screen (StopUIPanel.Show(gameData, isFocus)).
+  static inline Port<void(const GameData&, bool)> showPause{"level.showPause"};
+  // The settlement screen of a won level (SettlementUIPanel.Show).
+  static inline Port<void(const GameData&)> showSettlement{"level.showSettlement"};
+  // The board or dice screen is up: its quit reason "Kill" is reported on focus loss. Optional:
+  // those screens are not built yet.
+  static inline OptionalPort<void()> reportActivityKilled{"level.reportActivityKilled"};
 };
 
 }  // namespace rb

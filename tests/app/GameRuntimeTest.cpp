@@ -1,6 +1,6 @@
 // The start-up chain on the real content, the real profile store and the real event log:
 // two launches over one data folder.
-#include "boot/GameRuntime.h"
+#include "app/GameRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
 #include "data/DataCfg.h"
-#include "level/GameControllerForRuntime.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/input/AppLifecycle.h"
@@ -63,7 +62,11 @@ class GameRuntimeTest : public ::testing::Test {
       o.cacheDir = (dir / "cache").string();
       o.desktopNotifications = false;
       o.deterministicLoads = true;
-      o.buildLevelScene = [](Scene& s) { s.createNode("Track"); };
+      // A bare scene in place of the level: this test is about the start-up chain.
+      o.buildLevelScene = [&out](Scene& s, const Json& sceneValues) {
+        s.createNode("Track");
+        out.sceneValues = sceneValues.contains("dots");
+      };
       auto game = std::make_unique<GameRuntime>(*engine, *store, o);
       game->Start();
       for (; out.frames < 1200; ++out.frames) {
@@ -84,7 +87,6 @@ class GameRuntimeTest : public ::testing::Test {
       out.activeScene = engine->scenes().activeScene()->name();
       out.loadingShown = LoadingUIPanel::Instance && LoadingUIPanel::Instance->isShown();
       out.isShowMonopoly = Launch::Instance && Launch::Instance->isShowMonopoly;
-      out.sceneValues = GameControllerForRuntime::sceneValues.contains("dots");
       game->OnQuit();
       game.reset();
       engine.reset();

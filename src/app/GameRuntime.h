@@ -1,25 +1,25 @@
-// The whole game on top of an engine: the profile, the services (analytics, attribution, crash
-// reporting, notifications, adverts, the content catalogue), the wiring between the modules,
-// and the entry scene with its start-up chain. The application makes one after the engine and
-// destroys it after the engine's scenes are gone; tests build and tear down whole games with it.
+// The whole game on top of an engine, made in a visible order: the reporting services, the
+// content catalogue, the profile, the sounds, the screens' templates, the wiring room (every
+// port plugged), then, at Start, the entry scene with its start-up chain. The application makes
+// one after the engine and destroys it before the engine; tests build and tear down whole games
+// with it.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/core/JsonFwd.h"
 #include "platform/core/Signal.h"
 
 namespace rb {
 
+class AnalyticsEventLog;
+class AudioEngine;
 class Engine;
+class GameCacheData;
 class Scene;
 class SettingsStore;
-class Launch;
-class GameManager;
-class GameCacheData;
-class AnalyticsEventLog;
 
 // Settings-store key of the optional upload address of the event log (empty: local log only).
 inline constexpr const char* kAnalyticsEndpointKey = "Analytics_EndpointUrl";
@@ -37,8 +37,16 @@ struct GameRuntimeOptions {
   // Content loads complete on the frame after they were asked for, whatever the wall clock
   // (headless runs, which step frames faster than real time).
   bool deterministicLoads = false;
-  // Builds a level scene (the session controller, the track, the HUD) by its scene name.
-  std::function<void(Scene&)> buildLevelScene;
+  // The sound of the levels and the screens (not owned); none: the game makes a silent one.
+  AudioEngine* audio = nullptr;
+  // Automation of a reported run (--report, --song, --endless): the level writes its report to
+  // reportPath when the run ends and starts the run by itself; a run of another song than
+  // reportSong is refused.
+  std::string reportPath;
+  std::string reportSong;
+  bool autoEndless = false;
+  // Builds a level scene in place of the real level (a test of the start-up chain alone).
+  std::function<void(Scene&, const Json& sceneValues)> buildLevelScene;
 };
 
 class GameRuntime {
@@ -48,9 +56,8 @@ class GameRuntime {
   GameRuntime(const GameRuntime&) = delete;
   GameRuntime& operator=(const GameRuntime&) = delete;
 
-  // Registers the entry scene and every level scene of the song table, loads the entry scene
-  // (the start-up chain begins at the end of the next frame) and starts following the
-  // application's life cycle (AppLifecycle).
+  // Registers the entry scene, loads it (the start-up chain begins at the end of the next
+  // frame) and starts following the application's life cycle (AppLifecycle).
   void Start();
   // Focus lost or gained (another window in front and back): a running level pauses. The
   // notification sender follows focus by itself.
@@ -63,20 +70,23 @@ class GameRuntime {
   GameCacheData& profile();
   AnalyticsEventLog& eventLog();
   const GameRuntimeOptions& options() const { return options_; }
+  // The reported run was refused: its song cannot be loaded (the report says why).
+  bool reportRefused() const { return reportRefused_; }
 
   struct Services;
 
  private:
   void BuildEntryScene(Scene& scene);
+  void BuildLevelScene(Scene& scene, const Json& sceneValues);
 
   Engine& engine_;
   SettingsStore& store_;
   GameRuntimeOptions options_;
   std::unique_ptr<Services> services_;
+  bool reportRefused_ = false;
   int drainSystem_ = 0;
   int advertSystem_ = 0;
-  Connection focusListener_;
-  Connection backgroundListener_;
+  ConnectionList lifecycle_;
 };
 
 }  // namespace rb

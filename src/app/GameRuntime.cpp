@@ -1,14 +1,11 @@
-#include "boot/GameRuntime.h"
+#include "app/GameRuntime.h"
 
 #include <filesystem>
 
 #include "ads/AdServices.h"
-#include "ads/AdHooks.h"
-#include "analytics/AnalyticsPorts.h"
-#include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
+#include "app/GameWiring.h"
 #include "boot/GameManager.h"
-#include "boot/GameWiring.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/ProfileNoticeUIPanel.h"
@@ -18,31 +15,32 @@
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
 #include "notifications/AndroidNotificationSender.h"
-#include "notifications/NotificationPorts.h"
 #include "platform/assets/LocalAssetCatalogue.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/Json.h"
-#include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
-#include "platform/sdk/SdkPorts.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/RewardSounds.h"
+#include "screens/rewards/RewardsPanels.h"
 #include "ui/InternalUIRootUIPanel.h"
-#include "ui/Utilitys.h"
 
 namespace rb {
 
+// In the order they are made; they go in the reverse order.
 struct GameRuntime::Services {
   std::unique_ptr<AnalyticsDesktopServices> reporting;
   std::unique_ptr<LocalAssetCatalogue> catalogue;
   std::unique_ptr<GameCacheData> profile;
+  std::unique_ptr<AudioEngine> ownAudio;  // when the program gave none
+  std::unique_ptr<RewardSoundPlayer> sounds;
   std::unique_ptr<GameWiring> wiring;
   AdServices ads;
-  std::vector<PortPlug> sdkPlugs;
-  std::vector<PortPlug> plugs;
 };
 
 GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOptions options)
@@ -51,19 +49,15 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   std::error_code ec;
   std::filesystem::create_directories(options_.stateDir, ec);
 
+  // 1. The doors to the outside services, which everything after reports through.
   s.reporting = std::make_unique<AnalyticsDesktopServices>(AnalyticsDesktopConfig{
       .stateDir = options_.stateDir,
       .endpointUrl = store_.getString(kAnalyticsEndpointKey),
       .iconFolder = (std::filesystem::path(options_.contentDir) / "icons").string(),
       .desktopNotifications = options_.desktopNotifications});
   s.reporting->attachTo(engine_);
-  s.sdkPlugs.push_back(SdkPorts::analytics.plug(s.reporting->analytics()));
-  s.sdkPlugs.push_back(SdkPorts::attribution.plug(s.reporting->attribution()));
-  s.sdkPlugs.push_back(SdkPorts::crashReporting.plug(s.reporting->crashReporting()));
-  s.sdkPlugs.push_back(SdkPorts::notifications.plug(s.reporting->notifications()));
-  s.sdkPlugs.push_back(SdkPorts::review.plug(s.reporting->review()));
-  s.plugs.push_back(NotificationPorts::store.plug(store_));
 
+  // 2. The content catalogue.
   s.catalogue = std::make_unique<LocalAssetCatalogue>(
       CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
   if (options_.deterministicLoads) {
@@ -75,33 +69,38 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
     s.catalogue->attachTo(engine_);
   }
 
+  // 3. The profile.
   s.profile = std::make_unique<GameCacheData>(store_);
   s.profile->Awake();
   s.profile->isDebug = options_.isDebug;
-  s.plugs.push_back(AnalyticsPorts::store.plug(store_));
 
-  s.wiring = std::make_unique<GameWiring>(options_.version);
-  Utilitys::initNotificationSender = [] { AndroidNotificationSender::Init(); };
-  GameManager::buildLevelScene = options_.buildLevelScene;
-  AdHooks::isDebug = options_.isDebug;
+  // 4. The sounds of the screens.
+  if (!options_.audio) s.ownAudio = std::make_unique<AudioEngine>();
+  s.sounds = std::make_unique<RewardSoundPlayer>(options_.audio ? *options_.audio : *s.ownAudio);
+
+  // 5. The screens' templates (the level registers its own panels when it builds its scene).
+  RegisterMenuTemplates();
+  RegisterRewardsPanels();
+
+  // 6. The wiring room: every port plugged.
+  s.wiring = std::make_unique<GameWiring>(GameWiring::Services{
+      .store = store_, .reporting = s.reporting.get(), .sounds = s.sounds.get(), .version = options_.version});
 }
 
 GameRuntime::~GameRuntime() {
-  focusListener_.disconnect();
-  backgroundListener_.disconnect();
-  // Scenes hold behaviours that reach these services: they go first.
+  lifecycle_.clear();
+  Services& s = *services_;
+  // The entry scene's port plugs go first, then the scenes, whose behaviours reach the services.
+  s.wiring->UnplugEntryScene();
   engine_.scenes().clear();
   if (drainSystem_) engine_.removeSystem(drainSystem_);
   if (advertSystem_) engine_.removeSystem(advertSystem_);
-  Services& s = *services_;
-  GameManager::buildLevelScene = nullptr;
-  GameControllerForRuntime::sceneValues = Json();
-  Utilitys::initNotificationSender = nullptr;
   AndroidNotificationSender::Reset();
   s.wiring.reset();
-  s.plugs.clear();
+  InternalUIRootUIPanel::ClearPanelTemplates();
+  s.sounds.reset();
+  s.ownAudio.reset();
   s.profile.reset();
-  s.sdkPlugs.clear();
   s.reporting->log().flush();
   s.reporting.reset();
   DataCfg::Reset();
@@ -114,8 +113,8 @@ AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log();
 void GameRuntime::Start() {
   engine_.scenes().registerScene("Entry", 0, [this](Scene& scene) { BuildEntryScene(scene); });
   engine_.scenes().loadEntryScene("Entry");
-  focusListener_ = AppLifecycle::onFocusChanged().add([this](bool focused) { OnFocusChanged(focused); });
-  backgroundListener_ = AppLifecycle::onBackgroundChanged().add([this](bool background) { OnBackgroundChanged(background); });
+  lifecycle_ += AppLifecycle::onFocusChanged().add([this](bool focused) { OnFocusChanged(focused); });
+  lifecycle_ += AppLifecycle::onBackgroundChanged().add([this](bool background) { OnBackgroundChanged(background); });
   // House adverts are drawn inside the window, so the application never goes to the background
   // for one and never comes back from one: "an advert is in front" ends when its view closes.
   advertSystem_ = engine_.addSystem(FramePhase::Input, "advert-in-front", [this] {
@@ -135,13 +134,31 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   scene.createNode("Attribution")->addComponent<AttributionUtility>();
   scene.createNode("CrashReporting")->addComponent<CrashReportingUtility>();
   s.ads = CreateDesktopAdServices(scene, store_);
+  s.wiring->PlugEntryScene(*s.ads.service);
 
   Node* entry = scene.createNode("Launch");
   auto* launch = entry->addComponent<Launch>();
   launch->isDebug = options_.isDebug;
   launch->isAuto = options_.isAuto;
   launch->ShowFPS = options_.showFps;
-  entry->addComponent<GameManager>(store_);
+  entry->addComponent<GameManager>(store_, [this](Scene& level, const Json& values) { BuildLevelScene(level, values); });
+}
+
+void GameRuntime::BuildLevelScene(Scene& scene, const Json& sceneValues) {
+  if (options_.buildLevelScene) {
+    options_.buildLevelScene(scene, sceneValues);
+    return;
+  }
+  LevelRunConfig config;
+  config.audio = options_.audio ? options_.audio : services_->ownAudio.get();
+  config.reportPath = options_.reportPath;
+  // A reported run is automation: it starts as soon as the song is laid out.
+  config.autoStartRun = !options_.reportPath.empty();
+  config.autoEndless = options_.autoEndless;
+  config.reportSong = options_.reportPath.empty() ? std::string() : options_.reportSong;
+  config.refused = [this] { reportRefused_ = true; };
+  config.sceneValues = sceneValues;
+  GameControllerForRuntime::BuildLevelScene(scene, std::move(config));
 }
 
 void GameRuntime::OnFocusChanged(bool focused) {

@@ -1,4 +1,4 @@
-#include "screens/menus/GoldUIPanel.h"
+#include "screens/common/GoldUIPanel.h"
 
 #include <string>
 
@@ -8,8 +8,8 @@
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "profile/GameCacheData.h"
-#include "screens/menus/MenuCommon.h"
-#include "screens/menus/TokensUIPanel.h"
+#include "screens/common/ScreenServices.h"
+#include "screens/common/TokensUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
 #include "ui/Focus.h"
@@ -52,7 +52,7 @@ void GoldUIPanel::BuildTemplate(Node& panel) {
 }
 
 void GoldUIPanel::Init(bool isAuto) {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (goBG && goBG->rectTransform())
     goBG->rectTransform()->anchoredPosition = (profile && profile->isSettlement) ? Vec2{0, 190} : Vec2{0, 60};
   if (goTips) goTips->node()->setActive(false);
@@ -64,7 +64,7 @@ void GoldUIPanel::Init(bool isAuto) {
     n = profile->GoldAdNumber();
   }
   if (n < kDailyVideos) {
-    AnalyticsUtility::Track_Ads_Show("AdGold", menus::CurrentSongId());
+    AnalyticsUtility::Track_Ads_Show("AdGold", screens::CurrentSongId());
     if (getButton) getButton->node()->setActive(true);
     if (goRed) goRed->setActive(true);
   } else {
@@ -85,7 +85,7 @@ void GoldUIPanel::Show() {
 void GoldUIPanel::Hide() { node()->setActive(false); }
 
 void GoldUIPanel::GetButtonClick() {
-  if (menus::IsDebug()) {
+  if (screens::IsDebug()) {
     PlayVideoRewards();
     return;
   }
@@ -94,7 +94,7 @@ void GoldUIPanel::GetButtonClick() {
     FilailTips();
     return;
   }
-  const std::string song = menus::CurrentSongId();
+  const std::string song = screens::CurrentSongId();
   ads->PlayAdvertisingDataTrack("AdGold", song, SceneType::Internal);
   Ref<GoldUIPanel> self(this);
   ads->PlayAdvertising(
@@ -108,12 +108,12 @@ void GoldUIPanel::GetButtonClick() {
 }
 
 void GoldUIPanel::PlayVideoRewards() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   const int amount = profile->goldUINumber;
   const int after = profile->PlayerGoldUpdate(IncreaseOrDecrease::Increase, amount);
-  AnalyticsUtility::Track_Coins_Get(after, amount, "Gold", menus::CurrentSongId(), false);
-  const Vec3 from = menus::CanvasPoint(startVec);
+  AnalyticsUtility::Track_Coins_Get(after, amount, "Gold", screens::CurrentSongId(), false);
+  const Vec3 from = screens::CanvasPoint(startVec);
   Hide();
   TokensUIPanel* bar = InternalUIRootUIPanel::Instance ? InternalUIRootUIPanel::Instance->GetTokensUIPanel() : nullptr;
   if (bar) bar->GoldAnimator(from, {});

@@ -1,7 +1,7 @@
 // The currency bar (Permanent layer): the player's gold, a button that opens the gold offer,
 // a red dot while video gold is still available today, and the coin flight every reward
 // screen uses to bring gold into the bar. Points are canvas pixels from the bottom-left corner
-// (menus::CanvasPoint gives a node's); every tween runs on unscaled time.
+// (screens::CanvasPoint gives a node's); every tween runs on unscaled time.
 #pragma once
 
 #include <functional>

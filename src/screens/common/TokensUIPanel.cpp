@@ -1,4 +1,4 @@
-#include "screens/menus/TokensUIPanel.h"
+#include "screens/common/TokensUIPanel.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
-#include "screens/menus/GoldUIPanel.h"
-#include "screens/menus/MenuCommon.h"
+#include "screens/common/GoldUIPanel.h"
+#include "screens/common/ScreenServices.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/Focus.h"
 #include "ui/kit/Kit.h"
@@ -27,7 +27,7 @@ int parseShown(const Text* t) {
   return ec == std::errc() ? v : 0;
 }
 
-int currentGold() { return menus::Profile() ? menus::Profile()->PlayerGold() : 0; }
+int currentGold() { return screens::Profile() ? screens::Profile()->PlayerGold() : 0; }
 
 // A coin of the flight: a gold disc with the coin glyph, pivot in its centre and anchored to
 // its parent's bottom-left corner, so its anchored position is a canvas point.
@@ -114,7 +114,7 @@ void TokensUIPanel::BuildTemplate(Node& panel) {
 
 void TokensUIPanel::Init() {
   ShowHide(true);
-  if (goRad) goRad->setActive(!menus::Profile() || menus::Profile()->GoldAdNumber() < 5);
+  if (goRad) goRad->setActive(!screens::Profile() || screens::Profile()->GoldAdNumber() < 5);
 }
 
 void TokensUIPanel::ShowHide(bool isShow) {
@@ -165,7 +165,7 @@ void TokensUIPanel::GoldAnimator(Vec3 startVec, std::function<void()> action) {
   // canvas origin.
   Vec2 origin{};
   if (RectTransform* pr = tokenParent->rectTransform()) origin = {pr->canvasRect().x, pr->canvasRect().y};
-  const Vec3 target = menus::CanvasPoint(goldIcon) - Vec3{origin.x, origin.y, 0};
+  const Vec3 target = screens::CanvasPoint(goldIcon) - Vec3{origin.x, origin.y, 0};
   const Vec3 start = startVec - Vec3{origin.x, origin.y, 0};
   for (int i = 0; i < countVlaue; ++i) {
     Node* coin = goMoveGold(tokenParent);
