@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/AnalyticsPorts.h"
 #include "platform/core/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -16,6 +17,9 @@ namespace rb {
 namespace {
 
 struct LoadingFixture : ::testing::Test {
+  // The screen reports its loading times; nothing here reads them.
+  AnalyticsContext analytics;
+  PortPlug analyticsPlug = AnalyticsPorts::context.plug(analytics);
   Engine engine;
   LoadingUIPanel* panel = nullptr;
   void SetUp() override {
