@@ -50,16 +50,16 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   std::filesystem::create_directories(options_.stateDir, ec);
 
   // 1. The doors to the outside services, which everything after reports through.
-  s.reporting = std::make_unique<AnalyticsDesktopServices>(AnalyticsDesktopConfig{
-      .stateDir = options_.stateDir,
-      .endpointUrl = store_.getString(kAnalyticsEndpointKey),
-      .iconFolder = (std::filesystem::path(options_.contentDir) / "icons").string(),
-      .desktopNotifications = options_.desktopNotifications});
+  s.reporting = std::make_unique<AnalyticsDesktopServices>(
+      AnalyticsDesktopConfig{.stateDir = options_.stateDir,
+                             .endpointUrl = store_.getString(kAnalyticsEndpointKey),
+                             .iconFolder = (std::filesystem::path(options_.contentDir) / "icons").string(),
+                             .desktopNotifications = options_.desktopNotifications});
   s.reporting->attachTo(engine_);
 
   // 2. The content catalogue.
-  s.catalogue = std::make_unique<LocalAssetCatalogue>(
-      CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
+  s.catalogue =
+      std::make_unique<LocalAssetCatalogue>(CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
   if (options_.deterministicLoads) {
     // Each frame waits for the loads requested before it, so a headless run stepping faster
     // than real time sees every load complete on the same frame, run after run.
@@ -129,7 +129,8 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   // Order matters only for who claims a slot first; all of these live for the whole run.
   LoadingUIPanel::Create(scene);
   // A profile that could not be used is the player's to know about, not only the log's.
-  if (std::string problem = store_.openProblem(); !problem.empty()) ProfileNoticeUIPanel::Create(scene, std::move(problem));
+  if (std::string problem = store_.openProblem(); !problem.empty())
+    ProfileNoticeUIPanel::Create(scene, std::move(problem));
   scene.createNode("AAManager")->addComponent<AAManager>(&store_, s.catalogue.get());
   scene.createNode("Attribution")->addComponent<AttributionUtility>();
   scene.createNode("CrashReporting")->addComponent<CrashReportingUtility>();
@@ -141,7 +142,8 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   launch->isDebug = options_.isDebug;
   launch->isAuto = options_.isAuto;
   launch->ShowFPS = options_.showFps;
-  entry->addComponent<GameManager>(store_, [this](Scene& level, const Json& values) { BuildLevelScene(level, values); });
+  entry->addComponent<GameManager>(store_,
+                                   [this](Scene& level, const Json& values) { BuildLevelScene(level, values); });
 }
 
 void GameRuntime::BuildLevelScene(Scene& scene, const Json& sceneValues) {
@@ -170,7 +172,8 @@ void GameRuntime::OnFocusChanged(bool focused) {
 
 void GameRuntime::OnBackgroundChanged(bool background) {
   if (auto* l = Launch::Instance) l->OnApplicationPause(background);
-  if (auto* sdk = services_->ads.sdk.get()) sdk->notifyAppState(background ? AppState::Background : AppState::Foreground);
+  if (auto* sdk = services_->ads.sdk.get())
+    sdk->notifyAppState(background ? AppState::Background : AppState::Foreground);
 }
 
 void GameRuntime::OnQuit() {

@@ -123,7 +123,8 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Launch* launch = Launch::Instance) launch->InAD = inAD;
   }));
   p.push_back(AdPorts::isDayNew.plug(&dayNew));
-  p.push_back(AdPorts::isInitLoading.plug([] { return LoadingUIPanel::Instance && LoadingUIPanel::Instance->IsInitLoading; }));
+  p.push_back(
+      AdPorts::isInitLoading.plug([] { return LoadingUIPanel::Instance && LoadingUIPanel::Instance->IsInitLoading; }));
   p.push_back(AdPorts::isDebug.plug(&Launch::IsDebug));
 
   // ---- level: the start-up layer and the screens it opens
@@ -154,7 +155,8 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
   }));
   if (RewardSoundPlayer* sounds = s.sounds)
-    p.push_back(RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
+    p.push_back(
+        RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
   // ScreenPorts, RewardsPorts::showSkinProgress and LevelPorts::reportActivityKilled. The
   // wiring test lists them; a new screen plugs its port here and leaves that list.

@@ -28,7 +28,7 @@ class SettingsStore;
 class GameWiring {
  public:
   struct Services {
-    SettingsStore& store;                          // the player's settings store (the profile's)
+    SettingsStore& store;                           // the player's settings store (the profile's)
     AnalyticsDesktopServices* reporting = nullptr;  // the doors to the outside services
     RewardSoundPlayer* sounds = nullptr;            // the result screens' sounds
     std::string version = "0.1.0";                  // the program's version, as analytics reports it

@@ -15,8 +15,12 @@ void LoadUI::Build(Node& panel) {
   scrim(&panel, 0.45f);
   self->goLoading = box(&panel, "goLoading", Anchor::Center, {}, {180, 180});
   icon(self->goLoading, {.name = "Spinner", .icon = Icon::Music, .size = 150, .color = Palette::accentLight(0)});
-  label(&panel, {.name = "Message", .text = "Loading video...", .fontSize = type::Label, .color = Palette::textSecondary,
-                 .pos = {0, -160}, .size = {600, 60}});
+  label(&panel, {.name = "Message",
+                 .text = "Loading video...",
+                 .fontSize = type::Label,
+                 .color = Palette::textSecondary,
+                 .pos = {0, -160},
+                 .size = {600, 60}});
 }
 
 void LoadUI::update() {
@@ -30,7 +34,8 @@ void LoadUI::Show() { node()->setActive(true); }
 void LoadUI::Hide() { node()->setActive(false); }
 
 void LoadUI::TimerHide(float seconds) {
-  Engine::current().scheduler().after(this, seconds, [this] { Hide(); }, TimeMode::Unscaled);
+  Engine::current().scheduler().after(
+      this, seconds, [this] { Hide(); }, TimeMode::Unscaled);
 }
 
 void LoadUI::ShowInFront(bool isShow) {

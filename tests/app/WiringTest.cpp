@@ -16,8 +16,8 @@
 #include "ads/AdvertisingVideoController.h"
 #include "ads/NativeAdView.h"
 #include "app/GameRuntime.h"
-#include "boot/LeavePage.h"
 #include "boot/Launch.h"
+#include "boot/LeavePage.h"
 #include "data/DataCfg.h"
 #include "level/Ball.h"
 #include "level/GameControllerForRuntime.h"
@@ -47,8 +47,8 @@ namespace fs = std::filesystem;
 // The optional ports the game leaves empty because their screens are not built yet. A screen
 // that gets built plugs its port in the wiring room and leaves this list.
 const std::set<std::string> kScreensNotBuiltYet = {
-    "level.reportActivityKilled", "menus.closeRoles",      "menus.hideRoleTrialText", "menus.openLoginReward",
-    "menus.openMonopoly",         "menus.openPlayDice",    "menus.openRoles",         "menus.openSongList",
+    "level.reportActivityKilled", "menus.closeRoles",       "menus.hideRoleTrialText",  "menus.openLoginReward",
+    "menus.openMonopoly",         "menus.openPlayDice",     "menus.openRoles",          "menus.openSongList",
     "menus.redrawSongRows",       "menus.setRoleTrialText", "rewards.showSkinProgress", "screens.hideSoundWave",
     "screens.showChallengeLevel",
 };
@@ -137,7 +137,8 @@ TEST_F(WiringTest, TheAdvertLayerReachesTheLevelsHudForItsOverlayAndTheInterstit
   ASSERT_TRUE(front && ads);
   for (int i = 0; i < 600 && !ads->IsRewardeAdCanShow(); ++i) frames(1);
   ASSERT_TRUE(ads->IsRewardeAdCanShow());
-  front->PlayAdvertising(RewardADScene::Add_Hp, [] {}, [] {});
+  front->PlayAdvertising(
+      RewardADScene::Add_Hp, [] {}, [] {});
   InternalUIRootUIPanel* root = level->uiRootUIPanel;
   ASSERT_TRUE(root->HasPanel(InternalUIRootUIPanel::kLoadUI));
   EXPECT_TRUE(root->GetloadUI()->node()->activeInHierarchy()) << "the overlay is up while the video plays";

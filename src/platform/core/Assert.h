@@ -31,19 +31,19 @@ void report(const char* condition, const char* file, int line, const std::string
 }  // namespace rb::assertion
 
 #if RB_CHECKS
-#define RB_VERIFY_MSG(cond, ...)                                                                               \
-  (static_cast<bool>(cond)                                                                                   \
-       ? true                                                                                                \
+#define RB_VERIFY_MSG(cond, ...) \
+  (static_cast<bool>(cond)       \
+       ? true                    \
        : (::rb::assertion::fail(#cond, __FILE__, __LINE__, ::rb::log::detail::concat(__VA_ARGS__)), false))
 #else
-#define RB_VERIFY_MSG(cond, ...)                                                                               \
-  (static_cast<bool>(cond) ? true : ([&] {                                                                   \
-    static bool reported = false;                                                                            \
-    if (!reported) {                                                                                         \
-      reported = true;                                                                                       \
-      ::rb::assertion::report(#cond, __FILE__, __LINE__, ::rb::log::detail::concat(__VA_ARGS__));            \
-    }                                                                                                        \
-    return false;                                                                                            \
+#define RB_VERIFY_MSG(cond, ...)                                                                  \
+  (static_cast<bool>(cond) ? true : ([&] {                                                        \
+    static bool reported = false;                                                                 \
+    if (!reported) {                                                                              \
+      reported = true;                                                                            \
+      ::rb::assertion::report(#cond, __FILE__, __LINE__, ::rb::log::detail::concat(__VA_ARGS__)); \
+    }                                                                                             \
+    return false;                                                                                 \
   }()))
 #endif
 

@@ -64,7 +64,8 @@ void PortBase::detach() {
 }
 
 void PortBase::reportEmpty() const {
-  if (assertion::kChecked) assertion::fail("plugged()", __FILE__, __LINE__, "required port '" + name_ + "' called while empty");
+  if (assertion::kChecked)
+    assertion::fail("plugged()", __FILE__, __LINE__, "required port '" + name_ + "' called while empty");
   if (reportedEmpty_) return;
   reportedEmpty_ = true;
   log::error("required port '", name_, "' called while empty: nothing plugged it (see the wiring room in src/app)");

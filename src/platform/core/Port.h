@@ -132,8 +132,9 @@ class Port : public PortBase {
                   "a required port of an abstract interface needs a fallback object: Port<I>(name, fallback), "
                   "or give the interface safe method bodies");
   }
-  Port(std::string_view name, I& fallback) requires kRequired
-      : PortBase(name, PortKind::Interface, Need), fallback_(&fallback) {}
+  Port(std::string_view name, I& fallback) : PortBase(name, PortKind::Interface, Need), fallback_(&fallback) {
+    static_assert(kRequired, "an optional port has no fallback: an empty one is asked for with get()");
+  }
   ~Port() override = default;
 
   PortPlug plug(I& implementation) {

@@ -187,7 +187,9 @@ TEST_F(PortReleaseTest, AnEmptyRequiredPortLogsOnceAndGivesASafeValue) {
   EXPECT_EQ(linesWith("required port 'test.twice' called while empty"), 1);
   EXPECT_EQ(linesWith("required port 'test.greeter' called while empty"), 1);
   // Plugged and emptied again, it reports again: a new mistake.
-  { PortPlug p = TestPorts::twice.plug([](int v) { return v; }); }
+  {
+    PortPlug p = TestPorts::twice.plug([](int v) { return v; });
+  }
   EXPECT_EQ(TestPorts::twice(5), 0);
   EXPECT_EQ(linesWith("required port 'test.twice' called while empty"), 2);
 }
