@@ -230,6 +230,28 @@ TEST_F(DeathScreenTest, AVideoClosedBeforeItsEndRevivesNothingAndTheNextOneReviv
   EXPECT_FALSE(d->node()->activeSelf()) << "the close after the reward does not bring the offer back";
 }
 
+// The video may answer after the screen went with its level: the answer finds nothing to act on.
+TEST_F(DeathScreenTest, AVideoThatAnswersAfterTheScreenWentDoesNothing) {
+  AdScriptedSdk sdk;
+  sdk.rewarded.queued = {true};
+  AdSettings settings;
+  settings.sdkKey = "key";
+  settings.rewardedUnitId = "rv";
+  entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings)->InitAD();
+  scoreSongs(3);
+  d = death();
+  d->Show(run(800, 0.7f), 1);
+  d->continueButton->press();
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  root->node()->destroy();  // the level scene is replaced under the advert
+  frames(1);
+  d = nullptr;
+  ASSERT_TRUE(sdk.reward());
+  ASSERT_TRUE(sdk.hide(AdFormat::Rewarded));
+  EXPECT_TRUE(level->calls.empty()) << "no revive for a screen that is gone";
+  EXPECT_TRUE(homeCalls.empty());
+}
+
 TEST_F(DeathScreenTest, EndOfTheRunByKindOfRun) {
   struct Case {
     const char* name;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RewardsFixture.h"
+#include "ads/ADUtility.h"
+#include "ads/AdSettings.h"
 #include "platform/scene/Ui.h"
+#include "platform/sdk/AdScriptedSdk.h"
 #include "screens/common/TokensUIPanel.h"
 #include "ui/kit/Widgets.h"
 
@@ -136,6 +139,28 @@ TEST_F(SettlementTest, KeysCollectWithoutTheVideoUnlessThePlayerMovesOntoIt) {
     seconds(3);  // a payment's coin flight lands and leads on before the next case
     s->Hide();
   }
+}
+
+// The video may answer after the screen went with its level: nothing is paid to it.
+TEST_F(SettlementTest, AVideoThatAnswersAfterTheScreenWentPaysNothing) {
+  AdScriptedSdk sdk;
+  sdk.rewarded.queued = {true};
+  AdSettings settings;
+  settings.sdkKey = "key";
+  settings.rewardedUnitId = "rv";
+  entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings)->InitAD();
+  s = settlement();
+  s->Show(won(1000, 1.f, 12));
+  seconds(0.3f);
+  s->ad_Button->press();
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  root->node()->destroy();  // the level scene is replaced under the advert
+  frames(1);
+  s = nullptr;
+  ASSERT_TRUE(sdk.reward());
+  ASSERT_TRUE(sdk.hide(AdFormat::Rewarded));
+  EXPECT_EQ(profile->PlayerGold(), 0);
+  EXPECT_TRUE(level->calls.empty());
 }
 
 TEST_F(SettlementTest, VideoThatFailsPaysNothingAndLetsTheMarkerSlideAgain) {
