@@ -73,6 +73,9 @@ class WiringTest : public ::testing::Test {
     game->Start();
   }
   void TearDown() override {
+    // The home screen's icon loads finish first: a catalogue that goes with loads in flight
+    // keeps them (and itself) alive to the end of the process.
+    frames(30);
     game.reset();
     engine.reset();
     Clock::install(nullptr);

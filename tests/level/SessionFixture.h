@@ -56,7 +56,8 @@ class RecordingBoot : public LevelBoot {
 
 // The screens above the level stand in the panel root as bare panels: the death screen records
 // what it is shown; the pause, home and settlement panels are there for the HUD to ask whether
-// one is up (the pause screen shows itself when the level opens it, as the real one does).
+// one is up (the pause screen shows itself when the level opens it, as the real one does), and
+// the currency bar because every root makes one.
 class StandInDeathScreen : public Behaviour, public DeathUIPanel {
  public:
   std::vector<int> types;
@@ -69,6 +70,7 @@ inline void RegisterStandInScreens() {
   Root::RegisterPanelTemplate(Root::kStopUIPanel, {"StopUIPanel", [](Node&) {}});
   Root::RegisterPanelTemplate(Root::kInternalStartUIPanel, {"InternalStartPlayUIPanel", [](Node&) {}});
   Root::RegisterPanelTemplate(Root::kSettlementUIPanel, {"SettlementUIPanel", [](Node&) {}});
+  Root::RegisterPanelTemplate(Root::kTokensUIPanel, {"TokensUIPanel", [](Node&) {}});  // made with the root
 }
 
 // The screens the level opens, as the level's ports reach them.
