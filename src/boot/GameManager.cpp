@@ -105,10 +105,7 @@ void GameManager::OnDataTablesInitCompleted() {
   }
   InitSDK();
   if (auto* loading = LoadingUIPanel::Instance) loading->HideInit();
-  if (!profile) {
-    log::error("no player profile; the game cannot enter a level");
-    return;
-  }
+  if (!RB_VERIFY_MSG(profile, "no player profile; the game cannot enter a level")) return;
   if (profile->ExternalGuide() != 0) {
     profile->playLevelType = "login";
     AnalyticsUtility::Track_Level_In(profile->PlayerPlayMusicID(), isDayNew, "login", "Normal");
@@ -159,10 +156,7 @@ void GameManager::DestroyPlaceholderCamera() {
 
 void GameManager::GotoLevel() {
   auto* sw = SwitchSceneUtility::Instance;
-  if (!sw) {
-    log::error("no scene switcher; the level cannot be opened");
-    return;
-  }
+  if (!RB_VERIFY_MSG(sw, "no scene switcher; the level cannot be opened")) return;
   const std::string song = GameCacheData::Instance ? GameCacheData::Instance->PlayerPlayMusicID() : std::string();
   const std::string scene = SceneOfSong(song);
   // Level scenes are built by code from their name; the first visit registers the name.

@@ -12,6 +12,7 @@
 #include "level/DotThrough.h"
 #include "level/Pickable.h"
 #include "level/TemplateTypeController.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 
@@ -81,8 +82,7 @@ T* BaseDotController::PlaceTile(const std::function<std::unique_ptr<Node>()>& ma
   Node* n = Place(make, {0, 0, z});
   if (!n) return nullptr;
   T* t = n->getComponent<T>();
-  if (!t) {
-    log::error("dot template ", n->name(), " carries no dot of the expected kind");
+  if (!RB_VERIFY_MSG(t, "dot template ", n->name(), " carries no dot of the expected kind")) {
     n->destroy();
     return nullptr;
   }
@@ -242,10 +242,7 @@ void BaseDotController::InitEventItem(const std::vector<BeatEvent>& events, floa
   numberCount = 0;
   ResetIndex = 0;
   distanceX = -startPosX;
-  if (!templateType) {
-    log::error("level layout: no templates, nothing placed");
-    return;
-  }
+  if (!RB_VERIFY_MSG(templateType, "level layout: no templates, nothing placed")) return;
   int tapDots = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     const int payload = events[i].payload;
