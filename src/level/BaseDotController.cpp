@@ -82,7 +82,9 @@ T* BaseDotController::PlaceTile(const std::function<std::unique_ptr<Node>()>& ma
   Node* n = Place(make, {0, 0, z});
   if (!n) return nullptr;
   T* t = n->getComponent<T>();
-  if (!RB_VERIFY_MSG(t, "dot template ", n->name(), " carries no dot of the expected kind")) {
+  if (!t) {
+    // Templates may come with content: a broken one is bad input, whose dots are lost alone.
+    log::error("dot template ", n->name(), " carries no dot of the expected kind");
     n->destroy();
     return nullptr;
   }
