@@ -366,31 +366,52 @@ TEST_F(CatalogueManager, RemotePathFollowsTheDebugKeyAndTheBuild) {
   }
 }
 
-TEST_F(CatalogueManager, AppliesANewerCatalogueThenRaisesCompletionOnce) {
+TEST_F(CatalogueManager, CompletesWithoutWaitingForTheCheckAndKeepsItsUpdateForTheNextStart) {
   LoopbackServer server;
   publishNewer(server, "test");
+  server.slow("/test/manifest.json", LoopbackServer::Slow::Silent);
   MemorySettingsStore store;
   AAManager::SetDebugFlag(store, true);
   EXPECT_EQ(store.getInt(AAManager::DEBUG_KEY), 1);
-  LocalAssetCatalogue catalogue(config(server.base()));
-  AAManager manager(&store, &catalogue);
-  int first = 0, second = 0;
-  manager.onAAInitCompleted.add([&] { ++first; });
-  manager.onAAInitCompleted.add([&] {
-    ++second;
+  {
+    LocalAssetCatalogue catalogue(config(server.base()));
+    AAManager manager(&store, &catalogue);
+    int first = 0, second = 0;
+    manager.onAAInitCompleted.add([&] { ++first; });
+    manager.onAAInitCompleted.add([&] {
+      ++second;
+      EXPECT_EQ(first, 1);
+    });
+    manager.AAInit();
+    // Start-up goes on while the server says nothing.
+    ASSERT_TRUE(catalogue.drainForeground(10));
     EXPECT_EQ(first, 1);
-  });
-  manager.AAInit();
-  ASSERT_TRUE(catalogue.drain(10));
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 1);
-  EXPECT_TRUE(manager.completed());
-  EXPECT_EQ(server.hits("/test/manifest.json"), 1);
-  EXPECT_EQ(catalogue.openHandles(), 0);
-  auto size = catalogue.getDownloadSize(kConstKey);
-  ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(manager.completed());
+    auto table = catalogue.loadText(kConstKey);
+    ASSERT_TRUE(catalogue.drainForeground(10));
+    ASSERT_NE(table.result(), nullptr);
+    EXPECT_EQ(table.result()->text, R"({"SlideSpeed": 9.5, "ReviveHP": 3})");
+    catalogue.release(table);
+
+    // The answer comes: the update is kept, and this run goes on with what it started with.
+    server.release();
+    ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(server.hits("/test/manifest.json"), 1);
+    EXPECT_EQ(catalogue.openHandles(), 0);
+    auto size = catalogue.getDownloadSize(kConstKey);
+    ASSERT_TRUE(catalogue.drain(10));
+    ASSERT_NE(size.result(), nullptr);
+    EXPECT_EQ(*size.result(), 0);
+  }
+  // The next start begins from it.
+  LocalAssetCatalogue next(config(server.base()));
+  next.setRemoteFolder("test");
+  auto size = next.getDownloadSize(kConstKey);
+  ASSERT_TRUE(next.drain(10));
   ASSERT_NE(size.result(), nullptr);
-  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));  // the update is in effect
+  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));
 }
 
 TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {

@@ -176,6 +176,16 @@ TEST_F(SongLoadFailureTest, ABrokenDownloadOffersRetryReportsTheErrorAndRetryLoa
   SeedNeonCausewayPlayer({{"Catalogue_RemoteUrl", "string", server.base()}});
 
   server.FailNext(1000);
+  // An update found at one start takes effect at the next: a first run fetches it, and every
+  // later run starts from the cache it left.
+  const fs::path kept = dataDir() / "cache" / "catalogue" / "manifest.json";
+  for (int run = 0; run < 5 && !fs::exists(kept); ++run) {
+    RunResult first = Run({"--headless", "--seconds", "2"}, {}, /*keepData=*/run > 0);
+    ASSERT_EQ(first.status, 0) << first.output;
+  }
+  ASSERT_TRUE(fs::exists(kept)) << LogText();
+  fs::copy(dataDir() / "cache", seedDir() / "cache", fs::copy_options::recursive);
+  server.FailNext(1000);
   std::vector<std::string> script;
   UiDump failed = DumpAt(2.5, script);
   const Widget* message = failed.find(std::string(kCard) + "/Message");

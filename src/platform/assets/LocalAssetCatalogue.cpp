@@ -4,6 +4,8 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -75,9 +77,63 @@ bool presentWithSize(const std::string& path, int64_t size) {
   return !ec && static_cast<int64_t>(n) == size;
 }
 
-// GET `url` into memory, refusing more than `maxBytes`. `progress` gets the fraction received.
-bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& config, const std::atomic<bool>& stopping,
-             const std::function<void(float)>& progress, std::string& body, AssetFailure& failure) {
+// Cuts a request off at its deadline, or at once when the catalogue stops. httplib's own
+// time-outs bound each read, not the whole request, and a server that trickles its headers
+// reaches no callback of ours; so another thread shuts the socket. A stop that comes before
+// the socket is open does nothing, so it is repeated until the request returns.
+class RequestWatchdog {
+ public:
+  enum class Cut { None, Deadline, Stopping };
+
+  RequestWatchdog(httplib::Client& client, std::chrono::steady_clock::time_point deadline,
+                  const std::atomic<bool>& stopping)
+      : deadline_(deadline), thread_([this, &client, &stopping] { watch(client, stopping); }) {}
+  ~RequestWatchdog() { finish(); }
+
+  // The request has returned; says whether and why it was cut off.
+  Cut finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return cut_;
+  }
+
+ private:
+  void watch(httplib::Client& client, const std::atomic<bool>& stopping) {
+    using namespace std::chrono;
+    constexpr auto kPoll = milliseconds(50);
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      const auto now = steady_clock::now();
+      if (cut_ == Cut::None && stopping.load()) cut_ = Cut::Stopping;
+      if (cut_ == Cut::None && now >= deadline_) cut_ = Cut::Deadline;
+      if (cut_ != Cut::None) {
+        lock.unlock();
+        client.stop();
+        lock.lock();
+        wake_.wait_for(lock, kPoll, [this] { return done_; });
+        continue;
+      }
+      wake_.wait_until(lock, std::min(deadline_, now + kPoll), [this] { return done_; });
+    }
+  }
+
+  const std::chrono::steady_clock::time_point deadline_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  Cut cut_ = Cut::None;
+  std::thread thread_;
+};
+
+// GET `url` into memory, refusing more than `maxBytes` and giving up after `deadlineSeconds`
+// in all. `progress` gets the fraction received.
+bool httpGet(const std::string& url, int64_t maxBytes, double deadlineSeconds, const CatalogueConfig& config,
+             const std::atomic<bool>& stopping, const std::function<void(float)>& progress, std::string& body,
+             AssetFailure& failure) {
   failure.fromWeb = true;
   failure.url = url;
   failure.responseCode = 0;
@@ -100,6 +156,9 @@ bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& co
 
   body.clear();
   bool tooLarge = false;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
+  RequestWatchdog watchdog(client, deadline, stopping);
   auto res = client.Get(
       path,
       [&](const char* data, size_t n) {
@@ -108,15 +167,29 @@ bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& co
           return false;
         }
         body.append(data, n);
-        return true;
+        return std::chrono::steady_clock::now() < deadline;
       },
       [&](uint64_t current, uint64_t total) {
         if (total > 0 && progress) progress(static_cast<float>(double(current) / double(total)));
         return !stopping.load();
       });
+  const RequestWatchdog::Cut cut = watchdog.finish();
   if (tooLarge) {
     failure.cause = "the download is larger than the " + std::to_string(maxBytes) + " bytes expected";
     failure.webError = "response too large";
+    return false;
+  }
+  // A cut-off request fails even when httplib took the shut socket for the end of a body.
+  if (cut == RequestWatchdog::Cut::Stopping || (!res && stopping.load())) {
+    failure.cause = "the catalogue stopped before the request was done";
+    failure.webError = "cancelled";
+    return false;
+  }
+  if (cut == RequestWatchdog::Cut::Deadline || (!res && std::chrono::steady_clock::now() >= deadline)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", deadlineSeconds);
+    failure.cause = std::string("the server took more than ") + seconds + " s";
+    failure.webError = "timed out";
     return false;
   }
   if (!res) {
@@ -213,32 +286,44 @@ std::string CatalogueManifest::toJson() const { return manifestJson(*this).dump(
 
 LocalAssetCatalogue::LocalAssetCatalogue(CatalogueConfig config) : config_(std::move(config)) {
   while (!config_.remoteBaseUrl.empty() && config_.remoteBaseUrl.back() == '/') config_.remoteBaseUrl.pop_back();
-  worker_ = std::thread([this] { workerLoop(); });
+  files_.start();
+  downloads_.start();
+  checks_.start();
 }
 
 LocalAssetCatalogue::~LocalAssetCatalogue() {
-  {
-    std::lock_guard lock(jobsMutex_);
-    stopping_ = true;
-  }
-  jobsReady_.notify_all();
-  worker_.join();
+  stopping_ = true;
+  // A request in flight sees the flag within a poll of its watchdog.
+  checks_.stop();
+  downloads_.stop();
+  files_.stop();
 }
 
-void LocalAssetCatalogue::runOnWorker(std::function<void()> job) {
+void LocalAssetCatalogue::Worker::start() { thread_ = std::thread([this] { loop(); }); }
+
+void LocalAssetCatalogue::Worker::post(std::function<void()> job) {
   {
-    std::lock_guard lock(jobsMutex_);
+    std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  jobsReady_.notify_one();
+  ready_.notify_one();
 }
 
-void LocalAssetCatalogue::workerLoop() {
+void LocalAssetCatalogue::Worker::stop() {
+  {
+    // Taken so that the flag cannot be set between the loop's test and its wait.
+    std::lock_guard lock(mutex_);
+  }
+  ready_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LocalAssetCatalogue::Worker::loop() {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock lock(jobsMutex_);
-      jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_.load() || !jobs_.empty(); });
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
@@ -316,7 +401,7 @@ void LocalAssetCatalogue::beginInitialize() {
   const std::string appliedPath = appliedManifestPath();
   const bool remote = !config_.remoteBaseUrl.empty();
   const std::string cacheDir = config_.cacheDir;
-  runOnWorker([this, root, appliedPath, remote, cacheDir] {
+  files_.post([this, root, appliedPath, remote, cacheDir] {
     auto found = std::make_shared<Found>();
     const std::string manifestPath = (fs::path(root) / "manifest.json").string();
     auto text = readAll(manifestPath);
@@ -380,7 +465,8 @@ void LocalAssetCatalogue::beginInitialize() {
 }
 
 AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
-  auto h = makeHandle<CatalogueIds>("");
+  // No load waits for the check: it has a worker of its own and no frame drains it.
+  auto h = makeHandle<CatalogueIds>("", /*background=*/true);
   auto op = opOf(h);
   whenInitialized([this, op] {
     if (config_.remoteBaseUrl.empty()) {
@@ -389,11 +475,11 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
     }
     const std::string url = manifestUrl();
     const CatalogueConfig config = config_;
-    runOnWorker([this, op, url, config] {
+    checks_.post([this, op, url, config] {
       std::string body;
       AssetFailure why;
       why.message = "the catalogue update check failed";
-      const bool got = httpGet(url, kMaxManifestBytes, config, stopping_, nullptr, body, why);
+      const bool got = httpGet(url, kMaxManifestBytes, config.checkDeadlineSeconds, config, stopping_, nullptr, body, why);
       auto manifest = got ? CatalogueManifest::parse(body, url) : Result<CatalogueManifest>::failure(why.cause);
       if (got && !manifest) {
         why.cause = manifest.error();
@@ -437,10 +523,16 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
   return h;
 }
 
-AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) {
-  auto h = makeHandle<CatalogueIds>("");
+AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) { return applyUpdate(ids, true); }
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::keepCatalogsForNextStart(const CatalogueIds& ids) {
+  return applyUpdate(ids, false);
+}
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::applyUpdate(const CatalogueIds& ids, bool thisRun) {
+  auto h = makeHandle<CatalogueIds>("", /*background=*/!thisRun);
   auto op = opOf(h);
-  whenInitialized([this, op, ids] {
+  whenInitialized([this, op, ids, thisRun] {
     const bool wanted = pending_ && std::find(ids.begin(), ids.end(), pendingId_) != ids.end();
     if (!wanted) {
       post([this, op] { succeed(op, CatalogueIds{}); });
@@ -449,24 +541,40 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds
     auto state = std::make_shared<RemoteState>();
     state->url = pendingId_;
     state->manifest = *pending_;
+    // Downloads of earlier updates that this one no longer names are let go, but not those
+    // this run still reads when the update waits for the next start.
+    auto keep = std::make_shared<std::set<std::string>>();
+    for (const auto& [key, e] : state->manifest.assets) keep->insert(e.sha256);
+    if (!thisRun) {
+      for (const auto& [key, e] : entries_)
+        if (e.source.kind != Source::Kind::Local) keep->insert(e.source.entry.sha256);
+    }
     const std::string cacheDir = config_.cacheDir;
     const std::string appliedPath = appliedManifestPath();
-    runOnWorker([this, op, state, cacheDir, appliedPath] {
+    files_.post([this, op, state, keep, cacheDir, appliedPath, thisRun] {
       for (const auto& [key, e] : state->manifest.assets)
         state->cached[key] = presentWithSize((fs::path(cacheDir) / "catalogue" / e.sha256).string(), e.size);
       Json doc = {{"url", state->url}, {"manifest", manifestJson(state->manifest)}};
       Status written = writeAtomically(appliedPath, doc.dump(2) + "\n");
       if (written) {
-        // Downloads of earlier updates that this one no longer names are let go.
-        std::set<std::string> keep;
-        for (const auto& [key, e] : state->manifest.assets) keep.insert(e.sha256);
         std::error_code ec;
         for (const auto& f : fs::directory_iterator(fs::path(cacheDir) / "catalogue", ec)) {
           const std::string name = f.path().filename().string();
-          if (isHexDigest(name) && !keep.count(name)) fs::remove(f.path(), ec);
+          if (isHexDigest(name) && !keep->count(name)) fs::remove(f.path(), ec);
         }
       }
-      post([this, op, state, written] {
+      post([this, op, state, written, thisRun] {
+        pending_.reset();
+        if (!thisRun) {
+          if (written) {
+            log::info("asset catalogue: the update from ", state->url, " takes effect at the next start");
+            succeed(op, CatalogueIds{state->url});
+          } else {
+            log::warn("asset catalogue: cannot keep the update for the next start: ", written.error());
+            fail(op, AssetFailure{.message = "cannot keep the catalogue update", .cause = written.error()});
+          }
+          return;
+        }
         if (!written) log::warn("asset catalogue: the update holds for this run only: ", written.error());
         for (const auto& [key, e] : state->manifest.assets) {
           auto it = entries_.find(key);
@@ -478,7 +586,6 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds
           s.entry = e;
           entries_[key].source = std::move(s);
         }
-        pending_.reset();
         log::info("asset catalogue: applied the update from ", state->url);
         succeed(op, CatalogueIds{state->url});
       });
@@ -529,63 +636,74 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       post([this, op, key, why = src.error()] { fail(op, AssetFailure{.message = "cannot load \"" + key + "\"", .cause = why}); });
       return;
     }
-    const CatalogueConfig config = config_;
-    runOnWorker([this, op, key, src = *src, decode, config] {
-      AssetFailure why;
-      why.message = "cannot load \"" + key + "\"";
-      std::string bytes;
-      bool have = false;
-      bool downloaded = false;
-      if (src.kind != Source::Kind::Remote) {
-        auto read = readAll(src.path);
-        if (read && Sha256::hex(*read) == src.entry.sha256) {
-          bytes = std::move(*read);
-          have = true;
-        } else if (src.kind == Source::Kind::Local) {
-          why.cause = read ? src.path + " does not match its SHA-256 (the file is damaged)" : read.error();
-        } else {
-          // A damaged cached copy is thrown away and fetched again.
-          std::error_code ec;
-          fs::remove(src.path, ec);
-        }
-      }
-      if (!have && src.kind != Source::Kind::Local) {
-        AssetFailure web = why;
-        std::string body;
-        if (!httpGet(src.url, src.entry.size, config, stopping_,
-                     [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
-          why = web;
-        } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
-          why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
-        } else {
-          if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
-          bytes = std::move(body);
-          have = true;
-          downloaded = true;
-        }
-      }
-      if (!have) {
-        post([this, op, why] {
-          log::warn("asset catalogue: ", why.describe());
-          fail(op, why);
-        });
-        return;
-      }
-      op->progress.store(0.95f, std::memory_order_relaxed);
-      auto value = decode(std::move(bytes));
-      post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
-        if (downloaded) markCached(key, sha);
-        if (!value) {
-          AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
-          log::warn("asset catalogue: ", bad.describe());
-          fail(op, bad);
-          return;
-        }
-        succeed(op, std::move(*value));
-      });
+    // What is on the device never queues behind a download.
+    const bool download = src->kind == Source::Kind::Remote;
+    (download ? downloads_ : files_).post([this, op, key, src = *src, decode, config = config_, download] {
+      fetchAndDecode<T>(op, key, src, decode, config, !download);
     });
   });
   return h;
+}
+
+template <typename T>
+void LocalAssetCatalogue::fetchAndDecode(std::shared_ptr<detail::AssetOp<T>> op, std::string key, Source src,
+                                         std::function<Result<T>(std::string)> decode, CatalogueConfig config,
+                                         bool readFirst) {
+  AssetFailure why;
+  why.message = "cannot load \"" + key + "\"";
+  std::string bytes;
+  bool have = false;
+  bool downloaded = false;
+  if (readFirst) {
+    auto read = readAll(src.path);
+    if (read && Sha256::hex(*read) == src.entry.sha256) {
+      bytes = std::move(*read);
+      have = true;
+    } else if (src.kind == Source::Kind::Local) {
+      why.cause = read ? src.path + " does not match its SHA-256 (the file is damaged)" : read.error();
+    } else {
+      // A damaged cached copy is thrown away and fetched again, behind the other downloads.
+      std::error_code ec;
+      fs::remove(src.path, ec);
+      downloads_.post([this, op, key = std::move(key), src = std::move(src), decode = std::move(decode),
+                       config = std::move(config)] { fetchAndDecode<T>(op, key, src, decode, config, false); });
+      return;
+    }
+  }
+  if (!have && src.kind != Source::Kind::Local) {
+    AssetFailure web = why;
+    std::string body;
+    if (!httpGet(src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
+                 [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
+      why = web;
+    } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
+      why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
+    } else {
+      if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
+      bytes = std::move(body);
+      have = true;
+      downloaded = true;
+    }
+  }
+  if (!have) {
+    post([this, op, why] {
+      log::warn("asset catalogue: ", why.describe());
+      fail(op, why);
+    });
+    return;
+  }
+  op->progress.store(0.95f, std::memory_order_relaxed);
+  auto value = decode(std::move(bytes));
+  post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
+    if (downloaded) markCached(key, sha);
+    if (!value) {
+      AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
+      log::warn("asset catalogue: ", bad.describe());
+      fail(op, bad);
+      return;
+    }
+    succeed(op, std::move(*value));
+  });
 }
 
 AssetHandle<TextAsset> LocalAssetCatalogue::loadText(const std::string& key) {
