@@ -60,7 +60,10 @@ class AnalyticsEventLog {
   int64_t acknowledgedBatches() const { return ackedBatches_.load(); }
 
  private:
-  bool writeAll(int fd, std::string_view data);
+  // Writes all of `data`; on failure `written` says how much of it reached the file.
+  bool writeAll(int fd, std::string_view data, size_t& written);
+  // Ends the last line of a file that stops inside a record; false when even that fails.
+  static bool endTornLine(int fd);
   bool openDayFile(const LocalDateTime& now);
   void loadDistinctId();
   void startUploader();
