@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,8 @@ namespace rb {
 namespace {
 
 constexpr int64_t kMaxManifestBytes = 8 << 20;
+// Icons are a few hundred pixels across; far larger is a damaged or hostile file.
+constexpr int kMaxSpriteSide = 4096;
 
 bool isHexDigest(const std::string& s) {
   if (s.size() != 64) return false;
@@ -404,7 +407,8 @@ void LocalAssetCatalogue::beginInitialize() {
   files_.post([this, root, appliedPath, remote, cacheDir] {
     auto found = std::make_shared<Found>();
     const std::string manifestPath = (fs::path(root) / "manifest.json").string();
-    auto text = readAll(manifestPath);
+    // No folder is no content, never the working folder's.
+    auto text = root.empty() ? Result<std::string>::failure("no content folder was given") : readAll(manifestPath);
     // The device's own manifest loses only its bad entries; an update's is all or nothing.
     found->local = text ? CatalogueManifest::parse(*text, manifestPath, &found->skipped)
                         : Result<CatalogueManifest>::failure("manifest " + manifestPath + ": " + text.error());
@@ -725,8 +729,15 @@ AssetHandle<std::shared_ptr<Sprite>> LocalAssetCatalogue::loadSprite(const std::
   using T = std::shared_ptr<Sprite>;
   return loadBytes<T>(key, [name = assetName(key)](std::string bytes) -> Result<T> {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                            &w, &h, &channels, 4);
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+    // The header says how much decoding would take: a picture of 16000 x 16000 is a gigabyte.
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels))
+      return Result<T>::failure("image " + name + " cannot be decoded: " + stbi_failure_reason());
+    if (w > kMaxSpriteSide || h > kMaxSpriteSide)
+      return Result<T>::failure("image " + name + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                                " pixels; at most " + std::to_string(kMaxSpriteSide) + " on a side are accepted");
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
     if (!pixels) return Result<T>::failure("image " + name + " cannot be decoded: " + stbi_failure_reason());
     auto texture = std::make_shared<Texture>();
     texture->width = w;

@@ -208,6 +208,40 @@ TEST_F(Catalogue, ReportsDamagedFilesAndBrokenTracks) {
   EXPECT_NE(sprite.failure().cause.find("cannot be decoded"), std::string::npos);
 }
 
+TEST_F(Catalogue, ImagesLargerThan4096OnASideAreRefusedByTheirHeader) {
+  // A 1 x 1 picture whose header claims 16000 x 16000: decoding it would take a gigabyte.
+  std::string claimed = pngBytes(1, 1);
+  for (int at : {16, 20}) {
+    const uint32_t side = 16000;
+    for (int i = 0; i < 4; ++i) claimed[static_cast<size_t>(at + i)] = static_cast<char>((side >> (24 - 8 * i)) & 0xff);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // nullptr: it loads
+  };
+  const Case cases[] = {
+      {"claimed", claimed, "is 16000 x 16000 pixels; at most 4096 on a side"},
+      {"wide", pngBytes(4097, 1), "is 4097 x 1 pixels"},
+      {"tall", pngBytes(1, 4097), "is 1 x 4097 pixels"},
+      {"largest", pngBytes(4096, 2), nullptr},
+  };
+  for (const Case& k : cases) content->add(std::string("Assets/_Resources/Icon/") + k.name + ".png", std::string("icons/") + k.name + ".png", k.bytes);
+  content->writeManifest();
+  LocalAssetCatalogue c(config());
+  for (const Case& k : cases) {
+    auto sprite = c.loadSprite(std::string("Assets/_Resources/Icon/") + k.name + ".png");
+    settle(c, sprite);
+    if (!k.refusal) {
+      ASSERT_NE(sprite.result(), nullptr) << k.name << ": " << sprite.failure().describe();
+      EXPECT_EQ((*sprite.result())->texture->width, 4096);
+      continue;
+    }
+    EXPECT_EQ(sprite.status(), AssetStatus::Failed) << k.name;
+    EXPECT_NE(sprite.failure().cause.find(k.refusal), std::string::npos) << k.name << ": " << sprite.failure().describe();
+  }
+}
+
 TEST_F(Catalogue, MissingManifestFailsStartUpAndEveryLoad) {
   fs::remove(content->root / "manifest.json");
   LocalAssetCatalogue c(config());
