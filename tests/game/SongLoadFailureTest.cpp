@@ -97,10 +97,11 @@ TEST_F(SongLoadFailureTest, AReportedRunOfASongThatCannotLoadIsRefusedWithItsRea
     std::string name, song;
     bool damagedContent;
     std::string reason;  // part of it
+    int status;          // a song the table lacks is a mistake on the command line
   };
   const std::vector<Case> cases = {
-      {"damaged beat track", "NeonCauseway", true, "SHA-256"},
-      {"not in the song table", "NoSuchSong", false, "no song \"NoSuchSong\""},
+      {"damaged beat track", "NeonCauseway", true, "SHA-256", 1},
+      {"not in the song table", "NoSuchSong", false, "no song \"NoSuchSong\"", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +113,7 @@ TEST_F(SongLoadFailureTest, AReportedRunOfASongThatCannotLoadIsRefusedWithItsRea
     }
     RunResult r = Run(args, {}, /*keepData=*/false, /*wallSeconds=*/60);
     ASSERT_FALSE(r.timedOut) << "the run never ended\n" << r.output;
-    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.status, c.status) << r.output;
     auto parsed = readJsonFile(report.string());
     ASSERT_TRUE(parsed) << r.output;
     EXPECT_EQ(json::getString(*parsed, "outcome"), "refused");
