@@ -640,74 +640,69 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       post([this, op, key, why = src.error()] { fail(op, AssetFailure{.message = "cannot load \"" + key + "\"", .cause = why}); });
       return;
     }
-    // What is on the device never queues behind a download.
+    const CatalogueConfig config = config_;
+    // What is on the device never queues behind a download; a damaged cached copy goes back
+    // to the downloads to be fetched again.
+    auto fetch = [this, op, key, src = *src, decode, config](const auto& self, bool readFirst) -> void {
+      AssetFailure why;
+      why.message = "cannot load \"" + key + "\"";
+      std::string bytes;
+      bool have = false;
+      bool downloaded = false;
+      if (readFirst) {
+        auto read = readAll(src.path);
+        if (read && Sha256::hex(*read) == src.entry.sha256) {
+          bytes = std::move(*read);
+          have = true;
+        } else if (src.kind == Source::Kind::Local) {
+          why.cause = read ? src.path + " does not match its SHA-256 (the file is damaged)" : read.error();
+        } else {
+          // A damaged cached copy is thrown away and fetched again.
+          std::error_code ec;
+          fs::remove(src.path, ec);
+          downloads_.post([self] { self(self, false); });
+          return;
+        }
+      }
+      if (!have && src.kind != Source::Kind::Local) {
+        AssetFailure web = why;
+        std::string body;
+        if (!httpGet(src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
+                     [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
+          why = web;
+        } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
+          why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
+        } else {
+          if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
+          bytes = std::move(body);
+          have = true;
+          downloaded = true;
+        }
+      }
+      if (!have) {
+        post([this, op, why] {
+          log::warn("asset catalogue: ", why.describe());
+          fail(op, why);
+        });
+        return;
+      }
+      op->progress.store(0.95f, std::memory_order_relaxed);
+      auto value = decode(std::move(bytes));
+      post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
+        if (downloaded) markCached(key, sha);
+        if (!value) {
+          AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
+          log::warn("asset catalogue: ", bad.describe());
+          fail(op, bad);
+          return;
+        }
+        succeed(op, std::move(*value));
+      });
+    };
     const bool download = src->kind == Source::Kind::Remote;
-    (download ? downloads_ : files_).post([this, op, key, src = *src, decode, config = config_, download] {
-      fetchAndDecode<T>(op, key, src, decode, config, !download);
-    });
+    (download ? downloads_ : files_).post([fetch, download] { fetch(fetch, !download); });
   });
   return h;
-}
-
-template <typename T>
-void LocalAssetCatalogue::fetchAndDecode(std::shared_ptr<detail::AssetOp<T>> op, std::string key, Source src,
-                                         std::function<Result<T>(std::string)> decode, CatalogueConfig config,
-                                         bool readFirst) {
-  AssetFailure why;
-  why.message = "cannot load \"" + key + "\"";
-  std::string bytes;
-  bool have = false;
-  bool downloaded = false;
-  if (readFirst) {
-    auto read = readAll(src.path);
-    if (read && Sha256::hex(*read) == src.entry.sha256) {
-      bytes = std::move(*read);
-      have = true;
-    } else if (src.kind == Source::Kind::Local) {
-      why.cause = read ? src.path + " does not match its SHA-256 (the file is damaged)" : read.error();
-    } else {
-      // A damaged cached copy is thrown away and fetched again, behind the other downloads.
-      std::error_code ec;
-      fs::remove(src.path, ec);
-      downloads_.post([this, op, key = std::move(key), src = std::move(src), decode = std::move(decode),
-                       config = std::move(config)] { fetchAndDecode<T>(op, key, src, decode, config, false); });
-      return;
-    }
-  }
-  if (!have && src.kind != Source::Kind::Local) {
-    AssetFailure web = why;
-    std::string body;
-    if (!httpGet(src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
-                 [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
-      why = web;
-    } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
-      why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
-    } else {
-      if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
-      bytes = std::move(body);
-      have = true;
-      downloaded = true;
-    }
-  }
-  if (!have) {
-    post([this, op, why] {
-      log::warn("asset catalogue: ", why.describe());
-      fail(op, why);
-    });
-    return;
-  }
-  op->progress.store(0.95f, std::memory_order_relaxed);
-  auto value = decode(std::move(bytes));
-  post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
-    if (downloaded) markCached(key, sha);
-    if (!value) {
-      AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
-      log::warn("asset catalogue: ", bad.describe());
-      fail(op, bad);
-      return;
-    }
-    succeed(op, std::move(*value));
-  });
 }
 
 AssetHandle<TextAsset> LocalAssetCatalogue::loadText(const std::string& key) {

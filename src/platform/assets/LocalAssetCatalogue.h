@@ -10,7 +10,8 @@
 // remote digest differs from the one on the device is then fetched from <base>/<folder>/<file>
 // when it is first loaded, into the cache folder under its digest, and used only once the
 // downloaded bytes match that digest. The applied remote manifest is kept in the cache, so a
-// later launch with the same remote starts from it.
+// later launch with the same remote starts from it; keepCatalogsForNextStart() keeps a newer
+// one there without changing what this launch loads.
 //
 // Nothing here blocks the main thread. The device's files are read on a worker of their own,
 // downloads on another and the update check on a third, so a slow server holds up neither a
@@ -138,10 +139,6 @@ class LocalAssetCatalogue final : public AssetCatalogue {
   // and hands them to `decode` there; `done` gets the decoded value on the main thread.
   template <typename T>
   AssetHandle<T> loadBytes(const std::string& key, std::function<Result<T>(std::string bytes)> decode);
-  // The worker side of loadBytes; `readFirst` tries the file (local or cached) before a download.
-  template <typename T>
-  void fetchAndDecode(std::shared_ptr<detail::AssetOp<T>> op, std::string key, Source src,
-                      std::function<Result<T>(std::string)> decode, CatalogueConfig config, bool readFirst);
   Result<Source> resolve(const std::string& key) const;
   std::string manifestUrl() const;
   std::string fileUrl(const std::string& file) const;
