@@ -58,9 +58,10 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
       CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
   if (options_.deterministicLoads) {
     // Each frame waits for the loads requested before it, so a headless run stepping faster
-    // than real time sees every load complete on the same frame, run after run.
+    // than real time sees every load complete on the same frame, run after run. The update
+    // check is not waited for: it changes nothing of this run.
     LocalAssetCatalogue* catalogue = s.catalogue.get();
-    drainSystem_ = engine_.addSystem(FramePhase::Input, "catalogue", [catalogue] { catalogue->drain(60); });
+    drainSystem_ = engine_.addSystem(FramePhase::Input, "catalogue", [catalogue] { catalogue->drainForeground(60); });
   } else {
     s.catalogue->attachTo(engine_);
   }

@@ -47,9 +47,13 @@ struct datatable_level {
 using SongTable = std::map<int, datatable_level>;
 
 // Parses the song table. Records whose key is not a decimal integer are skipped with a
-// logged reason; a text that is not a JSON object is an error. A record whose id differs from
-// its key, or with a number its field cannot hold, is refused: logged by key and musicPath and,
-// with `refused`, described there; the other records are kept.
-Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused = nullptr);
+// logged reason; a text that is not a JSON object is an error. A record without a usable id
+// and musicPath (missing, of the wrong kind, empty), whose id differs from its key, or with a
+// number its field cannot hold, is refused: logged by key and musicPath and, with `refused`,
+// described there; the other records are kept. A member of the wrong kind in a kept record
+// keeps its field's zero value, as a missing one does, and is logged by name (and listed in
+// `mistyped`).
+Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused = nullptr,
+                                 std::vector<std::string>* mistyped = nullptr);
 
 }  // namespace rb

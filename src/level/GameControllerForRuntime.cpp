@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "analytics/AnalyticsUtility.h"
@@ -111,11 +112,21 @@ void GameControllerForRuntime::TryLoadMusic() {
   using Reports = ResourceUpdateReporter;
   IsLoadingSong = true;
   lp::CurrentSong(musicInfo);
-  // Automation asked for a song the table does not offer: the profile's check put the guide
-  // song in its place, which is not the run that was asked for.
-  if (!reportSong.empty() && musicInfo.musicPath != reportSong) {
-    LoadFailed(Cause::Missing, "no song \"" + reportSong + "\" that can be played in the song table");
-    return;
+  // The command line asked for a song the table does not offer: the profile's check put the
+  // guide song in its place, which is not the run that was asked for.
+  if (!requestedSong.empty()) {
+    if (musicInfo.musicPath != requestedSong) {
+      requestedSongUnknown = true;
+      const std::string why = "no song \"" + requestedSong + "\" that can be played in the song table";
+      if (!reportPath.empty()) {
+        LoadFailed(Cause::Missing, why);
+      } else {
+        log::error("level: ", why);
+        IsLoadingSong = false;
+      }
+      return;
+    }
+    requestedSong.clear();  // later songs are the game's own choice
   }
   if (!AssetUtility::IsSafeName(musicInfo.musicPath) || musicInfo.musicPath.empty()) {
     LoadFailed(Cause::Missing, "the current song has no usable name");
@@ -202,14 +213,14 @@ void GameControllerForRuntime::TryLoadMusic() {
 }
 
 void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const std::string& why) {
-  const std::string song = musicInfo.musicPath.empty() ? reportSong : musicInfo.musicPath;
+  const std::string song = musicInfo.musicPath.empty() ? requestedSong : musicInfo.musicPath;
   log::error("level: the song ", song, " cannot be loaded: ", why);
   if (!reportPath.empty()) {
     // An automated run has nobody to press a button: it ends here, saying why.
     outcome = "refused";
     refusal_ = why;
     reportRefused = true;
-    if (Status s = WriteRunReport(reportPath); !s) log::error("level report: ", s.error());
+    EndReport();
     IsLoadingSong = false;
     return;
   }
@@ -715,9 +726,7 @@ void GameControllerForRuntime::WinFinish() {
 void GameControllerForRuntime::FinishRun(bool finished) {
   if (outcome != "running") return;
   outcome = finished ? "finished" : "died";
-  if (!reportPath.empty()) {
-    if (Status s = WriteRunReport(reportPath); !s) log::error("level report: ", s.error());
-  }
+  if (!reportPath.empty()) EndReport();
   if (LevelScreens* s = LevelScreens::Instance) s->RunEnded(currentGameData, finished);
 }
 
@@ -807,7 +816,7 @@ bool GameControllerForRuntime::IsGuideSongUnfinished() const {
 Json GameControllerForRuntime::RunReport() const {
   const GameData& d = currentGameData;
   Json j;
-  j["song"] = outcome == "refused" && !reportSong.empty() ? reportSong : musicInfo.musicPath;
+  j["song"] = outcome == "refused" && !requestedSong.empty() ? requestedSong : musicInfo.musicPath;
   j["outcome"] = outcome;
   if (!refusal_.empty()) j["reason"] = refusal_;
   j["endless"] = IfiniteMode;
@@ -835,11 +844,22 @@ Json GameControllerForRuntime::RunReport() const {
   return j;
 }
 
+void GameControllerForRuntime::EndReport() const {
+  // The run is over for the app either way: a report that cannot be written fails the run
+  // rather than leaving it to play on with nobody waiting for it.
+  reportEnded = true;
+  if (Status s = WriteRunReport(reportPath); !s) {
+    log::error("level report: ", s.error());
+    reportFailed = true;
+  }
+}
+
 Status GameControllerForRuntime::WriteRunReport(const std::string& path) const {
   std::ofstream out(path, std::ios::trunc);
   if (!out) return Status::failure("cannot write " + path);
   out << RunReport().dump(2) << '\n';
-  if (!out) return Status::failure("cannot write " + path);
+  out.close();  // the bytes reach the file here: a full disk shows only now
+  if (out.fail()) return Status::failure("cannot write " + path + ": " + std::strerror(errno));
   return Status::success();
 }
 

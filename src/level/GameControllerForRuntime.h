@@ -44,10 +44,16 @@ class GameControllerForRuntime : public BaseDotController {
   static inline std::string reportPath;
   static inline bool autoStartRun = false;
   static inline bool autoEndless = false;
-  // The song automation asked for (--song), so a run of another one is refused; and whether
-  // the reported run was refused (its song cannot be loaded: the report says why).
-  static inline std::string reportSong;
+  // The song the command line asked for (--song): the first load checks that the profile
+  // plays it, then lets go of it. Another song in its place (the table has no playable song of
+  // that name) is refused and requestedSongUnknown set.
+  static inline std::string requestedSong;
+  static inline bool requestedSongUnknown = false;
+  // Whether the reported run was refused (its song cannot be loaded: the report says why);
+  // whether the report was written or tried (the run is over), and whether that failed.
   static inline bool reportRefused = false;
+  static inline bool reportEnded = false;
+  static inline bool reportFailed = false;
   // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
   // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
   // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
@@ -132,6 +138,8 @@ class GameControllerForRuntime : public BaseDotController {
   // The song, how the run ended, the run record, each death, the frames and frame times.
   Json RunReport() const;
   Status WriteRunReport(const std::string& path) const;
+  // Writes the report to reportPath, and marks the run over (failed when it cannot be written).
+  void EndReport() const;
 
   // ---- scene parts and state
   LevelStage stage;

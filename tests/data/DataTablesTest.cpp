@@ -217,7 +217,7 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
   }
 }
 
-TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAreRefusedByName) {
+TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannotHoldAreRefusedByName) {
   log::setQuiet(true);
   const std::string text = R"({
     "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 3.4e38, "newSortId": 7.9},
@@ -229,7 +229,11 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
     "8": {"id": 8, "musicPath": "HugeFraction", "difficultyType": 1e20},
     "9": {"id": 9, "musicPath": "HugeSpeed", "baseSpeed": 1e300},
     "10": {"id": 10, "musicPath": "HugeIncrement", "speedAdd": [0, 0.1, -1e39]},
-    "11": {"id": 11.0, "musicPath": "AlsoKept"}
+    "11": {"id": 11.0, "musicPath": "AlsoKept"},
+    "12": {"id": "12", "musicPath": "IdAsText"},
+    "13": {"id": 13},
+    "14": {"id": 14, "musicPath": ["Listed"]},
+    "15": {"id": 15, "musicPath": ""}
   })";
   std::vector<std::string> refused;
   auto table = parseSongTable(text, &refused);
@@ -244,10 +248,14 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
   EXPECT_EQ(first.newSortId, 7);
   // Each refusal names the record by its key and musicPath and says what is wrong with it.
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id 0 differs from its key"},
+      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id is missing"},
       {"5 (\"HugeGold\")", "gold"},           {"6 (\"HugeNegative\")", "group"},
       {"7 (\"HugeUnsigned\")", "ad"},         {"8 (\"HugeFraction\")", "difficultyType"},
       {"9 (\"HugeSpeed\")", "baseSpeed"},     {"10 (\"HugeIncrement\")", "speedAdd"},
+      {"12 (\"IdAsText\")", "id is a string, not a number"},
+      {"13 (\"\")", "musicPath is missing"},
+      {"14 (\"\")", "musicPath is an array, not a string"},
+      {"15 (\"\")", "musicPath is empty"},
   };
   EXPECT_EQ(refused.size(), expected.size()) << ::testing::PrintToString(refused);
   for (const auto& [record, why] : expected) {
@@ -256,6 +264,39 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
     });
     EXPECT_TRUE(said) << record << " / " << why << " in " << ::testing::PrintToString(refused);
   }
+}
+
+TEST(SongTable, AMemberOfTheWrongKindKeepsItsZeroValueAndIsNamed) {
+  log::setQuiet(true);
+  const std::string text = R"({
+    "1": {"id": 1, "musicPath": "Typed", "baseSpeed": "11.5", "disable": 1, "musicName": 7,
+          "labelType": true, "speedAdd": [0, "0.1", 0.2]},
+    "2": {"id": 2, "musicPath": "Plain", "speedAdd": {"1": 0.1}}
+  })";
+  std::vector<std::string> refused, mistyped;
+  auto table = parseSongTable(text, &refused, &mistyped);
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok()) << table.error();
+  EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+  ASSERT_EQ(table->size(), 2u);
+  const datatable_level& typed = table->at(1);
+  EXPECT_EQ(typed.baseSpeed, 0.f);
+  EXPECT_FALSE(typed.disable);
+  EXPECT_EQ(typed.musicName, "");
+  EXPECT_EQ(typed.labelType, 0);
+  EXPECT_EQ(typed.speedAdd, (std::vector<float>{0.f, 0.2f}));
+  EXPECT_TRUE(table->at(2).speedAdd.empty());
+  const std::vector<std::string> expected = {
+      "song 1 (\"Typed\"): musicName is a number, not a string",
+      "song 1 (\"Typed\"): baseSpeed is a string, not a number",
+      "song 1 (\"Typed\"): disable is a number, not true or false",
+      "song 1 (\"Typed\"): labelType is a boolean, not a number",
+      "song 1 (\"Typed\"): speedAdd[1] is a string, not a number",
+      "song 2 (\"Plain\"): speedAdd is an object, not an array of numbers",
+  };
+  ASSERT_EQ(mistyped.size(), expected.size()) << ::testing::PrintToString(mistyped);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(mistyped[i].rfind(expected[i], 0), 0u) << mistyped[i] << " / " << expected[i];
 }
 
 TEST_F(DataTables, WithoutACatalogueTheBuiltInCopiesServe) {
@@ -366,31 +407,52 @@ TEST_F(CatalogueManager, RemotePathFollowsTheDebugKeyAndTheBuild) {
   }
 }
 
-TEST_F(CatalogueManager, AppliesANewerCatalogueThenRaisesCompletionOnce) {
+TEST_F(CatalogueManager, CompletesWithoutWaitingForTheCheckAndKeepsItsUpdateForTheNextStart) {
   LoopbackServer server;
   publishNewer(server, "test");
+  server.slow("/test/manifest.json", LoopbackServer::Slow::Silent);
   MemorySettingsStore store;
   AAManager::SetDebugFlag(store, true);
   EXPECT_EQ(store.getInt(AAManager::DEBUG_KEY), 1);
-  LocalAssetCatalogue catalogue(config(server.base()));
-  AAManager manager(&store, &catalogue);
-  int first = 0, second = 0;
-  manager.onAAInitCompleted.add([&] { ++first; });
-  manager.onAAInitCompleted.add([&] {
-    ++second;
+  {
+    LocalAssetCatalogue catalogue(config(server.base()));
+    AAManager manager(&store, &catalogue);
+    int first = 0, second = 0;
+    manager.onAAInitCompleted.add([&] { ++first; });
+    manager.onAAInitCompleted.add([&] {
+      ++second;
+      EXPECT_EQ(first, 1);
+    });
+    manager.AAInit();
+    // Start-up goes on while the server says nothing.
+    ASSERT_TRUE(catalogue.drainForeground(10));
     EXPECT_EQ(first, 1);
-  });
-  manager.AAInit();
-  ASSERT_TRUE(catalogue.drain(10));
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 1);
-  EXPECT_TRUE(manager.completed());
-  EXPECT_EQ(server.hits("/test/manifest.json"), 1);
-  EXPECT_EQ(catalogue.openHandles(), 0);
-  auto size = catalogue.getDownloadSize(kConstKey);
-  ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(manager.completed());
+    auto table = catalogue.loadText(kConstKey);
+    ASSERT_TRUE(catalogue.drainForeground(10));
+    ASSERT_NE(table.result(), nullptr);
+    EXPECT_EQ(table.result()->text, R"({"SlideSpeed": 9.5, "ReviveHP": 3})");
+    catalogue.release(table);
+
+    // The answer comes: the update is kept, and this run goes on with what it started with.
+    server.release();
+    ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(server.hits("/test/manifest.json"), 1);
+    EXPECT_EQ(catalogue.openHandles(), 0);
+    auto size = catalogue.getDownloadSize(kConstKey);
+    ASSERT_TRUE(catalogue.drain(10));
+    ASSERT_NE(size.result(), nullptr);
+    EXPECT_EQ(*size.result(), 0);
+  }
+  // The next start begins from it.
+  LocalAssetCatalogue next(config(server.base()));
+  next.setRemoteFolder("test");
+  auto size = next.getDownloadSize(kConstKey);
+  ASSERT_TRUE(next.drain(10));
   ASSERT_NE(size.result(), nullptr);
-  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));  // the update is in effect
+  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));
 }
 
 TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {

@@ -1,6 +1,7 @@
 #include "platform/input/InputScript.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -130,11 +131,18 @@ Result<InputScript> InputScript::parse(const std::string& text) {
 }
 
 Result<InputScript> InputScript::load(const std::string& path) {
+  // A folder opens like a file and reads as nothing; a device such as /dev/zero never ends.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Result<InputScript>::failure(path + " is a folder, not a script");
   std::ifstream f(path, std::ios::binary);
   if (!f) return Result<InputScript>::failure("cannot read " + path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  auto r = parse(ss.str());
+  std::string text(kMaxBytes + 1, '\0');
+  f.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (f.bad()) return Result<InputScript>::failure("cannot read " + path);
+  text.resize(static_cast<size_t>(f.gcount()));
+  if (text.size() > kMaxBytes)
+    return Result<InputScript>::failure(path + " is longer than " + std::to_string(kMaxBytes >> 20) + " MB; a script is a short text");
+  auto r = parse(text);
   if (!r) return Result<InputScript>::failure(path + ": " + r.error());
   return r;
 }

@@ -61,6 +61,9 @@ struct ScriptEvent {
 struct InputScript {
   std::vector<ScriptEvent> events;  // in time order
 
+  // Longer files are refused, unread: a script is a few lines of text.
+  static constexpr size_t kMaxBytes = 1 << 20;
+
   static Result<InputScript> parse(const std::string& text);
   static Result<InputScript> load(const std::string& path);
   // The script presses keys or buttons, so it needs the SDL input backend.

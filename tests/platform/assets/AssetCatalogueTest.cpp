@@ -208,6 +208,40 @@ TEST_F(Catalogue, ReportsDamagedFilesAndBrokenTracks) {
   EXPECT_NE(sprite.failure().cause.find("cannot be decoded"), std::string::npos);
 }
 
+TEST_F(Catalogue, ImagesLargerThan4096OnASideAreRefusedByTheirHeader) {
+  // A 1 x 1 picture whose header claims 16000 x 16000: decoding it would take a gigabyte.
+  std::string claimed = pngBytes(1, 1);
+  for (int at : {16, 20}) {
+    const uint32_t side = 16000;
+    for (int i = 0; i < 4; ++i) claimed[static_cast<size_t>(at + i)] = static_cast<char>((side >> (24 - 8 * i)) & 0xff);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // nullptr: it loads
+  };
+  const Case cases[] = {
+      {"claimed", claimed, "is 16000 x 16000 pixels; at most 4096 on a side"},
+      {"wide", pngBytes(4097, 1), "is 4097 x 1 pixels"},
+      {"tall", pngBytes(1, 4097), "is 1 x 4097 pixels"},
+      {"largest", pngBytes(4096, 2), nullptr},
+  };
+  for (const Case& k : cases) content->add(std::string("Assets/_Resources/Icon/") + k.name + ".png", std::string("icons/") + k.name + ".png", k.bytes);
+  content->writeManifest();
+  LocalAssetCatalogue c(config());
+  for (const Case& k : cases) {
+    auto sprite = c.loadSprite(std::string("Assets/_Resources/Icon/") + k.name + ".png");
+    settle(c, sprite);
+    if (!k.refusal) {
+      ASSERT_NE(sprite.result(), nullptr) << k.name << ": " << sprite.failure().describe();
+      EXPECT_EQ((*sprite.result())->texture->width, 4096);
+      continue;
+    }
+    EXPECT_EQ(sprite.status(), AssetStatus::Failed) << k.name;
+    EXPECT_NE(sprite.failure().cause.find(k.refusal), std::string::npos) << k.name << ": " << sprite.failure().describe();
+  }
+}
+
 TEST_F(Catalogue, MissingManifestFailsStartUpAndEveryLoad) {
   fs::remove(content->root / "manifest.json");
   LocalAssetCatalogue c(config());
@@ -358,6 +392,93 @@ TEST_F(RemoteCatalogue, FailedCheckLeavesTheDeviceContent) {
     ASSERT_NE(text.result(), nullptr) << k.what;
     EXPECT_EQ(text.result()->text, R"({"SlideSpeed": 12})") << k.what;
   }
+}
+
+TEST_F(RemoteCatalogue, ASlowOrSilentServerIsCutOffAtTheDeadline) {
+  // Per-read time-outs far away: only the deadline of the whole request can end these.
+  auto slowConfig = [this] {
+    CatalogueConfig c = config(server.base());
+    c.readTimeoutSeconds = 60;
+    c.checkDeadlineSeconds = 1;
+    c.downloadDeadlineSeconds = 1;
+    c.minDownloadBytesPerSecond = 1e9;
+    return c;
+  };
+  {
+    LocalAssetCatalogue first(config(server.base()));
+    ASSERT_EQ(update(first).size(), 1u);  // the new table is a download from now on
+  }
+  struct Case {
+    const char* what;
+    bool check;  // else the table's download
+    LoopbackServer::Slow how;
+  };
+  const Case cases[] = {
+      {"silent check", true, LoopbackServer::Slow::Silent},
+      {"trickled check", true, LoopbackServer::Slow::Trickle},
+      {"silent download", false, LoopbackServer::Slow::Silent},
+      {"trickled download", false, LoopbackServer::Slow::Trickle},
+  };
+  for (const Case& k : cases) {
+    server.slow(k.check ? "/production/manifest.json" : "/production/data/bd_const.json", k.how);
+    LocalAssetCatalogue c(slowConfig());
+    c.setRemoteFolder("production");
+    AssetFailure failure;
+    if (k.check) {
+      auto h = c.checkForCatalogUpdates();
+      ASSERT_TRUE(c.drain(10)) << k.what;
+      EXPECT_EQ(h.status(), AssetStatus::Failed) << k.what;
+      failure = h.failure();
+    } else {
+      auto h = c.loadText(kTableKey);
+      ASSERT_TRUE(c.drain(10)) << k.what;
+      EXPECT_EQ(h.status(), AssetStatus::Failed) << k.what;
+      failure = h.failure();
+      EXPECT_EQ(sizeOf(c, kTableKey), static_cast<int64_t>(kNewTable.size())) << "still to download";
+    }
+    EXPECT_TRUE(failure.fromWeb) << k.what;
+    EXPECT_EQ(failure.webError, "timed out") << k.what;
+    EXPECT_NE(failure.describe().find("took more than 1 s"), std::string::npos) << k.what << ": " << failure.describe();
+    server.release();
+  }
+}
+
+TEST_F(RemoteCatalogue, NeitherAStalledCheckNorAStalledDownloadHoldsUpOtherLoads) {
+  const std::string kNewIcon = "Assets/_Resources/Icon/icon_new.png";
+  {
+    LocalAssetCatalogue first(config(server.base()));
+    ASSERT_EQ(update(first).size(), 1u);  // the new table and icon are downloads from now on
+  }
+  server.slow("/production/manifest.json", LoopbackServer::Slow::Silent);
+  server.slow("/production/icons/icon_new.png", LoopbackServer::Slow::Trickle);
+  CatalogueConfig slow = config(server.base());
+  slow.checkDeadlineSeconds = slow.downloadDeadlineSeconds = slow.readTimeoutSeconds = 120;
+  auto c = std::make_unique<LocalAssetCatalogue>(slow);
+  c->setRemoteFolder("production");
+  auto check = c->checkForCatalogUpdates();
+  auto table = c->loadText(kTableKey);
+  ASSERT_TRUE(c->drainForeground(10)) << "a download waits behind the update check";
+  ASSERT_NE(table.result(), nullptr) << table.failure().describe();
+  EXPECT_EQ(table.result()->text, kNewTable);
+  EXPECT_FALSE(check.isDone());
+
+  auto icon = c->loadSprite(kNewIcon);
+  auto track = c->loadBeatTrack(kTrackKey);
+  auto clip = c->loadAudio(kClipKey);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(track.isDone() && clip.isDone()) && std::chrono::steady_clock::now() < until) {
+    c->pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(track.status(), AssetStatus::Succeeded) << "a song on the device waits behind a download";
+  EXPECT_EQ(clip.status(), AssetStatus::Succeeded);
+  EXPECT_FALSE(icon.isDone());
+  EXPECT_GT(server.hits("/production/icons/icon_new.png"), 0);
+
+  // Quitting does not wait for either request to end.
+  const auto start = std::chrono::steady_clock::now();
+  c.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(RemoteCatalogue, FailedDownloadReportsTheRequestAndKeepsTheSize) {
