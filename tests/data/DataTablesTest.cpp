@@ -46,9 +46,9 @@ const std::string kConstKey = AssetUtility::GetDateTablePath("bd_const");
 const std::string kSongs = R"({
   "7": {"id": 7, "musicName": "Seven", "musicPath": "Seven", "headSprite": "icon_seven", "baseSpeed": 11.5,
         "speedAdd": [0, 0.1, 0.2], "colour": "unknown members are ignored"},
-  "8": {"id": 8, "musicPath": "NoSpeedAdd"},
-  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon"},
-  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon"}
+  "8": {"id": 8, "musicPath": "NoSpeedAdd", "baseSpeed": 9},
+  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon", "baseSpeed": 9},
+  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon", "baseSpeed": 9}
 })";
 
 class DataTables : public ::testing::Test {
@@ -116,7 +116,7 @@ TEST_F(DataTables, TablesFromTheCatalogueWithNothingToDownloadSendNoReport) {
   const datatable_level* noSpeedAdd = DataCfg::Find(8);
   ASSERT_NE(noSpeedAdd, nullptr);
   EXPECT_TRUE(noSpeedAdd->speedAdd.empty());
-  EXPECT_EQ(noSpeedAdd->baseSpeed, 0.f);
+  EXPECT_EQ(noSpeedAdd->baseSpeed, 9.f);
   // Names that would make keys outside their folders refuse the song.
   EXPECT_EQ(DataCfg::Find(9), nullptr);
   EXPECT_EQ(DataCfg::Find(10), nullptr);
@@ -220,7 +220,7 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
 TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAreRefusedByName) {
   log::setQuiet(true);
   const std::string text = R"({
-    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 3.4e38, "newSortId": 7.9},
+    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 12.5, "newSortId": 7.9},
     "2": {"id": 3, "musicPath": "WrongId"},
     "4": {"musicPath": "NoId"},
     "5": {"id": 5, "musicPath": "HugeGold", "gold": 2147483648},
@@ -229,7 +229,7 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
     "8": {"id": 8, "musicPath": "HugeFraction", "difficultyType": 1e20},
     "9": {"id": 9, "musicPath": "HugeSpeed", "baseSpeed": 1e300},
     "10": {"id": 10, "musicPath": "HugeIncrement", "speedAdd": [0, 0.1, -1e39]},
-    "11": {"id": 11.0, "musicPath": "AlsoKept"}
+    "11": {"id": 11.0, "musicPath": "AlsoKept", "baseSpeed": 10}
   })";
   std::vector<std::string> refused;
   auto table = parseSongTable(text, &refused);
@@ -240,7 +240,7 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
   EXPECT_EQ(kept, (std::vector<int>{1, 11}));
   const datatable_level& first = table->at(1);
   EXPECT_EQ(first.gold, -2147483647 - 1);
-  EXPECT_FLOAT_EQ(first.baseSpeed, 3.4e38f);
+  EXPECT_FLOAT_EQ(first.baseSpeed, 12.5f);
   EXPECT_EQ(first.newSortId, 7);
   // Each refusal names the record by its key and musicPath and says what is wrong with it.
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -454,6 +454,48 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   engine.step(0.016f);
   EXPECT_EQ(AAManager::Instance, nullptr);
   EXPECT_EQ(catalogue.openHandles(), 0);
+}
+
+// A speed of 0 ends a run on its first frame with a payout, a negative one dies at once: a
+// song must run within the speed range, and an endless loop's increment is kept inside it.
+TEST(SongTable, SpeedsOutsideTheirRangeRefuseTheSongOrAreClamped) {
+  log::setQuiet(true);
+  struct Case {
+    const char* record;
+    bool kept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"("baseSpeed": 1)", true, ""},
+      {R"("baseSpeed": 100)", true, ""},
+      {R"("musicName": "no speed")", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": 0)", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": -12)", false, "baseSpeed -12 is outside"},
+      {R"("baseSpeed": 0.5)", false, "baseSpeed 0.5 is outside"},
+      {R"("baseSpeed": 100.5)", false, "baseSpeed 100.5 is outside"},
+      {R"("baseSpeed": 1e30)", false, "baseSpeed 1e+30 is outside"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> refused;
+    auto table = parseSongTable(std::string(R"({"3": {"id": 3, "musicPath": "Song", )") + c.record + "}}", &refused);
+    ASSERT_TRUE(table.ok()) << c.record;
+    EXPECT_EQ(table->count(3), c.kept ? 1u : 0u) << c.record;
+    if (!c.kept) {
+      ASSERT_EQ(refused.size(), 1u) << c.record;
+      EXPECT_NE(refused[0].find("refused song 3 (\"Song\"): " + std::string(c.why)), std::string::npos) << refused[0];
+    }
+  }
+
+  auto table = parseSongTable(R"({"3": {"id": 3, "musicPath": "Song", "baseSpeed": 20, "speedAdd": [0, -1, 9, 0.5, -0.96]}})");
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok() && table->count(3)) << table.error();
+  const std::vector<float>& add = table->at(3).speedAdd;
+  ASSERT_EQ(add.size(), 5u);
+  EXPECT_FLOAT_EQ(add[0], 0.f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[1]), kMinSongSpeed);  // the loop would stand still
+  EXPECT_FLOAT_EQ(20 * (1 + add[2]), kMaxSongSpeed);
+  EXPECT_FLOAT_EQ(add[3], 0.5f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[4]), kMinSongSpeed);
 }
 
 }  // namespace
