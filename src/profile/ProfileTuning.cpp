@@ -85,7 +85,8 @@ void readList(const Json& doc, std::string_view key, std::vector<T>& out, F read
 RoleAssets readRole(const Json& j) {
   RoleAssets r;
   // A role name written as a number is taken as its decimal text.
-  if (const Json* n = json::member(j, "Name"); n && n->is_number_integer()) r.Name = std::to_string(n->get<long long>());
+  if (const Json* n = json::member(j, "Name"); n && n->is_number_integer() && json::toInt64(*n))
+    r.Name = std::to_string(*json::toInt64(*n));
   else r.Name = json::getString(j, "Name");
   r.Main = json::getString(j, "Main");
   r.Head = json::getString(j, "Head");
@@ -219,8 +220,8 @@ TuningLoad LoadProfileTuning(std::string_view text) {
   }
 
   t.GuideMusicName = json::getString(doc, "GuideMusicName", t.GuideMusicName);
-  if (const Json* n = json::member(doc, "onTrialName"); n && n->is_number_integer())
-    t.onTrialName = std::to_string(n->get<long long>());
+  if (const Json* n = json::member(doc, "onTrialName"); n && n->is_number_integer() && json::toInt64(*n))
+    t.onTrialName = std::to_string(*json::toInt64(*n));
   else
     t.onTrialName = json::getString(doc, "onTrialName", t.onTrialName);
   t.onTrialTime = json::getFloat(doc, "onTrialTime", t.onTrialTime);
