@@ -121,6 +121,20 @@ TEST_F(ProfileTuningTest, TimesAndSpeedsBeyondTheirRangeKeepTheirDefaults) {
   }
 }
 
+// Found by fuzzing: a number beyond every integer type in an int list was cast to int, which
+// the language leaves undefined (x86 made it INT_MIN). The entry is skipped instead.
+TEST_F(ProfileTuningTest, AnIntListEntryBeyondAnIntIsSkipped) {
+  std::ifstream in(std::string(RB_FIXTURES_DIR) + "/tuning/diamond-reward-beyond-int.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  TuningLoad load = LoadProfileTuning(text);
+  ASSERT_EQ(load.parseError, "");
+  ASSERT_EQ(load.tuning.starRewards.size(), 1u);
+  const StarReward& r = load.tuning.starRewards[0];
+  EXPECT_EQ(r.diamondReward, (std::vector<int>{0}));
+  EXPECT_EQ(r.goldReward, (std::vector<int>{100, 200, 400}));
+}
+
 TEST_F(ProfileTuningTest, EnumerationsReadByNumberOrName) {
   TuningLoad load = LoadProfileTuning(R"({"pushDatas": [{"landRweardType": 1}, {"landRweardType": "DiamondAndRole"},
                                                         {"landRweardType": "Nonsense"}, {"landRweardType": 42},
