@@ -556,7 +556,7 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       return;
     }
     const CatalogueConfig config = config_;
-    const std::optional<Source> device = entries_[key].device;
+    const std::optional<Source> device = entries_.find(key)->second.device;  // resolve() found the key
     runOnWorker([this, op, key, src = *src, device, decode, config, appliedPath = appliedManifestPath()] {
       AssetFailure why;
       why.message = "cannot load \"" + key + "\"";
@@ -601,7 +601,6 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       op->progress.store(0.95f, std::memory_order_relaxed);
       auto value = decode(std::move(bytes));
       const bool unusable = !value && src.kind != Source::Kind::Local;
-      std::optional<Source> replacement;
       if (unusable) {
         // An update's copy that cannot be used leaves the cache and the applied manifest, or every
         // later start would meet it again (a hostile server can serve it with a correct digest).
@@ -610,19 +609,15 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
         forgetDownload(key, src.path, src.entry.sha256, appliedPath);
         if (device) {
           auto read = readAll(device->path);
-          auto again = read && Sha256::hex(*read) == device->entry.sha256 ? decode(std::move(*read))
-                                                                          : Result<T>::failure("damaged");
-          if (again) {
-            value = std::move(again);
-            replacement = device;
-          }
+          if (read && Sha256::hex(*read) == device->entry.sha256)
+            if (auto again = decode(std::move(*read))) value = std::move(again);
         }
       }
-      post([this, op, key, value = std::move(value), downloaded, unusable, replacement,
-            sha = src.entry.sha256]() mutable {
+      post([this, op, key, value = std::move(value), downloaded, unusable, device, sha = src.entry.sha256]() mutable {
         if (downloaded) markCached(key, sha);
         if (unusable) {
-          if (replacement) entries_[key].source = *replacement;
+          // From now on the key is the device's (whose own faults a later load reports), or gone.
+          if (device) entries_[key].source = *device;
           else entries_.erase(key);
         }
         if (!value) {
