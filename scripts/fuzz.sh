@@ -48,6 +48,8 @@ mkdir -p build/fuzz/crashes
 status=0
 for t in "${chosen[@]}"; do
   found="build/fuzz/found/$t"
+  # CI's runs start from the committed corpus alone, so that each does the same work.
+  if [ "$mode" = ci ]; then rm -rf "$found"; fi
   mkdir -p "$found"
   args=(-artifact_prefix="build/fuzz/crashes/${t}-" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
   # The line-based input script gets no JSON tokens.
