@@ -1,6 +1,8 @@
 #include "data/datatable_level.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,23 +23,13 @@ class RecordReader {
   int Int(const char* key) {
     const Json* m = Member(key, "a number", &Json::is_number);
     if (!m) return 0;
-    if (m->is_number_unsigned()) {
-      const uint64_t v = m->get<uint64_t>();
-      if (v <= uint64_t(std::numeric_limits<int>::max())) return int(v);
-    } else if (m->is_number_integer()) {
-      const int64_t v = m->get<int64_t>();
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
-    } else {
-      const double v = m->get<double>();
-      if (v > double(std::numeric_limits<int>::min()) - 1 && v < double(std::numeric_limits<int>::max()) + 1) return int(v);
-    }
+    if (auto v = json::toInt(*m)) return *v;
     Refuse(key, *m);
     return 0;
   }
 
   float Float(const char* key, const Json* m) {
-    const double v = m->get<double>();
-    if (std::isfinite(v) && std::abs(v) <= double(std::numeric_limits<float>::max())) return float(v);
+    if (auto v = json::toFloat(*m)) return *v;
     Refuse(key, *m);
     return 0;
   }
@@ -104,7 +96,7 @@ class RecordReader {
       default: return "a number";
     }
   }
-  void Refuse(const char* key, const Json& value) { Problem(std::string(key) + " " + value.dump() + " is out of range"); }
+  void Refuse(const char* key, const Json& value) { Problem(std::string(key) + " holds " + json::describe(value) + ", out of range"); }
   void Problem(std::string why) {
     if (problem_.empty()) problem_ = std::move(why);
   }
@@ -112,6 +104,33 @@ class RecordReader {
   std::string problem_;
   std::vector<std::string> mistyped_;
 };
+
+std::string shown(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+std::string speedRange() { return shown(kMinSongSpeed) + "-" + shown(kMaxSongSpeed) + " units a second"; }
+
+// The song's speed lays out its whole track and runs it: at 0 a run ends on its first frame,
+// below it the runner goes backwards, and without bound the track outruns the floats that
+// place it. A song whose speed is off is refused; an endless loop's increment that would take
+// the speed out of range is clamped to the range's edge, with a message.
+std::string checkSpeeds(datatable_level& r) {
+  if (!(r.baseSpeed >= kMinSongSpeed && r.baseSpeed <= kMaxSongSpeed)) {
+    return "baseSpeed " + shown(r.baseSpeed) + " is outside " + speedRange();
+  }
+  for (size_t i = 0; i < r.speedAdd.size(); ++i) {
+    float& add = r.speedAdd[i];
+    const float speed = r.baseSpeed * (1 + add);
+    if (speed >= kMinSongSpeed && speed <= kMaxSongSpeed) continue;
+    const float clamped = std::clamp(speed, kMinSongSpeed, kMaxSongSpeed) / r.baseSpeed - 1;
+    log::warn("song table: song ", r.id, " (\"", r.musicPath, "\"): speedAdd[", i, "] ", shown(add),
+              " takes the speed outside ", speedRange(), "; using ", shown(clamped));
+    add = clamped;
+  }
+  return {};
+}
 
 datatable_level parseRecord(const Json& j, std::string& problem, std::vector<std::string>& mistyped) {
   RecordReader in(j);
@@ -173,6 +192,7 @@ Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>
     datatable_level record = parseRecord(it.value(), problem, wrongKind);
     // Every other part of the game finds a song by its id as well as by its key.
     if (problem.empty() && record.id != id) problem = "its id " + std::to_string(record.id) + " differs from its key";
+    if (problem.empty()) problem = checkSpeeds(record);
     if (!problem.empty()) {
       refuse("refused song " + key + " (\"" + record.musicPath + "\"): " + problem);
       continue;

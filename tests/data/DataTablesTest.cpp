@@ -46,9 +46,9 @@ const std::string kConstKey = AssetUtility::GetDateTablePath("bd_const");
 const std::string kSongs = R"({
   "7": {"id": 7, "musicName": "Seven", "musicPath": "Seven", "headSprite": "icon_seven", "baseSpeed": 11.5,
         "speedAdd": [0, 0.1, 0.2], "colour": "unknown members are ignored"},
-  "8": {"id": 8, "musicPath": "NoSpeedAdd"},
-  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon"},
-  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon"}
+  "8": {"id": 8, "musicPath": "NoSpeedAdd", "baseSpeed": 9},
+  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon", "baseSpeed": 9},
+  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon", "baseSpeed": 9}
 })";
 
 class DataTables : public ::testing::Test {
@@ -116,7 +116,7 @@ TEST_F(DataTables, TablesFromTheCatalogueWithNothingToDownloadSendNoReport) {
   const datatable_level* noSpeedAdd = DataCfg::Find(8);
   ASSERT_NE(noSpeedAdd, nullptr);
   EXPECT_TRUE(noSpeedAdd->speedAdd.empty());
-  EXPECT_EQ(noSpeedAdd->baseSpeed, 0.f);
+  EXPECT_EQ(noSpeedAdd->baseSpeed, 9.f);
   // Names that would make keys outside their folders refuse the song.
   EXPECT_EQ(DataCfg::Find(9), nullptr);
   EXPECT_EQ(DataCfg::Find(10), nullptr);
@@ -220,7 +220,7 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
 TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannotHoldAreRefusedByName) {
   log::setQuiet(true);
   const std::string text = R"({
-    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 3.4e38, "newSortId": 7.9},
+    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 12.5, "newSortId": 7.9},
     "2": {"id": 3, "musicPath": "WrongId"},
     "4": {"musicPath": "NoId"},
     "5": {"id": 5, "musicPath": "HugeGold", "gold": 2147483648},
@@ -229,7 +229,7 @@ TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannot
     "8": {"id": 8, "musicPath": "HugeFraction", "difficultyType": 1e20},
     "9": {"id": 9, "musicPath": "HugeSpeed", "baseSpeed": 1e300},
     "10": {"id": 10, "musicPath": "HugeIncrement", "speedAdd": [0, 0.1, -1e39]},
-    "11": {"id": 11.0, "musicPath": "AlsoKept"},
+    "11": {"id": 11.0, "musicPath": "AlsoKept", "baseSpeed": 10},
     "12": {"id": "12", "musicPath": "IdAsText"},
     "13": {"id": 13},
     "14": {"id": 14, "musicPath": ["Listed"]},
@@ -244,7 +244,7 @@ TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannot
   EXPECT_EQ(kept, (std::vector<int>{1, 11}));
   const datatable_level& first = table->at(1);
   EXPECT_EQ(first.gold, -2147483647 - 1);
-  EXPECT_FLOAT_EQ(first.baseSpeed, 3.4e38f);
+  EXPECT_FLOAT_EQ(first.baseSpeed, 12.5f);
   EXPECT_EQ(first.newSortId, 7);
   // Each refusal names the record by its key and musicPath and says what is wrong with it.
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -269,9 +269,9 @@ TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannot
 TEST(SongTable, AMemberOfTheWrongKindKeepsItsZeroValueAndIsNamed) {
   log::setQuiet(true);
   const std::string text = R"({
-    "1": {"id": 1, "musicPath": "Typed", "baseSpeed": "11.5", "disable": 1, "musicName": 7,
+    "1": {"id": 1, "musicPath": "Typed", "baseSpeed": 12, "gold": "500", "disable": 1, "musicName": 7,
           "labelType": true, "speedAdd": [0, "0.1", 0.2]},
-    "2": {"id": 2, "musicPath": "Plain", "speedAdd": {"1": 0.1}}
+    "2": {"id": 2, "musicPath": "Plain", "baseSpeed": 10, "speedAdd": {"1": 0.1}}
   })";
   std::vector<std::string> refused, mistyped;
   auto table = parseSongTable(text, &refused, &mistyped);
@@ -280,7 +280,7 @@ TEST(SongTable, AMemberOfTheWrongKindKeepsItsZeroValueAndIsNamed) {
   EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
   ASSERT_EQ(table->size(), 2u);
   const datatable_level& typed = table->at(1);
-  EXPECT_EQ(typed.baseSpeed, 0.f);
+  EXPECT_EQ(typed.gold, 0);
   EXPECT_FALSE(typed.disable);
   EXPECT_EQ(typed.musicName, "");
   EXPECT_EQ(typed.labelType, 0);
@@ -288,7 +288,7 @@ TEST(SongTable, AMemberOfTheWrongKindKeepsItsZeroValueAndIsNamed) {
   EXPECT_TRUE(table->at(2).speedAdd.empty());
   const std::vector<std::string> expected = {
       "song 1 (\"Typed\"): musicName is a number, not a string",
-      "song 1 (\"Typed\"): baseSpeed is a string, not a number",
+      "song 1 (\"Typed\"): gold is a string, not a number",
       "song 1 (\"Typed\"): disable is a number, not true or false",
       "song 1 (\"Typed\"): labelType is a boolean, not a number",
       "song 1 (\"Typed\"): speedAdd[1] is a string, not a number",
@@ -516,6 +516,48 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   engine.step(0.016f);
   EXPECT_EQ(AAManager::Instance, nullptr);
   EXPECT_EQ(catalogue.openHandles(), 0);
+}
+
+// A speed of 0 ends a run on its first frame with a payout, a negative one dies at once: a
+// song must run within the speed range, and an endless loop's increment is kept inside it.
+TEST(SongTable, SpeedsOutsideTheirRangeRefuseTheSongOrAreClamped) {
+  log::setQuiet(true);
+  struct Case {
+    const char* record;
+    bool kept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"("baseSpeed": 1)", true, ""},
+      {R"("baseSpeed": 100)", true, ""},
+      {R"("musicName": "no speed")", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": 0)", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": -12)", false, "baseSpeed -12 is outside"},
+      {R"("baseSpeed": 0.5)", false, "baseSpeed 0.5 is outside"},
+      {R"("baseSpeed": 100.5)", false, "baseSpeed 100.5 is outside"},
+      {R"("baseSpeed": 1e30)", false, "baseSpeed 1e+30 is outside"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> refused;
+    auto table = parseSongTable(std::string(R"({"3": {"id": 3, "musicPath": "Song", )") + c.record + "}}", &refused);
+    ASSERT_TRUE(table.ok()) << c.record;
+    EXPECT_EQ(table->count(3), c.kept ? 1u : 0u) << c.record;
+    if (!c.kept) {
+      ASSERT_EQ(refused.size(), 1u) << c.record;
+      EXPECT_NE(refused[0].find("refused song 3 (\"Song\"): " + std::string(c.why)), std::string::npos) << refused[0];
+    }
+  }
+
+  auto table = parseSongTable(R"({"3": {"id": 3, "musicPath": "Song", "baseSpeed": 20, "speedAdd": [0, -1, 9, 0.5, -0.96]}})");
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok() && table->count(3)) << table.error();
+  const std::vector<float>& add = table->at(3).speedAdd;
+  ASSERT_EQ(add.size(), 5u);
+  EXPECT_FLOAT_EQ(add[0], 0.f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[1]), kMinSongSpeed);  // the loop would stand still
+  EXPECT_FLOAT_EQ(20 * (1 + add[2]), kMaxSongSpeed);
+  EXPECT_FLOAT_EQ(add[3], 0.5f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[4]), kMinSongSpeed);
 }
 
 }  // namespace

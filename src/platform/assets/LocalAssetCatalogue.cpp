@@ -209,6 +209,25 @@ bool httpGet(const std::string& url, int64_t maxBytes, double deadlineSeconds, c
   return true;
 }
 
+// Removes a downloaded file and its entry in the applied manifest (left alone when the entry
+// already names another download).
+void forgetDownload(const std::string& key, const std::string& path, const std::string& sha256,
+                    const std::string& appliedPath) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  auto applied = readJsonFile(appliedPath);
+  if (!applied || !applied->is_object()) return;
+  Json* assets = nullptr;
+  if (auto m = applied->find("manifest"); m != applied->end() && m->is_object())
+    if (auto a = m->find("assets"); a != m->end() && a->is_object()) assets = &*a;
+  if (!assets) return;
+  auto e = assets->find(key);
+  if (e == assets->end() || json::getString(*e, "sha256") != sha256) return;
+  assets->erase(e);
+  if (Status w = writeAtomically(appliedPath, applied->dump(2) + "\n"); !w)
+    log::warn("asset catalogue: cannot forget the download of ", key, ": ", w.error());
+}
+
 }  // namespace
 
 CatalogueConfig CatalogueConfig::fromStore(const SettingsStore& store, std::string contentRoot, std::string cacheDir) {
@@ -228,8 +247,9 @@ std::string entryProblem(const std::string& key, const Json& e, ManifestEntry& e
   entry.file = json::getString(e, "file");
   if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) return "asset \"" + key + "\" names a bad file: " + s.error();
   const Json* size = json::member(e, "size");
-  if (!size || !size->is_number_integer() || size->get<int64_t>() < 0) return "asset \"" + key + "\" has no size in bytes";
-  entry.size = size->get<int64_t>();
+  const auto bytes = size && size->is_number_integer() ? json::toInt64(*size) : std::nullopt;
+  if (!bytes || *bytes < 0) return "asset \"" + key + "\" has no size in bytes";
+  entry.size = *bytes;
   entry.sha256 = json::getString(e, "sha256");
   if (!isHexDigest(entry.sha256)) return "asset \"" + key + "\" has no SHA-256 in lower-case hex";
   return {};
@@ -254,15 +274,20 @@ std::string CatalogueConfig::locateContent(const std::string& exeDir) {
 
 Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin,
                                                    std::vector<std::string>* skipped) {
+  auto doc = parseJson(text);
+  if (!doc) return Result<CatalogueManifest>::failure("manifest " + std::string(origin) + ": " + doc.error());
+  return fromJson(*doc, origin, skipped);
+}
+
+Result<CatalogueManifest> CatalogueManifest::fromJson(const Json& doc, std::string_view origin,
+                                                      std::vector<std::string>* skipped) {
   using R = Result<CatalogueManifest>;
   const std::string where = "manifest " + std::string(origin) + ": ";
-  auto doc = parseJson(text);
-  if (!doc) return R::failure(where + doc.error());
-  if (!doc->is_object()) return R::failure(where + "the root is not an object");
-  const Json* assets = json::member(*doc, "assets");
+  if (!doc.is_object()) return R::failure(where + "the root is not an object");
+  const Json* assets = json::member(doc, "assets");
   if (!assets || !assets->is_object()) return R::failure(where + "no \"assets\" object");
   CatalogueManifest m;
-  m.version = json::getInt(*doc, "version");
+  m.version = json::getInt(doc, "version");
   for (auto it = assets->begin(); it != assets->end(); ++it) {
     ManifestEntry entry;
     const std::string problem = entryProblem(it.key(), it.value(), entry);
@@ -415,7 +440,7 @@ void LocalAssetCatalogue::beginInitialize() {
     if (remote) {
       if (auto applied = readJsonFile(appliedPath); applied && applied->is_object()) {
         const Json* m = json::member(*applied, "manifest");
-        auto parsed = m ? CatalogueManifest::parse(m->dump(), appliedPath) : Result<CatalogueManifest>::failure("");
+        auto parsed = m ? CatalogueManifest::fromJson(*m, appliedPath) : Result<CatalogueManifest>::failure("");
         if (parsed) {
           RemoteState st;
           st.url = json::getString(*applied, "url");
@@ -438,6 +463,7 @@ void LocalAssetCatalogue::beginInitialize() {
           s.kind = Source::Kind::Local;
           s.path = (fs::path(config_.contentRoot) / e.file).string();
           s.entry = e;
+          entries_[key].device = s;
           entries_[key].source = std::move(s);
         }
       } else {
@@ -641,9 +667,11 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       return;
     }
     const CatalogueConfig config = config_;
+    const std::optional<Source> device = entries_.find(key)->second.device;  // resolve() found the key
     // What is on the device never queues behind a download; a damaged cached copy goes back
     // to the downloads to be fetched again.
-    auto fetch = [this, op, key, src = *src, decode, config](const auto& self, bool readFirst) -> void {
+    auto fetch = [this, op, key, src = *src, device, decode, config, appliedPath = appliedManifestPath()](
+                     const auto& self, bool readFirst) -> void {
       AssetFailure why;
       why.message = "cannot load \"" + key + "\"";
       std::string bytes;
@@ -688,8 +716,26 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       }
       op->progress.store(0.95f, std::memory_order_relaxed);
       auto value = decode(std::move(bytes));
-      post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
+      const bool unusable = !value && src.kind != Source::Kind::Local;
+      if (unusable) {
+        // An update's copy that cannot be used leaves the cache and the applied manifest, or every
+        // later start would meet it again (a hostile server can serve it with a correct digest).
+        // The device's own copy serves instead when there is one.
+        log::warn("asset catalogue: dropped the update's copy of \"", key, "\" from the cache: ", value.error());
+        forgetDownload(key, src.path, src.entry.sha256, appliedPath);
+        if (device) {
+          auto read = readAll(device->path);
+          if (read && Sha256::hex(*read) == device->entry.sha256)
+            if (auto again = decode(std::move(*read))) value = std::move(again);
+        }
+      }
+      post([this, op, key, value = std::move(value), downloaded, unusable, device, sha = src.entry.sha256]() mutable {
         if (downloaded) markCached(key, sha);
+        if (unusable) {
+          // From now on the key is the device's (whose own faults a later load reports), or gone.
+          if (device) entries_[key].source = *device;
+          else entries_.erase(key);
+        }
         if (!value) {
           AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
           log::warn("asset catalogue: ", bad.describe());
@@ -706,7 +752,12 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
 }
 
 AssetHandle<TextAsset> LocalAssetCatalogue::loadText(const std::string& key) {
-  return loadBytes<TextAsset>(key, [name = assetName(key)](std::string bytes) -> Result<TextAsset> {
+  const bool json = key.size() >= 5 && key.compare(key.size() - 5, 5, ".json") == 0;
+  return loadBytes<TextAsset>(key, [name = assetName(key), json](std::string bytes) -> Result<TextAsset> {
+    // A table is parsed by its reader; one that is not JSON at all is refused here, so that a
+    // broken download goes the way of any other unusable one.
+    if (json)
+      if (auto doc = parseJson(bytes); !doc) return Result<TextAsset>::failure(name + " is not JSON: " + doc.error());
     return TextAsset{name, std::move(bytes)};
   });
 }

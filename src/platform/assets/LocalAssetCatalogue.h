@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/assets/AssetCatalogue.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 
@@ -74,6 +75,9 @@ struct CatalogueManifest {
   // left out and described there.
   static Result<CatalogueManifest> parse(std::string_view text, std::string_view origin,
                                          std::vector<std::string>* skipped = nullptr);
+  // The same from a document already read.
+  static Result<CatalogueManifest> fromJson(const Json& doc, std::string_view origin,
+                                            std::vector<std::string>* skipped = nullptr);
   std::string toJson() const;
 };
 
@@ -112,6 +116,8 @@ class LocalAssetCatalogue final : public AssetCatalogue {
  private:
   struct Entry {
     Source source;
+    // The content folder's own copy, which serves when an update's copy cannot be used.
+    std::optional<Source> device;
   };
 
   // One thread running the jobs given to it in order, until the catalogue stops.

@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.h"
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,8 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.action = ScriptAction::Click;
       args = 2;
       double x = 0, y = 0;
-      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y))
+      // A position beyond a float's range would not convert.
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX || std::abs(y) > FLT_MAX)
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||

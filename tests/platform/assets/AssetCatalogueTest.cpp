@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/assets/CatalogueFixture.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/store/MemorySettingsStore.h"
 
@@ -543,6 +544,79 @@ TEST_F(RemoteCatalogue, DamagedCachedCopyIsFetchedAgain) {
   EXPECT_EQ(text.result()->text, kNewTable);
   EXPECT_EQ(readFile(cached), kNewTable);
   EXPECT_EQ(server.hits("/production/data/bd_const.json"), 2);
+}
+
+// A hostile server can serve a payload with a correct digest, so an earlier launch cached it: a
+// beat track and a table nested a million levels deep. Loading them must not crash (writing the
+// value out for the message recursed once per level), and since every later start would meet
+// them again, they leave the cache and the applied manifest while the device's copies serve.
+TEST_F(RemoteCatalogue, AnUnusableCachedDownloadLeavesTheCacheAndTheDeviceCopyServes) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const std::string hostileTrack =
+      R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Music/Song.ogg", "tracks": {"Song": [)" + deep +
+      ", [48000, 100]]}}";
+  const std::string hostileTable = R"({"SlideSpeed": )" + deep + "}";
+  remote->add(kTrackKey, "beats/Song.json", hostileTrack);
+  remote->add(kTableKey, "data/bd_const.json", hostileTable);
+  // What an earlier launch left: the update applied and both downloads in the cache.
+  const fs::path cache = base / "cache" / "catalogue";
+  writeFile(cache / Sha256::hex(hostileTrack), hostileTrack);
+  writeFile(cache / Sha256::hex(hostileTable), hostileTable);
+  const Json applied = {{"url", server.base() + "/production/manifest.json"},
+                        {"manifest", Json::parse(remote->manifest.toJson())}};
+  writeFile(cache / "manifest.json", applied.dump(2));
+  server.serve("/production/manifest.json", "", 503);  // the server has gone since
+
+  {
+    LocalAssetCatalogue c(config(server.base()));
+    EXPECT_TRUE(update(c).empty());
+    auto track = c.loadBeatTrack(kTrackKey);
+    auto table = c.loadText(kTableKey);
+    ASSERT_TRUE(c.drain(10));
+    ASSERT_NE(track.result(), nullptr) << track.failure().describe();
+    EXPECT_EQ((*track.result())->endSample(), 48000);
+    ASSERT_NE(table.result(), nullptr) << table.failure().describe();
+    EXPECT_EQ(table.result()->text, R"({"SlideSpeed": 12})");
+    EXPECT_FALSE(fs::exists(cache / Sha256::hex(hostileTrack)));
+    EXPECT_FALSE(fs::exists(cache / Sha256::hex(hostileTable)));
+    // The icon of the same update is still the update's.
+    EXPECT_EQ(sizeOf(c, "Assets/_Resources/Icon/icon_new.png"), static_cast<int64_t>(pngBytes(4, 4).size()));
+  }
+  const std::string left = readFile(cache / "manifest.json");
+  EXPECT_EQ(left.find(kTrackKey), std::string::npos);
+  EXPECT_EQ(left.find(kTableKey), std::string::npos);
+  EXPECT_NE(left.find("icon_new.png"), std::string::npos);
+
+  // The next start goes straight to the device's copies.
+  LocalAssetCatalogue again(config(server.base()));
+  EXPECT_TRUE(update(again).empty());
+  EXPECT_EQ(sizeOf(again, kTrackKey), 0);
+  EXPECT_EQ(sizeOf(again, kTableKey), 0);
+  auto track = again.loadBeatTrack(kTrackKey);
+  settle(again, track);
+  EXPECT_NE(track.result(), nullptr) << track.failure().describe();
+  EXPECT_EQ(server.hits("/production/beats/Song.json"), 0);
+  EXPECT_EQ(server.hits("/production/data/bd_const.json"), 0);
+}
+
+// A download that arrives unusable is not kept either, and without a copy of its own on the
+// device the key is gone for the rest of the run.
+TEST_F(RemoteCatalogue, AnUnusableFreshDownloadIsNotKept) {
+  const std::string broken = R"({"sampleRate": 1, "audio": "a.ogg", "tracks": {"New": [[0, 100]]}})";
+  const std::string newKey = "Assets/_Resources/Level/Music/New.asset";
+  remote->add(newKey, "beats/New.json", broken);
+  server.publish("/production", *remote);
+  LocalAssetCatalogue c(config(server.base()));
+  ASSERT_EQ(update(c).size(), 1u);
+  auto track = c.loadBeatTrack(newKey);
+  settle(c, track);
+  ASSERT_EQ(track.status(), AssetStatus::Failed);
+  EXPECT_NE(track.failure().describe().find("sample rate 1 is outside 8000-192000"), std::string::npos)
+      << track.failure().describe();
+  EXPECT_FALSE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(broken)));
+  EXPECT_FALSE(c.contains(newKey));
+  EXPECT_EQ(readFile(base / "cache" / "catalogue" / "manifest.json").find(newKey), std::string::npos);
+  EXPECT_EQ(server.hits("/production/beats/New.json"), 1);
 }
 
 }  // namespace

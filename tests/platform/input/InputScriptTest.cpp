@@ -79,6 +79,7 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"at 1\n", "line 1: missing"},
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
+                        Case{"at 1 click 1e300 5\n", "line 1: click needs two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
                         Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"},
                         Case{"at 1 key\n", "line 1: key needs a key: space, enter, escape, tab"},
