@@ -12,6 +12,8 @@ namespace {
 
 // A foil texture wider or taller than this is drawn smaller and stretched.
 constexpr int kMaxFoilSide = 1024;
+// Texels along the longer side of the coarse cover the sweep's speed is worked out on.
+constexpr float kCalibrationSide = 64;
 
 uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
   uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
@@ -146,36 +148,35 @@ void ScratchSurface::build() {
     image_->sprite = foil_;
     coverHasAlpha_ = false;
   }
+  // The same mask while its size holds, so the renderer keeps its copy and only refreshes it.
   const auto [mw, mh] = maskSizeFor(size);
-  mask_ = std::make_shared<AlphaMask>(mw, mh);
+  if (!mask_ || mask_->width() != mw || mask_->height() != mh) mask_ = std::make_shared<AlphaMask>(mw, mh);
 
   // The cover's shape: inside the image's rounded corners, and where its picture (if it has
   // alpha) is solid enough.
   const float radius = std::min(image_->cornerRadius, std::min(size.x, size.y) * 0.5f);
   const Texture* pic = coverHasAlpha_ && image_->sprite ? image_->sprite->texture.get() : nullptr;
   if (pic && pic->rgba.size() < static_cast<size_t>(pic->width) * pic->height * 4) pic = nullptr;
-  if (radius > 0 || pic) {
-    const Rect uv = image_->sprite ? image_->sprite->uv : Rect{0, 0, 1, 1};
-    const auto cutOff = static_cast<int>(std::lround(255.f * clamp01(desc.coverAlphaCutOff)));
-    mask_->setShape([&](int x, int y) {
-      const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(mw);
-      const float fy = 1.f - (static_cast<float>(y) + 0.5f) / static_cast<float>(mh);  // up from the bottom
-      if (radius > 0) {
-        const Vec2 p{fx * size.x, fy * size.y};
-        const float qx = std::max(0.f, std::abs(p.x - size.x * 0.5f) - (size.x * 0.5f - radius));
-        const float qy = std::max(0.f, std::abs(p.y - size.y * 0.5f) - (size.y * 0.5f - radius));
-        if (qx * qx + qy * qy > radius * radius) return false;
-      }
-      if (pic) {
-        // Sprite rectangles count v up from the picture's bottom; its rows run top first.
-        const float u = uv.x + fx * uv.w, v = uv.y + fy * uv.h;
-        const int tx = std::clamp(static_cast<int>(u * static_cast<float>(pic->width)), 0, pic->width - 1);
-        const int ty = std::clamp(static_cast<int>((1.f - v) * static_cast<float>(pic->height)), 0, pic->height - 1);
-        if (pic->rgba[(static_cast<size_t>(ty) * pic->width + tx) * 4 + 3] < cutOff) return false;
-      }
-      return true;
-    });
-  }
+  const Rect uv = image_->sprite ? image_->sprite->uv : Rect{0, 0, 1, 1};
+  const auto cutOff = static_cast<int>(std::lround(255.f * clamp01(desc.coverAlphaCutOff)));
+  mask_->setShape([&](int x, int y) {
+    const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(mw);
+    const float fy = 1.f - (static_cast<float>(y) + 0.5f) / static_cast<float>(mh);  // up from the bottom
+    if (radius > 0) {
+      const Vec2 p{fx * size.x, fy * size.y};
+      const float qx = std::max(0.f, std::abs(p.x - size.x * 0.5f) - (size.x * 0.5f - radius));
+      const float qy = std::max(0.f, std::abs(p.y - size.y * 0.5f) - (size.y * 0.5f - radius));
+      if (qx * qx + qy * qy > radius * radius) return false;
+    }
+    if (pic) {
+      // Sprite rectangles count v up from the picture's bottom; its rows run top first.
+      const float u = uv.x + fx * uv.w, v = uv.y + fy * uv.h;
+      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(pic->width)), 0, pic->width - 1);
+      const int ty = std::clamp(static_cast<int>((1.f - v) * static_cast<float>(pic->height)), 0, pic->height - 1);
+      if (pic->rgba[(static_cast<size_t>(ty) * pic->width + tx) * 4 + 3] < cutOff) return false;
+    }
+    return true;
+  });
   image_->alphaMask = mask_;
   revealed_ = false;
   reported_ = 0;
@@ -199,22 +200,7 @@ void ScratchSurface::clear() {
   stroke_ = false;
 }
 
-void ScratchSurface::reset() {
-  ensureBuilt();
-  const Vec2 size = node()->rectTransform()->size();
-  const auto [mw, mh] = maskSizeFor(size);
-  const bool ownCover = !image_->sprite || image_->sprite == foil_;
-  if (size != builtSize_ || mw != mask_->width() || mh != mask_->height() || (ownCover && !(foilLook_ == desc.foil))) {
-    build();
-    return;
-  }
-  mask_->cover();
-  revealed_ = false;
-  reported_ = 0;
-  stroke_ = false;
-  ++resets_;
-  buildSweep();
-}
+void ScratchSurface::reset() { build(); }
 
 std::pair<int, int> ScratchSurface::maskSizeFor(Vec2 size) const {
   const float scale = desc.maskScale > 0 ? desc.maskScale : 0.5f;
@@ -347,13 +333,35 @@ void ScratchSurface::buildSweep() {
     total += (sweep_[i] - sweep_[i - 1]).length();
     sweepAt_.push_back(total);
   }
-  // Each pass uncovers about an equal band: revealAt of the card lies that far along the
-  // passes, plus the links between the passes finished before it.
-  const float pass = x1 - x0;
-  const float needed = clamp01(desc.revealAt) * static_cast<float>(rows) * pass;
-  const float linksBefore = pass > 0 ? std::floor(needed / pass) * step : 0.f;
-  const float distance = std::max(needed + linksBefore, 1.f);
-  sweepSpeed_ = distance / std::max(0.05f, desc.sweepSeconds);
+  // How far along the path revealAt is reached depends on the brush, the card's shape and
+  // its edges: find it by running the path over a coarse copy of the cover.
+  const int mw = mask_->width(), mh = mask_->height();
+  const float fit = std::min(1.f, kCalibrationSide / static_cast<float>(std::max(mw, mh)));
+  const int cw = std::max(4, static_cast<int>(std::lround(static_cast<float>(mw) * fit)));
+  const int ch = std::max(4, static_cast<int>(std::lround(static_cast<float>(mh) * fit)));
+  AlphaMask coarse(cw, ch);
+  coarse.setShape([&](int x, int y) {
+    const int mx = std::min(mw - 1, (2 * x + 1) * mw / (2 * cw)), my = std::min(mh - 1, (2 * y + 1) * mh / (2 * ch));
+    return mask_->at(mx, my) != 0;
+  });
+  const auto toCoarse = [&](Vec2 p) {
+    return Vec2{(p.x - r.x) / r.w * static_cast<float>(cw), (r.yMax() - p.y) / r.h * static_cast<float>(ch)};
+  };
+  const float coarseRadius = radius * 0.5f * (static_cast<float>(cw) / r.w + static_cast<float>(ch) / r.h);
+  const float stride = radius * 0.5f;
+  float reached = total;
+  Vec2 at = sweep_.front();
+  for (float d = 0; d < total + stride; d += stride) {
+    const float to = std::min(d, total);
+    const Vec2 next = sweepPointAt(to);
+    coarse.erase(toCoarse(at), toCoarse(next), coarseRadius, desc.brushHardness);
+    at = next;
+    if (coarse.erasedFraction() >= desc.revealAt) {
+      reached = to;
+      break;
+    }
+  }
+  sweepSpeed_ = std::max(reached, 1.f) / std::max(0.05f, desc.sweepSeconds);
 }
 
 Vec2 ScratchSurface::sweepPointAt(float distance) const {
