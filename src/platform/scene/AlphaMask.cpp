@@ -11,6 +11,13 @@ namespace {
 // Entries of the brush's profile; by squared distance, so the loop needs no square root.
 constexpr int kProfileSize = 1024;
 
+// A fixed value 0..255 for each texel: the grain's pattern.
+uint8_t grainOf(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<uint8_t>((h ^ (h >> 16)) & 0xffu);
+}
+
 }  // namespace
 
 AlphaMask::AlphaMask(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
@@ -64,7 +71,7 @@ void AlphaMask::touch(const Region& r) {
   ++version_;
 }
 
-void AlphaMask::erase(Vec2 a, Vec2 b, float radius, float hardness) {
+void AlphaMask::erase(Vec2 a, Vec2 b, float radius, float hardness, float grain) {
   if (!(radius > 0) || texels_.empty()) return;
   hardness = clamp01(hardness);
   if (hardness != profileHardness_) {
@@ -82,6 +89,8 @@ void AlphaMask::erase(Vec2 a, Vec2 b, float radius, float hardness) {
   }
 
   const float r = radius, r2 = r * r, toIndex = kProfileSize / r2;
+  // The grain in profile entries per unit of a texel's hash (0..255).
+  const int grainSpan = static_cast<int>(std::lround(clamp01(grain) * kProfileSize));
   const float abx = b.x - a.x, aby = b.y - a.y;
   const float len2 = abx * abx + aby * aby;
   const float invLen2 = len2 > 0 ? 1.f / len2 : 0.f;
@@ -115,7 +124,9 @@ void AlphaMask::erase(Vec2 a, Vec2 b, float radius, float hardness) {
       const float dx = px - abx * t, dy = py - aby * t;
       const float d2 = dx * dx + dy * dy;
       if (d2 >= r2) continue;
-      const uint8_t left = profile_[std::min(kProfileSize - 1, static_cast<int>(d2 * toIndex))];
+      int index = static_cast<int>(d2 * toIndex);
+      if (grainSpan > 0) index += (static_cast<int>(grainOf(x, y)) - 128) * grainSpan / 128;
+      const uint8_t left = profile_[std::clamp(index, 0, kProfileSize - 1)];
       const uint8_t had = row[x];
       if (left >= had) continue;
       row[x] = left;

@@ -58,7 +58,11 @@ class AlphaMask {
   // fades out smoothly. Erasing never covers: each texel keeps the lower of what it had and
   // what the brush leaves, so going over a place twice costs nothing extra, and the swept
   // band has no gaps however long the segment is. a = b stamps one round dab.
-  void erase(Vec2 a, Vec2 b, float radius, float hardness);
+  // `grain` roughens the fade like foil that tears unevenly: each texel's squared distance
+  // (over the squared radius) is shifted by up to ± grain, by a fixed amount for each place,
+  // so rubbing a place again roughens it no further. Within √(hardness² − grain) × radius the
+  // mask still goes to 0.
+  void erase(Vec2 a, Vec2 b, float radius, float hardness, float grain = 0);
 
   // Sum of the shape's texels when covered (255 per texel of the shape), and now.
   uint64_t coveredSum() const { return fullSum_; }

@@ -81,8 +81,8 @@ std::shared_ptr<Texture> makeFoilTexture(int width, int height, const FoilLook& 
       const float in = coverage(motif(p, spacing));
       const float shadow = clamp01(in - coverage(motif(p + light, spacing)));
       const float lit = clamp01(in - coverage(motif(p - light, spacing)));
-      c = mix(c, look.emboss, in * 0.22f + shadow * 0.55f);
-      c = mix(c, white, lit * 0.45f);
+      c = mix(c, look.emboss, in * 0.3f + shadow * 0.7f);
+      c = mix(c, white, lit * 0.55f);
 
       // The rim: a bevel lit on the top and left, shaded on the bottom and right, and a groove.
       const float edge = std::min({fx, fy, w - fx, h - fy});
@@ -247,7 +247,7 @@ void ScratchSurface::eraseLocal(Vec2 a, Vec2 b) {
   if (r.w <= 0 || r.h <= 0) return;
   // Mask texels per canvas pixel, across and down (equal unless the card was resized).
   const float sx = static_cast<float>(mask_->width()) / r.w, sy = static_cast<float>(mask_->height()) / r.h;
-  mask_->erase(toMask(a), toMask(b), desc.brushRadius * 0.5f * (sx + sy), desc.brushHardness);
+  mask_->erase(toMask(a), toMask(b), desc.brushRadius * 0.5f * (sx + sy), desc.brushHardness, desc.brushGrain);
 }
 
 void ScratchSurface::report() {
@@ -354,7 +354,7 @@ void ScratchSurface::buildSweep() {
   for (float d = 0; d < total + stride; d += stride) {
     const float to = std::min(d, total);
     const Vec2 next = sweepPointAt(to);
-    coarse.erase(toCoarse(at), toCoarse(next), coarseRadius, desc.brushHardness);
+    coarse.erase(toCoarse(at), toCoarse(next), coarseRadius, desc.brushHardness, desc.brushGrain);
     at = next;
     if (coarse.erasedFraction() >= desc.revealAt) {
       reached = to;

@@ -48,6 +48,7 @@ struct ScratchSurfaceDesc {
   float maskScale = 0.5f;          // mask texels per canvas pixel of the card
   float brushRadius = 42;          // canvas pixels
   float brushHardness = 0.55f;     // the part of the radius rubbed fully clear; beyond, it fades
+  float brushGrain = 0.12f;        // roughness of the fade (AlphaMask::erase)
   float revealAt = 0.6f;           // erased fraction at which the card counts as revealed
   float coverAlphaCutOff = 0.33f;  // a cover picture with alpha: fainter texels are no part of it
   float sweepSeconds = 1.75f;      // holding the sweep reaches revealAt in about this time

@@ -30,30 +30,36 @@ float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
 
 // One long stroke given by its two ends only, as a pointer that crossed the card within one
 // frame leaves it: everything within the brush's hard core is clear, nothing beyond the
-// radius is touched, whatever the direction.
+// radius is touched, whatever the direction, with a grainy edge or a smooth one.
 TEST(AlphaMaskTest, AStrokeFromTwoSamplesClearsAContinuousBand) {
   struct Case {
     const char* name;
     Vec2 a, b;
+    float grain;
   };
   const Case cases[] = {
-      {"across", {4, 50}, {196, 50}},           {"back across", {196, 30}, {4, 30}},
-      {"diagonal", {2, 2}, {198, 98}},          {"steep", {90, 0}, {110, 100}},
-      {"shallow", {0, 40}, {200, 47}},          {"beyond the edges", {-50, -20}, {260, 130}},
-      {"a dab", {100, 50}, {100, 50}},
+      {"across", {4, 50}, {196, 50}, 0},         {"back across", {196, 30}, {4, 30}, 0.12f},
+      {"diagonal", {2, 2}, {198, 98}, 0},        {"steep", {90, 0}, {110, 100}, 0.12f},
+      {"shallow", {0, 40}, {200, 47}, 0},        {"beyond the edges", {-50, -20}, {260, 130}, 0},
+      {"a dab", {100, 50}, {100, 50}, 0.2f},
   };
   const float radius = 9, hardness = 0.5f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AlphaMask m(200, 100);
-    m.erase(c.a, c.b, radius, hardness);
-    int wrongInside = 0, wrongOutside = 0;
+    m.erase(c.a, c.b, radius, hardness, c.grain);
+    const float core = radius * std::sqrt(hardness * hardness - c.grain);
+    int wrongInside = 0, wrongOutside = 0, inside = 0;
     for (int y = 0; y < m.height(); ++y)
       for (int x = 0; x < m.width(); ++x) {
         const float d = distanceToSegment({x + 0.5f, y + 0.5f}, c.a, c.b);
-        if (d < radius * hardness - 0.05f && m.at(x, y) != 0) ++wrongInside;
+        if (d < core - 0.05f) {
+          ++inside;
+          if (m.at(x, y) != 0) ++wrongInside;
+        }
         if (d >= radius && m.at(x, y) != 255) ++wrongOutside;
       }
+    EXPECT_GT(inside, 0);
     EXPECT_EQ(wrongInside, 0);
     EXPECT_EQ(wrongOutside, 0);
     EXPECT_EQ(m.sum(), scanSum(m));
@@ -77,6 +83,13 @@ TEST(AlphaMaskTest, TheBrushEdgeIsSoftAndRubbingTwiceCostsNothing) {
   m.erase({10, 20}, {90, 20}, 10, 0.4f);
   EXPECT_EQ(m.sum(), sum);
   EXPECT_EQ(m.version(), version) << "nothing changed, nothing to upload";
+  // The grain is the place's own: the same stroke again leaves the same rough edge.
+  AlphaMask grainy(100, 40);
+  grainy.erase({0, 20}, {100, 20}, 10, 0.4f, 0.15f);
+  const std::vector<uint8_t> once(grainy.texels(), grainy.texels() + 100 * 40);
+  grainy.erase({0, 20}, {100, 20}, 10, 0.4f, 0.15f);
+  EXPECT_TRUE(std::equal(once.begin(), once.end(), grainy.texels()));
+  EXPECT_NE(grainy.sum(), sum) << "and it is rough: not the smooth edge";
 }
 
 // The erased fraction comes from the running sum; it must equal what a full scan of the mask
