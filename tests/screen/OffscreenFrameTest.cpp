@@ -18,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Trail.h"
 #include "platform/render/Window.h"
+#include "platform/scene/AlphaMask.h"
 #include "platform/scene/SceneFixture.h"
 #include "platform/scene/ScratchSurface.h"
 #include "platform/scene/Ui.h"
@@ -639,8 +640,21 @@ TEST_F(OffscreenGlesFrameTest, TheSharedShadersBuildAndDrawOnOpenGlEs3) {
   auto* text = label->addComponent<Text>();
   text->text = "ES 3";
   text->fontSize = 100;
+  // A magenta square (screen 20..220 × 20..220) through an alpha mask whose left half is clear.
+  auto mask = std::make_shared<AlphaMask>(100, 100);
+  mask->erase({25, -10}, {25, 110}, 25, 1);
+  auto* masked = uiBox(canvas, "Masked", {40, 40}, {400, 400})->addComponent<Image>();
+  masked->color = Color{1, 0, 1};
+  masked->alphaMask = mask;
   draw();
   keepArtefact("gles");
+  EXPECT_TRUE(near(at(70, 120), {0, 0, 255})) << "the mask's clear half";
+  EXPECT_TRUE(near(at(170, 120), {255, 0, 255})) << "its covered half";
+  // Changed in a later frame: the changed rectangle alone is sent, row length and all.
+  mask->erase({75, 0}, {75, 50}, 12, 1);
+  draw();
+  EXPECT_TRUE(near(at(170, 200), {0, 0, 255})) << "cleared in the top right";
+  EXPECT_TRUE(near(at(170, 60), {255, 0, 255})) << "still covered below it";
   EXPECT_TRUE(near(at(135, 480), {255, 0, 0}));
   EXPECT_TRUE(near(at(400, 620), {0, 255, 0}));
   EXPECT_TRUE(near(at(281, 501), {0, 0, 255})) << "rounded corner";
