@@ -159,24 +159,31 @@ void ScratchSurface::build() {
   if (pic && pic->rgba.size() < static_cast<size_t>(pic->width) * pic->height * 4) pic = nullptr;
   const Rect uv = image_->sprite ? image_->sprite->uv : Rect{0, 0, 1, 1};
   const auto cutOff = static_cast<int>(std::lround(255.f * clamp01(desc.coverAlphaCutOff)));
-  mask_->setShape([&](int x, int y) {
-    const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(mw);
-    const float fy = 1.f - (static_cast<float>(y) + 0.5f) / static_cast<float>(mh);  // up from the bottom
-    if (radius > 0) {
-      const Vec2 p{fx * size.x, fy * size.y};
-      const float qx = std::max(0.f, std::abs(p.x - size.x * 0.5f) - (size.x * 0.5f - radius));
-      const float qy = std::max(0.f, std::abs(p.y - size.y * 0.5f) - (size.y * 0.5f - radius));
-      if (qx * qx + qy * qy > radius * radius) return false;
-    }
-    if (pic) {
-      // Sprite rectangles count v up from the picture's bottom; its rows run top first.
-      const float u = uv.x + fx * uv.w, v = uv.y + fy * uv.h;
-      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(pic->width)), 0, pic->width - 1);
-      const int ty = std::clamp(static_cast<int>((1.f - v) * static_cast<float>(pic->height)), 0, pic->height - 1);
-      if (pic->rgba[(static_cast<size_t>(ty) * pic->width + tx) * 4 + 3] < cutOff) return false;
-    }
-    return true;
-  });
+  // A new cover of the same card, the usual case, needs no new shape.
+  const ShapeKey key{mask_.get(), rt->rect(), radius, pic, pic ? uv : Rect{}, pic ? cutOff : 0};
+  if (key == shapeKey_) {
+    mask_->cover();
+  } else {
+    shapeKey_ = key;
+    mask_->setShape([&](int x, int y) {
+      const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(mw);
+      const float fy = 1.f - (static_cast<float>(y) + 0.5f) / static_cast<float>(mh);  // up from the bottom
+      if (radius > 0) {
+        const Vec2 p{fx * size.x, fy * size.y};
+        const float qx = std::max(0.f, std::abs(p.x - size.x * 0.5f) - (size.x * 0.5f - radius));
+        const float qy = std::max(0.f, std::abs(p.y - size.y * 0.5f) - (size.y * 0.5f - radius));
+        if (qx * qx + qy * qy > radius * radius) return false;
+      }
+      if (pic) {
+        // Sprite rectangles count v up from the picture's bottom; its rows run top first.
+        const float u = uv.x + fx * uv.w, v = uv.y + fy * uv.h;
+        const int tx = std::clamp(static_cast<int>(u * static_cast<float>(pic->width)), 0, pic->width - 1);
+        const int ty = std::clamp(static_cast<int>((1.f - v) * static_cast<float>(pic->height)), 0, pic->height - 1);
+        if (pic->rgba[(static_cast<size_t>(ty) * pic->width + tx) * 4 + 3] < cutOff) return false;
+      }
+      return true;
+    });
+  }
   image_->alphaMask = mask_;
   revealed_ = false;
   reported_ = 0;
@@ -307,9 +314,15 @@ void ScratchSurface::onPointerUp(const PointerEvent& e) {
 // ---------------------------------------------------------------- the sweep
 
 void ScratchSurface::buildSweep() {
+  sweepDistance_ = 0;
+  const SweepKey key{shapeKey_, desc.brushRadius, desc.brushHardness, desc.brushGrain, desc.revealAt};
+  if (key == sweepKey_) {
+    sweepSpeed_ = sweepReach_ / std::max(0.05f, desc.sweepSeconds);
+    return;
+  }
+  sweepKey_ = key;
   sweep_.clear();
   sweepAt_.clear();
-  sweepDistance_ = 0;
   const RectTransform* rt = node()->rectTransform();
   const Rect r = rt->rect();
   const float radius = std::max(1.f, desc.brushRadius);
@@ -361,7 +374,8 @@ void ScratchSurface::buildSweep() {
       break;
     }
   }
-  sweepSpeed_ = std::max(reached, 1.f) / std::max(0.05f, desc.sweepSeconds);
+  sweepReach_ = std::max(reached, 1.f);
+  sweepSpeed_ = sweepReach_ / std::max(0.05f, desc.sweepSeconds);
 }
 
 Vec2 ScratchSurface::sweepPointAt(float distance) const {

@@ -136,7 +136,25 @@ class ScratchSurface : public Behaviour, public PointerHandler {
   // the brush is.
   std::vector<Vec2> sweep_;
   std::vector<float> sweepAt_;
-  float sweepDistance_ = 0, sweepSpeed_ = 0;
+  float sweepDistance_ = 0, sweepSpeed_ = 0, sweepReach_ = 0;
+  // What the mask's shape and the sweep were made from, so a new cover of the same card
+  // reuses them.
+  struct ShapeKey {
+    const AlphaMask* mask = nullptr;
+    Rect rect;
+    float cornerRadius = 0;
+    const Texture* picture = nullptr;
+    Rect uv;
+    int cutOff = 0;
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct SweepKey {
+    ShapeKey shape;
+    float radius = 0, hardness = 0, grain = 0, revealAt = 0;
+    bool operator==(const SweepKey&) const = default;
+  };
+  ShapeKey shapeKey_;
+  SweepKey sweepKey_;
 };
 
 }  // namespace rb
