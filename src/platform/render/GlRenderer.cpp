@@ -453,6 +453,11 @@ void GlRenderer::bindMask(const std::shared_ptr<const AlphaMask>& m) {
     slot->height = h;
     glGenTextures(1, &slot->tex);
     glBindTexture(GL_TEXTURE_2D, slot->tex);
+    // Drawn through the clamping sampler; these keep the texture complete without one.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, m->texels());
     slot->version = m->version();
     maskTexelsUploaded_ += static_cast<int64_t>(w) * h;
