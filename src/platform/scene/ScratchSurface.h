@@ -77,7 +77,7 @@ class ScratchSurface : public Behaviour, public PointerHandler {
   // Off: the pointer and the sweep scratch nothing (a stroke in progress ends).
   void setInputEnabled(bool on);
   bool inputEnabled() const { return inputEnabled_; }
-  // A press on the card is being dragged.
+  // A press on the card is held: a stroke is in progress.
   bool scratching() const { return stroke_; }
 
   // A picture as the cover instead of the foil; with `hasAlpha`, its texels fainter than
