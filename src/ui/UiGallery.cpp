@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/ScratchSurface.h"
 #include "ui/UIAnimation.h"
 #include "ui/XUIToggle.h"
 #include "ui/kit/Kit.h"
@@ -23,6 +25,7 @@ class GalleryDriver : public Behaviour {
   Image* progress = nullptr;
   UIAnimation* swing = nullptr;
   Button* pressed = nullptr;
+  ScratchSurface* scratch = nullptr;
   float period = 3.f;
 
   void start() override {
@@ -31,6 +34,15 @@ class GalleryDriver : public Behaviour {
     cycle();
   }
   void update() override {
+    // Space or Enter held rubs the card along its sweep; a paid card shows its whole prize and
+    // comes back covered a little later.
+    if (scratch) {
+      if (Input::keyHeld(Key::Space) || Input::keyHeld(Key::Enter)) scratch->sweepStep(Time::unscaledDeltaTime());
+      if (scratch->revealed() && (paidFor_ += Time::unscaledDeltaTime()) > 2.f) {
+        paidFor_ = 0;
+        scratch->reset();
+      }
+    }
     timer_ += Time::unscaledDeltaTime();
     if (progress) progress->fillAmount = 0.25f + 0.6f * (timer_ / period);
     if (timer_ >= period) {
@@ -51,7 +63,7 @@ class GalleryDriver : public Behaviour {
       forward_ = !forward_;
     }
   }
-  float timer_ = 0;
+  float timer_ = 0, paidFor_ = 0;
   bool forward_ = true;
 };
 
@@ -174,7 +186,7 @@ Canvas* BuildUiGallery(Scene& scene) {
   // ---- toggles, progress, stars
   Image* progress = nullptr;
   {
-    Node* t = section(root, "Controls", "TOGGLES AND PROGRESS", left, y, full, 300);
+    Node* t = section(root, "Controls", "TOGGLES AND PROGRESS", left, y, full, 250);
     toggleRow(t, {.name = "ModeToggles", .labels = {"Normal", "Endless"}, .anchor = Anchor::TopLeft,
                   .pos = {40, -64}, .size = {460, 100}});
     UIToggleRoot* sound = toggleRow(t, {.name = "SoundToggles", .labels = {"Music", "Sound", "Vibrate"},
@@ -187,14 +199,14 @@ Canvas* BuildUiGallery(Scene& scene) {
     stars(t, {.name = "Crowns", .count = 3, .lit = 1, .size = 64, .anchor = Anchor::TopLeft, .pos = {770, -176},
               .litIcon = Icon::Crown});
   }
-  y -= 300 + gap;
+  y -= 250 + gap;
 
   // ---- badges and motion
   auto* driver = root->addComponent<GalleryDriver>();
   driver->pressed = pressed;
   driver->progress = progress;
   {
-    Node* b = section(root, "Badges", "BADGES", left, y, 420, 300);
+    Node* b = section(root, "Badges", "BADGES", left, y, 420, 280);
     Button* gift = button(b, {.name = "GiftButton", .icon = Icon::Gift, .style = ButtonStyle::Round,
                               .anchor = Anchor::TopLeft, .pos = {40, -90}, .size = {110, 110}, .onClick = [] {}});
     badge(gift->node(), {.count = 3});
@@ -205,9 +217,9 @@ Canvas* BuildUiGallery(Scene& scene) {
                                .anchor = Anchor::TopLeft, .pos = {300, -90}, .size = {110, 110}, .onClick = [] {}});
     badge(roles->node(), {.count = 120});
     label(b, {.name = "Hint", .text = "3, a red dot, 99+", .fontSize = type::Caption, .color = Palette::textMuted,
-              .anchor = Anchor::TopLeft, .pos = {40, -220}, .size = {340, 50}});
+              .anchor = Anchor::TopLeft, .pos = {40, -210}, .size = {340, 50}});
 
-    Node* m = section(root, "Motion", "MOTION", left + 420 + gap, y, full - 420 - gap, 300);
+    Node* m = section(root, "Motion", "MOTION", left + 420 + gap, y, full - 420 - gap, 280);
     driver->score = countUp(m, {.name = "Score", .value = 0, .fontSize = type::Display * 0.7f,
                                 .color = Palette::gold, .anchor = Anchor::TopLeft, .pos = {40, -56}, .size = {300, 100}});
     Node* dot = panel(m, {.name = "Swing", .anchor = Anchor::TopLeft, .pos = {360, -90}, .size = {56, 56},
@@ -223,7 +235,28 @@ Canvas* BuildUiGallery(Scene& scene) {
     dot->setActive(true);
     driver->swing = swing;
     driver->tip = tips(m, {.name = "VideoTips", .text = "Video not ready yet", .anchor = Anchor::Bottom,
-                           .pos = {0, 30}, .size = {520, 100}, .hideAfter = 2.4f});
+                           .pos = {0, 24}, .size = {520, 100}, .hideAfter = 2.4f});
+  }
+  y -= 280 + gap;
+
+  // ---- a scratch card: the prize under a foil cover the pointer rubs off
+  {
+    Node* sc = section(root, "Scratch", "SCRATCH CARD", left, y, full, 140);
+    label(sc, {.name = "Hint", .text = "Rub it, or hold Space", .fontSize = type::Caption, .color = Palette::textMuted,
+               .align = TextAnchor::MiddleLeft, .anchor = Anchor::TopLeft, .pos = {space::L, -64},
+               .size = {360, 50}});
+    const Vec2 size{580, 100};
+    Node* prize = panel(sc, {.name = "Prize", .anchor = Anchor::TopRight, .pos = {-space::S, -19}, .size = size,
+                             .color = Palette::gold, .radius = radius::Small, .gradientBottom = Palette::goldDark,
+                             .blocksClicks = false});
+    icon(prize, {.name = "Coin", .icon = Icon::Coin, .size = 72, .color = Palette::surface, .anchor = Anchor::Left,
+                 .pos = {150, 0}});
+    label(prize, {.name = "Amount", .text = "+500", .fontSize = type::Heading * 1.3f, .style = FontStyle::Bold,
+                  .color = Palette::surface, .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left,
+                  .pos = {240, 0}, .size = {260, 100}});
+    Node* cover = box(sc, "ScratchCard", Anchor::TopRight, {-space::S, -19}, size);
+    cover->addComponent<Image>()->cornerRadius = radius::Small;
+    driver->scratch = cover->addComponent<ScratchSurface>(ScratchSurfaceDesc{.brushRadius = 30});
   }
   return cv;
 }
