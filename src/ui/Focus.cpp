@@ -346,6 +346,13 @@ FocusScope& FocusScope::defaults(std::initializer_list<Button*> controls) {
   return *this;
 }
 
+FocusScope& FocusScope::defaults(std::initializer_list<Node*> controls) {
+  defaults_.clear();
+  for (Node* n : controls)
+    if (n) defaults_.emplace_back(n);
+  return *this;
+}
+
 void FocusScope::onEnable() {
   FocusState& s = FocusState::get();
   if (std::find(s.enabled.begin(), s.enabled.end(), this) == s.enabled.end()) s.enabled.push_back(this);

@@ -80,6 +80,8 @@ class FocusScope : public Behaviour {
   // The controls a key press picks before the player moves the focus; the first one shown
   // wins. None shown: nothing is focused until the player moves.
   FocusScope& defaults(std::initializer_list<Button*> controls);
+  // The same for any controls added (a list, say), by their nodes.
+  FocusScope& defaults(std::initializer_list<Node*> controls);
 
   FocusScope();
   ~FocusScope() override;

@@ -127,25 +127,28 @@ Vec2 ScrollArea::viewSize() const { return node()->rectTransform() ? node()->rec
 
 Vec2 ScrollArea::contentSize() const { return content ? content->size() : Vec2{}; }
 
-Rect ScrollArea::contentInView() const {
+Vec2 ScrollArea::contentTopLeft() const {
   const RectTransform* v = node()->rectTransform();
   if (!v || !content) return {};
   // The content is a child of the viewport: its pivot sits at its anchors plus its anchored
-  // position, measured from the viewport's pivot (the rectangle model's placement rule).
+  // position, measured from the viewport's pivot (the rectangle model's placement rule). Its
+  // corner is worked out from the pivot so a content anchored by its top-left corner (the
+  // usual) adds nothing to the anchored position, keeping a long list's offset exact.
   const Vec2 ps = v->size(), pp = v->pivot;
   const RectTransform* c = content;
   const Vec2 lo{c->anchorMin.x * ps.x, c->anchorMin.y * ps.y};
   const Vec2 span{(c->anchorMax.x - c->anchorMin.x) * ps.x, (c->anchorMax.y - c->anchorMin.y) * ps.y};
-  const Vec2 pivot = lo + Vec2{span.x * c->pivot.x, span.y * c->pivot.y} + c->anchoredPosition - Vec2{pp.x * ps.x, pp.y * ps.y};
-  const Rect r = c->rect();
-  return {pivot.x + r.x, pivot.y + r.y, r.w, r.h};
+  const Vec2 pivot = c->anchoredPosition + (lo + Vec2{span.x * c->pivot.x, span.y * c->pivot.y} - Vec2{pp.x * ps.x, pp.y * ps.y});
+  const Vec2 s = c->size();
+  return {pivot.x - c->pivot.x * s.x, pivot.y + (1 - c->pivot.y) * s.y};
 }
 
 Vec2 ScrollArea::offset() const {
   const RectTransform* v = node()->rectTransform();
   if (!v || !content) return {};
-  const Rect view = v->rect(), c = contentInView();
-  return {view.x - c.x, c.yMax() - view.yMax()};
+  const Rect view = v->rect();
+  const Vec2 c = contentTopLeft();
+  return {view.x - c.x, c.y - view.yMax()};
 }
 
 Vec2 ScrollArea::maxOffset() const {

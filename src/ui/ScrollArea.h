@@ -129,8 +129,8 @@ class ScrollArea : public Behaviour, public PointerHandler, public DragHandler {
   void notifyIfMoved();
   // Moves the content without touching the motion.
   void placeAt(Vec2 o);
-  // The content's rectangle in this node's own space.
-  Rect contentInView() const;
+  // The content's top-left corner in this node's own space.
+  Vec2 contentTopLeft() const;
 
  private:
   struct Glide {
