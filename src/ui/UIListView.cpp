@@ -38,6 +38,9 @@ UIListView* UIListView::Create(Node* parent, const UIListViewDesc& d) {
   } else {
     content->node()->addComponent<VerticalLayoutGroup>()->spacing = d.spacing;
   }
+  // The content starts as long as the view; items grow it from there.
+  if (horizontal) content->sizeDelta.x = area->viewSize().x;
+  else content->sizeDelta.y = area->viewSize().y;
   // Built inactive, so the list wakes with its fields set and takes its pool by its name.
   Node* holder = n;
   holder->setActive(false);
@@ -144,7 +147,9 @@ void UIListView::ItemMoveTo(int index) {
 void UIListView::ItemMoveTo(int index, float time) {
   if (direction != ArrayDirectionEnum::Vertical || !contentRect) return;
   const float h = listItem.size.y, s = layoutSpacing();
-  const float y = std::min(h * static_cast<float>(index) + s * static_cast<float>(index - 1), contentRect->size().y);
+  // Never past the content's end: the furthest the view scrolls shows its last part.
+  const float end = scrollRect ? scrollRect->maxOffset().y : contentRect->size().y;
+  const float y = std::min(h * static_cast<float>(index) + s * static_cast<float>(index - 1), end);
   if (scrollRect) scrollRect->StopMovement();
   tween::anchorPos(contentRect, {contentRect->anchoredPosition.x, y},
                    {.duration = time, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this});
