@@ -28,8 +28,13 @@ class NumberedRows : public ScrollListDelegate {
       ++built;
       Node* row = kit::panel(&parent, {.name = "[Row] ", .color = kit::Palette::surfaceRaised, .radius = 12});
       kit::label(row, {.name = "Label", .text = "", .anchor = kit::Anchor::Left, .pos = {30, 0}, .size = {400, 60}});
+      // Wired once: a recycled row counts a press for the row it shows then.
       kit::button(row, {.name = "PlayButton", .text = "Play", .anchor = kit::Anchor::Right, .pos = {-20, 0},
-                        .size = {200, 60}});
+                        .size = {200, 60}, .onClick = [this, row] {
+                          const int index = row->getComponent<ScrollListCell>()->index();
+                          if (presses.size() <= static_cast<size_t>(index)) presses.resize(static_cast<size_t>(index) + 1);
+                          ++presses[static_cast<size_t>(index)];
+                        }});
       return row;
     });
     list.SetDelegate(this);
@@ -40,12 +45,6 @@ class NumberedRows : public ScrollListDelegate {
     ++bound;
     Node* row = list.TakeCell(kind);
     row->find("Label")->getComponent<Text>()->text = prefix + std::to_string(index);
-    Button* play = row->find("PlayButton")->getComponent<Button>();
-    play->onClick.clear();
-    play->onClick.add([this, index] {
-      if (presses.size() <= static_cast<size_t>(index)) presses.resize(static_cast<size_t>(index) + 1);
-      ++presses[static_cast<size_t>(index)];
-    });
     return row;
   }
   int pressesOf(int index) const {
