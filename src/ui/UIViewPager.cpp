@@ -268,10 +268,10 @@ bool UIViewPager::onWheel(Vec2 notches) {
   const float turn = direction == MoveDirection::Horizontal ? notches.x - notches.y : -notches.y;
   if (wheelTurn_ * turn < 0) wheelTurn_ = 0;
   wheelTurn_ += turn;
-  if (std::fabs(wheelTurn_) < 1) return true;
-  const int step = wheelTurn_ > 0 ? 1 : -1;
-  wheelTurn_ = 0;
-  const int page = std::clamp(targetPage() + step, 0, pageCount() - 1);
+  const int steps = static_cast<int>(wheelTurn_);  // whole notches, towards zero
+  if (steps == 0) return true;
+  wheelTurn_ -= static_cast<float>(steps);
+  const int page = std::clamp(targetPage() + steps, 0, pageCount() - 1);
   if (page != targetPage()) Move(page);
   return true;
 }

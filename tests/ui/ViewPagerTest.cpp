@@ -226,6 +226,9 @@ TEST_F(ViewPagerTest, TheWheelTurnsAPageANotchAndTheArrowsDoWithTheFocus) {
   wheel({0, -3});
   frames(80);
   EXPECT_EQ(p->currentIndex, 4) << "never past the last page";
+  wheel({0, 3});  // three notches in one turn: three pages
+  frames(80);
+  EXPECT_EQ(p->currentIndex, 1);
 
   auto key = [this](Key k) {
     Input::key(k, true);
