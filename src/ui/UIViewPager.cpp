@@ -95,7 +95,11 @@ void UIViewPager::onDestroy() {
 void UIViewPager::InitViews() {
   hook();
   if (!contentRect) return;
-  const int children = static_cast<int>(contentRect->node()->childCount());
+  // Pages destroyed this frame are gone for the player already, though their nodes last
+  // to the frame's end.
+  int children = 0;
+  for (const auto& c : contentRect->node()->children())
+    if (!c->isDestroyed()) ++children;
   const int pages = layoutMode == LayoutMode::FullPage ? children : children - 2;
   points = XUIUtils::SplitNumToRange(pages);
   if (autoContent && scrollView) {

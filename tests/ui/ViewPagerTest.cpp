@@ -88,6 +88,12 @@ TEST_F(ViewPagerTest, TheStopsComeFromThePagesByMode) {
   for (auto [v, page] : {std::pair{0.6f, 2}, {0.625f, 2}, {0.63f, 3}, {-3.f, 0}, {1.2f, 4}})
     EXPECT_EQ(p->GetLimitPage(v), page) << v;  // a tie goes to the first stop
   EXPECT_EQ(p->GetAdjoinPage(0.6f), (std::array<int, 2>{2, 2}));
+  // New pages in place of old ones in the same frame (a screen refilling its carousel).
+  for (int i = 0; i < 3; ++i) p->contentRect->node()->child(static_cast<size_t>(i))->destroy();
+  kit::panel(p->contentRect->node(), {.name = "Page5"});
+  p->InitViews();
+  EXPECT_EQ(p->points, (std::vector<float>{0, 0.5f, 1}));
+  EXPECT_FLOAT_EQ(p->contentRect->size().x, 3 * 900);
 }
 
 TEST_F(ViewPagerTest, ADragLetGoGlidesEasedToTheNearestPageAndReportsIt) {
