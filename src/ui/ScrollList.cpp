@@ -232,9 +232,11 @@ void ScrollList::layout(bool rebind) {
     first = CellIndexAt(off - margin);
     last = CellIndexAt(off + view + margin);
   }
-  const bool same = !live_.empty() && live_.front().index == first && live_.back().index == last &&
-                    static_cast<int>(live_.size()) == last - first + 1;
-  if (!rebind && (same || (n == 0 && live_.empty()))) return;
+  // The same window as last time: nothing comes or goes (a cell the delegate gave no view
+  // stays empty until it comes into the window again).
+  if (!rebind && first == laidFirst_ && last == laidLast_) return;
+  laidFirst_ = first;
+  laidLast_ = last;
   // Cells that leave go back first, so the ones coming in can reuse them.
   for (LiveCell& c : live_)
     if (rebind || c.index < first || c.index > last) {

@@ -184,6 +184,7 @@ class ScrollList : public ScrollArea, public FocusKeys {
   float length_ = 0;
   std::vector<LiveCell> live_, next_;
   std::vector<Node*> outstanding_;  // taken by the delegate while it makes one cell's view
+  int laidFirst_ = 0, laidLast_ = -1;  // the window of cells laid out last
   int selected_ = -1;
   RectTransform* selection_ = nullptr;  // where the focus ring goes: the selected row, over the rows
   bool loaded_ = false;

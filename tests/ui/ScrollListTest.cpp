@@ -477,6 +477,7 @@ TEST_F(ScrollListTest, ADelegatesMistakesAreLoggedAndCostNoRowsButTheirOwn) {
     Node* stray = nullptr;
     Node* GetCellView(ScrollList& list, int index) override {
       if (index % 2 == 1) {
+        ++bound;
         list.TakeCell(kind);  // taken and dropped: it goes back to its pool
         return stray;
       }
@@ -498,6 +499,13 @@ TEST_F(ScrollListTest, ADelegatesMistakesAreLoggedAndCostNoRowsButTheirOwn) {
     if (auto* cell = c->getComponent<ScrollListCell>(); cell && cell->index() < 0) {
       EXPECT_FALSE(c->activeSelf()) << "a pooled row is hidden";
     }
+  // A view left out is asked for again only when its cell comes back into the window.
+  const int asked = rows.bound;
+  frames(10);
+  EXPECT_EQ(rows.bound, asked);
+  l->JumpToCell(19);
+  l->JumpToCell(0);
+  EXPECT_GT(rows.bound, asked);
   EXPECT_EQ(l->TakeCell(7), nullptr) << "no such kind";
   EXPECT_EQ(l->TakeCell("Header"), nullptr);
 }
