@@ -499,9 +499,13 @@ TEST_F(ScrollListTest, ADelegatesMistakesAreLoggedAndCostNoRowsButTheirOwn) {
     if (auto* cell = c->getComponent<ScrollListCell>(); cell && cell->index() < 0) {
       EXPECT_FALSE(c->activeSelf()) << "a pooled row is hidden";
     }
-  // A view left out is asked for again only when its cell comes back into the window.
+  // A view left out is asked for again only when its cell comes back into the window, not
+  // on every move of the view within it.
   const int asked = rows.bound;
-  frames(10);
+  for (int px = 1; px <= 10; ++px) {
+    l->setOffset({0, static_cast<float>(px)});
+    frames(1);
+  }
   EXPECT_EQ(rows.bound, asked);
   l->JumpToCell(19);
   l->JumpToCell(0);
