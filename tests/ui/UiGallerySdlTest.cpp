@@ -50,7 +50,7 @@ class UiGallerySdlTest : public SceneFixture {
 TEST_F(UiGallerySdlTest, HoldingSpaceSweepsTheScratchCardOpen) {
   BuildUiGallery(*entry);
   frames();
-  Node* n = entry->find("UiGallery/Scratch/ScratchCard");
+  Node* n = entry->find("UiGallery/KitPage/Scratch/ScratchCard");
   ASSERT_NE(n, nullptr);
   auto* card = n->getComponent<ScratchSurface>();
   ASSERT_NE(card, nullptr);

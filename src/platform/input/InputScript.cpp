@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -28,7 +29,8 @@ bool keyNamed(const std::string& name, Key& out) {
   static const std::pair<const char*, Key> keys[] = {
       {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
       {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},     {"right", Key::Right},
-      {"backspace", Key::Backspace}};
+      {"backspace", Key::Backspace}, {"pageup", Key::PageUp}, {"pagedown", Key::PageDown},
+      {"home", Key::Home},   {"end", Key::End}};
   for (const auto& [n, k] : keys)
     if (name == n) {
       out = k;
@@ -109,10 +111,22 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       if (!named)
         return fail(lineNo, cmd +
                                 (pad ? " needs a button: south, up, down, left, right"
-                                     : " needs a key: space, enter, escape, tab, up, down, left, right, backspace "
-                                       "(each also after shift+) or south") +
+                                     : " needs a key: space, enter, escape, tab, up, down, left, right, backspace, "
+                                       "pageup, pagedown, home, end (each also after shift+) or south") +
                                 ": at <seconds> " + cmd + " <name>");
       if (pad) ev.control = ScriptControl::gamepad(b);
+    } else if (cmd == "wheel") {
+      ev.action = ScriptAction::Wheel;
+      double n[4] = {};
+      const size_t given = w.size() - 3;
+      bool numbers = given == 2 || given == 4;
+      for (size_t i = 0; numbers && i < given; ++i) numbers = parseNumber(w[3 + i], n[i]);
+      if (!numbers)
+        return fail(lineNo, "wheel needs two numbers, and maybe a place: at <seconds> wheel <dx> <dy> [<x> <y>]");
+      args = given;
+      ev.control = ScriptControl::mouseWheel({static_cast<float>(n[0]), static_cast<float>(n[1])});
+      ev.placed = given == 4;
+      ev.canvasPosition = {static_cast<float>(n[2]), static_cast<float>(n[3])};
     } else if (cmd == "focus-lost") {
       ev.action = ScriptAction::FocusLost;
     } else if (cmd == "focus-gained") {
@@ -151,9 +165,19 @@ Result<InputScript> InputScript::load(const std::string& path) {
 
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
-    if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp) return true;
+    if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
+        e.action == ScriptAction::Wheel)
+      return true;
   return false;
 }
+
+namespace {
+// Canvas pixels of the 1080 × 1920 reference to screen pixels.
+Vec2 fromCanvas(Vec2 p) {
+  float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
+  return p * (s > 0 ? s : 1.f);
+}
+}  // namespace
 
 Vec2 tapPoint() {
   return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
@@ -197,9 +221,12 @@ void ScriptPlayer::apply(double now) {
         controls_(ev.control, false);
         releasedNow = true;
         break;
+      case ScriptAction::Wheel:
+        if (ev.placed) Input::setPointer(fromCanvas(ev.canvasPosition));
+        controls_(ev.control, true);
+        break;
       case ScriptAction::Click: {
-        float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
-        Vec2 p = ev.canvasPosition * (s > 0 ? s : 1.f);
+        Vec2 p = fromCanvas(ev.canvasPosition);
         Input::press(p);
         releasePending_ = true;
         releaseIsControl_ = false;
