@@ -474,7 +474,12 @@ TEST_F(RemoteCatalogue, NeitherAStalledCheckNorAStalledDownloadHoldsUpOtherLoads
   EXPECT_EQ(track.status(), AssetStatus::Succeeded) << "a song on the device waits behind a download";
   EXPECT_EQ(clip.status(), AssetStatus::Succeeded);
   EXPECT_FALSE(icon.isDone());
+  // The icon's request may still be on its way to the server on a loaded machine; it stalls
+  // there once it arrives.
+  while (server.hits("/production/icons/icon_new.png") == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GT(server.hits("/production/icons/icon_new.png"), 0);
+  EXPECT_FALSE(icon.isDone());
 
   // Quitting does not wait for either request to end.
   const auto start = std::chrono::steady_clock::now();
