@@ -60,7 +60,15 @@ int SongGenerator::streamSerial(const std::string& musicPath, int which) {
   return int(mixSeed(hashName(musicPath.c_str()), uint64_t(which)) & 0x7fffffff);
 }
 
-Result<Stereo> SongGenerator::decode(const std::string& path) {
+Result<size_t> SongGenerator::frames(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return Result<size_t>::failure("cannot open " + path + ": " + sf_strerror(nullptr));
+  sf_close(f);
+  return size_t(info.frames);
+}
+
+Result<Stereo> SongGenerator::decode(const std::string& path, double maxSeconds) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) return Result<Stereo>::failure("cannot decode " + path + ": " + sf_strerror(nullptr));
@@ -68,7 +76,9 @@ Result<Stereo> SongGenerator::decode(const std::string& path) {
     sf_close(f);
     return Result<Stereo>::failure(path + " is not 48 kHz stereo");
   }
-  Stereo out(size_t(info.frames));
+  size_t wanted = size_t(info.frames);
+  if (maxSeconds > 0) wanted = std::min(wanted, size_t(maxSeconds * kSampleRate));
+  Stereo out(wanted);
   std::vector<float> chunk(8192 * 2);
   size_t at = 0;
   sf_count_t got = 0;
@@ -146,6 +156,7 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
   const fs::path iconTmp = iconPath.string() + ".tmp";
   if (Status s = IconPainter::writePng(iconTmp.string(), recipe); !s) return R::failure(s.error());
   if (Status s = replaceFile(iconTmp, iconPath); !s) return R::failure(s.error());
+
   return report;
 }
 

@@ -1,6 +1,7 @@
 // Makes every file of one song in a content folder: the mastered song and its preview clip as
 // Ogg Vorbis, its beat track and its icon. The encoded song is decoded again and measured, and
 // mastered afresh with more headroom if encoding pushed a peak to full scale.
+
 #pragma once
 
 #include <string>
@@ -26,8 +27,10 @@ class SongGenerator {
   // maxSeconds > 0 makes a shortened song (quick renders for tests).
   static Result<SongReport> generate(const SongEntry& entry, const SongRecipe& recipe, const std::string& contentDir,
                                      double maxSeconds = 0);
-  // Decodes an audio file to 48 kHz stereo floats.
-  static Result<Stereo> decode(const std::string& path);
+  // Decodes an audio file to 48 kHz stereo floats; with maxSeconds > 0, only its beginning.
+  static Result<Stereo> decode(const std::string& path, double maxSeconds = 0);
+  // The length of an audio file in frames, from its headers.
+  static Result<size_t> frames(const std::string& path);
   static int streamSerial(const std::string& musicPath, int which);
 };
 
