@@ -1,7 +1,7 @@
 // The content the build generated: every song in the table has its files in the manifest with
 // the right sizes and digests, every beat track is valid and playable and lands on the onsets of
-// its music, together they use every kind of dot, and every song and preview meets the
-// loudness target once encoded.
+// its music, together they use every kind of dot, every song and preview meets the loudness
+// target once encoded, and the notes beside the content list what each song plays.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -284,6 +284,51 @@ TEST(Content, TapsLandOnTheOnsetsOfTheirMusic) {
     const double onTime = share(0.0);
     EXPECT_GE(onTime, 0.7) << "taps away from the music's onsets";
     EXPECT_LT(share(0.03), onTime - 0.25) << "the audio's onsets do not single out the taps";
+  }
+}
+
+// What the composer played, beside the content: the tempo, and every note's onset at the sample
+// the audio starts it on; every tap of the beat track is on one.
+TEST(Content, NotesListWhatEachSongPlaysAndEveryTapIsOnANote) {
+  const fs::path notes = RB_CONTENT_NOTES_DIR;
+  if (!fs::is_directory(notes)) GTEST_SKIP() << "this build copied content that came without its notes";
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    auto doc = readJsonFile((notes / SongGenerator::notesFile(e.musicPath)).string());
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    const SongRecipe* recipe = findRecipe(e.musicPath);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(json::getString(*doc, "musicPath"), e.musicPath);
+    EXPECT_EQ((*doc)["bpm"].get<double>(), recipe->bpm);
+    auto frames = SongGenerator::frames(fileOf(ContentManifest::songAudioKey(e.musicPath)));
+    ASSERT_TRUE(frames.ok());
+    EXPECT_NEAR((*doc)["seconds"].get<double>(), double(*frames) / 48000.0, 1e-3);
+
+    const Json& list = (*doc)["notes"];
+    ASSERT_GT(list.size(), 200u);
+    std::set<long long> onsets;  // in samples
+    double previous = 0;
+    std::set<std::string> instruments;
+    for (const Json& n : list) {
+      const double t = n["t"].get<double>();
+      EXPECT_GE(t, previous);
+      previous = t;
+      EXPECT_GT(n["length"].get<double>(), 0.0);
+      onsets.insert(std::llround(t * 48000.0));
+      instruments.insert(n["instrument"].get<std::string>());
+    }
+    EXPECT_LT(previous, (*doc)["seconds"].get<double>());
+    EXPECT_TRUE(instruments.count("kick") || instruments.count("piano")) << "no beat to be heard";
+
+    // Every tap and the start of every long press (its later points follow the beat through a
+    // held note; pickables may sit between notes).
+    const BeatTrack track = trackOf(e);
+    const auto& ev = track.events();
+    for (size_t i = 0; i < ev.size(); ++i) {
+      const bool pressStart = BeatTrack::isLongPress(ev[i].payload) && (i == 0 || ev[i - 1].payload != ev[i].payload);
+      if (!needsTap(ev[i].payload) && !pressStart) continue;
+      EXPECT_TRUE(onsets.count(ev[i].startSample)) << "payload " << ev[i].payload << " at " << track.secondsAt(ev[i].startSample) << " s is on no note";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ContentManifest.h"
+#include "SongGenerator.h"
 #include "platform/assets/BeatTrack.h"
 
 namespace rb::songgen {
@@ -40,10 +41,14 @@ TEST(Songgen, SameSongTwiceGivesTheSameBytes) {
   for (const auto& [song, icon] : songs) {
     SCOPED_TRACE(song);
     for (const char* dir : {"a", "b"}) {
-      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + (base / dir).string()), 0);
+      const fs::path out = base / dir;
+      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + out.string() + " --notes " +
+                    (out / "notes").string()),
+                0);
     }
     for (const std::string& file : {ContentManifest::songFile(song), ContentManifest::beatFile(song),
-                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon)}) {
+                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon),
+                                    "notes/" + SongGenerator::notesFile(song)}) {
       const std::string a = bytes(base / "a" / file), b = bytes(base / "b" / file);
       EXPECT_FALSE(a.empty()) << file;
       EXPECT_TRUE(a == b) << file << " differs between two runs";

@@ -51,5 +51,6 @@ struct Score {
 };
 
 const char* sectionName(SectionKind k);
+const char* instrumentName(Instrument i);
 
 }  // namespace rb::songgen

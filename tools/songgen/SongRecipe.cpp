@@ -152,6 +152,28 @@ const char* styleName(Style s) {
   return "?";
 }
 
+const char* instrumentName(Instrument i) {
+  switch (i) {
+    case Instrument::Kick: return "kick";
+    case Instrument::Snare: return "snare";
+    case Instrument::Clap: return "clap";
+    case Instrument::HatClosed: return "closed hat";
+    case Instrument::HatOpen: return "open hat";
+    case Instrument::Shaker: return "shaker";
+    case Instrument::Rim: return "rim";
+    case Instrument::Crash: return "crash";
+    case Instrument::Bass: return "bass";
+    case Instrument::Lead: return "lead";
+    case Instrument::Pad: return "pad";
+    case Instrument::Chord: return "chord";
+    case Instrument::Arp: return "arpeggio";
+    case Instrument::Piano: return "piano";
+    case Instrument::Tom: return "tom";
+    case Instrument::Bell: return "bell";
+  }
+  return "?";
+}
+
 const char* sectionName(SectionKind k) {
   switch (k) {
     case SectionKind::Intro: return "intro";
