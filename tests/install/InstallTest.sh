@@ -115,7 +115,7 @@ check_prefix() {
 }
 
 check_deb() {
-  need dpkg-deb dpkg od
+  need dpkg-deb dpkg dpkg-parsechangelog
   local out deb arch
   out="$("$tool" -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" 2>&1)" || { fail "cpack failed: $out"; return; }
   arch="$(dpkg --print-architecture)"
@@ -147,6 +147,10 @@ check_deb() {
   dpkg -x "$deb" "$work/root" || { fail "dpkg -x failed"; return; }
   grep -qx "Exec=/usr/bin/railbeat" "$work/root/usr/share/applications/$id.desktop" ||
     fail "the packaged menu entry says $(grep Exec "$work/root/usr/share/applications/$id.desktop")"
+  # The changelog dpkg reads is the package's own version.
+  zcat "$work/root/usr/share/doc/railbeat/changelog.gz" > "$work/changelog" 2>/dev/null
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)" = "$(dpkg-deb --field "$deb" Version)" ] ||
+    fail "the changelog's newest entry is not the package's version: $(head -1 "$work/changelog")"
   play "$work/root/usr"
 }
 
