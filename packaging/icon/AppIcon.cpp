@@ -61,7 +61,8 @@ Shape note(double laneFrontX, double y) {
   return ellipse(groundX(laneFrontX, y), y, r, r * 0.5, vertical(y - r * 0.5, y + r * 0.5, {{0.3, gold}, {1, dark}}));
 }
 
-double smoothSdfRoundRect(const std::vector<double>& v, double px, double py) {
+// Signed distance from a rounded rectangle's outline: negative inside.
+double roundRectDistance(const std::vector<double>& v, double px, double py) {
   const double hw = v[2] / 2, hh = v[3] / 2, r = v[4];
   const double qx = std::fabs(px - (v[0] + hw)) - (hw - r), qy = std::fabs(py - (v[1] + hh)) - (hh - r);
   return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
@@ -111,9 +112,9 @@ Rgba Paint::at(double x, double y) const {
 bool Shape::covers(double x, double y) const {
   switch (kind) {
     case Kind::RoundRect:
-      return smoothSdfRoundRect(v, x, y) <= 0;
+      return roundRectDistance(v, x, y) <= 0;
     case Kind::RoundRectRim: {
-      const double d = smoothSdfRoundRect(v, x, y);
+      const double d = roundRectDistance(v, x, y);
       return d <= 0 && d > -v[5];
     }
     case Kind::Ellipse: {
@@ -145,27 +146,32 @@ Drawing drawing() {
   const Paint skyPaint = vertical(32, kHorizon, {{0, night}, {0.45, mix(night, dusk, 0.35)}, {1, dusk}});
   d.shapes.push_back(rect(0, 0, kBox, kHorizon, 0, skyPaint));
   d.shapes.push_back(ellipse(kCentre, 186, 96, 96, vertical(90, kHorizon, {{0, gold}, {1, rose}})));
-  for (const auto& [y, h] : {std::pair{196.0, 8.0}, {214.0, 11.0}, {233.0, 14.0}}) d.shapes.push_back(rect(0, y, kBox, h, 0, skyPaint));
-  d.shapes.push_back(ellipse(kCentre, 186, 180, 180, radial(kCentre, 186, 180, {{0.4, rgba(Palette::accentLight(0), 0.3)}, {1, rgba(Palette::accentLight(0), 0)}})));
+  for (const auto& [y, h] : {std::pair{196.0, 8.0}, {214.0, 11.0}, {233.0, 14.0}}) {
+    d.shapes.push_back(rect(0, y, kBox, h, 0, skyPaint));
+  }
+  d.shapes.push_back(
+      ellipse(kCentre, 186, 180, 180, radial(kCentre, 186, 180, {{0.4, rose.withAlpha(0.3)}, {1, rose.withAlpha(0)}})));
 
   // The ground and the railway: a rose rail left, a sky rail right, a faint line between lanes,
   // and the horizon lit by the sun.
   const Rgba deep = mix(night, {0, 0, 0, 1}, 0.35);
   d.shapes.push_back(rect(0, kHorizon, kBox, kBox - kHorizon, 0, vertical(kHorizon, kFront, {{0, night}, {1, deep}})));
+  const double below = kFront + 40;
   d.shapes.push_back({Shape::Kind::Polygon,
-                      {kCentre - 1, kHorizon, kCentre + 1, kHorizon, groundX(440, kFront + 40), kFront + 40, groundX(72, kFront + 40), kFront + 40},
+                      {kCentre - 1, kHorizon, kCentre + 1, kHorizon, groundX(440, below), below, groundX(72, below), below},
                       vertical(kHorizon, kFront, {{0, rgba(Palette::surface)}, {1, rgba(Palette::surfaceRaised)}})});
   d.shapes.push_back(rect(0, kHorizon - 2, kBox, 4, 0, solid(mix(rose, gold, 0.3))));
   d.shapes.push_back(rail(256, 8, solid(rgba(Palette::textMuted, 0.8))));
   d.shapes.push_back(rail(72, 24, vertical(kHorizon, kFront, {{0, rgba(Palette::accentDark(0))}, {1, rose}})));
   d.shapes.push_back(rail(440, 24, vertical(kHorizon, kFront, {{0, rgba(Palette::accentDark(1))}, {1, sky}})));
+
   // Notes on alternate lanes, and the runner hopping over to the next one, its shadow below.
   constexpr double leftLane = 164, rightLane = 348;
   d.shapes.push_back(note(leftLane, 286));
   d.shapes.push_back(note(rightLane, 330));
   d.shapes.push_back(note(rightLane, 440));
   d.shapes.push_back(ellipse(groundX(leftLane, 452) + 18, 452, 54, 14, solid({0, 0, 0, 0.45})));
-  d.shapes.push_back(ellipse(206, 372, 62, 62, radial(184, 348, 92, {{0, white}, {0.45, mix(white, rose, 0.55)}, {1, rgba(Palette::accentDark(0))}})));
+  d.shapes.push_back(ellipse(206, 372, 62, 62, radial(184, 348, 92, {{0, white}, {0.45, mix(white, rose, 0.55)}, {1, dusk}})));
 
   // A light rim, so the dark square keeps its edge on a dark panel.
   d.shapes.push_back({Shape::Kind::RoundRectRim, {32, 32, 448, 448, 100, 6}, solid(rgba(Palette::textPrimary, 0.14))});
@@ -215,11 +221,11 @@ std::string svg(const Drawing& d) {
     }
     const std::string id = "g" + std::to_string(gradients++);
     if (p.kind == Paint::Kind::Linear) {
-      defs += "    <linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" + num(p.x1) + "\" y1=\"" + num(p.y1) +
-              "\" x2=\"" + num(p.x2) + "\" y2=\"" + num(p.y2) + "\">\n";
+      defs += "    <linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" + num(p.x1) + "\" y1=\"" +
+              num(p.y1) + "\" x2=\"" + num(p.x2) + "\" y2=\"" + num(p.y2) + "\">\n";
     } else {
-      defs += "    <radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"" + num(p.x1) + "\" cy=\"" + num(p.y1) +
-              "\" r=\"" + num(p.x2) + "\">\n";
+      defs += "    <radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"" + num(p.x1) + "\" cy=\"" +
+              num(p.y1) + "\" r=\"" + num(p.x2) + "\">\n";
     }
     for (const Stop& s : p.stops) {
       defs += "      <stop offset=\"" + num(s.at) + "\" stop-color=\"" + hexOf(s.color) + "\"" +
@@ -254,8 +260,8 @@ std::string svg(const Drawing& d) {
     return {};
   };
   const std::vector<double>& c = d.clip.v;
-  defs += "    <clipPath id=\"square\"><rect x=\"" + num(c[0]) + "\" y=\"" + num(c[1]) + "\" width=\"" + num(c[2]) + "\" height=\"" +
-          num(c[3]) + "\" rx=\"" + num(c[4]) + "\"/></clipPath>\n";
+  defs += "    <clipPath id=\"square\"><rect x=\"" + num(c[0]) + "\" y=\"" + num(c[1]) + "\" width=\"" + num(c[2]) +
+          "\" height=\"" + num(c[3]) + "\" rx=\"" + num(c[4]) + "\"/></clipPath>\n";
   for (const Shape& s : d.shapes) body += "    " + element(s) + "\n";
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\" viewBox=\"0 0 512 512\">\n"

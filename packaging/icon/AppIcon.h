@@ -16,6 +16,7 @@ constexpr double kBox = 512.0;  // the drawing's coordinate box, y down as in SV
 
 struct Rgba {
   double r = 0, g = 0, b = 0, a = 1;
+  Rgba withAlpha(double alpha) const { return {r, g, b, alpha}; }
 };
 
 struct Stop {
@@ -34,13 +35,14 @@ struct Paint {
 
 struct Shape {
   enum class Kind { RoundRect, Polygon, Ellipse, RoundRectRim } kind;
-  std::vector<double> v;  // RoundRect/Rim: x, y, w, h, radius (Rim: + width); Polygon: x0, y0, x1, y1 ...; Ellipse: cx, cy, rx, ry
+  std::vector<double>
+      v;  // RoundRect/Rim: x, y, w, h, radius (Rim: + width); Polygon: x0, y0, x1, y1 ...; Ellipse: cx, cy, rx, ry
   Paint paint;
   bool covers(double x, double y) const;
 };
 
 struct Drawing {
-  Shape clip;  // a rounded square: nothing is drawn outside it
+  Shape clip;                 // a rounded square: nothing is drawn outside it
   std::vector<Shape> shapes;  // painted in order, each over the ones before
 };
 

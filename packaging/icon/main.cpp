@@ -35,9 +35,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string px = std::to_string(size) + "x" + std::to_string(size);
-    if (!write(out / px / "apps", [&](const fs::path& dir) { return rb::appicon::writePng((dir / (name + ".png")).string(), drawing, size); })) {
+    if (!write(out / px / "apps",
+               [&](const fs::path& dir) { return rb::appicon::writePng((dir / (name + ".png")).string(), drawing, size); })) {
       return 1;
     }
   }
-  return write(out / "scalable" / "apps", [&](const fs::path& dir) { return rb::appicon::writeSvg((dir / (name + ".svg")).string(), drawing); }) ? 0 : 1;
+  return write(out / "scalable" / "apps",
+               [&](const fs::path& dir) { return rb::appicon::writeSvg((dir / (name + ".svg")).string(), drawing); })
+             ? 0
+             : 1;
 }

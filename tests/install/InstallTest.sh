@@ -49,7 +49,7 @@ play() {
 }
 
 check_prefix() {
-  need desktop-file-validate appstreamcli groff rsvg-convert compare od
+  need desktop-file-validate appstreamcli groff rsvg-convert compare identify od
   local prefix="$work/prefix" out
   out="$("$tool" --install "$build" --prefix "$prefix" 2>&1)" || { fail "cmake --install failed: $out"; return; }
   local entry="$prefix/share/applications/$id.desktop" meta="$prefix/share/metainfo/$id.metainfo.xml"
@@ -94,6 +94,13 @@ check_prefix() {
       fail "the $size px icon is $(png_size "$icon")"
     fi
   done
+  # An opaque picture inside the rounded square, clear corners (and a picture, not a flat fill,
+  # which an empty drawing in both forms would also "agree" on).
+  local look
+  look="$(identify -format '%[fx:p{64,64}.a] %[fx:p{1,1}.a] %[fx:standard_deviation]' \
+    "$prefix/share/icons/hicolor/128x128/apps/$id.png" 2>&1)"
+  awk -v l="$look" 'BEGIN { split(l, v, " "); exit !(v[1] == 1 && v[2] == 0 && v[3] > 0.1) }' ||
+    fail "the 128 px icon is not an opaque picture with clear corners (centre alpha, corner alpha, spread: $look)"
   local svg="$prefix/share/icons/hicolor/scalable/apps/$id.svg" rmse
   if rsvg-convert -w 128 -h 128 "$svg" -o "$work/svg.png" 2>"$work/rsvg.log"; then
     # compare prints "absolute (normalised)" to stderr and exits 1 when the pictures differ at all.
