@@ -55,7 +55,7 @@ check_prefix() {
   local entry="$prefix/share/applications/$id.desktop" meta="$prefix/share/metainfo/$id.metainfo.xml"
 
   # The menu entry and the software-centre entry, each through its validator; validate-tree
-  # also finds the entry's desktop file and icon in the tree.
+  # also finds the metainfo's desktop file in the tree (the icons are checked below).
   out="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $out"
   [ -z "$out" ] || fail "desktop-file-validate warns: $out"
   out="$(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1)" || fail "appstreamcli validate-tree: $out"
