@@ -39,6 +39,11 @@ function(rb_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rb_warnings GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE RB_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" _REENTRANT)
+  # The sanitizer build compiles the test programs' own code without optimisation (RB_TEST_OPT):
+  # it halves their compile time, and what the tests exercise is the libraries' code.
+  if(RB_TEST_OPT)
+    target_compile_options(${name} PRIVATE ${RB_TEST_OPT})
+  endif()
   if(NOT ARG_NO_PCH)
     target_precompile_headers(${name} REUSE_FROM rb_test_pch)
     # GCC 12 loses the system-header mark of precompiled headers, so its false alarms inside

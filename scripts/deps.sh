@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
+# Installs the Debian packages the build, the game, the tests and the fuzz targets need.
 # Safe to run again: it only calls apt-get when something is missing.
 # ccache is not needed; the build uses it when it is installed (apt-get install ccache).
 set -euo pipefail
@@ -11,6 +11,8 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev libspdlog-dev libnotify-dev
   fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont
   libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth imagemagick
+  desktop-file-utils appstream librsvg2-bin groff-base
+  clang libfuzzer-14-dev
 )
 
 missing=()

@@ -1,7 +1,12 @@
 #include "app/Game.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +80,22 @@ class FpsCounter {
   int frames_ = 0;
 };
 
+// Whether the run's report can be written at `path`: not a folder or other special file, and a
+// place this program may write. Nothing there is changed (a file made to find out goes again).
+Status checkReportPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::is_directory(st)) return Status::failure(path + " is a folder; give the report's file name");
+  const bool existed = fs::exists(st);
+  if (existed && !fs::is_regular_file(st)) return Status::failure(path + " is not a plain file");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::failure("cannot write " + path + ": " + std::strerror(errno));
+  ::close(fd);
+  if (!existed) fs::remove(path, ec);
+  return Status::success();
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -87,6 +108,24 @@ int runGame(const Options& options) {
       return 2;
     }
     scriptRead = std::move(*parsed);
+  }
+  // The game plays nothing without its content; an installation without it is told so.
+  std::string contentDir = options.contentDir;
+  if (!options.uiGallery && !options.demo && contentDir.empty()) {
+    contentDir = CatalogueConfig::locateContent(exeDir());
+    if (contentDir.empty()) {
+      std::cerr << "railbeat: no content folder (a \"content\" folder holding manifest.json) beside " << exeDir()
+                << " or above it, nor an installed share/railbeat/content; give one with --content-dir\n";
+      return 1;
+    }
+  }
+  // A report that cannot be written would leave whoever waits for it waiting: the run ends
+  // before anything starts.
+  if (!options.report.empty()) {
+    if (Status s = checkReportPath(options.report); !s) {
+      std::cerr << "railbeat: --report: " << s.error() << "\n";
+      return 1;
+    }
   }
 
   // --now: the game's local clock starts at that moment and runs on from there.
@@ -186,6 +225,11 @@ int runGame(const Options& options) {
       [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
+  struct SongBefore {
+    std::string song;
+    int externalGuide = 0, guideInternalStart = 0;
+  };
+  std::optional<SongBefore> songBefore;
   if (options.uiGallery) {
     engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
     engine->scenes().loadEntryScene("Entry");
@@ -196,9 +240,13 @@ int runGame(const Options& options) {
     });
     engine->scenes().loadEntryScene("Entry");
   } else {
-    if (!options.report.empty()) std::filesystem::remove(options.report);
+    // What an earlier run reported is not this run's outcome (a plain file, checked above).
+    if (!options.report.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(options.report, ec);
+    }
     GameRuntimeOptions go;
-    go.contentDir = options.contentDir.empty() ? CatalogueConfig::locateContent(exeDir()) : options.contentDir;
+    go.contentDir = contentDir;
     go.stateDir = Paths::stateDir();
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
@@ -209,11 +257,14 @@ int runGame(const Options& options) {
     go.deterministicLoads = options.headless;
     go.audio = audioPtr;
     go.reportPath = options.report;
-    go.reportSong = options.song;
+    go.requestedSong = options.song;
     go.autoEndless = options.endless;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
     if (!options.song.empty()) {
-      // Automation: straight to that song, the first-run guide counted as done.
+      // Automation: straight to that song, the first-run guide counted as done. A song the
+      // table does not offer gives the player's own values back at the end.
+      songBefore = {game->profile().PlayerPlayMusicID(), game->profile().ExternalGuide(),
+                    game->profile().GuideInternalStart()};
       game->profile().SetPlayerPlayMusicID(options.song);
       if (game->profile().ExternalGuide() == 0) game->profile().SetExternalGuide(1);
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
@@ -253,8 +304,10 @@ int runGame(const Options& options) {
     ++frames;
     if (fps.frame(dt) && options.showFps) renderer->setOverlayText(fps.text());
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
-    // An automated run ends once its report is written.
-    if (!options.report.empty() && std::filesystem::exists(options.report)) break;
+    // An automated run ends once its report is written (or found unwritable); any run ends
+    // when the song it asked for is not there to play.
+    if (game && !options.report.empty() && game->levelRun().reportEnded) break;
+    if (game && game->levelRun().requestedSongUnknown) break;
     if (fixedStep && options.seconds <= 0 && !script && options.report.empty()) {
       // A headless run without a time limit idles at its frame rate until interrupted; a
       // reported run ends by itself and runs flat out.
@@ -276,7 +329,18 @@ int runGame(const Options& options) {
     log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
-  int status = game && game->reportRefused() ? 1 : 0;
+  const LevelRunStatus run = game ? game->levelRun() : LevelRunStatus{};
+  int status = run.reportRefused || run.reportFailed ? 1 : 0;
+  if (run.requestedSongUnknown) {
+    std::cerr << "railbeat: --song " << options.song
+              << ": the song table has no song of that name that can be played (it takes a musicPath)\n";
+    status = 2;
+    if (songBefore) {
+      game->profile().SetPlayerPlayMusicID(songBefore->song);
+      game->profile().SetExternalGuide(songBefore->externalGuide);
+      game->profile().SetGuideInternalStart(songBefore->guideInternalStart);
+    }
+  }
   if (!options.screenshot.empty()) {
     Status shot = renderer->saveScreenshot(options.screenshot);
     if (shot) {

@@ -62,9 +62,10 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
       std::make_unique<LocalAssetCatalogue>(CatalogueConfig::fromStore(store_, options_.contentDir, options_.cacheDir));
   if (options_.deterministicLoads) {
     // Each frame waits for the loads requested before it, so a headless run stepping faster
-    // than real time sees every load complete on the same frame, run after run.
+    // than real time sees every load complete on the same frame, run after run. The update
+    // check is not waited for: it changes nothing of this run.
     LocalAssetCatalogue* catalogue = s.catalogue.get();
-    drainSystem_ = engine_.addSystem(FramePhase::Input, "catalogue", [catalogue] { catalogue->drain(60); });
+    drainSystem_ = engine_.addSystem(FramePhase::Input, "catalogue", [catalogue] { catalogue->drainForeground(60); });
   } else {
     s.catalogue->attachTo(engine_);
   }
@@ -157,8 +158,8 @@ void GameRuntime::BuildLevelScene(Scene& scene, const Json& sceneValues) {
   // A reported run is automation: it starts as soon as the song is laid out.
   config.autoStartRun = !options_.reportPath.empty();
   config.autoEndless = options_.autoEndless;
-  config.reportSong = options_.reportPath.empty() ? std::string() : options_.reportSong;
-  config.refused = [this] { reportRefused_ = true; };
+  if (!levelRun_.requestedSongFound) config.requestedSong = options_.requestedSong;
+  config.run = &levelRun_;
   config.sceneValues = sceneValues;
   GameControllerForRuntime::BuildLevelScene(scene, std::move(config));
 }

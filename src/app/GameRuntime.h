@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "level/LevelPorts.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/Signal.h"
 
@@ -39,11 +40,11 @@ struct GameRuntimeOptions {
   bool deterministicLoads = false;
   // The sound of the levels and the screens (not owned); none: the game makes a silent one.
   AudioEngine* audio = nullptr;
-  // Automation of a reported run (--report, --song, --endless): the level writes its report to
-  // reportPath when the run ends and starts the run by itself; a run of another song than
-  // reportSong is refused.
+  // Automation of a reported run (--report, --endless): the level writes its report to
+  // reportPath when the run ends and starts the run by itself. The first level checks that it
+  // plays requestedSong (--song), if any.
   std::string reportPath;
-  std::string reportSong;
+  std::string requestedSong;
   bool autoEndless = false;
   // Builds a level scene in place of the real level (a test of the start-up chain alone).
   std::function<void(Scene&, const Json& sceneValues)> buildLevelScene;
@@ -70,8 +71,9 @@ class GameRuntime {
   GameCacheData& profile();
   AnalyticsEventLog& eventLog();
   const GameRuntimeOptions& options() const { return options_; }
-  // The reported run was refused: its song cannot be loaded (the report says why).
-  bool reportRefused() const { return reportRefused_; }
+  // What the levels left for the program: the report ended or refused, the requested song
+  // not in the table.
+  const LevelRunStatus& levelRun() const { return levelRun_; }
 
   struct Services;
 
@@ -83,7 +85,7 @@ class GameRuntime {
   SettingsStore& store_;
   GameRuntimeOptions options_;
   std::unique_ptr<Services> services_;
-  bool reportRefused_ = false;
+  LevelRunStatus levelRun_;
   int drainSystem_ = 0;
   int advertSystem_ = 0;
   ConnectionList lifecycle_;

@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -31,14 +33,31 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 
 std::string versionString() { return std::string("railbeat ") + RB_VERSION; }
 
+namespace {
+
+// A duration on the command line: a plain finite number (nan, inf and the like would never end
+// the run, or end it at once).
+std::string secondsProblem(const std::string& v) {
+  char* end = nullptr;
+  const double d = std::strtod(v.c_str(), &end);
+  if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(d) || d < 0 || d > 1e7)
+    return "expected a number of seconds from 0 to 10000000";
+  return {};
+}
+
+// An empty folder name is a mistake, not a wish for the default folders (or the current one).
+std::string folderProblem(const std::string& v) { return v.empty() ? std::string("expected a folder, not an empty name") : std::string(); }
+
+}  // namespace
+
 ParseOutcome parseOptions(int argc, char** argv) {
   Options o;
   CLI::App app{"Railbeat: tap in time and hop between two lanes to the beat.", "railbeat"};
   app.set_version_flag("--version", versionString());
-  app.add_option("--data-dir", o.dataDir, "Keep profile, state and cache in this folder");
+  app.add_option("--data-dir", o.dataDir, "Keep profile, state and cache in this folder")->check(folderProblem);
   app.add_flag("--headless", o.headless, "Run without a window or sound device");
   app.add_option("--fps", o.fps, "Frame rate of headless runs (and the cap of windowed ones without vsync)")->check(CLI::Range(1, 1000));
-  app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
+  app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(secondsProblem);
   std::string window;
   app.add_option("--window", window, "Window size in pixels, e.g. 540x960 (portrait by default)")
       ->check([](const std::string& v) {
@@ -58,16 +77,19 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_option("--opened-from-notification", o.openedFromNotification,
                  "Start as if the player had tapped daily reminder ID")
       ->check(CLI::Range(1, 1 << 30));
-  app.add_flag("--ui-gallery", o.uiGallery, "Show every widget of the interface kit");
+  CLI::Option* gallery = app.add_flag("--ui-gallery", o.uiGallery, "Show every widget of the interface kit");
   app.add_option("--dump-ui", o.dumpUi, "On exit, write every visible widget (path, kind, text, rectangle) as JSON");
-  app.add_flag("--demo", o.demo, "Show the rendering and audio demo instead of the game");
+  CLI::Option* demo = app.add_flag("--demo", o.demo, "Show the rendering and audio demo instead of the game");
   app.add_option("--song", o.song, "Play this song (its musicPath) straight away");
-  app.add_option("--report", o.report, "Write the run's report as JSON when it ends, then quit");
+  // Only a game run writes a report; one that waited for it otherwise would never end.
+  app.add_option("--report", o.report, "Write the run's report as JSON when it ends, then quit")
+      ->excludes(gallery)
+      ->excludes(demo);
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--content-dir", o.contentDir, "Read songs and tables from this content folder (holding manifest.json)")
       ->check([](const std::string& v) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(std::filesystem::path(v) / "manifest.json", ec)
+        return !v.empty() && std::filesystem::is_regular_file(std::filesystem::path(v) / "manifest.json", ec)
                    ? std::string()
                    : std::string("expected a content folder holding manifest.json");
       });

@@ -42,24 +42,26 @@ void AAManager::AAInit() {
 void AAManager::OnInitialized() {
   AssetCatalogue* c = catalogue();
   c->release(initHandle_);
+  // The check runs on while start-up goes on with the content on the device: a slow or silent
+  // server must not hold the loading screen. What it finds is kept for the next start, so no
+  // song of this run mixes an old beat track with new music.
   checkHandle_ = c->checkForCatalogUpdates();
   checkHandle_.onCompleted([this](const AssetHandle<CatalogueIds>& check) {
     CatalogueIds ids;
     if (const CatalogueIds* found = check.result()) ids.insert(ids.end(), found->begin(), found->end());
     AssetCatalogue* c = catalogue();
     if (ids.empty()) {
-      Complete();
       c->release(checkHandle_);
       return;
     }
-    updateHandle_ = c->updateCatalogs(ids);
+    updateHandle_ = c->keepCatalogsForNextStart(ids);
     updateHandle_.onCompleted([this](const AssetHandle<CatalogueIds>&) {
-      Complete();
       AssetCatalogue* c = catalogue();
       c->release(updateHandle_);
       c->release(checkHandle_);
     });
   });
+  Complete();
 }
 
 void AAManager::Complete() {

@@ -1,6 +1,7 @@
-// Starts the content catalogue at launch and brings it up to date: initialise, then check for
-// newer catalogues, apply them when there are any, and raise onAAInitCompleted either way.
-// A failed check counts as "nothing to update"; the game goes on with the content it has.
+// Starts the content catalogue at launch and keeps it up to date: initialise, raise
+// onAAInitCompleted, and check for newer catalogues meanwhile; one found is kept on the device
+// and takes effect at the next start. A failed check counts as "nothing to update"; the game
+// goes on with the content it has.
 #pragma once
 
 #include <string>
@@ -40,7 +41,7 @@ class AAManager : public Behaviour, public InstanceSlot<AAManager> {
   void onDestroy() override;
 
   void AAInit();
-  // Raised once the start-up (with its update, if any) is over; may carry several subscribers.
+  // Raised once the catalogue can load (the update check runs on); may carry several subscribers.
   Signal<> onAAInitCompleted;
   bool completed() const { return completed_; }
 

@@ -10,18 +10,19 @@
 namespace rb {
 namespace {
 
+// A number, a boolean (for an int) or a number written as text; a value the field cannot
+// hold is refused rather than cast out of range.
 bool toInt(const Json& v, int& out) {
-  if (v.is_number_integer()) {
-    int64_t x = v.get<int64_t>();
-    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(x);
+  if (v.is_number_float()) {
+    const auto d = json::toDouble(v);
+    if (!d || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(std::lround(*d));
     return true;
   }
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(std::lround(d));
-    return true;
+  if (v.is_number()) {
+    const auto i = json::toInt(v);
+    if (i) out = *i;
+    return i.has_value();
   }
   if (v.is_boolean()) {
     out = v.get<bool>() ? 1 : 0;
@@ -35,18 +36,13 @@ bool toInt(const Json& v, int& out) {
 }
 
 bool toFloat(const Json& v, float& out) {
-  if (v.is_number()) {
-    out = v.get<float>();
-    return true;
-  }
   if (v.is_string()) {
     auto parsed = parseJson(v.get<std::string>());
-    if (parsed && parsed->is_number()) {
-      out = parsed->get<float>();
-      return true;
-    }
+    return parsed && parsed->is_number() && toFloat(*parsed, out);
   }
-  return false;
+  const auto f = json::toFloat(v);
+  if (f) out = *f;
+  return f.has_value();
 }
 
 bool toIntArray(const Json& v, std::vector<int>& out) {
@@ -65,7 +61,7 @@ template <typename Fn>
 void field(const Json& doc, const char* name, Fn assign) {
   const Json* v = json::member(doc, name);
   if (!v) return;
-  if (!assign(*v)) log::error("error: info:", name, " value: ", v->dump());
+  if (!assign(*v)) log::error("error: info:", name, " value: ", json::describe(*v));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ class bd_const {
   // is not a JSON object is replaced by the built-in copy.
   static void Init();
   // Assigns every field named in the text (in declaration order), then sets hasInit.
-  // Values that cannot be assigned are logged ("error: info:<field> value: <text>") and skipped.
+  // Values that cannot be assigned (of the wrong kind, or a number out of the field's range) are
+  // logged ("error: info:<field> value: <kind and size>") and skipped.
   // Returns false, leaving the fields alone, when the text is not a JSON object.
   static bool OnLoaded(std::string_view text);
   // Back to all zeros (tests).

@@ -16,6 +16,9 @@ enum class DifficultyType { None = 0, Difficulty = 1, Expert = 2 };
 enum class MusicUnlockType { None = 0, Gold = 1, Advertising = 2, GoldOrAdvertising = 3, DiamondOrAdvertising = 4, Diamond = 5 };
 enum class LabelType { None = 0, Hot = 1, New = 2 };
 
+// The range of a song's speed, units a second (the built-in songs run at 10 to 18).
+inline constexpr float kMinSongSpeed = 1.f, kMaxSongSpeed = 100.f;
+
 struct datatable_level {
   int id = 0;
   int group = 0;
@@ -47,9 +50,14 @@ struct datatable_level {
 using SongTable = std::map<int, datatable_level>;
 
 // Parses the song table. Records whose key is not a decimal integer are skipped with a
-// logged reason; a text that is not a JSON object is an error. A record whose id differs from
-// its key, or with a number its field cannot hold, is refused: logged by key and musicPath and,
-// with `refused`, described there; the other records are kept.
-Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused = nullptr);
+// logged reason; a text that is not a JSON object is an error. A record without a usable id
+// and musicPath (missing, of the wrong kind, empty), whose id differs from its key, with a
+// number its field cannot hold, or with a baseSpeed outside kMinSongSpeed to kMaxSongSpeed is
+// refused: logged by key and musicPath and, with `refused`, described there; the other records
+// are kept. A member of the wrong kind in a kept record keeps its field's zero value, as a
+// missing one does, and is logged by name (and listed in `mistyped`). A speedAdd entry that
+// would take an endless loop's speed out of that range is clamped to its edge.
+Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>* refused = nullptr,
+                                 std::vector<std::string>* mistyped = nullptr);
 
 }  // namespace rb

@@ -1,5 +1,7 @@
 #include "level/DotLongPress.h"
 
+#include <cmath>
+
 #include "level/BaseDotController.h"
 #include "level/StateAnimator.h"
 #include "platform/core/Log.h"
@@ -77,11 +79,23 @@ void DotLongPress::CreatePoints() {
     log::warn("long press at z ", CentreZ(), ": point spacing ", spacingNumber, " places no points");
     return;
   }
-  for (float z = CentreZ(); z + spacingNumber < endPosZ; z += spacingNumber) {
+  // Point k lies at start + k × spacing, strictly before the end. Counted in whole steps: far
+  // down a long track a float sum stops growing once the spacing is below its resolution.
+  const double start = CentreZ(), span = double(endPosZ) - start;
+  if (!(span > 0)) return;
+  double steps = std::ceil(span / spacingNumber) - 1;
+  double spacing = spacingNumber;
+  if (steps > kMaxPoints) {
+    log::warn("long press at z ", start, ": ", steps, " points at spacing ", spacingNumber, "; spacing them out to ",
+              kMaxPoints);
+    steps = kMaxPoints;
+    spacing = span / (kMaxPoints + 1);
+  }
+  for (int k = 1; k <= int(steps); ++k) {
     std::unique_ptr<Node> made = goPoint();
     if (!made) return;
     Node* n = node()->addChild(std::move(made));
-    n->setPosition({0, 0, z + spacingNumber});
+    n->setPosition({0, 0, float(start + k * spacing)});
     auto* point = n->getComponent<DotLongPoint>();
     if (!point) {
       n->destroy();

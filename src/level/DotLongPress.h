@@ -44,6 +44,9 @@ class DotLongPress : public Tile {
   StateAnimator* goAnimator = nullptr;
   BaseBall* ball = nullptr;
   float spacingNumber = 1;
+  // Beyond this many points a press's points are spaced out to fit (an hour-long press at the
+  // default spacing has 14,400).
+  static constexpr int kMaxPoints = 20000;
   std::vector<DotLongPoint*> allLongPoint;
   // The press got its length and points (what draws it sizes its bar).
   Signal<DotLongPress&> onLengthSet;

@@ -1,12 +1,14 @@
 #include "level/DotTiming.h"
 
-#include <nlohmann/json.hpp>
-
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 
 namespace rb {
 
-DotTiming DotTiming::FromJson(std::string_view text) { return FromObject(nlohmann::json::parse(text, nullptr, false)); }
+DotTiming DotTiming::FromJson(std::string_view text) {
+  auto doc = parseJson(text);
+  return FromObject(doc ? *doc : Json());
+}
 
 DotTiming DotTiming::FromObject(const Json& doc) {
   DotTiming t;
@@ -17,10 +19,10 @@ DotTiming DotTiming::FromObject(const Json& doc) {
   auto read = [&](const char* name, float& field) {
     auto it = doc.find(name);
     if (it == doc.end()) return;
-    if (it->is_number() && it->get<double>() >= 0)
-      field = it->get<float>();
+    if (const auto v = json::toFloat(*it); v && *v >= 0)
+      field = *v;
     else
-      log::warn("dot timing: ", name, " is not a non-negative number, default kept");
+      log::warn("dot timing: ", name, " is not a non-negative number within range, default kept");
   };
   read("perfectSeconds", t.perfectSeconds);
   read("longPerfectDownSeconds", t.longPerfectDownSeconds);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "ads/ADUtility.h"
@@ -90,6 +91,7 @@ GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene
 
 GameControllerForRuntime::GameControllerForRuntime(LevelRunConfig c)
     : config(std::move(c)), mplayer(std::make_unique<BeatTrackPlayer>()) {
+  if (!config.run) config.run = &ownRun_;  // nobody waits: the level keeps its own
   wantUpdate();
 }
 
@@ -131,11 +133,22 @@ void GameControllerForRuntime::TryLoadMusic() {
   using Reports = ResourceUpdateReporter;
   IsLoadingSong = true;
   lp::CurrentSong(musicInfo);
-  // Automation asked for a song the table does not offer: the profile's check put the guide
-  // song in its place, which is not the run that was asked for.
-  if (!config.reportSong.empty() && musicInfo.musicPath != config.reportSong) {
-    LoadFailed(Cause::Missing, "no song \"" + config.reportSong + "\" that can be played in the song table");
-    return;
+  // The command line asked for a song the table does not offer: the profile's check put the
+  // guide song in its place, which is not the run that was asked for.
+  if (!config.requestedSong.empty()) {
+    if (musicInfo.musicPath != config.requestedSong) {
+      config.run->requestedSongUnknown = true;
+      const std::string why = "no song \"" + config.requestedSong + "\" that can be played in the song table";
+      if (!config.reportPath.empty()) {
+        LoadFailed(Cause::Missing, why);
+      } else {
+        log::error("level: ", why);
+        IsLoadingSong = false;
+      }
+      return;
+    }
+    config.requestedSong.clear();  // later songs are the game's own choice
+    config.run->requestedSongFound = true;
   }
   if (!AssetUtility::IsSafeName(musicInfo.musicPath) || musicInfo.musicPath.empty()) {
     LoadFailed(Cause::Missing, "the current song has no usable name");
@@ -222,14 +235,14 @@ void GameControllerForRuntime::TryLoadMusic() {
 }
 
 void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const std::string& why) {
-  const std::string song = musicInfo.musicPath.empty() ? config.reportSong : musicInfo.musicPath;
+  const std::string song = musicInfo.musicPath.empty() ? config.requestedSong : musicInfo.musicPath;
   log::error("level: the song ", song, " cannot be loaded: ", why);
   if (!config.reportPath.empty()) {
     // An automated run has nobody to press a button: it ends here, saying why.
     outcome = "refused";
     refusal_ = why;
-    if (config.refused) config.refused();
-    if (Status s = WriteRunReport(config.reportPath); !s) log::error("level report: ", s.error());
+    config.run->reportRefused = true;
+    EndReport();
     IsLoadingSong = false;
     return;
   }
@@ -724,9 +737,7 @@ void GameControllerForRuntime::WinFinish() {
 void GameControllerForRuntime::FinishRun(bool finished) {
   if (outcome != "running") return;
   outcome = finished ? "finished" : "died";
-  if (!config.reportPath.empty()) {
-    if (Status s = WriteRunReport(config.reportPath); !s) log::error("level report: ", s.error());
-  }
+  if (!config.reportPath.empty()) EndReport();
 }
 
 // ---- pickups
@@ -815,7 +826,7 @@ bool GameControllerForRuntime::IsGuideSongUnfinished() const {
 Json GameControllerForRuntime::RunReport() const {
   const GameData& d = currentGameData;
   Json j;
-  j["song"] = outcome == "refused" && !config.reportSong.empty() ? config.reportSong : musicInfo.musicPath;
+  j["song"] = outcome == "refused" && !config.requestedSong.empty() ? config.requestedSong : musicInfo.musicPath;
   j["outcome"] = outcome;
   if (!refusal_.empty()) j["reason"] = refusal_;
   j["endless"] = IfiniteMode;
@@ -843,11 +854,22 @@ Json GameControllerForRuntime::RunReport() const {
   return j;
 }
 
+void GameControllerForRuntime::EndReport() const {
+  // The run is over for the app either way: a report that cannot be written fails the run
+  // rather than leaving it to play on with nobody waiting for it.
+  config.run->reportEnded = true;
+  if (Status s = WriteRunReport(config.reportPath); !s) {
+    log::error("level report: ", s.error());
+    config.run->reportFailed = true;
+  }
+}
+
 Status GameControllerForRuntime::WriteRunReport(const std::string& path) const {
   std::ofstream out(path, std::ios::trunc);
   if (!out) return Status::failure("cannot write " + path);
   out << RunReport().dump(2) << '\n';
-  if (!out) return Status::failure("cannot write " + path);
+  out.close();  // the bytes reach the file here: a full disk shows only now
+  if (out.fail()) return Status::failure("cannot write " + path + ": " + std::strerror(errno));
   return Status::success();
 }
 

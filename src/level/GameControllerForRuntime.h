@@ -40,10 +40,12 @@ struct LevelRunConfig {
   std::string reportPath;
   bool autoStartRun = false;
   bool autoEndless = false;
-  // The song automation asked for (--song), so a run of another one is refused; `refused`
-  // runs when the reported run is refused (its song cannot be loaded: the report says why).
-  std::string reportSong;
-  std::function<void()> refused;
+  // The song the command line asked for (--song): the first load checks that the profile plays
+  // it. Another song in its place (the table has no playable song of that name) is not the run
+  // that was asked for: a reported run is refused, any run is marked in `run`.
+  std::string requestedSong;
+  // Where the level leaves what the program that runs it waits for (none: nobody waits).
+  LevelRunStatus* run = nullptr;
   // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
   // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
   // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
@@ -142,9 +144,12 @@ class GameControllerForRuntime : public BaseDotController {
   // The song, how the run ended, the run record, each death, the frames and frame times.
   Json RunReport() const;
   Status WriteRunReport(const std::string& path) const;
+  // Writes the report to reportPath, and marks the run over (failed when it cannot be written).
+  void EndReport() const;
 
   // ---- scene parts and state
   LevelRunConfig config;
+  LevelRunStatus ownRun_;
   LevelStage stage;
   std::unique_ptr<BeatTrackPlayer> mplayer;
   AudioSource maudioSource;

@@ -14,6 +14,19 @@
 
 namespace rb {
 
+// What a level tells the program that runs it: written by the level, read by the app's loop.
+struct LevelRunStatus {
+  // The requested song was checked and is the one played; later songs are the game's choice.
+  bool requestedSongFound = false;
+  // The requested song is not one the table offers.
+  bool requestedSongUnknown = false;
+  // The reported run was refused (its song cannot be loaded: the report says why).
+  bool reportRefused = false;
+  // The report was written or tried (the run is over), and whether writing it failed.
+  bool reportEnded = false;
+  bool reportFailed = false;
+};
+
 // Why the current song could not be loaded, as the loading screen tells the player.
 struct SongLoadFailure {
   enum class Cause {

@@ -26,9 +26,9 @@ constexpr std::array<std::pair<std::string_view, Ease>, 31> kEases{{
 Vec3 getVec3(const Json& obj, std::string_view key, Vec3 fallback) {
   const Json* m = json::member(obj, key);
   if (!m || !m->is_array() || m->size() != 3) return fallback;
-  for (const auto& v : *m)
-    if (!v.is_number()) return fallback;
-  return {(*m)[0].get<float>(), (*m)[1].get<float>(), (*m)[2].get<float>()};
+  const auto x = json::toFloat((*m)[0]), y = json::toFloat((*m)[1]), z = json::toFloat((*m)[2]);
+  if (!x || !y || !z) return fallback;
+  return {*x, *y, *z};
 }
 
 float positive(const Json& obj, std::string_view key, float fallback) {

@@ -25,31 +25,41 @@ E getEnum(const Json& obj, std::string_view key, const std::array<const char*, N
   const Json* v = json::member(obj, key);
   if (!v) return fallback;
   if (v->is_number_integer()) {
-    const int i = v->get<int>();
-    if (i >= 0 && static_cast<std::size_t>(i) < N) return static_cast<E>(i);
+    const auto i = json::toInt(*v);
+    if (i && *i >= 0 && static_cast<std::size_t>(*i) < N) return static_cast<E>(*i);
   } else if (v->is_string()) {
     const std::string& s = v->get_ref<const std::string&>();
     for (std::size_t i = 0; i < N; ++i)
       if (s == names[i]) return static_cast<E>(i);
   }
-  log::warn("tuning: '", key, "' holds an unknown value ", v->dump(), "; kept ", static_cast<int>(fallback));
+  log::warn("tuning: '", key, "' holds an unknown value (", json::describe(*v), "); kept ", static_cast<int>(fallback));
   return fallback;
 }
 
 // A length of time or a speed of the level: a negative one would lay the track or play the
-// finish backwards, so it keeps the default.
-float getNonNegative(const Json& obj, std::string_view key, float fallback) {
+// finish backwards, and one without bound would hold the run (a lead-in of 1e30 seconds never
+// ends), so a value outside [0, max] keeps the default.
+float getInRange(const Json& obj, std::string_view key, float max, float fallback) {
   const float v = json::getFloat(obj, key, fallback);
-  if (v >= 0.f) return v;
-  log::warn("tuning: '", key, "' must not be negative (", v, "); kept ", fallback);
+  if (v >= 0.f && v <= max) return v;
+  log::warn("tuning: '", key, "' must lie within 0-", max, " (not ", v, "); kept ", fallback);
+  return fallback;
+}
+int getInRange(const Json& obj, std::string_view key, int max, int fallback) {
+  const int v = json::getInt(obj, key, fallback);
+  if (v >= 0 && v <= max) return v;
+  log::warn("tuning: '", key, "' must lie within 0-", max, " (not ", v, "); kept ", fallback);
   return fallback;
 }
 
 std::vector<int> getIntList(const Json& obj, std::string_view key) {
   std::vector<int> out;
   if (const Json* a = json::member(obj, key); a && a->is_array())
-    for (const Json& v : *a)
-      if (v.is_number()) out.push_back(v.get<int>());
+    for (const Json& v : *a) {
+      if (!v.is_number()) continue;
+      if (auto i = json::toInt(v)) out.push_back(*i);
+      else log::warn("tuning: skipped an entry of '", key, "' out of range (", json::describe(v), ")");
+    }
   return out;
 }
 
@@ -75,7 +85,8 @@ void readList(const Json& doc, std::string_view key, std::vector<T>& out, F read
 RoleAssets readRole(const Json& j) {
   RoleAssets r;
   // A role name written as a number is taken as its decimal text.
-  if (const Json* n = json::member(j, "Name"); n && n->is_number_integer()) r.Name = std::to_string(n->get<long long>());
+  if (const Json* n = json::member(j, "Name"); n && n->is_number_integer() && json::toInt64(*n))
+    r.Name = std::to_string(*json::toInt64(*n));
   else r.Name = json::getString(j, "Name");
   r.Main = json::getString(j, "Main");
   r.Head = json::getString(j, "Head");
@@ -209,22 +220,22 @@ TuningLoad LoadProfileTuning(std::string_view text) {
   }
 
   t.GuideMusicName = json::getString(doc, "GuideMusicName", t.GuideMusicName);
-  if (const Json* n = json::member(doc, "onTrialName"); n && n->is_number_integer())
-    t.onTrialName = std::to_string(n->get<long long>());
+  if (const Json* n = json::member(doc, "onTrialName"); n && n->is_number_integer() && json::toInt64(*n))
+    t.onTrialName = std::to_string(*json::toInt64(*n));
   else
     t.onTrialName = json::getString(doc, "onTrialName", t.onTrialName);
   t.onTrialTime = json::getFloat(doc, "onTrialTime", t.onTrialTime);
   t.goldUINumber = json::getInt(doc, "goldUINumber", t.goldUINumber);
   t.DailySongDeliveryCompleteStar = json::getInt(doc, "DailySongDeliveryCompleteStar", t.DailySongDeliveryCompleteStar);
   t.newSongNumberStar = json::getInt(doc, "newSongNumberStar", t.newSongNumberStar);
-  t.resurrectionTime = json::getInt(doc, "resurrectionTime", t.resurrectionTime);
-  t.InvincibleTime = json::getInt(doc, "InvincibleTime", t.InvincibleTime);
-  t.delayTime = getNonNegative(doc, "delayTime", t.delayTime);
-  t.backwardTime = getNonNegative(doc, "backwardTime", t.backwardTime);
-  t.endAnimatorTime = getNonNegative(doc, "endAnimatorTime", t.endAnimatorTime);
-  t.endCameraMoveTime = getNonNegative(doc, "endCameraMoveTime", t.endCameraMoveTime);
-  t.endMoveTime = getNonNegative(doc, "endMoveTime", t.endMoveTime);
-  t.endMoveSpeed = getNonNegative(doc, "endMoveSpeed", t.endMoveSpeed);
+  t.resurrectionTime = getInRange(doc, "resurrectionTime", kMaxTuningSeconds, t.resurrectionTime);
+  t.InvincibleTime = getInRange(doc, "InvincibleTime", kMaxTuningSeconds, t.InvincibleTime);
+  t.delayTime = getInRange(doc, "delayTime", float(kMaxTuningSeconds), t.delayTime);
+  t.backwardTime = getInRange(doc, "backwardTime", float(kMaxTuningSeconds), t.backwardTime);
+  t.endAnimatorTime = getInRange(doc, "endAnimatorTime", float(kMaxTuningSeconds), t.endAnimatorTime);
+  t.endCameraMoveTime = getInRange(doc, "endCameraMoveTime", float(kMaxTuningSeconds), t.endCameraMoveTime);
+  t.endMoveTime = getInRange(doc, "endMoveTime", float(kMaxTuningSeconds), t.endMoveTime);
+  t.endMoveSpeed = getInRange(doc, "endMoveSpeed", kMaxSongSpeed, t.endMoveSpeed);
   t.guideTapHoldX = json::getFloat(doc, "guideTapHoldX", t.guideTapHoldX);
   t.lineMultiple = json::getFloat(doc, "lineMultiple", t.lineMultiple);
   return out;

@@ -13,6 +13,11 @@
 
 namespace rb {
 
+// The longest of the level's and the death screen's times a tuning value may set, in seconds
+// (lead-in, rewind, finish, revive countdown, invincibility); a longer or negative one keeps the
+// default, as does a run-out speed outside 0 to kMaxSongSpeed.
+inline constexpr int kMaxTuningSeconds = 60;
+
 struct ProfileTuning {
   // Lists.
   std::vector<RoleAssets> Roles;

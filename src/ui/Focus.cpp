@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -215,12 +216,19 @@ struct FocusState {
     if (Input::pointerPressedThisFrame()) ringShown = false;
     const bool press = Input::keyPressed(Key::Enter) || Input::keyPressed(Key::Space);
     const bool tab = Input::keyPressed(Key::Tab);
+    // The arrow or paging key pressed, if any, and the way an arrow moves the focus.
+    static constexpr std::pair<Key, Vec2> kNavKeys[] = {
+        {Key::Up, {0, 1}},          {Key::Down, {0, -1}},       {Key::Left, {-1, 0}}, {Key::Right, {1, 0}},
+        {Key::PageUp, {0, 0}},      {Key::PageDown, {0, 0}},    {Key::Home, {0, 0}},  {Key::End, {0, 0}}};
+    Key nav = Key::Count;
     Vec2 dir{};
-    if (Input::keyPressed(Key::Up)) dir = {0, 1};
-    else if (Input::keyPressed(Key::Down)) dir = {0, -1};
-    else if (Input::keyPressed(Key::Left)) dir = {-1, 0};
-    else if (Input::keyPressed(Key::Right)) dir = {1, 0};
-    if (!press && !tab && dir == Vec2{}) return;
+    for (const auto& [k, d] : kNavKeys)
+      if (Input::keyPressed(k)) {
+        nav = k;
+        dir = d;
+        break;
+      }
+    if (!press && !tab && nav == Key::Count) return;
     FocusScope* h = holderNow();
     sync(h);
     if (!h || h->enabledFrame_ == frame || takenFrame == frame) return;
@@ -233,6 +241,12 @@ struct FocusState {
       return;
     }
     if (!wasShown) return;  // the first move only shows where the focus is
+    if (!tab) {
+      // A control with keys of its own takes them first; the paging keys move no focus.
+      const FocusScope::Item* at = find(cycle(h), focused.get());
+      if (FocusKeys* k = at ? at->liveKeys() : nullptr; k && k->FocusKey(nav)) return;
+      if (dir == Vec2{}) return;
+    }
     move(h, dir, tab ? (Input::keyHeld(Key::Shift) ? -1 : 1) : 0);
   }
 
@@ -278,12 +292,24 @@ bool FocusScope::Item::available() const {
   if (!n || !n->activeInHierarchy()) return false;
   if (const Button* b = button.get()) return b->isInteractable() && b->isActiveAndEnabled();
   if (const XUIToggle* t = toggle.get()) return t->isInteractable() && t->isActiveAndEnabled();
+  if (const FocusKeys* k = liveKeys()) return keysOwner.get()->isActiveAndEnabled() && k->FocusAvailable();
   return false;
 }
 
 void FocusScope::Item::press() const {
   if (Button* b = button.get()) b->press();
   else if (XUIToggle* t = toggle.get()) t->press();
+  else if (FocusKeys* k = liveKeys()) k->FocusPress();
+}
+
+Node* FocusScope::Item::ringTarget() const {
+  if (const FocusKeys* k = liveKeys())
+    if (Node* t = k->FocusRingTarget()) return t;
+  return ring.get() ? ring.get() : node.get();
+}
+
+void FocusScope::addKeys(Behaviour* owner, FocusKeys* keys, Node* ring) {
+  items_.push_back({.node = owner->node(), .ring = ring, .keysOwner = owner, .keys = keys});
 }
 
 FocusScope::FocusScope() {
@@ -317,6 +343,13 @@ FocusScope& FocusScope::defaults(std::initializer_list<Button*> controls) {
   defaults_.clear();
   for (Button* b : controls)
     if (b) defaults_.emplace_back(b->node());
+  return *this;
+}
+
+FocusScope& FocusScope::defaults(std::initializer_list<Node*> controls) {
+  defaults_.clear();
+  for (Node* n : controls)
+    if (n) defaults_.emplace_back(n);
   return *this;
 }
 

@@ -9,6 +9,9 @@
 //   arrows and the d-pad  move the focus to the nearest control that way,
 //   Tab, Shift+Tab        walk the list forward and back, round the ends,
 //   Enter, Space, south   press the focused control.
+// A control with keys of its own (a scroll list, a pager: FocusKeys) takes the arrows, Page
+// Up/Down, Home and End while it has the focus; a key it leaves (Up on a list's first row)
+// moves the focus on as for any control.
 // The first arrow or Tab press only shows where the focus is; a press activates at once. A ring
 // in the kit's style (kit::FocusRing) marks the focused control from the first key on, and goes
 // when the player touches or clicks. A bar drawn over screens (the currency bar) is a shared
@@ -25,8 +28,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -35,6 +40,21 @@ namespace rb {
 class Button;
 class Node;
 class XUIToggle;
+
+// A control that answers keys itself while it has the focus (a list moves its selection).
+class FocusKeys {
+ public:
+  virtual ~FocusKeys() = default;
+  // Whether it can take the focus now (a list with rows to choose from, say).
+  virtual bool FocusAvailable() const = 0;
+  // An arrow, Page Up, Page Down, Home or End while it has the focus; true when taken, false
+  // to let the focus move on.
+  virtual bool FocusKey(Key key) = 0;
+  // Enter, Space or the gamepad's south button.
+  virtual void FocusPress() = 0;
+  // What the ring goes round now (the selected row, say); null for the control itself.
+  virtual Node* FocusRingTarget() const { return nullptr; }
+};
 
 class FocusScope : public Behaviour {
  public:
@@ -50,9 +70,18 @@ class FocusScope : public Behaviour {
   // when null). A control counts while it is shown and can be pressed.
   FocusScope& add(Button* b, Node* ring = nullptr);
   FocusScope& add(XUIToggle* t, Node* ring = nullptr);
+  // A control with keys of its own; it counts while shown, enabled and FocusAvailable.
+  template <typename T>
+    requires(std::is_base_of_v<Behaviour, T> && std::is_base_of_v<FocusKeys, T>)
+  FocusScope& add(T* control, Node* ring = nullptr) {
+    if (control) addKeys(control, control, ring);
+    return *this;
+  }
   // The controls a key press picks before the player moves the focus; the first one shown
   // wins. None shown: nothing is focused until the player moves.
   FocusScope& defaults(std::initializer_list<Button*> controls);
+  // The same for any controls added (a list, say), by their nodes.
+  FocusScope& defaults(std::initializer_list<Node*> controls);
 
   FocusScope();
   ~FocusScope() override;
@@ -66,14 +95,19 @@ class FocusScope : public Behaviour {
     Ref<Node> ring;
     Ref<Button> button;
     Ref<XUIToggle> toggle;
+    Ref<Behaviour> keysOwner;  // a control with keys of its own
+    FocusKeys* keys = nullptr;  // valid while keysOwner lives
     bool available() const;
     void press() const;
-    Node* ringTarget() const { return ring.get() ? ring.get() : node.get(); }
+    // The control's keys while it lives; null for a button or a toggle.
+    FocusKeys* liveKeys() const { return keysOwner.get() ? keys : nullptr; }
+    Node* ringTarget() const;
   };
   const std::vector<Item>& items() const { return items_; }
 
  private:
   friend struct FocusState;
+  void addKeys(Behaviour* owner, FocusKeys* keys, Node* ring);
   std::vector<Item> items_;
   std::vector<Ref<Node>> defaults_;
   Ref<Node> remembered_;  // the focus it had when a scope opened over it

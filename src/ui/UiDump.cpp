@@ -9,6 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Ui.h"
+#include "ui/ScrollList.h"
+#include "ui/UIViewPager.h"
 #include "ui/XUIToggle.h"
 #include "ui/kit/Icons.h"
 
@@ -53,20 +55,39 @@ struct Walker {
   std::string sceneName;
   std::string canvasPath;
 
-  void walk(const Node* n, std::optional<Rect> clip) {
+  // `row`: the scroll list cell the node lies in, −1 outside any.
+  void walk(const Node* n, std::optional<Rect> clip, int row) {
     if (!n->activeInHierarchy()) return;
     if (groupAlpha(n) <= 0.001f) return;
+    if (const ScrollListCell* cell = n->getComponent<ScrollListCell>(); cell && cell->index() >= 0) row = cell->index();
     const RectTransform* rt = n->rectTransform();
     Rect bounds = rt ? rt->canvasRect() : Rect{};
     if (rt && n->getComponent<RectMask>()) clip = clip ? clip->intersect(bounds) : bounds;
-    if (rt) visit(n, clip ? clip->intersect(bounds) : bounds);
-    for (auto& c : n->children()) walk(c.get(), clip);
+    if (rt) visit(n, clip ? clip->intersect(bounds) : bounds, row);
+    for (auto& c : n->children()) walk(c.get(), clip, row);
   }
 
-  void visit(const Node* n, const Rect& shown) {
+  // A scroll list: its count, its selection, and its live rows by index.
+  static Json listJson(const ScrollList& l, const Rect& shown) {
+    Json rows = Json::array();
+    for (const ScrollList::LiveCell& c : l.liveCells()) {
+      const Rect r = c.node->rectTransform()->canvasRect().intersect(shown);
+      if (r.w <= 0 || r.h <= 0) continue;
+      rows.push_back({{"index", c.index}, {"path", c.node->path()}, {"rect", rectJson(r)}});
+    }
+    return {{"kind", "List"}, {"text", ""}, {"interactable", l.isActiveAndEnabled()}, {"count", l.NumberOfCells()},
+            {"selected", l.selectedIndex()}, {"rows", rows}};
+  }
+
+  void visit(const Node* n, const Rect& shown, int row) {
     if (shown.w <= 0 || shown.h <= 0) return;
     Json w;
-    if (const Button* b = n->getComponent<Button>(); b && b->isActiveAndEnabled()) {
+    if (const ScrollList* l = n->getComponent<ScrollList>()) {
+      w = listJson(*l, shown);
+    } else if (const UIViewPager* p = n->getComponent<UIViewPager>()) {
+      w = {{"kind", "Pager"}, {"text", ""}, {"interactable", p->isActiveAndEnabled()}, {"page", p->targetPage()},
+           {"pages", p->pageCount()}};
+    } else if (const Button* b = n->getComponent<Button>(); b && b->isActiveAndEnabled()) {
       w = {{"kind", "Button"}, {"text", labelBelow(n)}, {"interactable", b->isInteractable()}};
     } else if (const XUIToggle* t = n->getComponent<XUIToggle>(); t && t->isActiveAndEnabled()) {
       w = {{"kind", "Toggle"}, {"text", labelBelow(n)}, {"interactable", t->isInteractable()}, {"on", t->isOn()}};
@@ -84,6 +105,7 @@ struct Walker {
     w["canvas"] = canvasPath;
     w["path"] = n->path();
     w["rect"] = rectJson(shown);
+    if (row >= 0) w["row"] = row;
     widgets.push_back(std::move(w));
   }
 };
@@ -118,7 +140,7 @@ Json dump(const std::vector<const Scene*>& scenes) {
     canvases.push_back({{"scene", f.scene->name()}, {"path", path}, {"width", size.x}, {"height", size.y},
                         {"scale", f.canvas->scaleFactor()}, {"sortingOrder", f.canvas->sortingOrder}});
     Walker w{widgets, f.scene->name(), path};
-    w.walk(f.canvas->node(), std::nullopt);
+    w.walk(f.canvas->node(), std::nullopt, -1);
   }
   return Json{{"canvases", canvases}, {"widgets", widgets}};
 }

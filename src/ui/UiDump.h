@@ -6,7 +6,10 @@
 //   {"canvases": [{"scene", "path", "width", "height", "scale"}],
 //    "widgets":  [{"scene", "canvas", "path", "kind", "text", "rect": {"x","y","w","h"}, "interactable"}]}
 //
-// Kinds: "Button", "Toggle" (with "on"), "Icon" (text is the icon's name), "Text", "Image".
+// Kinds: "Button", "Toggle" (with "on"), "Icon" (text is the icon's name), "Text", "Image",
+// "List" (a scroll list, with "count", "selected" and its live "rows": {"index", "path",
+// "rect"}) and "Pager" (with "page" and "pages"). A widget inside a scroll list's row also
+// carries the row's index as "row".
 #pragma once
 
 #include <string>

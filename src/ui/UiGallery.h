@@ -1,7 +1,10 @@
 // A screen that shows every widget of the kit on one canvas, for people to look at and for
 // the screen test: palette, type, icons, buttons in every state, badges and red dots,
-// toggles, progress, stars, count-up numbers, a tip that replays its entry and a panel
-// animation. It keeps moving (on unscaled time) so the motion can be seen.
+// toggles, progress, stars, count-up numbers, a tip that replays its entry, a panel
+// animation and a scratch card (rubbed by the pointer, or swept while Space or Enter is held).
+// It keeps moving (on unscaled time) so the motion can be seen. Its second page ("Lists", a
+// switch at the bottom) holds a recycling scroll list of 1000 song-like rows and a snapping
+// carousel of role cards with its dots, all taking the keyboard focus.
 #pragma once
 
 namespace rb {

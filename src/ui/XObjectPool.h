@@ -4,19 +4,55 @@
 // T is a copyable handle: a value, a raw pointer, a shared_ptr or a Ref<U>. Pooled objects
 // that implement IObjectOperateListener hear when they are handed out and taken back. Ref
 // handles whose object has died are dropped from the queue instead of being handed out.
+// A pool that keeps cycling its objects (a scrolling list's rows) allocates nothing once its
+// queue has grown to the size it needs.
 #pragma once
 
-#include <deque>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/scene/Object.h"
 
 namespace rb {
+
+// A first-in first-out queue over one vector: what is taken from the front leaves room that
+// later additions reuse, so its storage stops growing once it is as long as it gets.
+template <typename T>
+class PoolQueue {
+ public:
+  bool empty() const { return head_ == items_.size(); }
+  size_t size() const { return items_.size() - head_; }
+  T& front() { return items_[head_]; }
+  void push_back(T v) { items_.push_back(std::move(v)); }
+  void pop_front() {
+    items_[head_++] = T{};  // lets go of what it held
+    if (head_ == items_.size()) {
+      items_.clear();
+      head_ = 0;
+    } else if (head_ >= 16 && head_ * 2 >= items_.size()) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+  }
+  template <typename Pred>
+  void erase_if(Pred pred) {
+    items_.erase(std::remove_if(items_.begin() + static_cast<std::ptrdiff_t>(head_), items_.end(), pred), items_.end());
+    if (head_ == items_.size()) {
+      items_.clear();
+      head_ = 0;
+    }
+  }
+
+ private:
+  std::vector<T> items_;
+  size_t head_ = 0;
+};
 
 class IObjectOperateListener {
  public:
@@ -71,7 +107,7 @@ class XObjectPool {
   std::function<T()> factory;
 
   bool HasNext() {
-    std::erase_if(pool, [](const T& o) { return pool_detail::isDead(o); });
+    pool.erase_if([](const T& o) { return pool_detail::isDead(o); });
     return static_cast<int>(pool.size()) > min;
   }
 
@@ -98,7 +134,7 @@ class XObjectPool {
   void SetOnGetEvent(std::function<void(T&)> fn) { onGetEvent = std::move(fn); }
   size_t Count() const { return pool.size(); }
 
-  std::deque<T> pool;
+  PoolQueue<T> pool;
 };
 
 class XBCObjectPool {

@@ -45,9 +45,9 @@ const std::string kConstKey = AssetUtility::GetDateTablePath("bd_const");
 const std::string kSongs = R"({
   "7": {"id": 7, "musicName": "Seven", "musicPath": "Seven", "headSprite": "icon_seven", "baseSpeed": 11.5,
         "speedAdd": [0, 0.1, 0.2], "colour": "unknown members are ignored"},
-  "8": {"id": 8, "musicPath": "NoSpeedAdd"},
-  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon"},
-  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon"}
+  "8": {"id": 8, "musicPath": "NoSpeedAdd", "baseSpeed": 9},
+  "9": {"id": 9, "musicPath": "../../outside", "headSprite": "icon", "baseSpeed": 9},
+  "10": {"id": 10, "musicPath": "Fine", "headSprite": "sub/icon", "baseSpeed": 9}
 })";
 
 class DataTables : public ::testing::Test {
@@ -115,7 +115,7 @@ TEST_F(DataTables, TablesFromTheCatalogueWithNothingToDownloadSendNoReport) {
   const datatable_level* noSpeedAdd = DataCfg::Find(8);
   ASSERT_NE(noSpeedAdd, nullptr);
   EXPECT_TRUE(noSpeedAdd->speedAdd.empty());
-  EXPECT_EQ(noSpeedAdd->baseSpeed, 0.f);
+  EXPECT_EQ(noSpeedAdd->baseSpeed, 9.f);
   // Names that would make keys outside their folders refuse the song.
   EXPECT_EQ(DataCfg::Find(9), nullptr);
   EXPECT_EQ(DataCfg::Find(10), nullptr);
@@ -216,10 +216,10 @@ TEST_F(DataTables, UnusableTextsFallBackToTheBuiltInCopies) {
   }
 }
 
-TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAreRefusedByName) {
+TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannotHoldAreRefusedByName) {
   log::setQuiet(true);
   const std::string text = R"({
-    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 3.4e38, "newSortId": 7.9},
+    "1": {"id": 1, "musicPath": "Kept", "gold": -2147483648, "baseSpeed": 12.5, "newSortId": 7.9},
     "2": {"id": 3, "musicPath": "WrongId"},
     "4": {"musicPath": "NoId"},
     "5": {"id": 5, "musicPath": "HugeGold", "gold": 2147483648},
@@ -228,7 +228,11 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
     "8": {"id": 8, "musicPath": "HugeFraction", "difficultyType": 1e20},
     "9": {"id": 9, "musicPath": "HugeSpeed", "baseSpeed": 1e300},
     "10": {"id": 10, "musicPath": "HugeIncrement", "speedAdd": [0, 0.1, -1e39]},
-    "11": {"id": 11.0, "musicPath": "AlsoKept"}
+    "11": {"id": 11.0, "musicPath": "AlsoKept", "baseSpeed": 10},
+    "12": {"id": "12", "musicPath": "IdAsText"},
+    "13": {"id": 13},
+    "14": {"id": 14, "musicPath": ["Listed"]},
+    "15": {"id": 15, "musicPath": ""}
   })";
   std::vector<std::string> refused;
   auto table = parseSongTable(text, &refused);
@@ -239,14 +243,18 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
   EXPECT_EQ(kept, (std::vector<int>{1, 11}));
   const datatable_level& first = table->at(1);
   EXPECT_EQ(first.gold, -2147483647 - 1);
-  EXPECT_FLOAT_EQ(first.baseSpeed, 3.4e38f);
+  EXPECT_FLOAT_EQ(first.baseSpeed, 12.5f);
   EXPECT_EQ(first.newSortId, 7);
   // Each refusal names the record by its key and musicPath and says what is wrong with it.
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id 0 differs from its key"},
+      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id is missing"},
       {"5 (\"HugeGold\")", "gold"},           {"6 (\"HugeNegative\")", "group"},
       {"7 (\"HugeUnsigned\")", "ad"},         {"8 (\"HugeFraction\")", "difficultyType"},
       {"9 (\"HugeSpeed\")", "baseSpeed"},     {"10 (\"HugeIncrement\")", "speedAdd"},
+      {"12 (\"IdAsText\")", "id is a string, not a number"},
+      {"13 (\"\")", "musicPath is missing"},
+      {"14 (\"\")", "musicPath is an array, not a string"},
+      {"15 (\"\")", "musicPath is empty"},
   };
   EXPECT_EQ(refused.size(), expected.size()) << ::testing::PrintToString(refused);
   for (const auto& [record, why] : expected) {
@@ -255,6 +263,39 @@ TEST(SongTable, RecordsWithAnIdOtherThanTheirKeyOrNumbersTheirFieldsCannotHoldAr
     });
     EXPECT_TRUE(said) << record << " / " << why << " in " << ::testing::PrintToString(refused);
   }
+}
+
+TEST(SongTable, AMemberOfTheWrongKindKeepsItsZeroValueAndIsNamed) {
+  log::setQuiet(true);
+  const std::string text = R"({
+    "1": {"id": 1, "musicPath": "Typed", "baseSpeed": 12, "gold": "500", "disable": 1, "musicName": 7,
+          "labelType": true, "speedAdd": [0, "0.1", 0.2]},
+    "2": {"id": 2, "musicPath": "Plain", "baseSpeed": 10, "speedAdd": {"1": 0.1}}
+  })";
+  std::vector<std::string> refused, mistyped;
+  auto table = parseSongTable(text, &refused, &mistyped);
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok()) << table.error();
+  EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+  ASSERT_EQ(table->size(), 2u);
+  const datatable_level& typed = table->at(1);
+  EXPECT_EQ(typed.gold, 0);
+  EXPECT_FALSE(typed.disable);
+  EXPECT_EQ(typed.musicName, "");
+  EXPECT_EQ(typed.labelType, 0);
+  EXPECT_EQ(typed.speedAdd, (std::vector<float>{0.f, 0.2f}));
+  EXPECT_TRUE(table->at(2).speedAdd.empty());
+  const std::vector<std::string> expected = {
+      "song 1 (\"Typed\"): musicName is a number, not a string",
+      "song 1 (\"Typed\"): gold is a string, not a number",
+      "song 1 (\"Typed\"): disable is a number, not true or false",
+      "song 1 (\"Typed\"): labelType is a boolean, not a number",
+      "song 1 (\"Typed\"): speedAdd[1] is a string, not a number",
+      "song 2 (\"Plain\"): speedAdd is an object, not an array of numbers",
+  };
+  ASSERT_EQ(mistyped.size(), expected.size()) << ::testing::PrintToString(mistyped);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(mistyped[i].rfind(expected[i], 0), 0u) << mistyped[i] << " / " << expected[i];
 }
 
 TEST_F(DataTables, WithoutACatalogueTheBuiltInCopiesServe) {
@@ -365,31 +406,52 @@ TEST_F(CatalogueManager, RemotePathFollowsTheDebugKeyAndTheBuild) {
   }
 }
 
-TEST_F(CatalogueManager, AppliesANewerCatalogueThenRaisesCompletionOnce) {
+TEST_F(CatalogueManager, CompletesWithoutWaitingForTheCheckAndKeepsItsUpdateForTheNextStart) {
   LoopbackServer server;
   publishNewer(server, "test");
+  server.slow("/test/manifest.json", LoopbackServer::Slow::Silent);
   MemorySettingsStore store;
   AAManager::SetDebugFlag(store, true);
   EXPECT_EQ(store.getInt(AAManager::DEBUG_KEY), 1);
-  LocalAssetCatalogue catalogue(config(server.base()));
-  AAManager manager(&store, &catalogue);
-  int first = 0, second = 0;
-  Connection listener1 = manager.onAAInitCompleted.add([&] { ++first; });
-  Connection listener2 = manager.onAAInitCompleted.add([&] {
-    ++second;
+  {
+    LocalAssetCatalogue catalogue(config(server.base()));
+    AAManager manager(&store, &catalogue);
+    int first = 0, second = 0;
+    Connection listener1 = manager.onAAInitCompleted.add([&] { ++first; });
+    Connection listener2 = manager.onAAInitCompleted.add([&] {
+      ++second;
+      EXPECT_EQ(first, 1);
+    });
+    manager.AAInit();
+    // Start-up goes on while the server says nothing.
+    ASSERT_TRUE(catalogue.drainForeground(10));
     EXPECT_EQ(first, 1);
-  });
-  manager.AAInit();
-  ASSERT_TRUE(catalogue.drain(10));
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 1);
-  EXPECT_TRUE(manager.completed());
-  EXPECT_EQ(server.hits("/test/manifest.json"), 1);
-  EXPECT_EQ(catalogue.openHandles(), 0);
-  auto size = catalogue.getDownloadSize(kConstKey);
-  ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(manager.completed());
+    auto table = catalogue.loadText(kConstKey);
+    ASSERT_TRUE(catalogue.drainForeground(10));
+    ASSERT_NE(table.result(), nullptr);
+    EXPECT_EQ(table.result()->text, R"({"SlideSpeed": 9.5, "ReviveHP": 3})");
+    catalogue.release(table);
+
+    // The answer comes: the update is kept, and this run goes on with what it started with.
+    server.release();
+    ASSERT_TRUE(catalogue.drain(10));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(server.hits("/test/manifest.json"), 1);
+    EXPECT_EQ(catalogue.openHandles(), 0);
+    auto size = catalogue.getDownloadSize(kConstKey);
+    ASSERT_TRUE(catalogue.drain(10));
+    ASSERT_NE(size.result(), nullptr);
+    EXPECT_EQ(*size.result(), 0);
+  }
+  // The next start begins from it.
+  LocalAssetCatalogue next(config(server.base()));
+  next.setRemoteFolder("test");
+  auto size = next.getDownloadSize(kConstKey);
+  ASSERT_TRUE(next.drain(10));
   ASSERT_NE(size.result(), nullptr);
-  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));  // the update is in effect
+  EXPECT_EQ(*size.result(), static_cast<int64_t>(kNewConst.size()));
 }
 
 TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
@@ -453,6 +515,48 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   engine.step(0.016f);
   EXPECT_EQ(AAManager::Instance, nullptr);
   EXPECT_EQ(catalogue.openHandles(), 0);
+}
+
+// A speed of 0 ends a run on its first frame with a payout, a negative one dies at once: a
+// song must run within the speed range, and an endless loop's increment is kept inside it.
+TEST(SongTable, SpeedsOutsideTheirRangeRefuseTheSongOrAreClamped) {
+  log::setQuiet(true);
+  struct Case {
+    const char* record;
+    bool kept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"("baseSpeed": 1)", true, ""},
+      {R"("baseSpeed": 100)", true, ""},
+      {R"("musicName": "no speed")", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": 0)", false, "baseSpeed 0 is outside 1-100 units a second"},
+      {R"("baseSpeed": -12)", false, "baseSpeed -12 is outside"},
+      {R"("baseSpeed": 0.5)", false, "baseSpeed 0.5 is outside"},
+      {R"("baseSpeed": 100.5)", false, "baseSpeed 100.5 is outside"},
+      {R"("baseSpeed": 1e30)", false, "baseSpeed 1e+30 is outside"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> refused;
+    auto table = parseSongTable(std::string(R"({"3": {"id": 3, "musicPath": "Song", )") + c.record + "}}", &refused);
+    ASSERT_TRUE(table.ok()) << c.record;
+    EXPECT_EQ(table->count(3), c.kept ? 1u : 0u) << c.record;
+    if (!c.kept) {
+      ASSERT_EQ(refused.size(), 1u) << c.record;
+      EXPECT_NE(refused[0].find("refused song 3 (\"Song\"): " + std::string(c.why)), std::string::npos) << refused[0];
+    }
+  }
+
+  auto table = parseSongTable(R"({"3": {"id": 3, "musicPath": "Song", "baseSpeed": 20, "speedAdd": [0, -1, 9, 0.5, -0.96]}})");
+  log::setQuiet(false);
+  ASSERT_TRUE(table.ok() && table->count(3)) << table.error();
+  const std::vector<float>& add = table->at(3).speedAdd;
+  ASSERT_EQ(add.size(), 5u);
+  EXPECT_FLOAT_EQ(add[0], 0.f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[1]), kMinSongSpeed);  // the loop would stand still
+  EXPECT_FLOAT_EQ(20 * (1 + add[2]), kMaxSongSpeed);
+  EXPECT_FLOAT_EQ(add[3], 0.5f);
+  EXPECT_FLOAT_EQ(20 * (1 + add[4]), kMinSongSpeed);
 }
 
 }  // namespace

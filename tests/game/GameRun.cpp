@@ -163,12 +163,13 @@ pid_t GameRunTest::Spawn(const std::vector<std::string>& args, const std::string
 }
 
 UiDump GameRunTest::DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra,
-                           bool keepData) {
+                           bool keepData, int wallSeconds) {
   const fs::path dumpFile = file("ui.json");
   fs::remove(dumpFile);
   std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--dump-ui", dumpFile.string()};
   args.insert(args.end(), extra.begin(), extra.end());
-  RunResult r = Run(args, script, keepData);
+  RunResult r = Run(args, script, keepData, wallSeconds);
+  EXPECT_FALSE(r.timedOut) << "the run took more than " << wallSeconds << " s\n" << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   UiDump dump;
   auto parsed = readJsonFile(dumpFile.string());

@@ -71,9 +71,10 @@ class GameRunTest : public ::testing::Test {
   // and returns its process id; its output goes to file(outputName). The caller reaps it.
   pid_t Spawn(const std::vector<std::string>& args, const std::string& outputName, bool keepData = false);
   // Replays `script` headless to `seconds` of game time and returns the widgets then on screen
-  // (over what the previous run left with `keepData`).
+  // (over what the previous run left with `keepData`); a run that takes more than `wallSeconds`
+  // is killed and fails the test.
   UiDump DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra = {},
-                bool keepData = false);
+                bool keepData = false, int wallSeconds = 120);
 
   // Script line pressing the middle of `w` at time `t`.
   static std::string ClickLine(double t, const Widget& w);

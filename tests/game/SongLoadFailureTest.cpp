@@ -97,10 +97,11 @@ TEST_F(SongLoadFailureTest, AReportedRunOfASongThatCannotLoadIsRefusedWithItsRea
     std::string name, song;
     bool damagedContent;
     std::string reason;  // part of it
+    int status;          // a song the table lacks is a mistake on the command line
   };
   const std::vector<Case> cases = {
-      {"damaged beat track", "NeonCauseway", true, "SHA-256"},
-      {"not in the song table", "NoSuchSong", false, "no song \"NoSuchSong\""},
+      {"damaged beat track", "NeonCauseway", true, "SHA-256", 1},
+      {"not in the song table", "NoSuchSong", false, "no song \"NoSuchSong\"", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +113,7 @@ TEST_F(SongLoadFailureTest, AReportedRunOfASongThatCannotLoadIsRefusedWithItsRea
     }
     RunResult r = Run(args, {}, /*keepData=*/false, /*wallSeconds=*/60);
     ASSERT_FALSE(r.timedOut) << "the run never ended\n" << r.output;
-    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.status, c.status) << r.output;
     auto parsed = readJsonFile(report.string());
     ASSERT_TRUE(parsed) << r.output;
     EXPECT_EQ(json::getString(*parsed, "outcome"), "refused");
@@ -175,6 +176,16 @@ TEST_F(SongLoadFailureTest, ABrokenDownloadOffersRetryReportsTheErrorAndRetryLoa
   FlakyContentServer server;
   SeedNeonCausewayPlayer({{"Catalogue_RemoteUrl", "string", server.base()}});
 
+  server.FailNext(1000);
+  // An update found at one start takes effect at the next: a first run fetches it, and every
+  // later run starts from the cache it left.
+  const fs::path kept = dataDir() / "cache" / "catalogue" / "manifest.json";
+  for (int run = 0; run < 5 && !fs::exists(kept); ++run) {
+    RunResult first = Run({"--headless", "--seconds", "2"}, {}, /*keepData=*/run > 0);
+    ASSERT_EQ(first.status, 0) << first.output;
+  }
+  ASSERT_TRUE(fs::exists(kept)) << LogText();
+  fs::copy(dataDir() / "cache", seedDir() / "cache", fs::copy_options::recursive);
   server.FailNext(1000);
   std::vector<std::string> script;
   UiDump failed = DumpAt(2.5, script);

@@ -127,6 +127,32 @@ TEST_F(DotsTest, LongPressPointsLieEverySpacingStrictlyBeforeItsEnd) {
   }
 }
 
+// Far down a long song's track a float no longer grows by a small spacing, which held the old
+// point loop for ever; an absurdly fine spacing is spaced out instead of building millions.
+TEST_F(DotsTest, LongPressPointsFarDownTheTrackOrFinelySpacedStayBounded) {
+  struct Case {
+    float start, end, spacing;
+    size_t points;
+  };
+  const Case cases[] = {{2e7f, 2e7f + 8, 0.5f, 15}, {0, 3600, 1e-6f, size_t(DotLongPress::kMaxPoints)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " every " + std::to_string(c.spacing));
+    Node* n = ctrl->goAllDotParent->addChild(templates->GetLongPress(0)());
+    n->setLocalPosition({0, 0, c.start});
+    auto* press = n->getComponent<DotLongPress>();
+    press->spacingNumber = c.spacing;
+    press->Init({}, c.end, nullptr);
+    ASSERT_EQ(press->allLongPoint.size(), c.points);
+    float last = c.start;
+    for (auto* p : press->allLongPoint) {
+      EXPECT_GE(p->CentreZ(), last);
+      last = p->CentreZ();
+    }
+    EXPECT_LE(last, c.end);
+    n->destroy();
+  }
+}
+
 TEST_F(DotsTest, ReleasingAHeldPressStopsItsLaterPointsFromScoring) {
   templates->timing.pointSpacingSeconds = 0.1f;  // one unit at speed 10
   Layout({{1000, 49}, {1350, 49}});

@@ -90,14 +90,61 @@ TEST_F(ProfileTuningTest, NegativeTimesOfTheLevelKeepTheirDefaults) {
   EXPECT_FLOAT_EQ(t.endMoveSpeed, defaults.endMoveSpeed);
 }
 
+// A lead-in of 1e30 seconds never ends, nor does a finish that long: every time of the level
+// and of the death screen lies within 0-60 seconds, the run-out speed within 0-100.
+TEST_F(ProfileTuningTest, TimesAndSpeedsBeyondTheirRangeKeepTheirDefaults) {
+  struct Case {
+    const char* text;
+    std::function<float(const ProfileTuning&)> field;
+    float expected;
+  };
+  const ProfileTuning d;
+  const Case cases[] = {
+      {R"({"delayTime": 1e30})", [](const ProfileTuning& t) { return t.delayTime; }, d.delayTime},
+      {R"({"delayTime": 1e300})", [](const ProfileTuning& t) { return t.delayTime; }, d.delayTime},
+      {R"({"delayTime": 60})", [](const ProfileTuning& t) { return t.delayTime; }, 60.f},
+      {R"({"delayTime": 60.5})", [](const ProfileTuning& t) { return t.delayTime; }, d.delayTime},
+      {R"({"backwardTime": 1e9})", [](const ProfileTuning& t) { return t.backwardTime; }, d.backwardTime},
+      {R"({"endAnimatorTime": 61})", [](const ProfileTuning& t) { return t.endAnimatorTime; }, d.endAnimatorTime},
+      {R"({"endMoveTime": 1e20})", [](const ProfileTuning& t) { return t.endMoveTime; }, d.endMoveTime},
+      {R"({"endMoveSpeed": 100})", [](const ProfileTuning& t) { return t.endMoveSpeed; }, 100.f},
+      {R"({"endMoveSpeed": 1e38})", [](const ProfileTuning& t) { return t.endMoveSpeed; }, d.endMoveSpeed},
+      {R"({"resurrectionTime": 5})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, 5.f},
+      {R"({"resurrectionTime": -1})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, float(d.resurrectionTime)},
+      {R"({"resurrectionTime": 4294967299})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, float(d.resurrectionTime)},
+      {R"({"InvincibleTime": 1e12})", [](const ProfileTuning& t) { return float(t.InvincibleTime); }, float(d.InvincibleTime)},
+  };
+  for (const Case& c : cases) {
+    TuningLoad load = LoadProfileTuning(c.text);
+    ASSERT_EQ(load.parseError, "") << c.text;
+    EXPECT_FLOAT_EQ(c.field(load.tuning), c.expected) << c.text;
+  }
+}
+
+// Found by fuzzing: a number beyond every integer type in an int list was cast to int, which
+// the language leaves undefined (x86 made it INT_MIN). The entry is skipped instead.
+TEST_F(ProfileTuningTest, AnIntListEntryBeyondAnIntIsSkipped) {
+  std::ifstream in(std::string(RB_FIXTURES_DIR) + "/tuning/diamond-reward-beyond-int.json", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  TuningLoad load = LoadProfileTuning(text);
+  ASSERT_EQ(load.parseError, "");
+  ASSERT_EQ(load.tuning.starRewards.size(), 1u);
+  const StarReward& r = load.tuning.starRewards[0];
+  EXPECT_EQ(r.diamondReward, (std::vector<int>{0}));
+  EXPECT_EQ(r.goldReward, (std::vector<int>{100, 200, 400}));
+}
+
 TEST_F(ProfileTuningTest, EnumerationsReadByNumberOrName) {
   TuningLoad load = LoadProfileTuning(R"({"pushDatas": [{"landRweardType": 1}, {"landRweardType": "DiamondAndRole"},
-                                                        {"landRweardType": "Nonsense"}, {"landRweardType": 42}]})");
-  ASSERT_EQ(load.tuning.pushDatas.size(), 4u);
+                                                        {"landRweardType": "Nonsense"}, {"landRweardType": 42},
+                                                        {"landRweardType": 4294967297}]})");
+  ASSERT_EQ(load.tuning.pushDatas.size(), 5u);
   EXPECT_EQ(load.tuning.pushDatas[0].landRweardType, LandRweardType::Diamond);
   EXPECT_EQ(load.tuning.pushDatas[1].landRweardType, LandRweardType::DiamondAndRole);
   EXPECT_EQ(load.tuning.pushDatas[2].landRweardType, LandRweardType::None);
   EXPECT_EQ(load.tuning.pushDatas[3].landRweardType, LandRweardType::None);
+  EXPECT_EQ(load.tuning.pushDatas[4].landRweardType, LandRweardType::None) << "not 1 after a cut to 32 bits";
 }
 
 TEST_F(ProfileTuningTest, BrokenListsAreReportedByName) {

@@ -1,6 +1,7 @@
 // Draws known scenes through the real OpenGL renderer with SDL's offscreen driver (EGL and
 // Mesa's software rasteriser, no display) and checks colours by region. A machine that cannot
 // make the GL context fails these tests: they are what proves the renderer works.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/core/Input.h"
+#include "platform/input/SdlInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/GlRenderer.h"
@@ -16,7 +18,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Trail.h"
 #include "platform/render/Window.h"
+#include "platform/scene/AlphaMask.h"
 #include "platform/scene/SceneFixture.h"
+#include "platform/scene/ScratchSurface.h"
 #include "platform/scene/Ui.h"
 
 namespace rb::test {
@@ -420,6 +424,177 @@ TEST_F(OffscreenFrameTest, AFrameDrawnColdShowsWhatItShowsAfterEveryEarlierFrame
   EXPECT_TRUE(near(at(60, 250), {0, 153, 0}, 20)) << "the mirror's picture";
 }
 
+// A scratch card over its prize: a gold prize panel, and the foil cover on top of it with
+// its left half rubbed in a few hand-drawn strokes.
+class ScratchCardFrameTest : public OffscreenFrameTest {
+ protected:
+  static constexpr Vec2 kCentre{540, 1000}, kSize{760, 440};
+  void build() {
+    camera(Color::hex(0x14112A));
+    Node* canvas = entry->createNode("Canvas");
+    canvas->addComponent<Canvas>();
+    auto* ticket = uiBox(canvas, "Ticket", {110, 720}, {860, 660})->addComponent<Image>();
+    ticket->color = Color::hex(0x2B2652);
+    ticket->cornerRadius = 44;
+    ticket->outlineWidth = 4;
+    ticket->outlineColor = Color::hex(0x413B73);
+    auto* title = uiBox(canvas, "Title", {110, 1236}, {860, 130})->addComponent<Text>();
+    title->text = "SCRATCH TO WIN";
+    title->fontSize = 72;
+    title->fontStyle = FontStyle::Bold;
+    title->color = Color::hex(0xFFC93C);
+    const Vec2 corner = kCentre - kSize * 0.5f;
+    auto* prize = uiBox(canvas, "Prize", corner, kSize)->addComponent<Image>();
+    prize->color = Color::hex(0xFFD75E);
+    prize->gradientBottom = Color::hex(0xFFA620);
+    prize->cornerRadius = 28;
+    auto* amount = uiBox(prize->node(), "Amount", {0, 150}, {760, 240})->addComponent<Text>();
+    amount->text = "+500";
+    amount->fontSize = 200;
+    amount->fontStyle = FontStyle::Bold;
+    amount->color = Color::hex(0x7A3E00);
+    auto* gold = uiBox(prize->node(), "Gold", {0, 50}, {760, 100})->addComponent<Text>();
+    gold->text = "GOLD";
+    gold->fontSize = 64;
+    gold->fontStyle = FontStyle::Bold;
+    gold->color = Color::hex(0x9A5200);
+    Node* cover = uiBox(canvas, "Cover", corner, kSize);
+    cover->rectTransform()->pivot = {0.5f, 0.5f};
+    cover->rectTransform()->anchoredPosition = kCentre;
+    cover->addComponent<Image>()->cornerRadius = 28;
+    card = cover->addComponent<ScratchSurface>();
+  }
+  // Every 12 canvas pixels of the card away from its rounded corners: where the mask around
+  // the point is wholly clear the prize must show, where it is wholly whole the foil; the soft
+  // edges between are left out. Both kinds must be plentiful.
+  void expectPrizeWhereErasedAndFoilElsewhere() {
+    const AlphaMask& m = card->mask();
+    auto prizeLike = [](Rgb c) { return c.b < 100 && c.r > c.b + 80; };
+    auto foilLike = [](Rgb c) { return c.b > 120 && c.b + 30 >= c.r; };
+    int prizeSeen = 0, foilSeen = 0, wrong = 0;
+    for (float ly = -kSize.y / 2 + 30; ly <= kSize.y / 2 - 30; ly += 12)
+      for (float lx = -kSize.x / 2 + 30; lx <= kSize.x / 2 - 30; lx += 12) {
+        const Vec2 mp = card->toMask({lx, ly});
+        int lo = 255, hi = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const int v = m.at(std::clamp(static_cast<int>(mp.x) + dx, 0, m.width() - 1),
+                               std::clamp(static_cast<int>(mp.y) + dy, 0, m.height() - 1));
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+          }
+        const Vec2 sp = (kCentre + Vec2{lx, ly}) * 0.5f;
+        const Rgb c = at(static_cast<int>(sp.x), static_cast<int>(sp.y));
+        if (hi == 0) {
+          ++prizeSeen;
+          if (!prizeLike(c)) {
+            ++wrong;
+            ADD_FAILURE() << "prize hidden at " << lx << "," << ly << ": " << c.r << " " << c.g << " " << c.b;
+          }
+        } else if (lo == 255) {
+          ++foilSeen;
+          if (!foilLike(c)) {
+            ++wrong;
+            ADD_FAILURE() << "cover missing at " << lx << "," << ly << ": " << c.r << " " << c.g << " " << c.b;
+          }
+        }
+        if (wrong > 5) return;
+      }
+    EXPECT_GT(prizeSeen, 200);
+    EXPECT_GT(foilSeen, 400);
+  }
+  ScratchSurface* card = nullptr;
+};
+
+TEST_F(ScratchCardFrameTest, AHalfScratchedCardShowsThePrizeWhereRubbedAndTheFoilElsewhere) {
+  build();
+  // Hand-drawn strokes over the left half, each a single segment as a fast finger leaves it.
+  const Vec2 strokes[] = {{-350, 170}, {-40, 185}, {-330, 95}, {-60, 60},  {-345, 10},
+                          {-20, -20},  {-320, -80}, {-70, -120}, {-300, -175}, {-90, -170}};
+  for (size_t i = 1; i < std::size(strokes); ++i) card->scratch(strokes[i - 1], strokes[i]);
+  EXPECT_GT(card->erasedFraction(), 0.3f);
+  EXPECT_LT(card->erasedFraction(), 0.55f);
+  draw();
+  keepArtefact("scratch_card");
+  expectPrizeWhereErasedAndFoilElsewhere();
+  const int64_t full = static_cast<int64_t>(card->mask().width()) * card->mask().height();
+  EXPECT_GE(renderer->maskTexelsUploaded(), full) << "the first frame sends the whole mask";
+
+  // One more stroke in the next frame, on the right: only its rectangle goes to the GPU, and
+  // it lands in the right place.
+  const int64_t before = renderer->maskTexelsUploaded();
+  card->scratch({120, -60}, {300, -90});
+  const int64_t changed = card->mask().dirty().area();
+  draw();
+  EXPECT_EQ(renderer->maskTexelsUploaded() - before, changed);
+  EXPECT_LT(changed, full / 4);
+  expectPrizeWhereErasedAndFoilElsewhere();
+  // A frame without scratching sends nothing.
+  const int64_t idle = renderer->maskTexelsUploaded();
+  draw();
+  EXPECT_EQ(renderer->maskTexelsUploaded(), idle);
+  // Paid: cleared, the whole prize shows.
+  card->clear();
+  draw();
+  const Rgb mid = at(270, 470);
+  EXPECT_TRUE(mid.b < 100 && mid.r > mid.b + 80) << mid.r << " " << mid.g << " " << mid.b;
+}
+
+// The mouse and the first finger through the real SDL backend: a press on the card and one
+// move across it scratch a continuous band.
+TEST_F(ScratchCardFrameTest, TheMouseAndAFingerScratchThroughTheSdlBackend) {
+  build();
+  SdlInput input;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  auto send = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto step = [&] {
+    input.pump();
+    frames();
+  };
+  // Window pixels, y down: the card spans x 80..460 and y 350..570.
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = 110;
+  down.button.y = 420;
+  send(down);
+  step();
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 430;
+  move.motion.y = 440;
+  send(move);
+  step();
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  up.button.x = 430;
+  up.button.y = 440;
+  send(up);
+  step();
+  // Screen pixels y up: the mouse went from (110, 540) to (430, 520).
+  auto texel = [&](Vec2 screen) {
+    const Vec2 m = card->toMask(screen * 2.f - kCentre);
+    return card->mask().at(static_cast<int>(m.x), static_cast<int>(m.y));
+  };
+  for (float x = 110; x <= 430; x += 8) EXPECT_EQ(texel({x, 540 - (x - 110) / 16}), 0) << "mouse, at x " << x;
+  EXPECT_EQ(texel({270, 420}), 255);
+
+  auto finger = [&](Uint32 type, float x, float y) {
+    SDL_Event f{};
+    f.type = type;
+    f.tfinger.fingerId = 3;
+    f.tfinger.x = x / 540.f;
+    f.tfinger.y = y / 960.f;
+    send(f);
+    step();
+  };
+  finger(SDL_FINGERDOWN, 120, 500);
+  finger(SDL_FINGERMOTION, 420, 500);
+  finger(SDL_FINGERUP, 420, 500);
+  for (float x = 120; x <= 420; x += 8) EXPECT_EQ(texel({x, 460}), 0) << "finger, at x " << x;
+  EXPECT_EQ(texel({270, 400}), 255);
+}
+
 TEST_F(OffscreenFrameTest, ScreenshotsWriteTheLastFrame) {
   camera(Color{1, 0.5f, 0});
   draw();
@@ -465,8 +640,21 @@ TEST_F(OffscreenGlesFrameTest, TheSharedShadersBuildAndDrawOnOpenGlEs3) {
   auto* text = label->addComponent<Text>();
   text->text = "ES 3";
   text->fontSize = 100;
+  // A magenta square (screen 20..220 × 20..220) through an alpha mask whose left half is clear.
+  auto mask = std::make_shared<AlphaMask>(100, 100);
+  mask->erase({25, -10}, {25, 110}, 25, 1);
+  auto* masked = uiBox(canvas, "Masked", {40, 40}, {400, 400})->addComponent<Image>();
+  masked->color = Color{1, 0, 1};
+  masked->alphaMask = mask;
   draw();
   keepArtefact("gles");
+  EXPECT_TRUE(near(at(70, 120), {0, 0, 255})) << "the mask's clear half";
+  EXPECT_TRUE(near(at(170, 120), {255, 0, 255})) << "its covered half";
+  // Changed in a later frame: the changed rectangle alone is sent, row length and all.
+  mask->erase({75, 0}, {75, 50}, 12, 1);
+  draw();
+  EXPECT_TRUE(near(at(170, 200), {0, 0, 255})) << "cleared in the top right";
+  EXPECT_TRUE(near(at(170, 60), {255, 0, 255})) << "still covered below it";
   EXPECT_TRUE(near(at(135, 480), {255, 0, 0}));
   EXPECT_TRUE(near(at(400, 620), {0, 255, 0}));
   EXPECT_TRUE(near(at(281, 501), {0, 0, 255})) << "rounded corner";

@@ -1,6 +1,7 @@
 // The content the build generated: every song in the table has its files in the manifest with
-// the right sizes and digests, every beat track is valid and playable, together they use every
-// kind of dot, and every song and preview meets the loudness target once encoded.
+// the right sizes and digests, every beat track is valid and playable and lands on the onsets of
+// its music, together they use every kind of dot, every song and preview meets the loudness
+// target once encoded, and the notes beside the content list what each song plays.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -13,6 +14,7 @@
 
 #include "Charter.h"
 #include "ContentManifest.h"
+#include "Dsp.h"
 #include "Mastering.h"
 #include "SongGenerator.h"
 #include "SongTable.h"
@@ -180,9 +182,9 @@ TEST(Content, TapsLeaveTimeToReactAndHarderSongsHaveMore) {
     const double last = t.secondsAt(t.events()[t.events().size() - 2].startSample);
     const double end = t.secondsAt(t.endSample());
     EXPECT_GE(end - last, 0.5);
-    auto audio = SongGenerator::decode(fileOf(t.audioKey));
-    ASSERT_TRUE(audio.ok()) << audio.error();
-    EXPECT_LT(end, double(audio->frames()) / 48000.0);
+    auto frames = SongGenerator::frames(fileOf(t.audioKey));
+    ASSERT_TRUE(frames.ok()) << frames.error();
+    EXPECT_LT(end, double(*frames) / 48000.0);
     perMinute[e.difficultyType].push_back(actions.size() * 60.0 / end);
   }
   auto mean = [](const std::vector<double>& v) {
@@ -220,6 +222,114 @@ TEST(Content, GuideSongTeachesOneThingAtATime) {
   EXPECT_EQ(pressRuns, 1);
   const std::vector<Action> actions = actionsOf(t);
   for (size_t i = 1; i < actions.size(); ++i) EXPECT_GE(actions[i].t - actions[i - 1].t, 0.65);
+
+  // The gentlest chart of all: fewer actions a minute than any other song asks for.
+  auto perMinute = [](const BeatTrack& track) { return actionsOf(track).size() * 60.0 / track.secondsAt(track.endSample()); };
+  const double guidePace = perMinute(t);
+  for (const SongEntry& e : songs().entries()) {
+    if (&e != guide) {
+      EXPECT_LT(guidePace, perMinute(trackOf(e))) << e.musicPath;
+    }
+  }
+}
+
+// Taps sit on what the player hears: an onset in the decoded audio within 10 ms of most taps,
+// and far fewer when the same taps are moved 30 ms away. Onsets are rises of the log energy in
+// four bands (so a kick counts as much as a hi-hat), over the first 40 seconds of each song.
+TEST(Content, TapsLandOnTheOnsetsOfTheirMusic) {
+  constexpr double kSeconds = 40.0;
+  constexpr size_t kHop = 240;  // 5 ms
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    auto audio = SongGenerator::decode(fileOf(ContentManifest::songAudioKey(e.musicPath)), kSeconds);
+    ASSERT_TRUE(audio.ok()) << audio.error();
+    const size_t hops = audio->frames() / kHop;
+    std::vector<double> rise(hops, 0.0);
+    for (double centre : {80.0, 300.0, 1200.0, 5000.0}) {
+      Svf band;
+      band.set(centre, 0.7);
+      double last = 0;
+      for (size_t h = 0; h < hops; ++h) {
+        double energy = 0;
+        for (size_t i = h * kHop; i < (h + 1) * kHop; ++i) {
+          const float y = band.band((audio->l[i] + audio->r[i]) * 0.5f);
+          energy += y * y;
+        }
+        const double level = std::log10(energy / kHop + 1e-10);
+        if (h > 0) rise[h] += std::max(0.0, level - last);
+        last = level;
+      }
+    }
+    std::vector<double> sorted = rise;
+    std::sort(sorted.begin(), sorted.end());
+    const double onset = sorted[sorted.size() * 9 / 10];  // the strongest tenth of all moments
+
+    std::vector<double> taps;
+    const BeatTrack track = trackOf(e);
+    for (const BeatEvent& ev : track.events()) {
+      const double t = track.secondsAt(ev.startSample);
+      if (needsTap(ev.payload) && t < kSeconds - 1) taps.push_back(t);
+    }
+    ASSERT_GE(taps.size(), 8u);
+    auto share = [&](double shift) {
+      int on = 0;
+      for (double t : taps) {
+        const long at = std::lround((t + shift) * 48000.0 / kHop);
+        double peak = 0;
+        for (long h = std::max(0L, at - 2); h <= at + 2 && h < long(hops); ++h) peak = std::max(peak, rise[size_t(h)]);
+        on += peak >= onset;
+      }
+      return double(on) / double(taps.size());
+    };
+    const double onTime = share(0.0);
+    EXPECT_GE(onTime, 0.7) << "taps away from the music's onsets";
+    EXPECT_LT(share(0.03), onTime - 0.25) << "the audio's onsets do not single out the taps";
+  }
+}
+
+// What the composer played, beside the content: the tempo, and every note's onset at the sample
+// the audio starts it on; every tap of the beat track is on one.
+TEST(Content, NotesListWhatEachSongPlaysAndEveryTapIsOnANote) {
+  const fs::path notes = RB_CONTENT_NOTES_DIR;
+  if (!fs::is_directory(notes)) GTEST_SKIP() << "this build copied content that came without its notes";
+  for (const SongEntry& e : songs().entries()) {
+    SCOPED_TRACE(e.musicPath);
+    auto doc = readJsonFile((notes / SongGenerator::notesFile(e.musicPath)).string());
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    const SongRecipe* recipe = findRecipe(e.musicPath);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(json::getString(*doc, "musicPath"), e.musicPath);
+    EXPECT_EQ((*doc)["bpm"].get<double>(), recipe->bpm);
+    auto frames = SongGenerator::frames(fileOf(ContentManifest::songAudioKey(e.musicPath)));
+    ASSERT_TRUE(frames.ok());
+    EXPECT_NEAR((*doc)["seconds"].get<double>(), double(*frames) / 48000.0, 1e-3);
+
+    const Json& list = (*doc)["notes"];
+    ASSERT_GT(list.size(), 200u);
+    std::set<long long> onsets;  // in samples
+    double previous = 0;
+    std::set<std::string> instruments;
+    for (const Json& n : list) {
+      const double t = n["t"].get<double>();
+      EXPECT_GE(t, previous);
+      previous = t;
+      EXPECT_GT(n["length"].get<double>(), 0.0);
+      onsets.insert(std::llround(t * 48000.0));
+      instruments.insert(n["instrument"].get<std::string>());
+    }
+    EXPECT_LT(previous, (*doc)["seconds"].get<double>());
+    EXPECT_TRUE(instruments.count("kick") || instruments.count("piano")) << "no beat to be heard";
+
+    // Every tap and the start of every long press (its later points follow the beat through a
+    // held note; pickables may sit between notes).
+    const BeatTrack track = trackOf(e);
+    const auto& ev = track.events();
+    for (size_t i = 0; i < ev.size(); ++i) {
+      const bool pressStart = BeatTrack::isLongPress(ev[i].payload) && (i == 0 || ev[i - 1].payload != ev[i].payload);
+      if (!needsTap(ev[i].payload) && !pressStart) continue;
+      EXPECT_TRUE(onsets.count(ev[i].startSample)) << "payload " << ev[i].payload << " at " << track.secondsAt(ev[i].startSample) << " s is on no note";
+    }
+  }
 }
 
 TEST(Content, SongsAndPreviewsAreEncodedAtTheTargetLoudness) {

@@ -1,8 +1,10 @@
 // The hand-written tables and the generator's recipes: every record complete, the catalogue
-// covering every kind of song the game distinguishes, and the recipes in step with the table.
+// covering every kind of song the game distinguishes and filling every tab of the song list, and
+// the recipes in step with the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -89,6 +91,38 @@ TEST(SongTable, CoversEveryKindOfSong) {
   EXPECT_GE(ordinary, 2);
   EXPECT_GE(special, 1);
   EXPECT_GE(activity, 1);
+  // The home screen offers the first locked activity song; a free one is unlocked as soon as
+  // any list shows it, and the offer would have nothing left to give.
+  for (const Json& rec : table()) {
+    if (rec["id"].get<int>() >= 10000) {
+      EXPECT_NE(rec["musicUnlockType"], 0) << rec["musicPath"];
+    }
+  }
+}
+
+// The tabs of the song list as a new player sees them: special songs (900-9999) join the new,
+// hot, pop, piano and recommended tabs only once unlocked, so they do not count here.
+TEST(SongTable, EveryTabOfTheSongListShowsAtLeastFourSongsToANewPlayer) {
+  auto ordinary = [](const Json& r) { return r["id"].get<int>() < 900; };
+  auto shown = [&](const Json& r) { return !r["disable"].get<bool>() && ordinary(r); };
+  const std::pair<const char*, std::function<bool(const Json&)>> tabs[] = {
+      {"recommended", [&](const Json& r) { return ordinary(r); }},  // disabled songs too
+      {"activity",
+       [](const Json& r) {
+         return !r["disable"].get<bool>() && (r["gold"] != 0 || (r["labelType"] == 0 && r["id"].get<int>() >= 10000));
+       }},
+      {"piano", [&](const Json& r) { return shown(r) && r["musicType"] == 1; }},
+      {"pop", [&](const Json& r) { return shown(r) && r["musicType"] == 0; }},
+      {"hot", [&](const Json& r) { return shown(r) && r["labelType"] == 1; }},
+      {"new", [&](const Json& r) { return shown(r) && r["labelType"] == 2; }},
+  };
+  for (const auto& [name, inTab] : tabs) {
+    std::vector<std::string> rows;
+    for (const Json& rec : table()) {
+      if (inTab(rec)) rows.push_back(rec["musicPath"].get<std::string>());
+    }
+    EXPECT_GE(rows.size(), 4u) << "the " << name << " tab shows " << ::testing::PrintToString(rows);
+  }
 }
 
 TEST(SongTable, RecipesMatchTheTable) {
@@ -99,21 +133,32 @@ TEST(SongTable, RecipesMatchTheTable) {
 
   std::set<uint64_t> seeds;
   std::set<Style> styles;
+  std::set<IconMotif> motifs;
   for (const Json& rec : table()) {
     const SongRecipe* r = findRecipe(rec["musicPath"].get<std::string>());
     ASSERT_NE(r, nullptr);
     SCOPED_TRACE(r->musicPath);
     EXPECT_TRUE(seeds.insert(r->seed).second);
     styles.insert(r->style);
-    const bool pianoStyle = r->style == Style::Ballad || r->style == Style::PianoPop;
-    EXPECT_EQ(rec["musicType"] == 1, pianoStyle) << "piano songs, and only they, are listed as piano";
-    EXPECT_GE(r->bpm, 85);
-    EXPECT_LE(r->bpm, 150);
+    motifs.insert(r->motif);
+    EXPECT_GE(r->bpm, 80);
+    EXPECT_LE(r->bpm, 170);
     const Score s = Composer(*r).compose();
     EXPECT_GE(s.lengthSeconds(), 45.0);
     EXPECT_LE(s.lengthSeconds(), 120.0);
+    // The piano tab holds the songs the piano leads: it closes most of their phrases.
+    int byPiano = 0, phraseEnds = 0;
+    for (const Note& n : s.notes) {
+      if (!n.phraseEnd) continue;
+      ++phraseEnds;
+      byPiano += n.instrument == Instrument::Piano;
+    }
+    ASSERT_GE(phraseEnds, 4);
+    EXPECT_EQ(rec["musicType"] == 1, byPiano * 2 > phraseEnds)
+        << "piano songs, and only they, are listed as piano; the piano closes " << byPiano << " of " << phraseEnds << " phrases";
   }
   EXPECT_EQ(styles.size(), songRecipes().size()) << "every song has its own style";
+  EXPECT_EQ(motifs.size(), songRecipes().size()) << "every song has its own icon";
 
   // Faster songs run faster: with 20 BPM or more between two songs, the quicker one's speed is
   // not lower.
@@ -144,7 +189,10 @@ TEST(SongTable, OneGentleGuideSong) {
     EXPECT_EQ(rec["musicUnlockType"], 0);
     EXPECT_EQ(rec["gold"], 0);
   }
-  for (const SongRecipe& r : songRecipes()) EXPECT_LE(guide->bpm, r.bpm + 5) << "the guide song is among the slowest";
+  // Among the slowest quarter of the songs (its chart, the sparsest of all, is checked with the
+  // built content).
+  const auto slower = std::count_if(songRecipes().begin(), songRecipes().end(), [&](const SongRecipe& r) { return r.bpm < guide->bpm; });
+  EXPECT_LE(slower * 4, std::ssize(songRecipes())) << "the guide song is among the slowest";
 }
 
 TEST(TuningConstants, PresentAndPlayable) {

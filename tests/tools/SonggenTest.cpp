@@ -2,6 +2,7 @@
 // mistakes are told apart from failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ContentManifest.h"
+#include "SongGenerator.h"
 #include "platform/assets/BeatTrack.h"
 
 namespace rb::songgen {
@@ -31,17 +33,23 @@ std::string bytes(const fs::path& p) {
 const std::string kTable = std::string(RB_DATA_DIR) + "/datatable_level.json";
 
 TEST(Songgen, SameSongTwiceGivesTheSameBytes) {
-  const fs::path base = fs::temp_directory_path() / "rb_songgen_determinism";
+  const fs::path base = fs::temp_directory_path() / ("rb_songgen_determinism_" + std::to_string(getpid()));
   fs::remove_all(base);
-  // Two styles with different voices: swung funk with a partner section, and the piano ballad.
-  for (const std::string song : {"CopperGroove", "GlassGarden"}) {
+  // Styles with different voices: swung funk with a partner section, the piano ballad, and the
+  // bossa with its seeded plucked strings, strummed a few milliseconds apart.
+  const std::pair<std::string, std::string> songs[] = {
+      {"CopperGroove", "icon_copper_groove"}, {"GlassGarden", "icon_glass_garden"}, {"VerandaRain", "icon_veranda_rain"}};
+  for (const auto& [song, icon] : songs) {
     SCOPED_TRACE(song);
     for (const char* dir : {"a", "b"}) {
-      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + (base / dir).string()), 0);
+      const fs::path out = base / dir;
+      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + out.string() + " --notes " +
+                    (out / "notes").string()),
+                0);
     }
-    const std::string icon = song == "CopperGroove" ? "icon_copper_groove" : "icon_glass_garden";
     for (const std::string& file : {ContentManifest::songFile(song), ContentManifest::beatFile(song),
-                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon)}) {
+                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon),
+                                    "notes/" + SongGenerator::notesFile(song)}) {
       const std::string a = bytes(base / "a" / file), b = bytes(base / "b" / file);
       EXPECT_FALSE(a.empty()) << file;
       EXPECT_TRUE(a == b) << file << " differs between two runs";

@@ -82,6 +82,20 @@ TEST(XObjectPoolTest, KeepsAReserveOfTwoAndHandsOutTheOldest) {
   EXPECT_EQ(gets, 1);
 }
 
+TEST(XObjectPoolTest, APoolCyclingManyObjectsStillHandsOutTheOldest) {
+  // Far more rounds than the queue's own length, so its storage is reused many times over.
+  XObjectPool<int> pool;
+  for (int i = 0; i < 40; ++i) pool.RecycleObject(i);
+  int next = 40;
+  for (int round = 0; round < 500; ++round) {
+    ASSERT_EQ(pool.GetObject(), round) << "round " << round;
+    // The queue shrinks and grows again.
+    const int back = round % 3 != 0 ? 1 : pool.Count() < 30 ? 2 : 0;
+    for (int i = 0; i < back; ++i) pool.RecycleObject(next++);
+    ASSERT_GT(pool.Count(), 2u);
+  }
+}
+
 TEST(XObjectPoolTest, DefaultConstructsWithoutAFactoryAndSharesPoolsByName) {
   XObjectPool<int> ints;
   EXPECT_EQ(ints.GetObject(), 0);

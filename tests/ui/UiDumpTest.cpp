@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 #include "platform/core/Json.h"
 #include "ui/UiDump.h"
+#include "ui/UIToggleRoot.h"
 #include "ui/UiGallery.h"
 #include "ui/kit/Kit.h"
 
@@ -98,7 +99,7 @@ TEST_F(UiDumpTest, GalleryShowsEveryKindOfWidgetAndKeepsMoving) {
   const Json* locked = widget(d, "LockedButton");
   ASSERT_NE(locked, nullptr);
   EXPECT_EQ((*locked)["interactable"], false);
-  auto* pressed = entry->find("UiGallery/Buttons/PressedButton")->getComponent<Button>();
+  auto* pressed = entry->find("UiGallery/KitPage/Buttons/PressedButton")->getComponent<Button>();
   EXPECT_TRUE(pressed->isPressed());
   ASSERT_NE(widget(d, "VideoTips"), nullptr);
   // Everything fits on the reference canvas.
@@ -108,10 +109,41 @@ TEST_F(UiDumpTest, GalleryShowsEveryKindOfWidgetAndKeepsMoving) {
     EXPECT_GE(w["rect"]["y"].get<float>(), -1.f) << w["path"];
   }
   // The count-up runs and the tip comes back after hiding.
-  auto* score = entry->find("UiGallery/Motion/Score")->getComponent<CountUpNumber>();
+  auto* score = entry->find("UiGallery/KitPage/Motion/Score")->getComponent<CountUpNumber>();
   frames(200);
   EXPECT_GT(score->shown(), 0);
-  EXPECT_GE(entry->find("UiGallery/Motion/VideoTips")->getComponent<Tips>()->timesShown(), 2);
+  EXPECT_GE(entry->find("UiGallery/KitPage/Motion/VideoTips")->getComponent<Tips>()->timesShown(), 2);
+}
+
+TEST_F(UiDumpTest, TheGallerysListsPageShowsOnlyTheLiveRowsAndTheCarousel) {
+  BuildUiGallery(*entry);
+  frames(2);
+  entry->find("UiGallery/GalleryPages")->getComponent<UIToggleRoot>()->SelectToggle(1);
+  frames(2);
+  Json d = DumpUiJson(engine->scenes());
+  const Json* list = widget(d, "SongList/Songs");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ((*list)["kind"], "List");
+  EXPECT_EQ((*list)["count"], 1000);
+  // About 970 px of rows of 96 to 250 px are in view, out of a thousand.
+  const size_t shown = (*list)["rows"].size();
+  EXPECT_GE(shown, 4u);
+  EXPECT_LE(shown, 10u);
+  EXPECT_EQ((*list)["rows"][0]["index"], 0);
+  int titled = 0;
+  for (const Json& w : d["widgets"]) {
+    if (w["path"].get<std::string>().ends_with("Card/Title")) {
+      EXPECT_EQ(w["text"], "Song " + std::to_string(w["row"].get<int>()));
+      ++titled;
+    }
+    EXPECT_EQ(w["path"].get<std::string>().find("KitPage"), std::string::npos) << "the kit's page is closed";
+  }
+  EXPECT_GE(titled, 3);
+  const Json* pager = widget(d, "Carousel/RoleCarousel");
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ((*pager)["kind"], "Pager");
+  EXPECT_EQ((*pager)["pages"], 8);
+  ASSERT_NE(widget(d, "RoleDots/Toggle7"), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/scene/SceneFixture.h"
 #include "support/OffscreenScreen.h"
+#include "ui/UIToggleRoot.h"
 #include "ui/UiGallery.h"
 
 namespace rb::test {
@@ -47,6 +48,23 @@ TEST_F(UiGalleryScreenTest, RendersEveryWidgetToAPicture) {
   Rect normal = rectOf("ModeToggles/Toggle0"), endless = rectOf("ModeToggles/Toggle1");
   auto rosy = [](Rgb c) { return c.r > 150 && c.g < 120; };
   EXPECT_GT(count(normal, rosy), count(endless, rosy) + 500);
+}
+
+TEST_F(UiGalleryScreenTest, TheListsPageDrawsItsRowsAndTheChosenCardToAPicture) {
+  BuildUiGallery(*entry);
+  frames(2);
+  entry->find("UiGallery/GalleryPages")->getComponent<UIToggleRoot>()->SelectToggle(1);
+  frames(30);
+  ASSERT_NO_FATAL_FAILURE(shoot("ui_gallery_lists.png", 10000));
+  // The first song row's card and its white title draw inside the list; gold stars on row 1.
+  Rect title = rectOf("Songs/Content/[Row] /Card/Title");
+  auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
+  EXPECT_GT(count(title, white), 60);
+  auto gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 120; };
+  EXPECT_GT(count(rectOf("Songs/Content/[Row] /Card/Stars/Star0"), gold), 40);
+  // The chosen role card (the middle one) carries the accent outline, its neighbour does not.
+  auto rosy = [](Rgb c) { return c.r > 150 && c.g < 120; };
+  EXPECT_GT(count(rectOf("RoleCarousel/Content/Role0/Card"), rosy), count(rectOf("RoleCarousel/Content/Role1/Card"), rosy) + 100);
 }
 
 }  // namespace

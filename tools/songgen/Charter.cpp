@@ -40,6 +40,8 @@ double weightOf(const Note& n) {
     case Instrument::HatOpen: return 0.6;
     case Instrument::HatClosed: return 0.2;
     case Instrument::Shaker: return 0.1;
+    case Instrument::Tom: return 2.2;
+    case Instrument::Bell: return 0.8;
   }
   return 0;
 }
@@ -47,14 +49,16 @@ double weightOf(const Note& n) {
 std::vector<Accent> accentsOf(const Score& score) {
   std::map<long long, Accent> byTick;  // onsets merged on a 1/96-beat grid
   for (const Note& n : score.notes) {
-    const long long tick = std::llround(n.beat * 96.0);
+    // A strum's later strings count with its first, and for less.
+    const double beat = n.beat - n.grace;
+    const long long tick = std::llround(beat * 96.0);
     Accent& a = byTick[tick];
-    a.beat = n.beat;
-    a.weight += weightOf(n) * (0.5 + 0.5 * n.velocity);
+    a.beat = beat;
+    a.weight += weightOf(n) * (0.5 + 0.5 * n.velocity) * (n.grace > 0 ? 0.5 : 1.0);
     a.backbeat |= n.instrument == Instrument::Snare || n.instrument == Instrument::Clap || n.instrument == Instrument::Rim;
     a.melody |= isMelody(n);
     a.light |= n.instrument == Instrument::HatClosed || n.instrument == Instrument::HatOpen ||
-               n.instrument == Instrument::Shaker || n.instrument == Instrument::Arp;
+               n.instrument == Instrument::Shaker || n.instrument == Instrument::Arp || n.instrument == Instrument::Bell;
   }
   std::vector<Accent> out;
   for (auto& [tick, a] : byTick) {

@@ -1,6 +1,7 @@
 // Composition rules. Grooves are written as one bar of sixteenths per instrument:
 // 'X' accent, 'x' normal, 'o' ghost, '.' rest. Bass patterns use 'R' root, 'O' octave above,
-// 'F' fifth, '-' to hold the previous note. Melodies live in scale degrees and are turned into
+// 'F' fifth, 'T', 'S' and 'V' the chord's third, sixth and seventh in the scale, '-' to hold
+// the previous note; a pattern of rests leaves the bass to the piano's left hand. Melodies live in scale degrees and are turned into
 // pitches at the end, so they always stay in key.
 #include "Composer.h"
 
@@ -21,9 +22,13 @@ struct Groove {
   const char* openHat = "................";
   const char* shaker = "................";
   const char* rim = "................";
+  const char* tom = "................";
+  const char* bell = "................";
 };
 
-enum class Harmony { Pad, Stabs, BrokenPiano, BlockPiano, Keys };
+// Strum: a guitar comp on the chord rhythm, down-strokes on the beat and eighths, up-strokes
+// between. BoogiePiano: a walking left hand in eighths and right-hand chords on the rhythm.
+enum class Harmony { Pad, Stabs, BrokenPiano, BlockPiano, Keys, Strum, BoogiePiano };
 
 struct StyleProfile {
   Groove main, intro, bridge;
@@ -40,6 +45,10 @@ struct StyleProfile {
   int leadOctave = 2;         // lead tonic = recipe tonic + 12 * leadOctave
   double legato = 0.9;        // fraction of the gap to the next onset a melody note holds
   bool snareFills = true;
+  bool tomFills = false;      // a fill runs down the toms instead of the snare
+  bool pianoLead = false;     // the piano sings the melody outside the bridge
+  bool crashes = true;        // crashes mark new sections and the closing hit
+  bool powerChords = false;   // strums play root, fifth and octave only
 };
 
 StyleProfile profileFor(Style s) {
@@ -81,6 +90,7 @@ StyleProfile profileFor(Style s) {
       p.leadOctave = 3;
       p.legato = 1.0;
       p.snareFills = false;
+      p.pianoLead = true;
       break;
     case Style::Funk:
       p.main = {.kick = "X..x..x...X..x..", .snare = "....X..o.o..X..o", .hat = "xoxoxoxoxoxoxoxo",
@@ -146,6 +156,7 @@ StyleProfile profileFor(Style s) {
       p.verseDensity = 0.4, p.chorusDensity = 0.5;
       p.leadCentre = 9;
       p.leadOctave = 3;
+      p.pianoLead = true;
       break;
     case Style::Disco:
       p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "o.o.o.o.o.o.o.o.",
@@ -197,6 +208,175 @@ StyleProfile profileFor(Style s) {
       p.verseDensity = 0.4, p.chorusDensity = 0.5;
       p.leadCentre = 9;
       p.legato = 0.8;
+      break;
+    case Style::Nocturne:
+      // Felt piano alone in the verses; a heartbeat kick and strings only under the choruses.
+      p.main = {.kick = "o.......o.......", .shaker = "....o.......o..."};
+      p.intro = {};
+      p.bridge = {.kick = "o..............."};
+      p.bass = "................";
+      p.harmony = Harmony::BrokenPiano;
+      p.padUnder = true;
+      p.drumsInVerse = false;
+      p.verseDensity = 0.3, p.chorusDensity = 0.38;
+      p.leadCentre = 7;
+      p.leadOctave = 3;
+      p.legato = 1.0;
+      p.snareFills = false;
+      p.pianoLead = true;
+      p.crashes = false;
+      break;
+    case Style::Boogie:
+      p.main = {.kick = "X.......X.......", .snare = "....x.......x...", .hat = "x.x.x.x.x.x.x.x."};
+      p.intro = {.hat = "x.x.x.x.x.x.x.x."};
+      p.bridge = {.kick = "X.......X.......", .hat = "x...x...x...x..."};
+      p.bass = "................";
+      p.harmony = Harmony::BoogiePiano;
+      p.chordRhythm = "..x...x...x..xx.";
+      p.sevenths = true;
+      p.verseDensity = 0.36, p.chorusDensity = 0.46;
+      p.leadCentre = 7;
+      p.leadOctave = 3;
+      p.legato = 0.75;
+      p.pianoLead = true;
+      break;
+    case Style::PianoHouse:
+      p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "..x...x...x...x.",
+                .shaker = "oooooooooooooooo"};
+      p.intro = {.kick = "X...X...X...X...", .hat = "..x...x...x...x."};
+      p.bridge = {.clap = "....X.......X...", .hat = "..x...x...x...x."};
+      p.bass = "R.....R...R.....";
+      p.harmony = Harmony::BlockPiano;
+      p.chordRhythm = "X..x..x...x..x..";
+      p.padUnder = true;
+      p.sevenths = true;
+      p.verseDensity = 0.34, p.chorusDensity = 0.46;
+      p.leadCentre = 7;
+      p.leadOctave = 3;
+      p.legato = 0.8;
+      p.pianoLead = true;
+      break;
+    case Style::ElectroPop:
+      p.main = {.kick = "X...X...X...X..x", .snare = "....X.......X...", .clap = "....X.......X...",
+                .hat = "x.xxx.xxx.xxx.xx"};
+      p.intro = {.kick = "X...X...X...X...", .hat = "x.x.x.x.x.x.x.x."};
+      p.bridge = {.kick = "X.......X.......", .clap = "....X.......X...", .hat = "x.x.x.x.x.x.x.x."};
+      p.bass = "R-.RR-.RO-.RR-.R";
+      p.harmony = Harmony::Stabs;
+      p.chordRhythm = "X..X..X...X..X..";
+      p.padUnder = true;
+      p.arp = "x.x.x.x.x.x.x.x.";
+      p.verseDensity = 0.4, p.chorusDensity = 0.55;
+      p.leadCentre = 7;
+      p.legato = 0.85;
+      break;
+    case Style::Bossa:
+      p.main = {.kick = "X..x....X..x....", .hat = "x.x.x.x.x.x.x.x.", .shaker = "xooxxooxxooxxoox",
+                .rim = "x..x..x...x..x.."};
+      p.intro = {.shaker = "xooxxooxxooxxoox", .rim = "x..x..x...x..x.."};
+      p.bridge = {.kick = "X.......X.......", .shaker = "xooxxooxxooxxoox"};
+      p.bass = "R.....F.R.....F.";
+      p.harmony = Harmony::Strum;
+      p.chordRhythm = "X..x..x...x..x..";
+      p.sevenths = true;
+      p.verseDensity = 0.34, p.chorusDensity = 0.44;
+      p.leadCentre = 9;
+      p.legato = 0.9;
+      p.snareFills = false;
+      p.crashes = false;
+      break;
+    case Style::Reggae:
+      // One drop: kick and cross-stick together on the third beat, the organ on every off-beat.
+      p.main = {.kick = "........X.......", .snare = "........x.......", .hat = "x.x.x.x.x.x.x.x.",
+                .rim = "....o.......o..."};
+      p.intro = {.hat = "x.x.x.x.x.x.x.x."};
+      p.bridge = {.kick = "........X.......", .rim = "....x.......x..."};
+      p.bass = "R--.....F-.R-.O.";
+      p.harmony = Harmony::Stabs;
+      p.chordRhythm = "..x...x...x...x.";
+      p.verseDensity = 0.34, p.chorusDensity = 0.42;
+      p.leadCentre = 7;
+      p.legato = 0.85;
+      break;
+    case Style::PopRock:
+      p.main = {.kick = "X.......X.X.....", .snare = "....X.......X...", .hat = "x.x.x.x.x.x.x.x."};
+      p.intro = {.kick = "X.......X.......", .hat = "x.x.x.x.x.x.x.x."};
+      p.bridge = {.kick = "X...............", .snare = "....X.......X...", .hat = "x...x...x...x..."};
+      p.bass = "R.R.R.R.R.R.R.R.";
+      p.harmony = Harmony::Strum;
+      p.chordRhythm = "X.x.x.x.X.x.x.x.";
+      p.powerChords = true;
+      p.verseDensity = 0.38, p.chorusDensity = 0.5;
+      p.leadCentre = 7;
+      p.legato = 0.9;
+      p.tomFills = true;
+      break;
+    case Style::Jungle:
+      p.main = {.kick = "X.X.......X.X...", .snare = "....X..o.o..X..o", .hat = "x.x.x.x.x.x.x.x.",
+                .rim = "..........o....."};
+      p.intro = {.hat = "x.x.x.x.x.x.x.x.", .rim = "..........o....."};
+      p.bridge = {.kick = "X...............", .hat = "x.x.x.x.x.x.x.x."};
+      p.bass = "R-------F-------";
+      p.harmony = Harmony::Pad;
+      p.verseDensity = 0.3, p.chorusDensity = 0.4;
+      p.leadCentre = 7;
+      p.legato = 0.9;
+      break;
+    case Style::HipHop:
+      p.main = {.kick = "X......x..X.....", .snare = "....X.......X...", .hat = "x.x.x.x.x.x.x.xo"};
+      p.intro = {.hat = "x.x.x.x.x.x.x.x."};
+      p.bridge = {.kick = "X.........X.....", .hat = "x.x.x.x.x.x.x.x."};
+      p.bass = "R.....R.F.....O.";
+      p.harmony = Harmony::Keys;
+      p.chordRhythm = "X.......x.x.....";
+      p.sevenths = true;
+      p.verseDensity = 0.32, p.chorusDensity = 0.42;
+      p.leadCentre = 7;
+      p.legato = 0.8;
+      p.snareFills = false;
+      break;
+    case Style::FutureBass:
+      // Half time: the snare on the third beat, wide chords that swell after each kick.
+      p.main = {.kick = "X.........X.....", .snare = "........X.......", .clap = "........X.......",
+                .hat = "x.x.x.x.x.x.x.x."};
+      p.intro = {.hat = "x...x...x...x..."};
+      p.bridge = {.kick = "X...............", .hat = "x.x.x.x.x.x.x.x."};
+      p.bass = "R-------R---O---";
+      p.harmony = Harmony::Stabs;
+      p.chordRhythm = "X..X..X...X.X...";
+      p.padUnder = true;
+      p.sevenths = true;
+      p.verseDensity = 0.3, p.chorusDensity = 0.4;
+      p.leadCentre = 9;
+      p.legato = 0.85;
+      break;
+    case Style::Carnival:
+      // A street band: surdo on two and four, agogo bells, a strummed cavaquinho and trumpets.
+      p.main = {.kick = "X.......X.......", .snare = "oxoooxoooxoooxox", .shaker = "x.x.x.x.x.x.x.x.",
+                .tom = "....X.......X...", .bell = "X..X..X...X.X..."};
+      p.intro = {.tom = "....X.......X...", .bell = "X..X..X...X.X..."};
+      p.bridge = {.kick = "X.......X.......", .shaker = "x.x.x.x.x.x.x.x.", .tom = "....X.......X..."};
+      p.bass = "R...F...R...F-O-";
+      p.harmony = Harmony::Strum;
+      p.chordRhythm = "X.xx.x.xX.xx.x.x";
+      p.verseDensity = 0.4, p.chorusDensity = 0.52;
+      p.leadCentre = 7;
+      p.legato = 0.75;
+      break;
+    case Style::Folk:
+      // A reel: bodhran, a strummed guitar and the fiddle running in sixteenths.
+      p.main = {.kick = "X.......X.......", .tom = "X.ooX.ooX.ooX.oo"};
+      p.intro = {.tom = "X...X...X...X..."};
+      p.bridge = {.kick = "X.......X.......", .tom = "X...X...X...X..."};
+      p.bass = "R...F...R...F...";
+      p.harmony = Harmony::Strum;
+      p.chordRhythm = "X.x.x.xxX.x.x.xx";
+      p.verseDensity = 0.42, p.chorusDensity = 0.52;
+      p.eighthsOnly = false;
+      p.leadCentre = 9;
+      p.legato = 0.8;
+      p.snareFills = false;
+      p.crashes = false;
       break;
   }
   return p;
@@ -306,24 +486,37 @@ class Writer {
     const Lane lanes[] = {{g.kick, Instrument::Kick},       {g.snare, Instrument::Snare},
                           {g.clap, Instrument::Clap},       {g.hat, Instrument::HatClosed},
                           {g.openHat, Instrument::HatOpen}, {g.shaker, Instrument::Shaker},
-                          {g.rim, Instrument::Rim}};
+                          {g.rim, Instrument::Rim},         {g.tom, Instrument::Tom},
+                          {g.bell, Instrument::Bell}};
     const bool hasSnare = std::string(g.snare).find_first_of("Xxo") != std::string::npos ||
                           std::string(g.clap).find_first_of("Xxo") != std::string::npos;
     for (const Lane& lane : lanes) {
       for (int step = 0; step < 16; ++step) {
         float v = level(lane.pattern[step]);
         if (v <= 0) continue;
-        if (fill && p_.snareFills && hasSnare && step >= 12 &&
+        if (fill && (p_.snareFills || p_.tomFills) && hasSnare && step >= 12 &&
             (lane.inst == Instrument::Kick || lane.inst == Instrument::Snare || lane.inst == Instrument::Clap)) {
           continue;  // the fill below takes the last beat
         }
         add(stepBeat(bar, step), 0.25, 0, human(v * energy), lane.inst);
       }
     }
-    if (fill && p_.snareFills && hasSnare) {
+    if (fill && p_.tomFills && hasSnare) {
+      const int toms[] = {57, 52, 48, 43};  // high tom down to floor tom
+      for (int i = 0; i < 4; ++i) add(stepBeat(bar, 12 + i), 0.25, toms[i], 0.65f + 0.1f * i, Instrument::Tom);
+    } else if (fill && p_.snareFills && hasSnare) {
       const int steps[] = {12, 13, 14, 15};
       for (int i = 0; i < 4; ++i) add(stepBeat(bar, steps[i]), 0.25, 0, 0.55f + 0.12f * i, Instrument::Snare);
     }
+  }
+
+  bool hasBass() const { return std::string(p_.bass).find_first_not_of(".-") != std::string::npos; }
+
+  // Pitch of a scale step above the chord's root, in the octave of `root` (a pitch of that root).
+  int chordStep(const Chord& c, int root, int steps) const {
+    int pt = root + pitch(c.root + steps, r_.tonic) - pitch(c.root, r_.tonic);
+    if (c.raised && steps == 2) pt += 1;
+    return pt;
   }
 
   void bass(const Chord& c, int bar, float energy, int nextRootPitch) {
@@ -337,6 +530,9 @@ class Writer {
       int pt = root;
       if (ch == 'O') pt = root + 12;
       if (ch == 'F') pt = root + 7;
+      if (ch == 'T') pt = chordStep(c, root, 2);
+      if (ch == 'S') pt = chordStep(c, root, 5);
+      if (ch == 'V') pt = chordStep(c, root, 6);
       // A walk into the next bar's root on the last eighth, when the pattern leaves room.
       if (step == 14 && nextRootPitch > 0 && std::abs(nextRootPitch - root) > 2 && ch == 'R') {
         pt = nextRootPitch + (nextRootPitch > root ? -1 : 1) * 2;
@@ -373,6 +569,54 @@ class Writer {
         add(barBeat, 2.0, bassPitch(c) + 12, human(0.6f * energy), Instrument::Piano);
         add(barBeat + 2, 2.0, bassPitch(c) + 19, human(0.5f * energy), Instrument::Piano);
         break;
+      case Harmony::Strum: {
+        // Strings low to high on a down-stroke, the upper ones high to low on an up-stroke, each
+        // a few milliseconds after the last; a stroke rings until the next one.
+        std::vector<int> strings;
+        const int low = bassPitch(c) + 12;
+        if (p_.powerChords) strings = {low, low + 7, low + 12};
+        else {
+          strings.push_back(low);
+          for (int pt : v) {
+            if (pt > strings.back()) strings.push_back(pt);
+          }
+        }
+        std::vector<int> onsets;
+        for (int step = 0; step < 16; ++step) {
+          if (level(p_.chordRhythm[step]) > 0) onsets.push_back(step);
+        }
+        for (size_t k = 0; k < onsets.size(); ++k) {
+          const int step = onsets[k];
+          const bool down = step % 2 == 0;
+          const double at = stepBeat(bar, step);
+          const double next = k + 1 < onsets.size() ? stepBeat(bar, onsets[k + 1]) : barBeat + 4.0;
+          const double len = std::max(0.2, (next - at) * 0.95);
+          const float lv = level(p_.chordRhythm[step]) * (down ? 1.f : 0.7f);
+          std::vector<int> order = strings;
+          if (!down) {
+            order.assign(strings.rbegin(), strings.rbegin() + std::min<size_t>(3, strings.size()));
+          }
+          for (size_t i = 0; i < order.size(); ++i) {
+            const double grace = 0.012 * double(i) * r_.bpm / 100.0;
+            add(at + grace, len - grace, order[i], human(0.6f * lv * energy), Instrument::Chord);
+            s_.notes.back().grace = grace;
+          }
+        }
+        break;
+      }
+      case Harmony::BoogiePiano: {
+        // Left hand: root, third, fifth, sixth, seventh and back down, one step an eighth.
+        const int root = bassPitch(c);
+        const int walk[8] = {0, 2, 4, 5, 6, 5, 4, 2};
+        for (int i = 0; i < 8; ++i) {
+          const double at = stepBeat(bar, i * 2);
+          const double next = i < 7 ? stepBeat(bar, i * 2 + 2) : barBeat + 4.0;
+          add(at, (next - at) * 0.9, chordStep(c, root, walk[i]), human((i % 2 == 0 ? 0.62f : 0.48f) * energy),
+              Instrument::Piano);
+        }
+        rhythm(Instrument::Piano, 0.35, 0.5f);
+        break;
+      }
       case Harmony::BrokenPiano: {
         // Left hand: root, fifth, tenth, fifth on eighths, held by the pedal.
         const int root = bassPitch(c) + 12;
@@ -508,13 +752,11 @@ class Writer {
         int pt = pitch(m.degree, leadTonic);
         if (chords[m.bar].raised && mod7(m.degree - chords[m.bar].root) == 2) pt += 1;
         const float vel = (m.step % 4 == 0 ? 0.85f : 0.7f) * energy;
-        add(start, length, pt, human(vel), kind == SectionKind::Bridge || !usesPianoLead() ? Instrument::Lead : Instrument::Piano,
+        add(start, length, pt, human(vel), kind == SectionKind::Bridge || !p_.pianoLead ? Instrument::Lead : Instrument::Piano,
             m.held);
       }
     }
   }
-
-  bool usesPianoLead() const { return r_.style == Style::Ballad || r_.style == Style::PianoPop; }
 
   void write(double maxSeconds) {
     // Form, shortened for quick renders.
@@ -558,7 +800,8 @@ class Writer {
         if (sec.kind == SectionKind::Verse && !p_.drumsInVerse) g = b >= sec.bars - 2 ? &p_.bridge : &p_.intro;
         if (sec.kind == SectionKind::Outro) g = b < sec.bars / 2 ? &p_.main : &p_.intro;
         drums(*g, absBar, energy, fill && g != &p_.intro);
-        if (b == 0 && (sec.kind == SectionKind::Chorus || (sec.kind == SectionKind::Verse && si > 0 && p_.drumsInVerse))) {
+        if (p_.crashes && b == 0 &&
+            (sec.kind == SectionKind::Chorus || (sec.kind == SectionKind::Verse && si > 0 && p_.drumsInVerse))) {
           add(absBar * 4.0, 4.0, 0, 0.8f, Instrument::Crash);
         }
         const bool bassOn = !(sec.kind == SectionKind::Intro && b < sec.bars / 2) &&
@@ -576,11 +819,14 @@ class Writer {
     const double finalBeat = totalBars * 4.0;
     const Chord tonic{0, false};
     std::vector<int> v = voice(tonic, lastVoicing_);
-    const Instrument chordInst = usesPianoLead() ? Instrument::Piano : Instrument::Pad;
+    const Instrument chordInst = p_.pianoLead ? Instrument::Piano : Instrument::Pad;
     for (int pt : v) add(finalBeat, 4.0, pt, 0.7f, chordInst);
-    add(finalBeat, 3.0, bassPitch(tonic), 0.85f, Instrument::Bass);
-    add(finalBeat, 0.25, 0, 1.0f, Instrument::Kick);
-    add(finalBeat, 4.0, 0, 0.9f, Instrument::Crash);
+    if (hasBass()) add(finalBeat, 3.0, bassPitch(tonic), 0.85f, Instrument::Bass);
+    else add(finalBeat, 4.0, bassPitch(tonic), 0.75f, Instrument::Piano);
+    if (p_.crashes) {
+      add(finalBeat, 0.25, 0, 1.0f, Instrument::Kick);
+      add(finalBeat, 4.0, 0, 0.9f, Instrument::Crash);
+    }
     s_.finalBeat = finalBeat;
     s_.lengthBeats = finalBeat + 4.0 + 2.0 * r_.bpm / 60.0;  // the last bar plus a two-second tail
 

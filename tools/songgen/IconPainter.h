@@ -1,7 +1,8 @@
 // Paints a song's 256 x 256 icon from its recipe: a gradient in the song's colours and a motif
 // that hints at its style (a striped sunrise, a neon grid, piano keys, a record, an equaliser,
-// a night moon, orbits, waves, a prism, pixels, an aurora, kites). Smooth edges come from
-// supersampling; placements come from the song's seed.
+// a night moon, orbits, waves, a prism, pixels, an aurora, kites, a candle, gears, a skyline,
+// hearts, leaves, sun rays, a bolt, stripes, a cassette, crystals, fireworks, rolling hills).
+// Smooth edges come from supersampling; placements come from the song's seed.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@ namespace rb::songgen {
 enum class Instrument {
   Kick, Snare, Clap, HatClosed, HatOpen, Shaker, Rim, Crash,
   Bass, Lead, Pad, Chord, Arp, Piano,
+  Tom, Bell,
 };
 
 enum class SectionKind { Intro, Verse, Chorus, Bridge, Outro };
@@ -22,6 +23,7 @@ struct Note {
   float velocity = 1.f;   // 0..1
   Instrument instrument = Instrument::Kick;
   bool phraseEnd = false; // a held melody note that closes a phrase (long-press material)
+  double grace = 0;       // beats this note sounds after the beat it decorates (a strum's later strings)
 };
 
 struct Section {
@@ -49,5 +51,6 @@ struct Score {
 };
 
 const char* sectionName(SectionKind k);
+const char* instrumentName(Instrument i);
 
 }  // namespace rb::songgen

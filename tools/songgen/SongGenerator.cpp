@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "Charter.h"
@@ -15,6 +16,7 @@
 #include "OggVorbisWriter.h"
 #include "Rng.h"
 #include "SongRenderer.h"
+#include "platform/core/Json.h"
 
 namespace rb::songgen {
 
@@ -54,13 +56,44 @@ Stereo previewOf(const Stereo& song, const Score& score) {
   return clip;
 }
 
+double rounded(double x) { return std::round(x * 1e6) / 1e6; }
+
+Status writeNotes(const fs::path& path, const std::string& musicPath, const Score& score, double seconds) {
+  Json notes = Json::array();
+  for (const Note& n : score.notes) {
+    const double t = double(std::llround(score.seconds(n.beat) * kSampleRate)) / kSampleRate;
+    if (t >= seconds) continue;  // past the end of the audio: never heard
+    notes.push_back({{"t", rounded(t)},
+                     {"instrument", instrumentName(n.instrument)},
+                     {"pitch", n.pitch},
+                     {"velocity", rounded(n.velocity)},
+                     {"length", rounded(score.seconds(n.length))}});
+  }
+  const Json doc = {{"musicPath", musicPath}, {"bpm", score.bpm}, {"seconds", rounded(seconds)}, {"notes", std::move(notes)}};
+  const fs::path tmp = path.string() + ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o << doc.dump() << "\n";
+    if (!o) return Status::failure("cannot write " + tmp.string());
+  }
+  return replaceFile(tmp, path);
+}
+
 }  // namespace
 
 int SongGenerator::streamSerial(const std::string& musicPath, int which) {
   return int(mixSeed(hashName(musicPath.c_str()), uint64_t(which)) & 0x7fffffff);
 }
 
-Result<Stereo> SongGenerator::decode(const std::string& path) {
+Result<size_t> SongGenerator::frames(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return Result<size_t>::failure("cannot open " + path + ": " + sf_strerror(nullptr));
+  sf_close(f);
+  return size_t(info.frames);
+}
+
+Result<Stereo> SongGenerator::decode(const std::string& path, double maxSeconds) {
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) return Result<Stereo>::failure("cannot decode " + path + ": " + sf_strerror(nullptr));
@@ -68,7 +101,9 @@ Result<Stereo> SongGenerator::decode(const std::string& path) {
     sf_close(f);
     return Result<Stereo>::failure(path + " is not 48 kHz stereo");
   }
-  Stereo out(size_t(info.frames));
+  size_t wanted = size_t(info.frames);
+  if (maxSeconds > 0) wanted = std::min(wanted, size_t(maxSeconds * kSampleRate));
+  Stereo out(wanted);
   std::vector<float> chunk(8192 * 2);
   size_t at = 0;
   sf_count_t got = 0;
@@ -85,7 +120,7 @@ Result<Stereo> SongGenerator::decode(const std::string& path) {
 }
 
 Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRecipe& recipe, const std::string& contentDir,
-                                           double maxSeconds) {
+                                           double maxSeconds, const std::string& notesDir) {
   using R = Result<SongReport>;
   const fs::path root(contentDir);
   std::error_code ec;
@@ -146,6 +181,14 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
   const fs::path iconTmp = iconPath.string() + ".tmp";
   if (Status s = IconPainter::writePng(iconTmp.string(), recipe); !s) return R::failure(s.error());
   if (Status s = replaceFile(iconTmp, iconPath); !s) return R::failure(s.error());
+
+  if (!notesDir.empty()) {
+    fs::create_directories(notesDir, ec);
+    if (ec) return R::failure("cannot create " + notesDir + ": " + ec.message());
+    if (Status s = writeNotes(fs::path(notesDir) / notesFile(entry.musicPath), entry.musicPath, score, report.seconds); !s) {
+      return R::failure(s.error());
+    }
+  }
   return report;
 }
 

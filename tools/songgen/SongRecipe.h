@@ -12,9 +12,15 @@
 
 namespace rb::songgen {
 
-enum class Style { Chill, Synthwave, Ballad, Funk, House, LoFi, DrumBass, PianoPop, Disco, Chiptune, Trance, Tropical };
+enum class Style {
+  Chill, Synthwave, Ballad, Funk, House, LoFi, DrumBass, PianoPop, Disco, Chiptune, Trance, Tropical,
+  Nocturne, Boogie, PianoHouse, ElectroPop, Bossa, Reggae, PopRock, Jungle, HipHop, FutureBass, Carnival, Folk,
+};
 enum class Mode { Major, Minor, Dorian, Mixolydian };
-enum class IconMotif { Sunrise, Grid, Keys, Rings, Bars, Moon, Orbit, Waves, Prism, Pixels, Aurora, Kites };
+enum class IconMotif {
+  Sunrise, Grid, Keys, Rings, Bars, Moon, Orbit, Waves, Prism, Pixels, Aurora, Kites,
+  Candle, Gears, Skyline, Hearts, Leaves, Rays, Bolt, Stripes, Cassette, Crystals, Fireworks, Hills,
+};
 
 struct FormPart {
   SectionKind kind;

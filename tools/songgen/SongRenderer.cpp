@@ -33,6 +33,8 @@ Channel channelFor(Instrument i) {
     case Instrument::Chord: return {0.42f, -0.12f, 0.2f, 0.05f, true};
     case Instrument::Arp: return {0.3f, 0.2f, 0.2f, 0.22f, true};
     case Instrument::Piano: return {0.55f, 0.f, 0.28f, 0.f, false};
+    case Instrument::Tom: return {0.55f, -0.1f, 0.12f, 0.f, false};
+    case Instrument::Bell: return {0.26f, 0.32f, 0.1f, 0.06f, false};
   }
   return {0.5f, 0.f, 0.f, 0.f, false};
 }
@@ -57,6 +59,18 @@ StyleMix mixFor(Style s) {
     case Style::Chiptune: return {0.4f, 0.6f, 0.35f, 0.45f, 0.35f, 0.f, 0.75, false};
     case Style::Trance: return {0.9f, 0.3f, 1.2f, 0.6f, 0.45f, 0.5f, 0.75, false};
     case Style::Tropical: return {0.65f, 0.45f, 0.8f, 0.45f, 0.3f, 0.2f, 0.75, false};
+    case Style::Nocturne: return {0.92f, 0.55f, 1.4f, 0.f, 0.f, 0.f, 1.0, false};
+    case Style::Boogie: return {0.45f, 0.5f, 0.5f, 0.f, 0.f, 0.f, 1.0, false};
+    case Style::PianoHouse: return {0.72f, 0.4f, 0.85f, 0.4f, 0.3f, 0.45f, 0.75, false};
+    case Style::ElectroPop: return {0.7f, 0.35f, 0.8f, 0.5f, 0.35f, 0.4f, 0.75, false};
+    case Style::Bossa: return {0.6f, 0.55f, 0.7f, 0.25f, 0.2f, 0.f, 0.75, false};
+    case Style::Reggae: return {0.6f, 0.5f, 0.7f, 0.55f, 0.45f, 0.f, 0.75, false};
+    case Style::PopRock: return {0.55f, 0.45f, 0.6f, 0.25f, 0.2f, 0.f, 0.5, false};
+    case Style::Jungle: return {0.8f, 0.4f, 0.9f, 0.45f, 0.35f, 0.2f, 0.75, false};
+    case Style::HipHop: return {0.55f, 0.6f, 0.6f, 0.3f, 0.25f, 0.f, 0.75, true};
+    case Style::FutureBass: return {0.85f, 0.3f, 1.1f, 0.5f, 0.4f, 0.6f, 0.75, false};
+    case Style::Carnival: return {0.5f, 0.45f, 0.55f, 0.3f, 0.25f, 0.f, 0.5, false};
+    case Style::Folk: return {0.6f, 0.5f, 0.7f, 0.f, 0.f, 0.f, 1.0, false};
   }
   return {0.7f, 0.4f, 0.8f, 0.4f, 0.3f, 0.f, 0.75, false};
 }
@@ -66,7 +80,9 @@ StyleMix mixFor(Style s) {
 Stereo SongRenderer::render(const Score& score) const {
   const size_t frames = size_t(score.lengthSeconds() * kSampleRate) + 1;
   const StyleMix mix = mixFor(recipe_.style);
-  const Voices voices(voicesFor(recipe_.style));
+  VoiceSet set = voicesFor(recipe_.style);
+  set.beatHz = score.bpm / 60.0;
+  const Voices voices(set);
 
   Stereo dry(frames), ducked(frames);
   std::vector<float> reverbSend(frames, 0.f), echoSend(frames, 0.f);

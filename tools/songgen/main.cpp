@@ -1,5 +1,5 @@
 // songgen: builds the game's built-in content at build time.
-//   songgen song --table datatable_level.json --song <musicPath> --out <content> [--max-seconds S]
+//   songgen song --table datatable_level.json --song <musicPath> --out <content> [--max-seconds S] [--notes DIR]
 //   songgen manifest --table datatable_level.json --data <tables folder> --out <content>
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 bad command line.
 #include <CLI/CLI.hpp>
@@ -17,13 +17,14 @@ using namespace rb::songgen;
 int main(int argc, char** argv) {
   CLI::App app{"Generates Railbeat's built-in songs, beat tracks, previews, icons and manifest"};
   app.require_subcommand(1);
-  std::string table, song, out, data;
+  std::string table, song, out, data, notes;
   double maxSeconds = 0;
   CLI::App* songCmd = app.add_subcommand("song", "generate one song's files");
   songCmd->add_option("--table", table, "song table (datatable_level.json)")->required();
   songCmd->add_option("--song", song, "musicPath of the song")->required();
   songCmd->add_option("--out", out, "content folder")->required();
   songCmd->add_option("--max-seconds", maxSeconds, "make a shortened song of about this length");
+  songCmd->add_option("--notes", notes, "also write the tempo and every note played into this folder");
   CLI::App* manifestCmd = app.add_subcommand("manifest", "copy the data tables and write manifest.json");
   manifestCmd->add_option("--table", table, "song table (datatable_level.json)")->required();
   manifestCmd->add_option("--data", data, "folder of the data tables")->required();
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "songgen: no %s for \"%s\"\n", entry ? "recipe" : "song table entry", song.c_str());
     return 1;
   }
-  auto report = SongGenerator::generate(*entry, *recipe, out, maxSeconds);
+  auto report = SongGenerator::generate(*entry, *recipe, out, maxSeconds, notes);
   if (!report) {
     std::fprintf(stderr, "songgen: %s\n", report.error().c_str());
     return 1;

@@ -61,11 +61,15 @@ void AssetCatalogue::attachTo(Engine& engine) {
   systemId_ = engine.addSystem(FramePhase::Input, "asset catalogue", [this] { pump(); });
 }
 
-bool AssetCatalogue::drain(double timeoutSeconds) {
+bool AssetCatalogue::drain(double timeoutSeconds) { return drainUntil(timeoutSeconds, running_); }
+
+bool AssetCatalogue::drainForeground(double timeoutSeconds) { return drainUntil(timeoutSeconds, foregroundRunning_); }
+
+bool AssetCatalogue::drainUntil(double timeoutSeconds, const int& running) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   for (;;) {
     pump();
-    if (running_ <= 0) {
+    if (running <= 0) {
       pump();  // listeners queued by onCompleted on finished handles
       return true;
     }

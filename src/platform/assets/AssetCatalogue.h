@@ -69,6 +69,7 @@ struct AssetOpState {
   AssetStatus status = AssetStatus::None;  // main thread only, like the rest below
   AssetFailure failure;
   bool released = false;
+  bool background = false;  // no frame waits for it (see drainForeground)
   std::vector<std::function<void()>> listeners;
   std::weak_ptr<CompletionQueue> queue;
   virtual ~AssetOpState() = default;
@@ -137,10 +138,13 @@ class AssetCatalogue : public InstanceSlot<AssetCatalogue> {
   // Reads the catalogue's manifests; requests made before this completes wait for it.
   virtual AssetHandle<bool> initialize() = 0;
   // The ids of catalogues that have a newer version; empty when there is none. A failed check
-  // fails the handle (no result: nothing to update).
+  // fails the handle (no result: nothing to update). No load waits for it.
   virtual AssetHandle<CatalogueIds> checkForCatalogUpdates() = 0;
   // Switches to the newer version of the given catalogues; yields the ids it updated.
   virtual AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds& ids) = 0;
+  // Keeps the newer version of the given catalogues on the device for the next start, while
+  // this run goes on with the content it started with; yields the ids it kept.
+  virtual AssetHandle<CatalogueIds> keepCatalogsForNextStart(const CatalogueIds& ids) = 0;
   // Bytes still to download before the key can load; 0 when it is on the device. Fails (no
   // result) for a key that is refused or not in the catalogue.
   virtual AssetHandle<int64_t> getDownloadSize(const std::string& key) = 0;
@@ -175,6 +179,9 @@ class AssetCatalogue : public InstanceSlot<AssetCatalogue> {
   // Pumps until no request is running or `timeoutSeconds` have passed; for tools, tests and
   // benchmarks, never the frame loop. Returns false on time-out.
   bool drain(double timeoutSeconds);
+  // The same, leaving out background requests (an update check): what a frame that must see
+  // its own loads complete waits for.
+  bool drainForeground(double timeoutSeconds);
 
   // A key the catalogue will look up: relative, '/'-separated, with no empty, "." or ".."
   // part and no backslash. The message says why one is refused.
@@ -185,13 +192,16 @@ class AssetCatalogue : public InstanceSlot<AssetCatalogue> {
  protected:
   AssetCatalogue();
 
+  // A background request is one no load depends on, such as the update check.
   template <typename T>
-  AssetHandle<T> makeHandle(const std::string& key) {
+  AssetHandle<T> makeHandle(const std::string& key, bool background = false) {
     auto op = std::make_shared<detail::AssetOp<T>>();
     op->key = key;
     op->queue = queue_;
+    op->background = background;
     ++openHandles_;
     ++running_;
+    if (!background) ++foregroundRunning_;
     return AssetHandle<T>(std::move(op));
   }
   template <typename T>
@@ -201,14 +211,14 @@ class AssetCatalogue : public InstanceSlot<AssetCatalogue> {
   // Main thread: finish a request (skipped quietly for a released handle).
   template <typename T>
   void succeed(const std::shared_ptr<detail::AssetOp<T>>& op, T value) {
-    --running_;
+    finished(*op);
     if (op->released) return;
     op->value = std::move(value);
     finish(*op, AssetStatus::Succeeded);
   }
   template <typename T>
   void fail(const std::shared_ptr<detail::AssetOp<T>>& op, AssetFailure why) {
-    --running_;
+    finished(*op);
     if (op->released) return;
     op->failure = std::move(why);
     finish(*op, AssetStatus::Failed);
@@ -220,10 +230,16 @@ class AssetCatalogue : public InstanceSlot<AssetCatalogue> {
 
  private:
   void finish(detail::AssetOpState& op, AssetStatus status);
+  void finished(const detail::AssetOpState& op) {
+    --running_;
+    if (!op.background) --foregroundRunning_;
+  }
+  bool drainUntil(double timeoutSeconds, const int& running);
 
   std::shared_ptr<detail::CompletionQueue> queue_;
   int openHandles_ = 0;
   int running_ = 0;
+  int foregroundRunning_ = 0;
   Engine* engine_ = nullptr;
   int systemId_ = 0;
 };

@@ -16,20 +16,18 @@ std::string prefix(std::string_view song) { return "beat track \"" + std::string
 
 // A JSON number that is a whole number within [lo, hi]; 96000.0 counts, 96000.5 does not.
 bool wholeNumberIn(const Json& v, long long lo, long long hi, long long& out) {
-  if (v.is_number_unsigned()) {
-    unsigned long long u = v.get<unsigned long long>();
-    if (u > (unsigned long long)hi) return false;
-    out = (long long)u;
-  } else if (v.is_number_integer()) {
-    out = v.get<long long>();
-  } else if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d != std::floor(d) || d < -9.0e18 || d > 9.0e18) return false;
-    out = (long long)d;
-  } else {
-    return false;
-  }
+  const auto d = json::toDouble(v);
+  if (!d || *d != std::floor(*d)) return false;
+  const auto i = json::toInt64(v);
+  if (!i) return false;
+  out = *i;
   return out >= lo && out <= hi;
+}
+
+// A track name from the document, cut short for a message.
+std::string shown(const std::string& name) {
+  constexpr size_t kMax = 60;
+  return "\"" + (name.size() <= kMax ? name : name.substr(0, kMax) + "...") + "\"";
 }
 
 }  // namespace
@@ -49,15 +47,24 @@ int BeatTrack::endSample() const {
 
 Status BeatTrack::validate() const {
   const std::string p = prefix(name);
-  if (sampleRate <= 0) return Status::failure(p + "sample rate must be positive, not " + std::to_string(sampleRate));
+  if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+    return Status::failure(p + "sample rate " + std::to_string(sampleRate) + " is outside " +
+                           std::to_string(kMinSampleRate) + "-" + std::to_string(kMaxSampleRate));
+  }
+  size_t total = 0;
+  for (const auto& t : tracks) total += t.second.size();
+  if (total > kMaxEvents) {
+    return Status::failure(p + std::to_string(total) + " events, more than the " + std::to_string(kMaxEvents) +
+                           " a track may hold");
+  }
   for (const auto& [trackName, list] : tracks) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i].startSample < 0) {
-        return Status::failure(p + "event " + std::to_string(i) + " of track \"" + trackName +
-                               "\" has a negative start sample (" + std::to_string(list[i].startSample) + ")");
+        return Status::failure(p + "event " + std::to_string(i) + " of track " + shown(trackName) +
+                               " has a negative start sample (" + std::to_string(list[i].startSample) + ")");
       }
       if (i > 0 && list[i].startSample < list[i - 1].startSample) {
-        return Status::failure(p + "samples out of order in track \"" + trackName + "\": event " +
+        return Status::failure(p + "samples out of order in track " + shown(trackName) + ": event " +
                                std::to_string(i) + " starts at " + std::to_string(list[i].startSample) +
                                ", before the event ahead of it at " + std::to_string(list[i - 1].startSample));
       }
@@ -66,7 +73,7 @@ Status BeatTrack::validate() const {
   auto played = tracks.find(name);
   if (played == tracks.end()) {
     std::string have;
-    for (const auto& t : tracks) have += (have.empty() ? "\"" : ", \"") + t.first + "\"";
+    for (const auto& t : tracks) have += (have.empty() ? "" : ", ") + shown(t.first);
     return Status::failure(p + "no track named like the song (tracks: " + (have.empty() ? "none" : have) + ")");
   }
   const std::vector<BeatEvent>& list = played->second;
@@ -82,6 +89,11 @@ Status BeatTrack::validate() const {
   if (ends == 0) return Status::failure(p + "no end event (payload 100)");
   if (ends > 1) return Status::failure(p + std::to_string(ends) + " end events (payload 100); a track needs exactly one");
   const int end = list[endIndex].startSample;
+  // Every other event comes before the end, so no long press outlasts the song either.
+  if (int64_t(end) > int64_t(kMaxSeconds) * sampleRate) {
+    return Status::failure(p + "the song lasts " + std::to_string(end / sampleRate) + " s, longer than " +
+                           std::to_string(kMaxSeconds / 60) + " minutes");
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     if (i != endIndex && list[i].startSample >= end) {
       return Status::failure(p + "event " + std::to_string(i) + " (payload " + std::to_string(list[i].payload) +
@@ -113,6 +125,10 @@ Status BeatTrack::validate() const {
 Result<BeatTrack> BeatTrack::parse(std::string_view text, std::string_view assetName) {
   using R = Result<BeatTrack>;
   const std::string p = prefix(assetName);
+  if (text.size() > kMaxBytes) {
+    return R::failure(p + std::to_string(text.size()) + " bytes, more than a track of " + std::to_string(kMaxEvents) +
+                      " events needs");
+  }
   auto doc = parseJson(text);
   if (!doc) return R::failure(p + "not JSON (" + doc.error() + ")");
   const Json& root = *doc;
@@ -125,7 +141,7 @@ Result<BeatTrack> BeatTrack::parse(std::string_view text, std::string_view asset
   long long n = 0;
   if (!rate) return R::failure(p + "no sampleRate");
   if (!wholeNumberIn(*rate, LLONG_MIN, LLONG_MAX, n) || n <= 0 || n > INT_MAX) {
-    return R::failure(p + "sample rate must be a positive whole number, not " + rate->dump());
+    return R::failure(p + "sample rate must be a positive whole number, not " + json::describe(*rate));
   }
   track.sampleRate = int(n);
 
@@ -137,8 +153,13 @@ Result<BeatTrack> BeatTrack::parse(std::string_view text, std::string_view asset
 
   const Json* tracks = json::member(root, "tracks");
   if (!tracks || !tracks->is_object()) return R::failure(p + "no \"tracks\" object");
+  size_t events = 0;
   for (auto it = tracks->begin(); it != tracks->end(); ++it) {
-    if (!it->is_array()) return R::failure(p + "track \"" + it.key() + "\" is not a list of events");
+    if (!it->is_array()) return R::failure(p + "track " + shown(it.key()) + " is not a list of events");
+    events += it->size();
+    if (events > kMaxEvents) {
+      return R::failure(p + "more than the " + std::to_string(kMaxEvents) + " events a track may hold");
+    }
     std::vector<BeatEvent>& list = track.tracks[it.key()];
     list.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
@@ -146,11 +167,11 @@ Result<BeatTrack> BeatTrack::parse(std::string_view text, std::string_view asset
       long long sample = 0, payload = 0;
       if (!ev.is_array() || ev.size() != 2 || !wholeNumberIn(ev[0], LLONG_MIN, LLONG_MAX, sample) ||
           !wholeNumberIn(ev[1], INT_MIN, INT_MAX, payload)) {
-        return R::failure(p + "event " + std::to_string(i) + " of track \"" + it.key() +
-                          "\" is not [startSample, payload] in whole numbers: " + ev.dump());
+        return R::failure(p + "event " + std::to_string(i) + " of track " + shown(it.key()) +
+                          " is not [startSample, payload] in whole numbers but " + json::describe(ev));
       }
       if (sample > INT_MAX || sample < INT_MIN) {
-        return R::failure(p + "event " + std::to_string(i) + " of track \"" + it.key() + "\" starts out of range (" +
+        return R::failure(p + "event " + std::to_string(i) + " of track " + shown(it.key()) + " starts out of range (" +
                           std::to_string(sample) + ")");
       }
       list.push_back({int(sample), int(payload)});

@@ -4,6 +4,9 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,6 +24,8 @@ namespace rb {
 namespace {
 
 constexpr int64_t kMaxManifestBytes = 8 << 20;
+// Icons are a few hundred pixels across; far larger is a damaged or hostile file.
+constexpr int kMaxSpriteSide = 4096;
 
 bool isHexDigest(const std::string& s) {
   if (s.size() != 64) return false;
@@ -75,9 +80,63 @@ bool presentWithSize(const std::string& path, int64_t size) {
   return !ec && static_cast<int64_t>(n) == size;
 }
 
-// GET `url` into memory, refusing more than `maxBytes`. `progress` gets the fraction received.
-bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& config, const std::atomic<bool>& stopping,
-             const std::function<void(float)>& progress, std::string& body, AssetFailure& failure) {
+// Cuts a request off at its deadline, or at once when the catalogue stops. httplib's own
+// time-outs bound each read, not the whole request, and a server that trickles its headers
+// reaches no callback of ours; so another thread shuts the socket. A stop that comes before
+// the socket is open does nothing, so it is repeated until the request returns.
+class RequestWatchdog {
+ public:
+  enum class Cut { None, Deadline, Stopping };
+
+  RequestWatchdog(httplib::Client& client, std::chrono::steady_clock::time_point deadline,
+                  const std::atomic<bool>& stopping)
+      : deadline_(deadline), thread_([this, &client, &stopping] { watch(client, stopping); }) {}
+  ~RequestWatchdog() { finish(); }
+
+  // The request has returned; says whether and why it was cut off.
+  Cut finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return cut_;
+  }
+
+ private:
+  void watch(httplib::Client& client, const std::atomic<bool>& stopping) {
+    using namespace std::chrono;
+    constexpr auto kPoll = milliseconds(50);
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      const auto now = steady_clock::now();
+      if (cut_ == Cut::None && stopping.load()) cut_ = Cut::Stopping;
+      if (cut_ == Cut::None && now >= deadline_) cut_ = Cut::Deadline;
+      if (cut_ != Cut::None) {
+        lock.unlock();
+        client.stop();
+        lock.lock();
+        wake_.wait_for(lock, kPoll, [this] { return done_; });
+        continue;
+      }
+      wake_.wait_until(lock, std::min(deadline_, now + kPoll), [this] { return done_; });
+    }
+  }
+
+  const std::chrono::steady_clock::time_point deadline_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  Cut cut_ = Cut::None;
+  std::thread thread_;
+};
+
+// GET `url` into memory, refusing more than `maxBytes` and giving up after `deadlineSeconds`
+// in all. `progress` gets the fraction received.
+bool httpGet(const std::string& url, int64_t maxBytes, double deadlineSeconds, const CatalogueConfig& config,
+             const std::atomic<bool>& stopping, const std::function<void(float)>& progress, std::string& body,
+             AssetFailure& failure) {
   failure.fromWeb = true;
   failure.url = url;
   failure.responseCode = 0;
@@ -100,6 +159,9 @@ bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& co
 
   body.clear();
   bool tooLarge = false;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
+  RequestWatchdog watchdog(client, deadline, stopping);
   auto res = client.Get(
       path,
       [&](const char* data, size_t n) {
@@ -108,15 +170,29 @@ bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& co
           return false;
         }
         body.append(data, n);
-        return true;
+        return std::chrono::steady_clock::now() < deadline;
       },
       [&](uint64_t current, uint64_t total) {
         if (total > 0 && progress) progress(static_cast<float>(double(current) / double(total)));
         return !stopping.load();
       });
+  const RequestWatchdog::Cut cut = watchdog.finish();
   if (tooLarge) {
     failure.cause = "the download is larger than the " + std::to_string(maxBytes) + " bytes expected";
     failure.webError = "response too large";
+    return false;
+  }
+  // A cut-off request fails even when httplib took the shut socket for the end of a body.
+  if (cut == RequestWatchdog::Cut::Stopping || (!res && stopping.load())) {
+    failure.cause = "the catalogue stopped before the request was done";
+    failure.webError = "cancelled";
+    return false;
+  }
+  if (cut == RequestWatchdog::Cut::Deadline || (!res && std::chrono::steady_clock::now() >= deadline)) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", deadlineSeconds);
+    failure.cause = std::string("the server took more than ") + seconds + " s";
+    failure.webError = "timed out";
     return false;
   }
   if (!res) {
@@ -131,6 +207,25 @@ bool httpGet(const std::string& url, int64_t maxBytes, const CatalogueConfig& co
     return false;
   }
   return true;
+}
+
+// Removes a downloaded file and its entry in the applied manifest (left alone when the entry
+// already names another download).
+void forgetDownload(const std::string& key, const std::string& path, const std::string& sha256,
+                    const std::string& appliedPath) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  auto applied = readJsonFile(appliedPath);
+  if (!applied || !applied->is_object()) return;
+  Json* assets = nullptr;
+  if (auto m = applied->find("manifest"); m != applied->end() && m->is_object())
+    if (auto a = m->find("assets"); a != m->end() && a->is_object()) assets = &*a;
+  if (!assets) return;
+  auto e = assets->find(key);
+  if (e == assets->end() || json::getString(*e, "sha256") != sha256) return;
+  assets->erase(e);
+  if (Status w = writeAtomically(appliedPath, applied->dump(2) + "\n"); !w)
+    log::warn("asset catalogue: cannot forget the download of ", key, ": ", w.error());
 }
 
 }  // namespace
@@ -152,8 +247,9 @@ std::string entryProblem(const std::string& key, const Json& e, ManifestEntry& e
   entry.file = json::getString(e, "file");
   if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) return "asset \"" + key + "\" names a bad file: " + s.error();
   const Json* size = json::member(e, "size");
-  if (!size || !size->is_number_integer() || size->get<int64_t>() < 0) return "asset \"" + key + "\" has no size in bytes";
-  entry.size = size->get<int64_t>();
+  const auto bytes = size && size->is_number_integer() ? json::toInt64(*size) : std::nullopt;
+  if (!bytes || *bytes < 0) return "asset \"" + key + "\" has no size in bytes";
+  entry.size = *bytes;
   entry.sha256 = json::getString(e, "sha256");
   if (!isHexDigest(entry.sha256)) return "asset \"" + key + "\" has no SHA-256 in lower-case hex";
   return {};
@@ -178,15 +274,20 @@ std::string CatalogueConfig::locateContent(const std::string& exeDir) {
 
 Result<CatalogueManifest> CatalogueManifest::parse(std::string_view text, std::string_view origin,
                                                    std::vector<std::string>* skipped) {
+  auto doc = parseJson(text);
+  if (!doc) return Result<CatalogueManifest>::failure("manifest " + std::string(origin) + ": " + doc.error());
+  return fromJson(*doc, origin, skipped);
+}
+
+Result<CatalogueManifest> CatalogueManifest::fromJson(const Json& doc, std::string_view origin,
+                                                      std::vector<std::string>* skipped) {
   using R = Result<CatalogueManifest>;
   const std::string where = "manifest " + std::string(origin) + ": ";
-  auto doc = parseJson(text);
-  if (!doc) return R::failure(where + doc.error());
-  if (!doc->is_object()) return R::failure(where + "the root is not an object");
-  const Json* assets = json::member(*doc, "assets");
+  if (!doc.is_object()) return R::failure(where + "the root is not an object");
+  const Json* assets = json::member(doc, "assets");
   if (!assets || !assets->is_object()) return R::failure(where + "no \"assets\" object");
   CatalogueManifest m;
-  m.version = json::getInt(*doc, "version");
+  m.version = json::getInt(doc, "version");
   for (auto it = assets->begin(); it != assets->end(); ++it) {
     ManifestEntry entry;
     const std::string problem = entryProblem(it.key(), it.value(), entry);
@@ -213,32 +314,44 @@ std::string CatalogueManifest::toJson() const { return manifestJson(*this).dump(
 
 LocalAssetCatalogue::LocalAssetCatalogue(CatalogueConfig config) : config_(std::move(config)) {
   while (!config_.remoteBaseUrl.empty() && config_.remoteBaseUrl.back() == '/') config_.remoteBaseUrl.pop_back();
-  worker_ = std::thread([this] { workerLoop(); });
+  files_.start();
+  downloads_.start();
+  checks_.start();
 }
 
 LocalAssetCatalogue::~LocalAssetCatalogue() {
-  {
-    std::lock_guard lock(jobsMutex_);
-    stopping_ = true;
-  }
-  jobsReady_.notify_all();
-  worker_.join();
+  stopping_ = true;
+  // A request in flight sees the flag within a poll of its watchdog.
+  checks_.stop();
+  downloads_.stop();
+  files_.stop();
 }
 
-void LocalAssetCatalogue::runOnWorker(std::function<void()> job) {
+void LocalAssetCatalogue::Worker::start() { thread_ = std::thread([this] { loop(); }); }
+
+void LocalAssetCatalogue::Worker::post(std::function<void()> job) {
   {
-    std::lock_guard lock(jobsMutex_);
+    std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  jobsReady_.notify_one();
+  ready_.notify_one();
 }
 
-void LocalAssetCatalogue::workerLoop() {
+void LocalAssetCatalogue::Worker::stop() {
+  {
+    // Taken so that the flag cannot be set between the loop's test and its wait.
+    std::lock_guard lock(mutex_);
+  }
+  ready_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LocalAssetCatalogue::Worker::loop() {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock lock(jobsMutex_);
-      jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_.load() || !jobs_.empty(); });
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
@@ -316,17 +429,18 @@ void LocalAssetCatalogue::beginInitialize() {
   const std::string appliedPath = appliedManifestPath();
   const bool remote = !config_.remoteBaseUrl.empty();
   const std::string cacheDir = config_.cacheDir;
-  runOnWorker([this, root, appliedPath, remote, cacheDir] {
+  files_.post([this, root, appliedPath, remote, cacheDir] {
     auto found = std::make_shared<Found>();
     const std::string manifestPath = (fs::path(root) / "manifest.json").string();
-    auto text = readAll(manifestPath);
+    // No folder is no content, never the working folder's.
+    auto text = root.empty() ? Result<std::string>::failure("no content folder was given") : readAll(manifestPath);
     // The device's own manifest loses only its bad entries; an update's is all or nothing.
     found->local = text ? CatalogueManifest::parse(*text, manifestPath, &found->skipped)
                         : Result<CatalogueManifest>::failure("manifest " + manifestPath + ": " + text.error());
     if (remote) {
       if (auto applied = readJsonFile(appliedPath); applied && applied->is_object()) {
         const Json* m = json::member(*applied, "manifest");
-        auto parsed = m ? CatalogueManifest::parse(m->dump(), appliedPath) : Result<CatalogueManifest>::failure("");
+        auto parsed = m ? CatalogueManifest::fromJson(*m, appliedPath) : Result<CatalogueManifest>::failure("");
         if (parsed) {
           RemoteState st;
           st.url = json::getString(*applied, "url");
@@ -349,6 +463,7 @@ void LocalAssetCatalogue::beginInitialize() {
           s.kind = Source::Kind::Local;
           s.path = (fs::path(config_.contentRoot) / e.file).string();
           s.entry = e;
+          entries_[key].device = s;
           entries_[key].source = std::move(s);
         }
       } else {
@@ -380,7 +495,8 @@ void LocalAssetCatalogue::beginInitialize() {
 }
 
 AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
-  auto h = makeHandle<CatalogueIds>("");
+  // No load waits for the check: it has a worker of its own and no frame drains it.
+  auto h = makeHandle<CatalogueIds>("", /*background=*/true);
   auto op = opOf(h);
   whenInitialized([this, op] {
     if (config_.remoteBaseUrl.empty()) {
@@ -389,11 +505,11 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
     }
     const std::string url = manifestUrl();
     const CatalogueConfig config = config_;
-    runOnWorker([this, op, url, config] {
+    checks_.post([this, op, url, config] {
       std::string body;
       AssetFailure why;
       why.message = "the catalogue update check failed";
-      const bool got = httpGet(url, kMaxManifestBytes, config, stopping_, nullptr, body, why);
+      const bool got = httpGet(url, kMaxManifestBytes, config.checkDeadlineSeconds, config, stopping_, nullptr, body, why);
       auto manifest = got ? CatalogueManifest::parse(body, url) : Result<CatalogueManifest>::failure(why.cause);
       if (got && !manifest) {
         why.cause = manifest.error();
@@ -437,10 +553,16 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
   return h;
 }
 
-AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) {
-  auto h = makeHandle<CatalogueIds>("");
+AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) { return applyUpdate(ids, true); }
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::keepCatalogsForNextStart(const CatalogueIds& ids) {
+  return applyUpdate(ids, false);
+}
+
+AssetHandle<CatalogueIds> LocalAssetCatalogue::applyUpdate(const CatalogueIds& ids, bool thisRun) {
+  auto h = makeHandle<CatalogueIds>("", /*background=*/!thisRun);
   auto op = opOf(h);
-  whenInitialized([this, op, ids] {
+  whenInitialized([this, op, ids, thisRun] {
     const bool wanted = pending_ && std::find(ids.begin(), ids.end(), pendingId_) != ids.end();
     if (!wanted) {
       post([this, op] { succeed(op, CatalogueIds{}); });
@@ -449,24 +571,40 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds
     auto state = std::make_shared<RemoteState>();
     state->url = pendingId_;
     state->manifest = *pending_;
+    // Downloads of earlier updates that this one no longer names are let go, but not those
+    // this run still reads when the update waits for the next start.
+    auto keep = std::make_shared<std::set<std::string>>();
+    for (const auto& [key, e] : state->manifest.assets) keep->insert(e.sha256);
+    if (!thisRun) {
+      for (const auto& [key, e] : entries_)
+        if (e.source.kind != Source::Kind::Local) keep->insert(e.source.entry.sha256);
+    }
     const std::string cacheDir = config_.cacheDir;
     const std::string appliedPath = appliedManifestPath();
-    runOnWorker([this, op, state, cacheDir, appliedPath] {
+    files_.post([this, op, state, keep, cacheDir, appliedPath, thisRun] {
       for (const auto& [key, e] : state->manifest.assets)
         state->cached[key] = presentWithSize((fs::path(cacheDir) / "catalogue" / e.sha256).string(), e.size);
       Json doc = {{"url", state->url}, {"manifest", manifestJson(state->manifest)}};
       Status written = writeAtomically(appliedPath, doc.dump(2) + "\n");
       if (written) {
-        // Downloads of earlier updates that this one no longer names are let go.
-        std::set<std::string> keep;
-        for (const auto& [key, e] : state->manifest.assets) keep.insert(e.sha256);
         std::error_code ec;
         for (const auto& f : fs::directory_iterator(fs::path(cacheDir) / "catalogue", ec)) {
           const std::string name = f.path().filename().string();
-          if (isHexDigest(name) && !keep.count(name)) fs::remove(f.path(), ec);
+          if (isHexDigest(name) && !keep->count(name)) fs::remove(f.path(), ec);
         }
       }
-      post([this, op, state, written] {
+      post([this, op, state, written, thisRun] {
+        pending_.reset();
+        if (!thisRun) {
+          if (written) {
+            log::info("asset catalogue: the update from ", state->url, " takes effect at the next start");
+            succeed(op, CatalogueIds{state->url});
+          } else {
+            log::warn("asset catalogue: cannot keep the update for the next start: ", written.error());
+            fail(op, AssetFailure{.message = "cannot keep the catalogue update", .cause = written.error()});
+          }
+          return;
+        }
         if (!written) log::warn("asset catalogue: the update holds for this run only: ", written.error());
         for (const auto& [key, e] : state->manifest.assets) {
           auto it = entries_.find(key);
@@ -478,7 +616,6 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds
           s.entry = e;
           entries_[key].source = std::move(s);
         }
-        pending_.reset();
         log::info("asset catalogue: applied the update from ", state->url);
         succeed(op, CatalogueIds{state->url});
       });
@@ -530,13 +667,17 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       return;
     }
     const CatalogueConfig config = config_;
-    runOnWorker([this, op, key, src = *src, decode, config] {
+    const std::optional<Source> device = entries_.find(key)->second.device;  // resolve() found the key
+    // What is on the device never queues behind a download; a damaged cached copy goes back
+    // to the downloads to be fetched again.
+    auto fetch = [this, op, key, src = *src, device, decode, config, appliedPath = appliedManifestPath()](
+                     const auto& self, bool readFirst) -> void {
       AssetFailure why;
       why.message = "cannot load \"" + key + "\"";
       std::string bytes;
       bool have = false;
       bool downloaded = false;
-      if (src.kind != Source::Kind::Remote) {
+      if (readFirst) {
         auto read = readAll(src.path);
         if (read && Sha256::hex(*read) == src.entry.sha256) {
           bytes = std::move(*read);
@@ -547,12 +688,14 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
           // A damaged cached copy is thrown away and fetched again.
           std::error_code ec;
           fs::remove(src.path, ec);
+          downloads_.post([self] { self(self, false); });
+          return;
         }
       }
       if (!have && src.kind != Source::Kind::Local) {
         AssetFailure web = why;
         std::string body;
-        if (!httpGet(src.url, src.entry.size, config, stopping_,
+        if (!httpGet(src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
                      [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
           why = web;
         } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
@@ -573,8 +716,26 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       }
       op->progress.store(0.95f, std::memory_order_relaxed);
       auto value = decode(std::move(bytes));
-      post([this, op, key, value = std::move(value), downloaded, sha = src.entry.sha256]() mutable {
+      const bool unusable = !value && src.kind != Source::Kind::Local;
+      if (unusable) {
+        // An update's copy that cannot be used leaves the cache and the applied manifest, or every
+        // later start would meet it again (a hostile server can serve it with a correct digest).
+        // The device's own copy serves instead when there is one.
+        log::warn("asset catalogue: dropped the update's copy of \"", key, "\" from the cache: ", value.error());
+        forgetDownload(key, src.path, src.entry.sha256, appliedPath);
+        if (device) {
+          auto read = readAll(device->path);
+          if (read && Sha256::hex(*read) == device->entry.sha256)
+            if (auto again = decode(std::move(*read))) value = std::move(again);
+        }
+      }
+      post([this, op, key, value = std::move(value), downloaded, unusable, device, sha = src.entry.sha256]() mutable {
         if (downloaded) markCached(key, sha);
+        if (unusable) {
+          // From now on the key is the device's (whose own faults a later load reports), or gone.
+          if (device) entries_[key].source = *device;
+          else entries_.erase(key);
+        }
         if (!value) {
           AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};
           log::warn("asset catalogue: ", bad.describe());
@@ -583,13 +744,20 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
         }
         succeed(op, std::move(*value));
       });
-    });
+    };
+    const bool download = src->kind == Source::Kind::Remote;
+    (download ? downloads_ : files_).post([fetch, download] { fetch(fetch, !download); });
   });
   return h;
 }
 
 AssetHandle<TextAsset> LocalAssetCatalogue::loadText(const std::string& key) {
-  return loadBytes<TextAsset>(key, [name = assetName(key)](std::string bytes) -> Result<TextAsset> {
+  const bool json = key.size() >= 5 && key.compare(key.size() - 5, 5, ".json") == 0;
+  return loadBytes<TextAsset>(key, [name = assetName(key), json](std::string bytes) -> Result<TextAsset> {
+    // A table is parsed by its reader; one that is not JSON at all is refused here, so that a
+    // broken download goes the way of any other unusable one.
+    if (json)
+      if (auto doc = parseJson(bytes); !doc) return Result<TextAsset>::failure(name + " is not JSON: " + doc.error());
     return TextAsset{name, std::move(bytes)};
   });
 }
@@ -607,8 +775,15 @@ AssetHandle<std::shared_ptr<Sprite>> LocalAssetCatalogue::loadSprite(const std::
   using T = std::shared_ptr<Sprite>;
   return loadBytes<T>(key, [name = assetName(key)](std::string bytes) -> Result<T> {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                            &w, &h, &channels, 4);
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+    // The header says how much decoding would take: a picture of 16000 x 16000 is a gigabyte.
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels))
+      return Result<T>::failure("image " + name + " cannot be decoded: " + stbi_failure_reason());
+    if (w > kMaxSpriteSide || h > kMaxSpriteSide)
+      return Result<T>::failure("image " + name + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                                " pixels; at most " + std::to_string(kMaxSpriteSide) + " on a side are accepted");
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
     if (!pixels) return Result<T>::failure("image " + name + " cannot be decoded: " + stbi_failure_reason());
     auto texture = std::make_shared<Texture>();
     texture->width = w;

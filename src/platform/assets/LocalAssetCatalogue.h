@@ -10,8 +10,14 @@
 // remote digest differs from the one on the device is then fetched from <base>/<folder>/<file>
 // when it is first loaded, into the cache folder under its digest, and used only once the
 // downloaded bytes match that digest. The applied remote manifest is kept in the cache, so a
-// later launch with the same remote starts from it. Downloads run on a worker thread; nothing
-// here blocks the main thread.
+// later launch with the same remote starts from it; keepCatalogsForNextStart() keeps a newer
+// one there without changing what this launch loads.
+//
+// Nothing here blocks the main thread. The device's files are read on a worker of their own,
+// downloads on another and the update check on a third, so a slow server holds up neither a
+// song on the device nor a download behind the check. Every request to the server has an
+// overall deadline besides its connect and read time-outs: a server that sends a byte every
+// few seconds is cut off all the same.
 #pragma once
 
 #include <condition_variable>
@@ -20,6 +26,7 @@
 #include <thread>
 
 #include "platform/assets/AssetCatalogue.h"
+#include "platform/core/JsonFwd.h"
 
 namespace rb {
 
@@ -33,6 +40,15 @@ struct CatalogueConfig {
   std::string remoteBaseUrl;  // http:// or https://; empty: no remote
   double connectTimeoutSeconds = 5;
   double readTimeoutSeconds = 15;
+  // Whole requests: the update check gets checkDeadlineSeconds; a download gets
+  // downloadDeadlineSeconds plus the time its size takes at minDownloadBytesPerSecond.
+  double checkDeadlineSeconds = 30;
+  double downloadDeadlineSeconds = 20;
+  double minDownloadBytesPerSecond = 64 * 1024;
+
+  double downloadDeadline(int64_t bytes) const {
+    return downloadDeadlineSeconds + static_cast<double>(bytes) / minDownloadBytesPerSecond;
+  }
 
   // The remote base URL from the settings store; the folders as given.
   static CatalogueConfig fromStore(const SettingsStore& store, std::string contentRoot, std::string cacheDir);
@@ -59,6 +75,9 @@ struct CatalogueManifest {
   // left out and described there.
   static Result<CatalogueManifest> parse(std::string_view text, std::string_view origin,
                                          std::vector<std::string>* skipped = nullptr);
+  // The same from a document already read.
+  static Result<CatalogueManifest> fromJson(const Json& doc, std::string_view origin,
+                                            std::vector<std::string>* skipped = nullptr);
   std::string toJson() const;
 };
 
@@ -70,6 +89,7 @@ class LocalAssetCatalogue final : public AssetCatalogue {
   AssetHandle<bool> initialize() override;
   AssetHandle<CatalogueIds> checkForCatalogUpdates() override;
   AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds& ids) override;
+  AssetHandle<CatalogueIds> keepCatalogsForNextStart(const CatalogueIds& ids) override;
   AssetHandle<int64_t> getDownloadSize(const std::string& key) override;
   AssetHandle<TextAsset> loadText(const std::string& key) override;
   AssetHandle<std::shared_ptr<const BeatTrack>> loadBeatTrack(const std::string& key) override;
@@ -96,11 +116,29 @@ class LocalAssetCatalogue final : public AssetCatalogue {
  private:
   struct Entry {
     Source source;
+    // The content folder's own copy, which serves when an update's copy cannot be used.
+    std::optional<Source> device;
+  };
+
+  // One thread running the jobs given to it in order, until the catalogue stops.
+  class Worker {
+   public:
+    explicit Worker(const std::atomic<bool>& stopping) : stopping_(stopping) {}
+    void start();
+    void post(std::function<void()> job);
+    void stop();  // after the catalogue's stopping flag is set; waits for the running job
+
+   private:
+    void loop();
+    const std::atomic<bool>& stopping_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::thread thread_;
   };
 
   void beginInitialize();
-  void runOnWorker(std::function<void()> job);
-  void workerLoop();
+  AssetHandle<CatalogueIds> applyUpdate(const CatalogueIds& ids, bool thisRun);
   // Runs `start` once initialisation has completed (at once when it has).
   void whenInitialized(std::function<void()> start);
   // Resolves the key, reads its bytes (downloading and caching them if needed) on the worker
@@ -125,11 +163,10 @@ class LocalAssetCatalogue final : public AssetCatalogue {
   std::optional<CatalogueManifest> pending_;
   std::string pendingId_;
 
-  std::mutex jobsMutex_;
-  std::condition_variable jobsReady_;
-  std::deque<std::function<void()>> jobs_;
   std::atomic<bool> stopping_{false};
-  std::thread worker_;
+  Worker files_{stopping_};      // the device's files: manifests, content, the cache
+  Worker downloads_{stopping_};  // assets fetched from the server
+  Worker checks_{stopping_};     // the update check
 };
 
 }  // namespace rb

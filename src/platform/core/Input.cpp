@@ -26,6 +26,7 @@ void Input::key(Key k, bool down) {
 
 void Input::endFrame() {
   s_.pressedEdge = s_.releasedEdge = s_.tapKeyEdge = false;
+  s_.wheel = {};
   s_.keyDown.fill(false);
   s_.keyUp.fill(false);
 }

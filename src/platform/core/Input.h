@@ -10,7 +10,9 @@
 
 namespace rb {
 
-enum class Key : uint8_t { Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Shift, Count };
+enum class Key : uint8_t {
+  Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Shift, PageUp, PageDown, Home, End, Count
+};
 
 class Input {
  public:
@@ -22,6 +24,9 @@ class Input {
   static bool keyPressed(Key k) { return s_.keyDown[idx(k)]; }
   static bool keyHeld(Key k) { return s_.keyHeld[idx(k)]; }
   static bool keyReleased(Key k) { return s_.keyUp[idx(k)]; }
+  // How far the mouse wheel turned this frame, in notches (fractions from a touchpad): x to
+  // the right, y away from the player (the way that scrolls a list back to its top).
+  static Vec2 wheelDelta() { return s_.wheel; }
   // True when a key or button acting as a tap (Space, Enter, gamepad south) went down.
   static bool tapKeyPressed() { return s_.tapKeyEdge; }
   // True while a menu is open: Space, Enter and the gamepad's south button then act on the
@@ -36,6 +41,8 @@ class Input {
   static void release(Vec2 p);
   static void key(Key k, bool down);
   static void tapKey() { s_.tapKeyEdge = true; }
+  // Adds to this frame's wheel turn.
+  static void wheel(Vec2 notches) { s_.wheel = s_.wheel + notches; }
   // Clears the per-frame edges; the frame loop calls it after a frame has run.
   static void endFrame();
   static void reset();
@@ -44,6 +51,7 @@ class Input {
   static constexpr size_t idx(Key k) { return static_cast<size_t>(k); }
   struct State {
     Vec2 pointer{};
+    Vec2 wheel{};
     bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false, menuKeys = false;
     std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
   };

@@ -1,6 +1,9 @@
 #include "platform/input/InputScript.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,7 +29,8 @@ bool keyNamed(const std::string& name, Key& out) {
   static const std::pair<const char*, Key> keys[] = {
       {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
       {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},     {"right", Key::Right},
-      {"backspace", Key::Backspace}};
+      {"backspace", Key::Backspace}, {"pageup", Key::PageUp}, {"pagedown", Key::PageDown},
+      {"home", Key::Home},   {"end", Key::End}};
   for (const auto& [n, k] : keys)
     if (name == n) {
       out = k;
@@ -92,7 +96,8 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.action = ScriptAction::Click;
       args = 2;
       double x = 0, y = 0;
-      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y))
+      // A position beyond a float's range would not convert.
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX || std::abs(y) > FLT_MAX)
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||
@@ -106,10 +111,22 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       if (!named)
         return fail(lineNo, cmd +
                                 (pad ? " needs a button: south, up, down, left, right"
-                                     : " needs a key: space, enter, escape, tab, up, down, left, right, backspace "
-                                       "(each also after shift+) or south") +
+                                     : " needs a key: space, enter, escape, tab, up, down, left, right, backspace, "
+                                       "pageup, pagedown, home, end (each also after shift+) or south") +
                                 ": at <seconds> " + cmd + " <name>");
       if (pad) ev.control = ScriptControl::gamepad(b);
+    } else if (cmd == "wheel") {
+      ev.action = ScriptAction::Wheel;
+      double n[4] = {};
+      const size_t given = w.size() - 3;
+      bool numbers = given == 2 || given == 4;
+      for (size_t i = 0; numbers && i < given; ++i) numbers = parseNumber(w[3 + i], n[i]);
+      if (!numbers)
+        return fail(lineNo, "wheel needs two numbers, and maybe a place: at <seconds> wheel <dx> <dy> [<x> <y>]");
+      args = given;
+      ev.control = ScriptControl::mouseWheel({static_cast<float>(n[0]), static_cast<float>(n[1])});
+      ev.placed = given == 4;
+      ev.canvasPosition = {static_cast<float>(n[2]), static_cast<float>(n[3])};
     } else if (cmd == "focus-lost") {
       ev.action = ScriptAction::FocusLost;
     } else if (cmd == "focus-gained") {
@@ -130,20 +147,37 @@ Result<InputScript> InputScript::parse(const std::string& text) {
 }
 
 Result<InputScript> InputScript::load(const std::string& path) {
+  // A folder opens like a file and reads as nothing; a device such as /dev/zero never ends.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Result<InputScript>::failure(path + " is a folder, not a script");
   std::ifstream f(path, std::ios::binary);
   if (!f) return Result<InputScript>::failure("cannot read " + path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  auto r = parse(ss.str());
+  std::string text(kMaxBytes + 1, '\0');
+  f.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (f.bad()) return Result<InputScript>::failure("cannot read " + path);
+  text.resize(static_cast<size_t>(f.gcount()));
+  if (text.size() > kMaxBytes)
+    return Result<InputScript>::failure(path + " is longer than " + std::to_string(kMaxBytes >> 20) + " MB; a script is a short text");
+  auto r = parse(text);
   if (!r) return Result<InputScript>::failure(path + ": " + r.error());
   return r;
 }
 
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
-    if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp) return true;
+    if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
+        e.action == ScriptAction::Wheel)
+      return true;
   return false;
 }
+
+namespace {
+// Canvas pixels of the 1080 × 1920 reference to screen pixels.
+Vec2 fromCanvas(Vec2 p) {
+  float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
+  return p * (s > 0 ? s : 1.f);
+}
+}  // namespace
 
 Vec2 tapPoint() {
   return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
@@ -187,9 +221,12 @@ void ScriptPlayer::apply(double now) {
         controls_(ev.control, false);
         releasedNow = true;
         break;
+      case ScriptAction::Wheel:
+        if (ev.placed) Input::setPointer(fromCanvas(ev.canvasPosition));
+        controls_(ev.control, true);
+        break;
       case ScriptAction::Click: {
-        float s = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
-        Vec2 p = ev.canvasPosition * (s > 0 ? s : 1.f);
+        Vec2 p = fromCanvas(ev.canvasPosition);
         Input::press(p);
         releasePending_ = true;
         releaseIsControl_ = false;

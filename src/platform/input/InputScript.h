@@ -7,10 +7,15 @@
 //                           origin bottom-left as everywhere in the UI)
 //   at 6 key space          a key pressed and released (next frame) through the SDL input
 //   at 7 keydown enter      backend, as a keyboard sends it; keydown and keyup hold it. Keys:
-//   at 7.5 keyup enter      space, enter, escape, tab, up, down, left, right, backspace, each
-//   at 8 key shift+tab      also with Shift held round it ("shift+"); and south, the pad's
+//   at 7.5 keyup enter      space, enter, escape, tab, up, down, left, right, backspace,
+//   at 8 key shift+tab      pageup, pagedown, home, end, each also with Shift held round it
+//                           ("shift+"); and south, the pad's
 //   at 8.5 pad south        a game controller's button, likewise (and paddown, padup): south,
 //                           up, down, left, right (the d-pad)
+//   at 8.7 wheel 0 -2       the mouse wheel turned by notches, right and away from the player
+//   at 8.8 wheel 0 1 540 900  (negative: towards the player, scrolling a list on), through the
+//                           SDL input backend; with a place, the pointer moves there first
+//                           (canvas pixels, as for click)
 //   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
 //   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
 //                           (back in sight; the focus comes back with focus-gained)
@@ -32,38 +37,48 @@
 namespace rb {
 
 // Key, KeyDown and KeyUp press and let go of a key or a controller button alike.
-enum class ScriptAction : uint8_t { Tap, Press, Release, Click, Key, KeyDown, KeyUp, FocusLost, FocusGained, Minimise, Restore, Quit };
+enum class ScriptAction : uint8_t {
+  Tap, Press, Release, Click, Key, KeyDown, KeyUp, Wheel, FocusLost, FocusGained, Minimise, Restore, Quit
+};
 
-// A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup);
-// the SDL input backend gets the events a keyboard or controller sends for it, so a script's
-// keys take the way a player's do: menus' keys while a menu is open, taps during play.
+// A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),
+// or a turn of the mouse wheel (wheel); the SDL input backend gets the events a keyboard,
+// controller or mouse sends for it, so a script's keys take the way a player's do: menus' keys
+// while a menu is open, taps during play.
 struct ScriptControl {
   bool pad = false;                     // a controller button, not a key
   Key key = Key::Space;                 // a key
   PadButton button = PadButton::South;  // a controller button
   bool shift = false;                   // a key with Shift held round it
+  bool wheel = false;                   // the mouse wheel, turned by `notches`
+  Vec2 notches{};
 
   static constexpr ScriptControl keyboard(Key k, bool withShift = false) {
     return {false, k, PadButton::South, withShift};
   }
   static constexpr ScriptControl gamepad(PadButton b) { return {true, Key::Space, b, false}; }
+  static constexpr ScriptControl mouseWheel(Vec2 n) { return {false, Key::Space, PadButton::South, false, true, n}; }
   bool operator==(const ScriptControl&) const = default;
 };
 
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Tap;
-  Vec2 canvasPosition;    // Click only
-  ScriptControl control;  // Key, KeyDown and KeyUp only
+  Vec2 canvasPosition;    // Click, and Wheel when `placed`
+  bool placed = false;    // Wheel: moves the pointer to canvasPosition first
+  ScriptControl control;  // Key, KeyDown, KeyUp and Wheel only
   int line = 0;
 };
 
 struct InputScript {
   std::vector<ScriptEvent> events;  // in time order
 
+  // Longer files are refused, unread: a script is a few lines of text.
+  static constexpr size_t kMaxBytes = 1 << 20;
+
   static Result<InputScript> parse(const std::string& text);
   static Result<InputScript> load(const std::string& path);
-  // The script presses keys or buttons, so it needs the SDL input backend.
+  // The script presses keys or buttons or turns the wheel, so it needs the SDL input backend.
   bool usesControls() const;
 };
 

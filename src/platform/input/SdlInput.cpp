@@ -48,6 +48,10 @@ bool keyOf(SDL_Keycode k, Key& out) {
     case SDLK_F1: out = Key::F1; return true;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: out = Key::Shift; return true;
+    case SDLK_PAGEUP: out = Key::PageUp; return true;
+    case SDLK_PAGEDOWN: out = Key::PageDown; return true;
+    case SDLK_HOME: out = Key::Home; return true;
+    case SDLK_END: out = Key::End; return true;
     default: return false;
   }
 }
@@ -66,6 +70,10 @@ SDL_Keycode keycodeFor(Key k) {
     case Key::Backspace: return SDLK_BACKSPACE;
     case Key::F1: return SDLK_F1;
     case Key::Shift: return SDLK_LSHIFT;
+    case Key::PageUp: return SDLK_PAGEUP;
+    case Key::PageDown: return SDLK_PAGEDOWN;
+    case Key::Home: return SDLK_HOME;
+    case Key::End: return SDLK_END;
     case Key::Count: break;
   }
   return SDLK_UNKNOWN;
@@ -117,6 +125,17 @@ bool SdlInput::push(const ScriptControl& control, bool down) {
     log::error("SDL input: cannot queue a scripted key: ", SDL_GetError());
     return false;
   };
+  if (control.wheel) {
+    if (!down) return true;  // a wheel turns; nothing comes up
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.preciseX = control.notches.x;
+    e.wheel.preciseY = control.notches.y;
+    e.wheel.x = static_cast<Sint32>(control.notches.x);
+    e.wheel.y = static_cast<Sint32>(control.notches.y);
+    return send(e);
+  }
   if (control.pad) {
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
@@ -196,6 +215,13 @@ void SdlInput::pump() {
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
           Input::release(fromWindow(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+          // SDL reports the turn as the hand made it; a "natural scrolling" system flips it.
+          const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+          Input::wheel(Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip);
+        }
         break;
       case SDL_FINGERDOWN:
         if (finger_ < 0) {

@@ -1,8 +1,8 @@
 // SDL events into Input and AppLifecycle: the mouse and the first touch finger are the
 // pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
-// so a touch counts once); Space, Enter and a game controller's south button press and
-// release at the tap point, unless a menu is open: then they, the arrows, Tab and the d-pad
-// are the menu's keys (KeyRouter); window focus, minimise / hide / restore and quit go to
+// so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
+// controller's south button press and release at the tap point, unless a menu is open: then
+// they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide / restore and quit go to
 // AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
 // short rumble.
 #pragma once
@@ -30,7 +30,8 @@ class SdlInput {
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
   // Puts the events a keyboard or game controller sends for `control` into SDL's queue, for
   // the next pump (a script's keys): a key with Shift has Shift go down before it and up after
-  // it. False, logged, when SDL refuses one.
+  // it; a wheel turn is queued on the way down (nothing comes up). False, logged, when SDL
+  // refuses one.
   static bool push(const ScriptControl& control, bool down);
 
  private:

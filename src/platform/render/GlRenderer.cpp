@@ -10,6 +10,7 @@
 #include "platform/render/ImageIo.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/scene/AlphaMask.h"
 #include "platform/scene/Node.h"
 
 namespace rb {
@@ -40,6 +41,14 @@ struct GlRenderer::GpuTexture {
   GLuint tex = 0;
   uint64_t version = 0;
   std::weak_ptr<Texture> owner;
+  int64_t lastUsed = 0;
+};
+
+struct GlRenderer::GpuMask {
+  GLuint tex = 0;
+  int width = 0, height = 0;
+  uint64_t version = 0;
+  std::weak_ptr<const AlphaMask> owner;
   int64_t lastUsed = 0;
 };
 
@@ -158,6 +167,8 @@ uniform int u_fillOrigin;
 uniform int u_fillClockwise;
 uniform vec4 u_shine;  // percent, lean (degrees), width (pixels), 1 when on
 uniform vec4 u_shineColor;
+uniform sampler2D u_mask;  // an alpha mask stretched over the element, first row at the top
+uniform int u_useMask;
 layout(location = 0) out vec4 o_color;
 const float TAU = 6.28318530718;
 void main() {
@@ -188,6 +199,7 @@ void main() {
     }
     c.a *= cover;
   }
+  if (u_useMask == 1) c.a *= texture(u_mask, vec2(f.x, 1.0 - f.y)).r;
   if (c.a <= 0.0) discard;
   if (u_shine.w > 0.5) {
     // A band leaning u_shine.y degrees from the vertical, swept from wholly before the left
@@ -363,6 +375,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m->ibo);
   }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t->tex);
+  for (auto& [k, m] : masks_) glDeleteTextures(1, &m->tex);
   for (auto& [k, t] : targets_) t->release();
   if (white_) glDeleteTextures(1, &white_);
   GLuint samplers[2] = {repeatSampler_, clampSampler_};
@@ -422,6 +435,53 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
     slot->version = t->version;
   }
   slot->lastUsed = frameNo_;
+}
+
+void GlRenderer::bindMask(const std::shared_ptr<const AlphaMask>& m) {
+  glActiveTexture(GL_TEXTURE1);
+  auto& slot = masks_[m.get()];
+  if (slot && (slot->owner.lock() != m || slot->width != m->width() || slot->height != m->height())) {
+    glDeleteTextures(1, &slot->tex);
+    slot.reset();
+  }
+  const int w = m->width(), h = m->height();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!slot) {
+    slot = std::make_unique<GpuMask>();
+    slot->owner = m;
+    slot->width = w;
+    slot->height = h;
+    glGenTextures(1, &slot->tex);
+    glBindTexture(GL_TEXTURE_2D, slot->tex);
+    // Drawn through the clamping sampler; these keep the texture complete without one.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, m->texels());
+    slot->version = m->version();
+    maskTexelsUploaded_ += static_cast<int64_t>(w) * h;
+  } else {
+    glBindTexture(GL_TEXTURE_2D, slot->tex);
+    if (slot->version != m->version()) {
+      // A copy that holds everything up to this frame's first change needs only the rectangle
+      // changed since; one that missed a frame takes the whole mask.
+      const AlphaMask::Region& r = m->dirty();
+      if (slot->version >= m->dirtySince() && !r.empty()) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RED, GL_UNSIGNED_BYTE,
+                        m->texels() + static_cast<size_t>(r.y0) * w + r.x0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        maskTexelsUploaded_ += r.area();
+      } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RED, GL_UNSIGNED_BYTE, m->texels());
+        maskTexelsUploaded_ += static_cast<int64_t>(w) * h;
+      }
+      slot->version = m->version();
+    }
+  }
+  slot->lastUsed = frameNo_;
+  glActiveTexture(GL_TEXTURE0);
 }
 
 unsigned GlRenderer::meshVao(const MeshDraw& d, unsigned& count, bool& lines) {
@@ -627,6 +687,7 @@ struct UiDraw {
   bool clockwise = true;
   float shine[4] = {1, 0, 0, 0};  // percent, lean, width (screen pixels), on
   Color shineColor = Color::clear();
+  std::shared_ptr<const AlphaMask> mask;
   std::optional<Rect> scissor;  // screen pixels
 };
 
@@ -712,6 +773,7 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
         d.shineColor = m.getColor(ShaderParams::kShineColor, Color::white());
         d.shineColor.a *= it.groupAlpha;
       }
+      d.mask = img.alphaMask;
       d.scissor = scissor;
       draws.push_back(std::move(d));
     } else if (fonts_ && fonts_->ok()) {
@@ -745,7 +807,9 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
   glUseProgram(progUi_);
   glUniform2f(uniform(progUi_, "u_screen"), static_cast<float>(frame_.width), static_cast<float>(frame_.height));
   glUniform1i(uniform(progUi_, "u_tex"), 0);
+  glUniform1i(uniform(progUi_, "u_mask"), 1);
   glBindSampler(0, clampSampler_);
+  glBindSampler(1, clampSampler_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -763,6 +827,8 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
       glDisable(GL_SCISSOR_TEST);
     }
     bindTexture(d.texture);
+    if (d.mask) bindMask(d.mask);
+    glUniform1i(uniform(progUi_, "u_useMask"), d.mask ? 1 : 0);
     glUniform2f(uniform(progUi_, "u_size"), d.size.x, d.size.y);
     glUniform1f(uniform(progUi_, "u_radius"), d.radius);
     glUniform1f(uniform(progUi_, "u_outline"), d.outline);
@@ -802,6 +868,7 @@ void GlRenderer::drawOverlay() {
   glUniform1f(uniform(progUi_, "u_outline"), 0);
   glUniform1i(uniform(progUi_, "u_fillMethod"), -1);
   glUniform4f(uniform(progUi_, "u_shine"), 1, 0, 0, 0);
+  glUniform1i(uniform(progUi_, "u_useMask"), 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -870,6 +937,15 @@ void GlRenderer::prune() {
     if (t.owner.expired() || frameNo_ - t.lastUsed > 600) {
       glDeleteTextures(1, &t.tex);
       it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = masks_.begin(); it != masks_.end();) {
+    auto& m = *it->second;
+    if (m.owner.expired() || frameNo_ - m.lastUsed > 600) {
+      glDeleteTextures(1, &m.tex);
+      it = masks_.erase(it);
     } else {
       ++it;
     }

@@ -2,7 +2,8 @@
 // in the part of GLSL that OpenGL ES 3 accepts too (only the #version line differs). The 3D
 // pass lights meshes with one directional light plus ambient, adds emission and linear fog;
 // the UI pass draws each canvas over it with rounded corners, outlines, gradients, fills,
-// group alpha and rectangular clipping, and texts from the font library's glyph atlas.
+// group alpha, alpha masks (a scratch card's cover) and rectangular clipping, and texts from
+// the font library's glyph atlas.
 // Needs a current GL context (the Window's) for its whole life.
 #pragma once
 
@@ -40,10 +41,14 @@ class GlRenderer final : public Renderer {
   void setPresent(bool on) { present_ = on; }
   // Waits until the GPU finished the frame (benchmarks).
   void finish();
+  // Texels of alpha masks sent to the GPU so far: a mask that changes a little each frame
+  // sends only its changed rectangle.
+  int64_t maskTexelsUploaded() const { return maskTexelsUploaded_; }
 
  private:
   struct GpuMesh;
   struct GpuTexture;
+  struct GpuMask;
   struct GpuTarget;
   void draw();
   void drawCamera(const CameraPass& pass);
@@ -54,6 +59,8 @@ class GlRenderer final : public Renderer {
   void drawOverlay();
   unsigned meshVao(const MeshDraw& d, unsigned& count, bool& lines);
   void bindTexture(const std::shared_ptr<Texture>& t, int unit = 0);
+  // Binds the mask's GPU copy to texture unit 1, sending what changed since it was last sent.
+  void bindMask(const std::shared_ptr<const AlphaMask>& m);
   void prune();
 
   Window& window_;
@@ -70,6 +77,8 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const void*, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<const void*, std::unique_ptr<GpuTexture>> textures_;
   std::unordered_map<const void*, std::unique_ptr<GpuTarget>> targets_;  // cameras' target textures
+  std::unordered_map<const void*, std::unique_ptr<GpuMask>> masks_;      // images' alpha masks
+  int64_t maskTexelsUploaded_ = 0;
   // Uniform locations by program and name; names are string literals, so their address is the key.
   std::unordered_map<const char*, int> uniforms3d_, uniformsUi_;
   int64_t frameNo_ = 0;

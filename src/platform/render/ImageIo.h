@@ -12,8 +12,9 @@
 
 namespace rb {
 
-// Refuses images wider or taller than this: a corrupt header must not allocate gigabytes.
-constexpr int kMaxImageSide = 8192;
+// Refuses images wider or taller than this, by their header, before decoding: a corrupt or
+// hostile header must not allocate gigabytes.
+constexpr int kMaxImageSide = 4096;
 
 Result<std::shared_ptr<Texture>> loadImage(const std::string& path);
 Result<std::shared_ptr<Texture>> loadImageMemory(const void* bytes, size_t size, std::string name);

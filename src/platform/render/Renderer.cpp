@@ -2,10 +2,9 @@
 
 namespace rb {
 
-void NullRenderer::render(Engine& engine) {
-  FrameBuilder::build(engine, frame_);
-  ++frames_;
-}
+// Nothing reads a headless frame's description, and gathering it is most of what a headless
+// run costs, so the null renderer only counts frames.
+void NullRenderer::render(Engine&) { ++frames_; }
 
 Status NullRenderer::saveScreenshot(const std::string& path) {
   return Status::failure("the headless renderer draws no pixels; cannot write " + path);

@@ -1,7 +1,7 @@
 // The drawing backend behind the frame loop. The app makes one renderer (the OpenGL one in a
 // window or offscreen, the null one for headless runs) and calls render() once per frame after
-// the engine stepped. Both build the same frame description (FrameBuilder), so what is drawn is
-// testable without a display.
+// the engine stepped. The OpenGL one draws the frame description that FrameBuilder gathers;
+// tests inspect that description without a display by calling FrameBuilder themselves.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ class Renderer {
   FrameData frame_;
 };
 
-// Headless: builds each frame's description and counts frames; draws no pixels.
+// Headless: counts frames; draws no pixels.
 class NullRenderer final : public Renderer {
  public:
   std::string name() const override { return "null"; }

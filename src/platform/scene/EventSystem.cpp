@@ -109,6 +109,8 @@ void EventSystem::process() {
 
   if (Input::pointerHeld() && (pressNode_.get() || dragNode_.get())) {
     Canvas* c = pressCanvas_;
+    if (screen != lastPos_)
+      if (auto* h = handlerOf<PointerHandler>(pressNode_.get())) h->onPointerMove(makeEvent(c));
     Vec2 moved = (c ? c->screenToCanvas(screen) - c->screenToCanvas(pressPos_) : screen - pressPos_);
     if (!dragging_ && dragNode_.get() && moved.length() > dragThreshold) {
       dragging_ = true;

@@ -1,6 +1,6 @@
 // Pointer routing for the UI. Once per frame (before behaviours update) it finds the topmost
 // hit-testable graphic under the pointer across every canvas, answers "is the pointer over a
-// UI element", and sends down / up / click / drag events to the handlers.
+// UI element", and sends down / move / up / click / drag events to the handlers.
 #pragma once
 
 #include <vector>

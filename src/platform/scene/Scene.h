@@ -83,7 +83,7 @@ class SceneManager {
     int framesLeft = 0;
     int totalFrames = 0;
   };
-  Engine& engine_;
+  [[maybe_unused]] Engine& engine_;
   std::map<std::string, std::pair<int, Builder>> builders_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::vector<Pending> pending_;

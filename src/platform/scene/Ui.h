@@ -71,6 +71,7 @@ class CanvasGroup : public Component {
 class RectMask : public Component {};
 
 class Button;
+class AlphaMask;
 
 class Graphic : public Component {
  public:
@@ -104,6 +105,8 @@ class Image : public Graphic {
   Color outlineColor = Color::clear();
   // When its alpha > 0, the colour at the bottom edge (a vertical gradient from `color`).
   Color gradientBottom = Color::clear();
+  // Multiplies the alpha, stretched over the rectangle (a scratch card's cover); none: opaque.
+  std::shared_ptr<const AlphaMask> alphaMask;
 };
 
 enum class TextAnchor : uint8_t {
@@ -147,6 +150,9 @@ class PointerHandler {
   virtual ~PointerHandler() = default;
   virtual void onPointerDown(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
+  // The pointer moved while the press this handler took is held (each frame it moved, from
+  // the press on, with no drag threshold).
+  virtual void onPointerMove(const PointerEvent&) {}
   virtual void onPointerClick(const PointerEvent&) {}
   // Whether this handler takes pointer events now (a disabled button does not).
   virtual bool acceptsPointer() const { return true; }

@@ -108,27 +108,55 @@ bool AnalyticsEventLog::openDayFile(const LocalDateTime& now) {
   int64_t day = now.dayNumber();
   if (dayFd_ >= 0 && day == dayNumber_) return true;
   if (dayFd_ >= 0) ::close(dayFd_);
-  dayFd_ = openAppend(dayFilePath(now));
+  const std::string path = dayFilePath(now);
+  // Read and write: the last byte is looked at below (appends still go to the end).
+  dayFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   dayNumber_ = day;
-  if (dayFd_ < 0 && !reportedWriteError_) {
-    reportedWriteError_ = true;
-    log::error("analytics: cannot open ", dayFilePath(now), ": ", std::strerror(errno));
+  if (dayFd_ < 0) {
+    if (!reportedWriteError_) {
+      reportedWriteError_ = true;
+      log::error("analytics: cannot open ", path, ": ", std::strerror(errno));
+    }
+    return false;
   }
-  return dayFd_ >= 0;
+  // A record an earlier run could not finish (the disk filled) is ended first, so the next one
+  // starts a line of its own instead of gluing two records into one broken line.
+  struct stat st {};
+  char last = '\n';
+  if (::fstat(dayFd_, &st) == 0 && st.st_size > 0 && ::pread(dayFd_, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+    log::warn("analytics: ", path, " ends inside a record; ending its line");
+    endTornLine(dayFd_);
+  }
+  return true;
 }
 
-bool AnalyticsEventLog::writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+bool AnalyticsEventLog::endTornLine(int fd) {
+  // Appending the newline needs one byte more; on a full disk (or at the file-size limit) the
+  // record's last byte makes room for it instead.
+  if (::write(fd, "\n", 1) == 1) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0 || ::ftruncate(fd, st.st_size - 1) != 0) return false;
+  return ::write(fd, "\n", 1) == 1;
+}
+
+bool AnalyticsEventLog::writeAll(int fd, std::string_view data, size_t& written) {
+  written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (!reportedWriteError_) {
         reportedWriteError_ = true;
-        log::error("analytics: event log write failed: ", std::strerror(errno));
+        if (written > 0) {
+          log::error("analytics: event log write cut short after ", written, " of ", data.size(), " bytes: ",
+                     std::strerror(errno));
+        } else {
+          log::error("analytics: event log write failed: ", std::strerror(errno));
+        }
       }
       return false;
     }
-    data.remove_prefix(static_cast<size_t>(n));
+    written += static_cast<size_t>(n);
   }
   return true;
 }
@@ -147,16 +175,23 @@ bool AnalyticsEventLog::append(std::string_view channel, std::string_view type, 
   std::string line = rec.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   line += '\n';
 
-  bool ok = openDayFile(now) && writeAll(dayFd_, line);
+  size_t written = 0;
+  bool ok = openDayFile(now) && writeAll(dayFd_, line, written);
+  // Part of the record is in the day file: its line is ended so that the next record stays
+  // whole (the part itself is no valid record, and readers skip it).
+  if (!ok && written > 0 && !endTornLine(dayFd_)) log::error("analytics: cannot end the cut-short record's line");
   if (uploadThread_.joinable()) {
     std::lock_guard lk(mu_);
-    if (outboxFd_ >= 0 && writeAll(outboxFd_, line)) {
+    if (outboxFd_ >= 0 && writeAll(outboxFd_, line, written)) {
       outboxSize_ += static_cast<int64_t>(line.size());
       ++pending_;
       if (pending_ >= config_.batchSize) {
         kick_ = true;
         cv_.notify_all();
       }
+    } else if (outboxFd_ >= 0 && written > 0 && ::ftruncate(outboxFd_, outboxSize_) != 0) {
+      // The outbox keeps whole lines only, as the uploader reads it by offsets.
+      log::error("analytics: cannot cut a torn record off the outbox");
     }
   }
   return ok;

@@ -4,7 +4,9 @@
 //   <folder>/events-YYYY-MM-DD.jsonl
 // The write goes straight to the kernel, so a record accepted in one frame is on disk when the
 // frame ends and survives the program being killed; flush() also asks for it to reach the
-// device.
+// device. A write cut short (a full disk) still ends its line, and a day file found ending
+// inside a record is ended before anything is added, so one broken record never swallows the
+// next.
 //
 // With an endpoint URL the records are also appended to an outbox that a background thread
 // posts in batches (newline-separated JSON, "application/x-ndjson"). A batch leaves the outbox
@@ -60,7 +62,10 @@ class AnalyticsEventLog {
   int64_t acknowledgedBatches() const { return ackedBatches_.load(); }
 
  private:
-  bool writeAll(int fd, std::string_view data);
+  // Writes all of `data`; on failure `written` says how much of it reached the file.
+  bool writeAll(int fd, std::string_view data, size_t& written);
+  // Ends the last line of a file that stops inside a record; false when even that fails.
+  static bool endTornLine(int fd);
   bool openDayFile(const LocalDateTime& now);
   void loadDistinctId();
   void startUploader();

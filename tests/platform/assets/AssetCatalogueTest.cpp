@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/assets/CatalogueFixture.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/store/MemorySettingsStore.h"
 
@@ -208,6 +209,40 @@ TEST_F(Catalogue, ReportsDamagedFilesAndBrokenTracks) {
   EXPECT_NE(sprite.failure().cause.find("cannot be decoded"), std::string::npos);
 }
 
+TEST_F(Catalogue, ImagesLargerThan4096OnASideAreRefusedByTheirHeader) {
+  // A 1 x 1 picture whose header claims 16000 x 16000: decoding it would take a gigabyte.
+  std::string claimed = pngBytes(1, 1);
+  for (int at : {16, 20}) {
+    const uint32_t side = 16000;
+    for (int i = 0; i < 4; ++i) claimed[static_cast<size_t>(at + i)] = static_cast<char>((side >> (24 - 8 * i)) & 0xff);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // nullptr: it loads
+  };
+  const Case cases[] = {
+      {"claimed", claimed, "is 16000 x 16000 pixels; at most 4096 on a side"},
+      {"wide", pngBytes(4097, 1), "is 4097 x 1 pixels"},
+      {"tall", pngBytes(1, 4097), "is 1 x 4097 pixels"},
+      {"largest", pngBytes(4096, 2), nullptr},
+  };
+  for (const Case& k : cases) content->add(std::string("Assets/_Resources/Icon/") + k.name + ".png", std::string("icons/") + k.name + ".png", k.bytes);
+  content->writeManifest();
+  LocalAssetCatalogue c(config());
+  for (const Case& k : cases) {
+    auto sprite = c.loadSprite(std::string("Assets/_Resources/Icon/") + k.name + ".png");
+    settle(c, sprite);
+    if (!k.refusal) {
+      ASSERT_NE(sprite.result(), nullptr) << k.name << ": " << sprite.failure().describe();
+      EXPECT_EQ((*sprite.result())->texture->width, 4096);
+      continue;
+    }
+    EXPECT_EQ(sprite.status(), AssetStatus::Failed) << k.name;
+    EXPECT_NE(sprite.failure().cause.find(k.refusal), std::string::npos) << k.name << ": " << sprite.failure().describe();
+  }
+}
+
 TEST_F(Catalogue, MissingManifestFailsStartUpAndEveryLoad) {
   fs::remove(content->root / "manifest.json");
   LocalAssetCatalogue c(config());
@@ -360,6 +395,98 @@ TEST_F(RemoteCatalogue, FailedCheckLeavesTheDeviceContent) {
   }
 }
 
+TEST_F(RemoteCatalogue, ASlowOrSilentServerIsCutOffAtTheDeadline) {
+  // Per-read time-outs far away: only the deadline of the whole request can end these.
+  auto slowConfig = [this] {
+    CatalogueConfig c = config(server.base());
+    c.readTimeoutSeconds = 60;
+    c.checkDeadlineSeconds = 1;
+    c.downloadDeadlineSeconds = 1;
+    c.minDownloadBytesPerSecond = 1e9;
+    return c;
+  };
+  {
+    LocalAssetCatalogue first(config(server.base()));
+    ASSERT_EQ(update(first).size(), 1u);  // the new table is a download from now on
+  }
+  struct Case {
+    const char* what;
+    bool check;  // else the table's download
+    LoopbackServer::Slow how;
+  };
+  const Case cases[] = {
+      {"silent check", true, LoopbackServer::Slow::Silent},
+      {"trickled check", true, LoopbackServer::Slow::Trickle},
+      {"silent download", false, LoopbackServer::Slow::Silent},
+      {"trickled download", false, LoopbackServer::Slow::Trickle},
+  };
+  for (const Case& k : cases) {
+    server.slow(k.check ? "/production/manifest.json" : "/production/data/bd_const.json", k.how);
+    LocalAssetCatalogue c(slowConfig());
+    c.setRemoteFolder("production");
+    AssetFailure failure;
+    if (k.check) {
+      auto h = c.checkForCatalogUpdates();
+      ASSERT_TRUE(c.drain(10)) << k.what;
+      EXPECT_EQ(h.status(), AssetStatus::Failed) << k.what;
+      failure = h.failure();
+    } else {
+      auto h = c.loadText(kTableKey);
+      ASSERT_TRUE(c.drain(10)) << k.what;
+      EXPECT_EQ(h.status(), AssetStatus::Failed) << k.what;
+      failure = h.failure();
+      EXPECT_EQ(sizeOf(c, kTableKey), static_cast<int64_t>(kNewTable.size())) << "still to download";
+    }
+    EXPECT_TRUE(failure.fromWeb) << k.what;
+    EXPECT_EQ(failure.webError, "timed out") << k.what;
+    EXPECT_NE(failure.describe().find("took more than 1 s"), std::string::npos) << k.what << ": " << failure.describe();
+    server.release();
+  }
+}
+
+TEST_F(RemoteCatalogue, NeitherAStalledCheckNorAStalledDownloadHoldsUpOtherLoads) {
+  const std::string kNewIcon = "Assets/_Resources/Icon/icon_new.png";
+  {
+    LocalAssetCatalogue first(config(server.base()));
+    ASSERT_EQ(update(first).size(), 1u);  // the new table and icon are downloads from now on
+  }
+  server.slow("/production/manifest.json", LoopbackServer::Slow::Silent);
+  server.slow("/production/icons/icon_new.png", LoopbackServer::Slow::Trickle);
+  CatalogueConfig slow = config(server.base());
+  slow.checkDeadlineSeconds = slow.downloadDeadlineSeconds = slow.readTimeoutSeconds = 120;
+  auto c = std::make_unique<LocalAssetCatalogue>(slow);
+  c->setRemoteFolder("production");
+  auto check = c->checkForCatalogUpdates();
+  auto table = c->loadText(kTableKey);
+  ASSERT_TRUE(c->drainForeground(10)) << "a download waits behind the update check";
+  ASSERT_NE(table.result(), nullptr) << table.failure().describe();
+  EXPECT_EQ(table.result()->text, kNewTable);
+  EXPECT_FALSE(check.isDone());
+
+  auto icon = c->loadSprite(kNewIcon);
+  auto track = c->loadBeatTrack(kTrackKey);
+  auto clip = c->loadAudio(kClipKey);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(track.isDone() && clip.isDone()) && std::chrono::steady_clock::now() < until) {
+    c->pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(track.status(), AssetStatus::Succeeded) << "a song on the device waits behind a download";
+  EXPECT_EQ(clip.status(), AssetStatus::Succeeded);
+  EXPECT_FALSE(icon.isDone());
+  // The icon's request may still be on its way to the server on a loaded machine; it stalls
+  // there once it arrives.
+  while (server.hits("/production/icons/icon_new.png") == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GT(server.hits("/production/icons/icon_new.png"), 0);
+  EXPECT_FALSE(icon.isDone());
+
+  // Quitting does not wait for either request to end.
+  const auto start = std::chrono::steady_clock::now();
+  c.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(RemoteCatalogue, FailedDownloadReportsTheRequestAndKeepsTheSize) {
   server.serve("/production/data/bd_const.json", "busy", 500);
   LocalAssetCatalogue c(config(server.base()));
@@ -422,6 +549,79 @@ TEST_F(RemoteCatalogue, DamagedCachedCopyIsFetchedAgain) {
   EXPECT_EQ(text.result()->text, kNewTable);
   EXPECT_EQ(readFile(cached), kNewTable);
   EXPECT_EQ(server.hits("/production/data/bd_const.json"), 2);
+}
+
+// A hostile server can serve a payload with a correct digest, so an earlier launch cached it: a
+// beat track and a table nested a million levels deep. Loading them must not crash (writing the
+// value out for the message recursed once per level), and since every later start would meet
+// them again, they leave the cache and the applied manifest while the device's copies serve.
+TEST_F(RemoteCatalogue, AnUnusableCachedDownloadLeavesTheCacheAndTheDeviceCopyServes) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const std::string hostileTrack =
+      R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Music/Song.ogg", "tracks": {"Song": [)" + deep +
+      ", [48000, 100]]}}";
+  const std::string hostileTable = R"({"SlideSpeed": )" + deep + "}";
+  remote->add(kTrackKey, "beats/Song.json", hostileTrack);
+  remote->add(kTableKey, "data/bd_const.json", hostileTable);
+  // What an earlier launch left: the update applied and both downloads in the cache.
+  const fs::path cache = base / "cache" / "catalogue";
+  writeFile(cache / Sha256::hex(hostileTrack), hostileTrack);
+  writeFile(cache / Sha256::hex(hostileTable), hostileTable);
+  const Json applied = {{"url", server.base() + "/production/manifest.json"},
+                        {"manifest", Json::parse(remote->manifest.toJson())}};
+  writeFile(cache / "manifest.json", applied.dump(2));
+  server.serve("/production/manifest.json", "", 503);  // the server has gone since
+
+  {
+    LocalAssetCatalogue c(config(server.base()));
+    EXPECT_TRUE(update(c).empty());
+    auto track = c.loadBeatTrack(kTrackKey);
+    auto table = c.loadText(kTableKey);
+    ASSERT_TRUE(c.drain(10));
+    ASSERT_NE(track.result(), nullptr) << track.failure().describe();
+    EXPECT_EQ((*track.result())->endSample(), 48000);
+    ASSERT_NE(table.result(), nullptr) << table.failure().describe();
+    EXPECT_EQ(table.result()->text, R"({"SlideSpeed": 12})");
+    EXPECT_FALSE(fs::exists(cache / Sha256::hex(hostileTrack)));
+    EXPECT_FALSE(fs::exists(cache / Sha256::hex(hostileTable)));
+    // The icon of the same update is still the update's.
+    EXPECT_EQ(sizeOf(c, "Assets/_Resources/Icon/icon_new.png"), static_cast<int64_t>(pngBytes(4, 4).size()));
+  }
+  const std::string left = readFile(cache / "manifest.json");
+  EXPECT_EQ(left.find(kTrackKey), std::string::npos);
+  EXPECT_EQ(left.find(kTableKey), std::string::npos);
+  EXPECT_NE(left.find("icon_new.png"), std::string::npos);
+
+  // The next start goes straight to the device's copies.
+  LocalAssetCatalogue again(config(server.base()));
+  EXPECT_TRUE(update(again).empty());
+  EXPECT_EQ(sizeOf(again, kTrackKey), 0);
+  EXPECT_EQ(sizeOf(again, kTableKey), 0);
+  auto track = again.loadBeatTrack(kTrackKey);
+  settle(again, track);
+  EXPECT_NE(track.result(), nullptr) << track.failure().describe();
+  EXPECT_EQ(server.hits("/production/beats/Song.json"), 0);
+  EXPECT_EQ(server.hits("/production/data/bd_const.json"), 0);
+}
+
+// A download that arrives unusable is not kept either, and without a copy of its own on the
+// device the key is gone for the rest of the run.
+TEST_F(RemoteCatalogue, AnUnusableFreshDownloadIsNotKept) {
+  const std::string broken = R"({"sampleRate": 1, "audio": "a.ogg", "tracks": {"New": [[0, 100]]}})";
+  const std::string newKey = "Assets/_Resources/Level/Music/New.asset";
+  remote->add(newKey, "beats/New.json", broken);
+  server.publish("/production", *remote);
+  LocalAssetCatalogue c(config(server.base()));
+  ASSERT_EQ(update(c).size(), 1u);
+  auto track = c.loadBeatTrack(newKey);
+  settle(c, track);
+  ASSERT_EQ(track.status(), AssetStatus::Failed);
+  EXPECT_NE(track.failure().describe().find("sample rate 1 is outside 8000-192000"), std::string::npos)
+      << track.failure().describe();
+  EXPECT_FALSE(fs::exists(base / "cache" / "catalogue" / Sha256::hex(broken)));
+  EXPECT_FALSE(c.contains(newKey));
+  EXPECT_EQ(readFile(base / "cache" / "catalogue" / "manifest.json").find(newKey), std::string::npos);
+  EXPECT_EQ(server.hits("/production/beats/New.json"), 1);
 }
 
 }  // namespace

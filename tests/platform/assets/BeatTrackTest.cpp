@@ -40,11 +40,14 @@ TEST(BeatTrack, AcceptsTheEdgesOfTheRules) {
       "[0, 17], [5, 65], [6, 99], [400, 100]",
       // An end event alone is a (short) valid track.
       "[400, 100]",
+      // A song of exactly an hour, with a long press over almost all of it.
+      "[0, 49], [172799999, 49], [172800000, 100]",
   };
   for (const char* events : cases) {
     auto t = BeatTrack::parse(doc(events), "Song");
     EXPECT_TRUE(t.ok()) << events << ": " << t.error();
   }
+  for (const char* rate : {"8000", "192000"}) EXPECT_TRUE(BeatTrack::parse(doc("[400, 100]", rate), "Song").ok()) << rate;
 }
 
 TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
@@ -58,7 +61,12 @@ TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
       {"not JSON", "{\"sampleRate\": 48000,", "not JSON"},
       {"not an object", "[1, 2]", "not a JSON object"},
       {"no sample rate", R"({"audio": "a.ogg", "tracks": {"Song": [[5, 100]]}})", "no sampleRate"},
-      {"zero sample rate", doc("[5, 100]", "0"), "sample rate must be a positive whole number, not 0"},
+      {"zero sample rate", doc("[5, 100]", "0"), "sample rate must be a positive whole number, not the number 0"},
+      {"sample rate of 1", doc("[5, 100]", "1"), "sample rate 1 is outside 8000-192000"},
+      {"sample rate just too low", doc("[5, 100]", "7999"), "sample rate 7999 is outside 8000-192000"},
+      {"sample rate just too high", doc("[5, 100]", "192001"), "sample rate 192001 is outside 8000-192000"},
+      {"sample rate as text", doc("[5, 100]", R"("48000")"), "not a string of 5 bytes"},
+      {"song over an hour", doc("[0, 1], [172800001, 100]"), "the song lasts 3600 s, longer than 60 minutes"},
       {"negative sample rate", doc("[5, 100]", "-44100"), "sample rate must be a positive whole number"},
       {"fractional sample rate", doc("[5, 100]", "44100.5"), "sample rate must be a positive whole number"},
       {"no audio key", R"({"sampleRate": 48000, "tracks": {"Song": [[5, 100]]}})", "no audio key"},
@@ -74,7 +82,8 @@ TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
       {"unsorted samples", doc("[0, 1], [200, 1], [100, 1], [300, 100]"), "samples out of order in track \"Song\": event 2 starts at 100"},
       {"negative sample", doc("[-5, 1], [300, 100]"), "event 0 of track \"Song\" has a negative start sample (-5)"},
       {"negative sample in another track", extraTrack, "event 1 of track \"Other\" has a negative start sample (-1)"},
-      {"event not a pair", doc("[0, 1, 2], [300, 100]"), "event 0 of track \"Song\" is not [startSample, payload]"},
+      {"event not a pair", doc("[0, 1, 2], [300, 100]"), "event 0 of track \"Song\" is not [startSample, payload] in whole numbers but an array of 3 entries"},
+      {"sample as text", doc(R"(["sample", 1], [300, 100])"), "but an array of 2 entries"},
       {"fractional sample", doc("[0.5, 1], [300, 100]"), "is not [startSample, payload] in whole numbers"},
       {"sample beyond range", doc("[0, 1], [3000000000, 100]"), "starts out of range (3000000000)"},
   };
@@ -94,10 +103,57 @@ TEST(BeatTrack, ValidateChecksTracksBuiltInCode) {
   t.tracks["Song"] = {{0, 1}, {10, 100}};
   EXPECT_TRUE(t.validate().ok());
   t.sampleRate = -1;
-  EXPECT_NE(t.validate().error().find("sample rate must be positive"), std::string::npos);
+  EXPECT_NE(t.validate().error().find("sample rate -1 is outside 8000-192000"), std::string::npos);
   t.sampleRate = 48000;
   t.tracks["Song"].push_back({20, 1});
   EXPECT_NE(t.validate().error().find("is not before the end event"), std::string::npos);
+}
+
+// Tracks too large to keep are refused before the level could build a dot for each event.
+TEST(BeatTrack, RefusesMoreEventsThanATrackMayHold) {
+  auto taps = [](size_t n) {
+    std::string events;
+    events.reserve(n * 12);
+    for (size_t i = 0; i < n; ++i) events += "[" + std::to_string(i) + ", 1], ";
+    return doc(events + "[" + std::to_string(n) + ", 100]");
+  };
+  auto atLimit = BeatTrack::parse(taps(BeatTrack::kMaxEvents - 1), "Song");
+  ASSERT_TRUE(atLimit.ok()) << atLimit.error();
+  EXPECT_EQ(atLimit->events().size(), BeatTrack::kMaxEvents);
+
+  auto over = BeatTrack::parse(taps(BeatTrack::kMaxEvents), "Song");
+  ASSERT_FALSE(over.ok());
+  EXPECT_NE(over.error().find("more than the 100000 events a track may hold"), std::string::npos) << over.error();
+
+  // Two million taps are refused by their size alone, before they are read.
+  const std::string huge = taps(2000000);
+  auto refused = BeatTrack::parse(huge, "Song");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find(std::to_string(huge.size()) + " bytes, more than a track of 100000 events needs"),
+            std::string::npos) << refused.error();
+
+  // The limit counts every track, not only the one played.
+  BeatTrack t;
+  t.name = "Song";
+  t.sampleRate = 48000;
+  t.tracks["Song"] = {{0, 1}, {10, 100}};
+  t.tracks["Accents"].assign(BeatTrack::kMaxEvents, BeatEvent{0, 7});
+  EXPECT_NE(t.validate().error().find("100002 events, more than the 100000"), std::string::npos) << t.validate().error();
+}
+
+// A hostile document nesting an event a million levels deep is refused by its depth; its
+// message describes the event instead of writing it out (which would recurse once per level).
+TEST(BeatTrack, RefusesDeepNestingWithoutWritingItOut) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  auto t = BeatTrack::parse(doc(deep + ", [300, 100]"), "Song");
+  ASSERT_FALSE(t.ok());
+  EXPECT_NE(t.error().find("nested deeper than 64 levels"), std::string::npos) << t.error();
+  EXPECT_LT(t.error().size(), 200u);
+
+  const std::string shallow = std::string(40, '[') + std::string(40, ']');
+  auto described = BeatTrack::parse(doc(shallow + ", [300, 100]"), "Song");
+  ASSERT_FALSE(described.ok());
+  EXPECT_NE(described.error().find("in whole numbers but an array of 1 entry"), std::string::npos) << described.error();
 }
 
 TEST(BeatTrack, WrittenTrackReadsBackTheSame) {

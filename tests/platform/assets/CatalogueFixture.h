@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,20 +55,42 @@ struct ContentFolder {
   void writeManifest() const { writeFile(root / "manifest.json", manifest.toJson()); }
 };
 
-// Serves chosen paths on 127.0.0.1 from a thread of its own.
+// Serves chosen paths on 127.0.0.1 from a thread of its own. A path can be made slow: held
+// silent (the request is read, nothing is sent until release()), or trickled (the headers go
+// out at once, then one byte of its body every `gap`, until release() sends the rest).
 class LoopbackServer {
  public:
+  enum class Slow { Silent, Trickle };
+
   LoopbackServer() {
     server_.set_tcp_nodelay(true);  // before binding: keep-alive requests stall without it
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       ++hits_[req.path];
+      auto slow = slow_.find(req.path);
+      if (slow != slow_.end() && slow->second.first == Slow::Silent) {
+        released_.wait(lock, [this] { return isReleased_; });
+      }
       auto it = files_.find(req.path);
       if (it == files_.end()) {
         res.status = 404;
         return;
       }
       res.status = it->second.first;
+      if (slow != slow_.end() && slow->second.first == Slow::Trickle && !isReleased_) {
+        const std::string body = it->second.second;
+        const auto gap = slow->second.second;
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [this, body, gap](size_t offset, size_t, httplib::DataSink& sink) {
+                                   std::unique_lock lock(mutex_);
+                                   if (!isReleased_ && released_.wait_for(lock, gap, [this] { return isReleased_; })) {
+                                     return sink.write(body.data() + offset, body.size() - offset);
+                                   }
+                                   if (isReleased_) return sink.write(body.data() + offset, body.size() - offset);
+                                   return sink.write(body.data() + offset, 1);
+                                 });
+        return;
+      }
       res.set_content(it->second.second, "application/octet-stream");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -75,6 +98,7 @@ class LoopbackServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LoopbackServer() {
+    release();
     server_.stop();
     thread_.join();
   }
@@ -82,6 +106,19 @@ class LoopbackServer {
   void serve(const std::string& path, std::string body, int status = 200) {
     std::lock_guard lock(mutex_);
     files_[path] = {status, std::move(body)};
+  }
+  void slow(const std::string& path, Slow how, std::chrono::milliseconds gap = std::chrono::milliseconds(300)) {
+    std::lock_guard lock(mutex_);
+    slow_[path] = {how, gap};
+    isReleased_ = false;
+  }
+  // Slow paths answer in full from now on.
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      isReleased_ = true;
+    }
+    released_.notify_all();
   }
   // Publishes every file of a folder and its manifest under `prefix` ("/production", say).
   void publish(const std::string& prefix, const ContentFolder& folder) {
@@ -98,7 +135,10 @@ class LoopbackServer {
   std::thread thread_;
   int port_ = 0;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool isReleased_ = true;
   std::map<std::string, std::pair<int, std::string>> files_;
+  std::map<std::string, std::pair<Slow, std::chrono::milliseconds>> slow_;
   std::map<std::string, int> hits_;
 };
 

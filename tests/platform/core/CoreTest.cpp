@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -55,6 +56,65 @@ TEST(Json, ParseErrorsAreValuesAndGettersFallBack) {
   EXPECT_EQ(json::getString(j, "n", "d"), "d");
   EXPECT_EQ(json::getInt(Json::array(), "i", 4), 4);  // not an object
   EXPECT_FALSE(readJsonFile("/nonexistent/file.json").ok());
+}
+
+// Copying, comparing or writing out a value recurses once per level, so depth is capped at
+// parse; brackets inside strings and comments do not count.
+TEST(Json, RefusesNestingDeeperThanTheCap) {
+  auto nested = [](int depth, char open = '[', char close = ']') {
+    return std::string(size_t(depth), open) + std::string(size_t(depth), close);
+  };
+  EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).ok());
+  for (const std::string& text : {nested(kMaxJsonDepth + 1), nested(2000000), std::string(2000000, '[')}) {
+    auto r = parseJson(text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "nested deeper than 64 levels (at byte 64)");
+  }
+  std::string objects;
+  for (int i = 0; i <= kMaxJsonDepth; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(size_t(kMaxJsonDepth) + 1, '}');
+  EXPECT_FALSE(parseJson(objects).ok());
+
+  const std::string brackets = nested(100);
+  auto quoted = parseJson(R"({"s": ")" + brackets + R"(\\", "t": "\"[[[["} // )" + brackets + "\n/* " + brackets + " */");
+  ASSERT_TRUE(quoted.ok()) << quoted.error();
+  EXPECT_EQ(json::getString(*quoted, "s"), brackets + "\\");
+  EXPECT_FALSE(parseJson("[/* unclosed [[[").ok());
+}
+
+// Numbers the field's type cannot hold keep the fallback instead of casting out of range.
+TEST(Json, NumbersOutOfRangeKeepTheFallback) {
+  auto doc = parseJson(R"({"big": 1e300, "over": 2147483648, "under": -2147483649,
+                           "max": 2147483647, "frac": -2.9, "u64": 18446744073709551615, "f": 3.5e38})");
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  Json& j = *doc;
+  j["inf"] = std::numeric_limits<double>::infinity();  // the parser refuses 1e400; code may still make one
+  struct Case {
+    const char* key;
+    int asInt;
+    float asFloat;
+  };
+  const Case cases[] = {
+      {"big", -7, -7.f},  {"inf", -7, -7.f},         {"over", -7, 2147483648.f}, {"under", -7, -2147483649.f},
+      {"max", 2147483647, 2147483647.f}, {"frac", -2, -2.9f}, {"u64", -7, 18446744073709551615.f}, {"f", -7, -7.f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(json::getInt(j, c.key, -7), c.asInt) << c.key;
+    EXPECT_FLOAT_EQ(json::getFloat(j, c.key, -7.f), c.asFloat) << c.key;
+  }
+  EXPECT_FALSE(json::toInt64(j["u64"]).has_value());
+  EXPECT_EQ(json::toInt64(j["over"]), 2147483648LL);
+  EXPECT_FALSE(json::toDouble(j["inf"]).has_value());
+  EXPECT_FALSE(json::toInt(Json("12")).has_value());
+}
+
+TEST(Json, DescribesValuesByKindAndSize) {
+  EXPECT_EQ(json::describe(Json::parse(R"({"a": [1, 2, 3], "b": {}})")), "an object of 2 members");
+  EXPECT_EQ(json::describe(Json::parse("[[1, 2, 3]]")), "an array of 1 entry");
+  EXPECT_EQ(json::describe(Json(std::string(5000, 'x'))), "a string of 5000 bytes");
+  EXPECT_EQ(json::describe(Json(-12)), "the number -12");
+  EXPECT_EQ(json::describe(Json(0.1)), "the number 0.1");
+  EXPECT_EQ(json::describe(Json(nullptr)), "null");
 }
 
 struct Service : InstanceSlot<Service> {

@@ -39,7 +39,8 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
   auto keys = InputScript::parse(
       "at 1 key space\nat 2 keydown enter\nat 2.5 keyup enter\nat 3 key south\nat 4 key escape\n"
       "at 5 key shift+tab\nat 5.5 keydown shift+up\nat 5.6 keyup shift+up\nat 6 key backspace\n"
-      "at 7 pad south\nat 8 paddown left\nat 8.5 padup left\n");
+      "at 7 pad south\nat 8 paddown left\nat 8.5 padup left\nat 9 key pagedown\nat 9 key shift+home\n"
+      "at 9.5 keydown end\nat 9.6 keyup pageup\nat 10 wheel 0 -2.5\n");
   ASSERT_TRUE(keys) << keys.error();
   EXPECT_TRUE(keys->usesControls());
   using C = ScriptControl;
@@ -56,6 +57,11 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
       {ScriptAction::Key, C::gamepad(PadButton::South)},
       {ScriptAction::KeyDown, C::gamepad(PadButton::Left)},
       {ScriptAction::KeyUp, C::gamepad(PadButton::Left)},
+      {ScriptAction::Key, C::keyboard(Key::PageDown)},
+      {ScriptAction::Key, C::keyboard(Key::Home, true)},
+      {ScriptAction::KeyDown, C::keyboard(Key::End)},
+      {ScriptAction::KeyUp, C::keyboard(Key::PageUp)},
+      {ScriptAction::Wheel, C::mouseWheel({0, -2.5f})},
   };
   const auto& k = keys->events;
   ASSERT_EQ(k.size(), std::size(expected));
@@ -64,6 +70,15 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
     EXPECT_EQ(k[i].action, expected[i].first);
     EXPECT_TRUE(k[i].control == expected[i].second);
   }
+  EXPECT_FALSE(k.back().placed) << "a wheel without a place turns where the pointer is";
+
+  auto wheelOnly = InputScript::parse("at 1 wheel 1 0 540 900\n");
+  ASSERT_TRUE(wheelOnly) << wheelOnly.error();
+  EXPECT_TRUE(wheelOnly->usesControls()) << "the wheel goes through the SDL backend too";
+  const ScriptEvent& w = wheelOnly->events.at(0);
+  EXPECT_TRUE(w.placed);
+  EXPECT_EQ(w.canvasPosition, Vec2(540, 900));
+  EXPECT_TRUE(w.control == ScriptControl::mouseWheel({1, 0}));
 }
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
@@ -79,10 +94,11 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"at 1\n", "line 1: missing"},
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
+                        Case{"at 1 click 1e300 5\n", "line 1: click needs two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
                         Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"},
                         Case{"at 1 key\n", "line 1: key needs a key: space, enter, escape, tab"},
-                        Case{"at 1 key home\n", "line 1: key needs a key"},
+                        Case{"at 1 key insert\n", "line 1: key needs a key"},
                         Case{"at 1 keydown shift\n", "line 1: keydown needs a key"},
                         Case{"at 1 key shift+\n", "line 1: key needs a key"},
                         Case{"at 1 key shift+south\n", "line 1: key needs a key"},
@@ -90,7 +106,12 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"at 1 keyup space enter\n", "line 1: keyup needs a key"},
                         Case{"at 1 pad north\n", "line 1: pad needs a button: south, up, down, left, right"},
                         Case{"at 1 pad shift+up\n", "line 1: pad needs a button"},
-                        Case{"at 1 padup space\n", "line 1: padup needs a button"}}) {
+                        Case{"at 1 padup space\n", "line 1: padup needs a button"},
+                        Case{"at 1 wheel\n", "line 1: wheel needs two numbers"},
+                        Case{"at 1 wheel 0\n", "line 1: wheel needs two numbers"},
+                        Case{"at 1 wheel up 1\n", "line 1: wheel needs two numbers"},
+                        Case{"at 1 wheel 0 1 540\n", "line 1: wheel needs two numbers"},
+                        Case{"at 1 wheel 0 1 540 x\n", "line 1: wheel needs two numbers"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
     EXPECT_EQ(s.error().rfind(c.expected, 0), 0u) << s.error();
@@ -187,6 +208,38 @@ TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {
   EXPECT_EQ(sent, (std::vector<std::string>{"0:space down", "1:space up", "2:south down", "3:south up", "4:enter down",
                                             "5:enter up"}));
   EXPECT_TRUE(seen[6].pressed) << "the tap";
+  EXPECT_TRUE(player.finished());
+}
+
+TEST_F(ScriptPlayerTest, AWheelTurnGoesToTheBackendOnceAtThePlaceGiven) {
+  struct Sent {
+    int frame;
+    Vec2 notches;
+    bool down;
+    Vec2 pointer;
+  };
+  std::vector<Sent> sent;
+  int frame = 0;
+  auto s = InputScript::parse("at 0.1 wheel 0 -3 540 960\nat 0.1 wheel 1 0\nat 0.3 tap\n");
+  ASSERT_TRUE(s) << s.error();
+  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down) {
+    ASSERT_TRUE(c.wheel);
+    sent.push_back({frame, c.notches, down, Input::pointerPosition()});
+  });
+  Input::setPointer({1, 1});
+  for (frame = 0; frame < 5; ++frame) {
+    player.apply(Time::unscaledTime() + 0.1);
+    engine->step(0.1f);
+  }
+  // Both turns in the frame they are due (a turn is no press: the second does not wait), the
+  // first at the middle of the screen (half scale), the second where the pointer was left.
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].frame, 0);
+  EXPECT_EQ(sent[0].notches, Vec2(0, -3));
+  EXPECT_TRUE(sent[0].down);
+  EXPECT_EQ(sent[0].pointer, Vec2(270, 480));
+  EXPECT_EQ(sent[1].frame, 0);
+  EXPECT_EQ(sent[1].pointer, Vec2(270, 480));
   EXPECT_TRUE(player.finished());
 }
 

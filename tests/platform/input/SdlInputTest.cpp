@@ -162,7 +162,11 @@ TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
   for (const Case& c : {Case{"escape", ScriptControl::keyboard(Key::Escape), Key::Escape},
                         Case{"shift+tab", ScriptControl::keyboard(Key::Tab, true), Key::Tab},
                         Case{"backspace", ScriptControl::keyboard(Key::Backspace), Key::Backspace},
-                        Case{"the d-pad's left", ScriptControl::gamepad(PadButton::Left), Key::Left}}) {
+                        Case{"the d-pad's left", ScriptControl::gamepad(PadButton::Left), Key::Left},
+                        Case{"page up", ScriptControl::keyboard(Key::PageUp), Key::PageUp},
+                        Case{"page down", ScriptControl::keyboard(Key::PageDown), Key::PageDown},
+                        Case{"home", ScriptControl::keyboard(Key::Home), Key::Home},
+                        Case{"shift+end", ScriptControl::keyboard(Key::End, true), Key::End}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(SdlInput::push(c.control, true));
     input->pump();
@@ -176,6 +180,41 @@ TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
     EXPECT_FALSE(Input::keyHeld(Key::Shift));
     Input::endFrame();
   }
+}
+
+TEST_F(SdlInputTest, TheWheelIsAPerFrameTurnInNotches) {
+  auto wheel = [](float x, float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.direction = direction;
+    e.wheel.preciseX = x;
+    e.wheel.preciseY = y;
+    e.wheel.x = static_cast<Sint32>(x);
+    e.wheel.y = static_cast<Sint32>(y);
+    push(e);
+  };
+  // Two turns in one frame add up (a touchpad's fractions too), and the turn lasts one frame.
+  wheel(0, 1);
+  wheel(0.5f, 1.25f);
+  input->pump();
+  EXPECT_EQ(Input::wheelDelta(), Vec2(0.5f, 2.25f));
+  Input::endFrame();
+  input->pump();
+  EXPECT_EQ(Input::wheelDelta(), Vec2());
+  // A system with "natural" scrolling flips the turn; SDL's copies of touches are not a wheel.
+  wheel(0, 2, SDL_MOUSEWHEEL_FLIPPED);
+  wheel(0, 5, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID);
+  input->pump();
+  EXPECT_EQ(Input::wheelDelta(), Vec2(0, -2));
+  Input::endFrame();
+  // A script's turn is queued as the mouse's; it presses nothing.
+  ASSERT_TRUE(SdlInput::push(ScriptControl::mouseWheel({0, -3}), true));
+  ASSERT_TRUE(SdlInput::push(ScriptControl::mouseWheel({0, -3}), false));
+  input->pump();
+  EXPECT_EQ(Input::wheelDelta(), Vec2(0, -3)) << "once: nothing comes on the way up";
+  EXPECT_FALSE(Input::pointerPressedThisFrame() || Input::pointerHeld() || Input::tapKeyPressed());
+  Input::endFrame();
 }
 
 TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {

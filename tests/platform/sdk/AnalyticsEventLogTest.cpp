@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +209,73 @@ TEST_F(EventLogTest, SigkillLosesNoAcceptedEvent) {
     ASSERT_EQ(j["properties"]["n"], n);
   }
   EXPECT_GE(n, acknowledged);
+}
+
+// A record cut short (the disk filled) never glues itself to the next one: the cut record's line
+// is ended when the write fails, and a day file left ending inside a record (by an older build,
+// say) is ended when it is opened. The outbox drops the cut record instead: it keeps whole lines.
+TEST_F(EventLogTest, ARecordCutShortByAFullDiskLeavesTheNextRecordWhole) {
+  const fs::path day = dir.path / "events-2026-03-14.jsonl";
+  const fs::path outbox = dir.path / "events-outbox.jsonl";
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else the file is left torn before the log opens it
+  };
+  for (const Case& k : {Case{"disk full", true}, Case{"torn file from an earlier run", false}}) {
+    SCOPED_TRACE(k.what);
+    fs::remove(day);
+    fs::remove(outbox);
+    int accepted = 0;
+    if (k.fullDisk) {
+      // After its first record the child may grow no file past two and a half records: the
+      // third is cut in the middle.
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        AnalyticsEventLog log({.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:1/collect",
+                               .uploadIntervalSeconds = 3600});
+        auto record = [&log](int i) { return log.append("analytics", "track", "Frame", {{"n", i}, {"pad", std::string(100, 'x')}}); };
+        int ok = record(0) ? 1 : 0;
+        const auto size = static_cast<rlim_t>(fs::file_size(day));
+        const rlimit limit{size * 5 / 2, size * 5 / 2};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+        for (int i = 1; i < 6; ++i) ok += record(i) ? 1 : 0;
+        ::_exit(ok);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      accepted = WEXITSTATUS(status);
+      ASSERT_EQ(accepted, 2);
+      std::ifstream in(outbox);
+      int whole = 0;
+      for (std::string line; std::getline(in, line); ++whole) EXPECT_FALSE(ojson::parse(line, nullptr, false).is_discarded());
+      EXPECT_EQ(whole, 2) << "the outbox holds the accepted records, whole";
+    } else {
+      std::ofstream(day, std::ios::binary) << R"({"event":"Whole"})" << "\n" << R"({"time":"2026-03-14 09:3)";
+      accepted = 1;
+    }
+    {
+      std::ifstream in(day, std::ios::binary);
+      std::string all((std::istreambuf_iterator<char>(in)), {});
+      ASSERT_FALSE(all.empty());
+      EXPECT_EQ(all.back(), k.fullDisk ? '\n' : '3') << "the cut record's line is ended at once";
+    }
+    {
+      AnalyticsEventLog log({.folder = dir.path.string()});
+      ASSERT_TRUE(log.append("analytics", "track", "After", ojson::object()));
+    }
+    std::ifstream in(day);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(accepted) + 2) << "one line for each record, the cut one too";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto j = ojson::parse(lines[i], nullptr, false);
+      EXPECT_EQ(j.is_discarded(), i == lines.size() - 2) << lines[i];
+    }
+    EXPECT_EQ(ojson::parse(lines.back())["event"], "After");
+  }
 }
 
 namespace {

@@ -242,6 +242,7 @@ class ScriptedCatalogue final : public AssetCatalogue {
   AssetHandle<bool> initialize() override { return done<bool>("init", true); }
   AssetHandle<CatalogueIds> checkForCatalogUpdates() override { return done<CatalogueIds>("check", {}); }
   AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds&) override { return done<CatalogueIds>("update", {}); }
+  AssetHandle<CatalogueIds> keepCatalogsForNextStart(const CatalogueIds&) override { return done<CatalogueIds>("keep", {}); }
   AssetHandle<int64_t> getDownloadSize(const std::string& key) override {
     auto h = makeHandle<int64_t>(key);
     auto it = sizes.find(key);
