@@ -1,6 +1,7 @@
 #include "screens/rewards/RewardsPanels.h"
 
 #include "screens/rewards/DeathScreen.h"
+#include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 
@@ -12,6 +13,9 @@ void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(
       InternalUIRootUIPanel::kSettlementUIPanel,
       {.name = "SettlementUIPanel", .build = &SettlementUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kLoginRewardUIPanel,
+      {.name = "LoginRewardUIPanel", .build = &LoginRewardUIPanel::BuildTemplate});
 }
 
 }  // namespace rb
