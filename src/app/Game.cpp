@@ -262,6 +262,7 @@ int runGame(const Options& options) {
     go.reportPath = options.report;
     go.requestedSong = options.song;
     go.autoEndless = options.endless;
+    go.openScreen = options.open;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
     if (!options.song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done. A song the

@@ -1,6 +1,7 @@
 #include "screens/rewards/RewardsPanels.h"
 
 #include "screens/rewards/DeathScreen.h"
+#include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
@@ -16,6 +17,9 @@ void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(
       InternalUIRootUIPanel::kLoginRewardUIPanel,
       {.name = "LoginRewardUIPanel", .build = &LoginRewardUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kLevelProgressRewardUIPanel,
+      {.name = "LevelProgressRewardUIPanel", .build = &LevelProgressRewardUIPanel::BuildTemplate});
 }
 
 }  // namespace rb
