@@ -28,6 +28,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
@@ -146,6 +147,8 @@ bool GameRuntime::OpenRequestedScreen() {
   if (!home->activeInHierarchy() || loading || advert) return false;
   if (options_.openScreen == "login-reward") {
     root->GetLoginRewardUIPanel<LoginRewardUIPanel>()->Show(false);
+  } else if (options_.openScreen == "daily-reward") {
+    root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
   } else if (options_.openScreen == "lucky-draw") {
     root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>()->Show();
   } else {

@@ -89,8 +89,9 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->excludes(gallery)
       ->excludes(demo);
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
-  app.add_option("--open", o.open, "Open a reward screen once the home screen is up: login-reward or lucky-draw")
-      ->check(CLI::IsMember({"login-reward", "lucky-draw"}))
+  app.add_option("--open", o.open,
+                 "Open a reward screen once the home screen is up: login-reward, lucky-draw or daily-reward")
+      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward"}))
       ->excludes(gallery)
       ->excludes(demo);
   app.add_option("--content-dir", o.contentDir,

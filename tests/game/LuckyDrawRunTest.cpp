@@ -90,8 +90,9 @@ TEST_F(LuckyDrawRunTest, AGoldDrawScratchedByDragsPaysBothCardsAndTakesThePriceO
   EXPECT_EQ(ProfileValue(profile, "PlayerGold"), std::to_string(gold));
   EXPECT_EQ(ProfileValue(profile, "_CumulativeNumber_"), "1");
   EXPECT_EQ(ProfileValue(profile, "LuckDrawPending_"), std::nullopt);
-  // A new player's first draw gives a song on one card: a big prize, counted.
-  EXPECT_EQ(ProfileValue(profile, "GetRewardNumber_"), "1");
+  // A new player's first draw gives a song on one card: a big prize, counted (the other card
+  // may hold one too).
+  EXPECT_GE(std::stoi(ProfileValue(profile, "GetRewardNumber_").value_or("0")), 1);
   EXPECT_EQ(ProfileValue(profile, "LuckDrawNumber_"), "0");
   EXPECT_TRUE(done.has("LevelProgressRewardUIPanel/GoldButton")) << "ready for the next draw";
   EXPECT_TRUE(done.has("LevelProgressRewardUIPanel/CloseButton")) << "and closable 2 s after the draw";

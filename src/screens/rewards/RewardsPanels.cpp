@@ -1,5 +1,6 @@
 #include "screens/rewards/RewardsPanels.h"
 
+#include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/DeathScreen.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
@@ -20,6 +21,9 @@ void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(
       InternalUIRootUIPanel::kLevelProgressRewardUIPanel,
       {.name = "LevelProgressRewardUIPanel", .build = &LevelProgressRewardUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kDailyRewardUIPanel,
+      {.name = "DailyRewardUIPanel", .build = &DailyRewardUIPanel::BuildTemplate});
 }
 
 }  // namespace rb
