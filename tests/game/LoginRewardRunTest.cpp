@@ -28,6 +28,12 @@ std::string Digits(const std::string& s) {
   return out;
 }
 
+// The arguments of a run at `now` that leaves its last frame as `picture` in the artefacts.
+std::vector<std::string> Pictured(const std::string& now, const std::string& picture) {
+  fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+  return {"--now", now, "--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / picture).string()};
+}
+
 int Gold(const fs::path& profile) { return std::stoi(ProfileValue(profile, "PlayerGold").value_or("0")); }
 
 TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
@@ -39,7 +45,7 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   const Widget* entry = home.find("InternalStartPlayUIPanel/LoginRewardButton");
   ASSERT_TRUE(entry) << "the home screen offers the login reward\n" << home.describe();
   const Widget entryAt = *entry;
-  UiDump opened = DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, {"--now", Now(1)});
+  UiDump opened = DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, Pictured(Now(1), "login-reward-day-1.png"));
   const Widget* claim = opened.find("LoginRewardUIPanel/Window/Card/RewardButton");
   ASSERT_TRUE(claim) << opened.describe();
   const Widget claimAt = *claim;
@@ -53,6 +59,13 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   int gold = 0;
   for (int day = 1; day <= 7; ++day) {
     SCOPED_TRACE("day " + std::to_string(day));
+    if (day == 7) {
+      // The track on its last day, before the claim (opening it changes nothing).
+      UiDump last =
+          DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, Pictured(Now(7), "login-reward-day-7.png"), true);
+      EXPECT_TRUE(last.has("SevenDayRole/Highlight")) << last.describe();
+      EXPECT_TRUE(last.has("Day6/Face/Claimed")) << last.describe();
+    }
     // Claim, then open the screen again the same day and press where the claim was.
     const std::vector<std::string> script{ClickLine(kHome + 0.2, entryAt), ClickLine(kHome + 1, claimAt),
                                           ClickLine(kHome + 4, entryAt), ClickLine(kHome + 5, claimAt)};

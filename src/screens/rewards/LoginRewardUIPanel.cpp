@@ -75,12 +75,23 @@ void LoginRewardItem::SetState(bool claimed, bool current) {
   if (goFace) goFace->setLocalScale({1, 1, 1});
   if (goClaimed) goClaimed->setActive(claimed);
   if (goHighlight) goHighlight->setActive(current);
+  current_ = current;
   pulse_ = 0;
   node()->setLocalScale({1, 1, 1});
 }
 
+// Today's day breathes gently until it is claimed.
+void LoginRewardItem::update() {
+  if (!current_ || flip_.isActive()) return;
+  pulse_ += Time::unscaledDeltaTime();
+  const float s = 1.f + 0.035f * std::sin(pulse_ * 5.f);
+  node()->setLocalScale({s, s, 1});
+}
+
 void LoginRewardItem::PlayClaim(std::function<void()> done) {
   if (goHighlight) goHighlight->setActive(false);
+  current_ = false;
+  node()->setLocalScale({1, 1, 1});
   flip_.kill();
   Node* face = goFace ? goFace : node();
   // Half a turn to its edge, the check mark goes on, and back with an overshoot.
@@ -163,7 +174,11 @@ void LoginRewardUIPanel::Show(bool auto_) {
 
 void LoginRewardUIPanel::SetButtons() {
   const bool gold = state_.bonus && state_.bonus->Day(state_.day).landRweardType == LandRweardType::Diamond;
-  if (rewardButton) rewardButton->node()->setActive(isReward);
+  if (rewardButton) {
+    rewardButton->node()->setActive(isReward);
+    // Alone it stands in the middle; beside the video it takes the left half.
+    rewardButton->node()->rectTransform()->anchoredPosition.x = gold ? -215.f : 0.f;
+  }
   if (doubleRewardButton) doubleRewardButton->node()->setActive(isReward && gold);
   if (closeButton) closeButton->node()->setActive(!isReward && !handingOver_);
 }
@@ -300,7 +315,7 @@ LoginRewardItem* BuildDay(Node* parent, const std::string& name, Vec2 pos, Vec2 
   item->goHighlight = kit::panel(slot, {.name = "Highlight",
                                         .anchor = Anchor::Center,
                                         .size = {size.x + 24, size.y + 24},
-                                        .color = Palette::gold.withAlpha(0.35f),
+                                        .color = Palette::gold.withAlpha(0.6f),
                                         .radius = radius::Large + 8,
                                         .blocksClicks = false});
   Node* face = kit::panel(slot, {.name = "Face",

@@ -26,6 +26,8 @@ class Tips;
 // One day of the track: its day number, its prize, and whether it is claimed or today's.
 class LoginRewardItem : public Behaviour {
  public:
+  LoginRewardItem() { wantUpdate(); }
+
   Node* goFace = nullptr;       // what flips
   Node* goHighlight = nullptr;  // today's glow
   Node* goClaimed = nullptr;    // the check mark over a claimed day
@@ -43,11 +45,13 @@ class LoginRewardItem : public Behaviour {
   bool claimed() const { return claimed_; }
   bool isFlipping() const { return flip_.isActive(); }
 
+  void update() override;
   void onDestroy() override { flip_.kill(); }
 
  private:
   Tween flip_;
   bool claimed_ = false;
+  bool current_ = false;
   float pulse_ = 0;
 };
 
