@@ -9,6 +9,8 @@
 namespace rb::test {
 namespace {
 
+using namespace std::string_literals;
+
 using LoginRewardRunTest = GameRunTest;
 
 // A returning player's launch greets with the welcome-back advert, which closes by itself: the
@@ -48,7 +50,8 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   UiDump opened = DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, Pictured(Now(1), "login-reward-day-1.png"));
   const Widget* claim = opened.find("LoginRewardUIPanel/Window/Card/RewardButton");
   ASSERT_TRUE(claim) << opened.describe();
-  const Widget claimAt = *claim;
+  // Gold days have the claim beside the video; a song or role day has it alone, in the middle.
+  const Widget goldClaimAt = *claim;
   EXPECT_TRUE(opened.has("LoginRewardUIPanel/Window/Card/DoubleRewardButton")) << "day 1 is gold";
   EXPECT_FALSE(opened.has("LoginRewardUIPanel/Window/Card/CloseButton")) << "the claim comes first";
   EXPECT_TRUE(opened.has("Day1/Highlight")) << opened.describe();
@@ -59,12 +62,20 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   int gold = 0;
   for (int day = 1; day <= 7; ++day) {
     SCOPED_TRACE("day " + std::to_string(day));
-    if (day == 7) {
-      // The track on its last day, before the claim (opening it changes nothing).
-      UiDump last =
-          DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, Pictured(Now(7), "login-reward-day-7.png"), true);
-      EXPECT_TRUE(last.has("SevenDayRole/Highlight")) << last.describe();
-      EXPECT_TRUE(last.has("Day6/Face/Claimed")) << last.describe();
+    Widget claimAt = goldClaimAt;
+    if (goldOfDay[day - 1] == 0) {
+      // The track on the day, before the claim (opening it changes nothing).
+      UiDump before =
+          DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)},
+                 day == 7 ? Pictured(Now(7), "login-reward-day-7.png") : std::vector{"--now"s, Now(day)}, true);
+      const Widget* alone = before.find("LoginRewardUIPanel/Window/Card/RewardButton");
+      ASSERT_TRUE(alone) << before.describe();
+      EXPECT_FALSE(before.has("LoginRewardUIPanel/Window/Card/DoubleRewardButton")) << "no video for a song or role";
+      claimAt = *alone;
+      if (day == 7) {
+        EXPECT_TRUE(before.has("SevenDayRole/Highlight")) << before.describe();
+        EXPECT_TRUE(before.has("Day6/Face/Claimed")) << before.describe();
+      }
     }
     // Claim, then open the screen again the same day and press where the claim was.
     const std::vector<std::string> script{ClickLine(kHome + 0.2, entryAt), ClickLine(kHome + 1, claimAt),
