@@ -123,5 +123,24 @@ TEST_F(LuckyDrawRunTest, ADrawQuitInTheMiddlePaysItsOtherCardOnTheNextStart) {
   EXPECT_EQ(ProfileValue(profile, "_CumulativeNumber_"), "1");
 }
 
+// Without a pointer: the controller's south button held rubs the first card open along its
+// sweep, then the second.
+TEST_F(LuckyDrawRunTest, HoldingTheSouthButtonScratchesBothCardsOpen) {
+  SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}, {"PlayerGold", "int", "2500"}});
+  const fs::path profile = dataDir() / "profile.sqlite3";
+  UiDump open = DumpAt(kOpen, {}, kArgs);
+  const Widget* goldButton = open.find("LevelProgressRewardUIPanel/GoldButton");
+  ASSERT_TRUE(goldButton) << open.describe();
+  const std::vector<std::string> script{ClickLine(kOpen + 0.2, *goldButton), At(kOpen + 1, "paddown south"),
+                                        At(kOpen + 6, "padup south")};
+  UiDump halfway = DumpAt(kOpen + 3.2, script, kArgs);  // about 1.75 s of holding a card
+  EXPECT_TRUE(halfway.has("Lottery/CardOne/CotentText")) << "card one paid first\n" << halfway.describe();
+  EXPECT_FALSE(halfway.has("Lottery/CardTwo/CotentText")) << halfway.describe();
+  UiDump done = DumpAt(kOpen + 7, script, kArgs);
+  EXPECT_TRUE(done.has("Lottery/CardTwo/CotentText")) << done.describe();
+  EXPECT_EQ(ProfileValue(profile, "_CumulativeNumber_"), "1");
+  EXPECT_EQ(ProfileValue(profile, "LuckDrawPending_"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace rb::test
