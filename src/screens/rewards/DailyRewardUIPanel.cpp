@@ -74,15 +74,14 @@ void NewRewardItem::ShowFace() {
 }
 
 void NewRewardItem::RewardButtonClick() {
-  if (!isUnlock || isReward || !dailyRewardUIPanel) return;
+  GameCacheData* profile = screens::Profile();
+  if (!isUnlock || isReward || !dailyRewardUIPanel || !profile) return;
   isReward = true;
   tips_ = false;
-  GameCacheData* profile = screens::Profile();
   if (!hasData) {
     // The first card of the opening: its prize is drawn now.
-    std::optional<RewardData> first = profile && profile->FirstDailyReward() == 1
-                                          ? dailyRewardUIPanel->FirstRewradData()
-                                          : dailyRewardUIPanel->GameFirstRewradData();
+    std::optional<RewardData> first = profile->FirstDailyReward() == 1 ? dailyRewardUIPanel->FirstRewradData()
+                                                                       : dailyRewardUIPanel->GameFirstRewradData();
     SetRewardData(first ? *first : cardreward::Fallback(*profile));
   }
   Pay();

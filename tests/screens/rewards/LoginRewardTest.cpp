@@ -194,5 +194,18 @@ TEST_F(LoginRewardTest, TheClaimedDayFlipsAndItsGoldFliesBeforeTheScreenCloses) 
   EXPECT_TRUE(panel->alItem[1]->goHighlight->activeSelf()) << "a missed day is not skipped";
 }
 
+// Opened by the home screen (isAuto): the screen is reported with its day and kind; the claim
+// pays and closes as from the button.
+TEST_F(LoginRewardTest, AnAutomaticOpeningIsReportedWithItsDayAndKind) {
+  day(3);
+  panel->Show(true);
+  EXPECT_TRUE(Sent(analytics.last("LoginUI"), {{"Bonus", 1}, {"Ctype", std::string("Gold")}}));
+  panel->RewardButtonClick();
+  EXPECT_EQ(profile->PlayerGold(), 100);
+  seconds(2);
+  EXPECT_FALSE(panel->node()->activeSelf());
+  EXPECT_TRUE(Sent(analytics.last("Login_Bonus"), {{"Bonus", 1}, {"Ctype", std::string("Gold")}}));
+}
+
 }  // namespace
 }  // namespace rb::test
