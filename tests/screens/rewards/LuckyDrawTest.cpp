@@ -305,5 +305,21 @@ TEST_F(LuckyDrawTest, ADealtRoleOrSongTheContentNoLongerHasPaysTheFallbackGold) 
   EXPECT_NE(text.str().find("song 'gone_song'"), std::string::npos) << text.str();
 }
 
+// What the draw reports: the screen, each card's kind, the completed draw with its number.
+TEST_F(LuckyDrawTest, EachCardAndDrawIsReportedWithItsKind) {
+  pool({Prize(LandRweardType::Free, 1)});
+  setDebug(true);
+  panel->Show();
+  EXPECT_EQ(analytics.events("Scratch_UI").size(), 1u);
+  for (int draw = 1; draw <= 2; ++draw) {
+    draw == 1 ? panel->AdButtonClick() : panel->FreeButtonClick();
+    scratchBoth();
+    EXPECT_TRUE(Sent(analytics.last("Scratch_Open"), {{"Num", draw}})) << "draw " << draw;
+  }
+  const auto rewards = analytics.events("Scratch_Reward");
+  ASSERT_EQ(rewards.size(), 4u);
+  for (const Record* r : rewards) EXPECT_TRUE(Sent(r, {{"CType", std::string("Again")}}));
+}
+
 }  // namespace
 }  // namespace rb::test
