@@ -2,6 +2,7 @@
 // pointer, rows found by their song names in the widget dump; a gold unlock that a restart
 // still knows, a song started from the list and played to its results, two quick previews of
 // which only the second plays, and the list driven by keys through the SDL input backend.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,64 @@ TEST_F(SongListRunTest, QuickPreviewsLeaveTheSecondPlayingAndKeysDriveTheList) {
   UiDump closed = DumpAt(3.2, escape, args);
   EXPECT_FALSE(closed.has("NewMusicListUIPanel/HideButton")) << closed.describe();
   EXPECT_TRUE(closed.has("InternalStartPlayUIPanel/MusicButton"));
+}
+
+// A picture of every tab (each lists at least four songs) and of a preview with its spectrum,
+// kept with the test's artefacts.
+TEST_F(SongListRunTest, EveryTabShowsItsRowsInAPicture) {
+  std::vector<std::string> script = OpenList();
+  ASSERT_FALSE(script.empty());
+  UiDump list = DumpAt(2.5, script, args);
+  fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+  const char* tabs[] = {"picks", "events", "piano", "pop", "hot", "new"};
+  std::vector<std::string> previous;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(tabs[i]);
+    const Widget* tab = list.find("NewMusicListUIPanel/UIToggleRootMusicList/Toggle" + std::to_string(i));
+    ASSERT_TRUE(tab) << list.describe();
+    const fs::path png = fs::path(RB_GAME_ARTEFACTS_DIR) / (std::string("song_list_") + tabs[i] + ".png");
+    fs::remove(png);
+    std::vector<std::string> lines = script;
+    lines.push_back(ClickLine(2.6, *tab));
+    UiDump shown = DumpAt(3.2, lines, {"--auto", "--screenshot", png.string()});
+    const std::vector<std::string> rows = RowNames(shown);
+    EXPECT_GE(rows.size(), 4u) << shown.describe();
+    EXPECT_NE(rows, previous);
+    previous = rows;
+    EXPECT_TRUE(fs::exists(png));
+  }
+  const Widget* preview = InRow(list, "Neon Causeway", "MusicPlayButton");
+  ASSERT_TRUE(preview);
+  const fs::path png = fs::path(RB_GAME_ARTEFACTS_DIR) / "song_list_preview.png";
+  script.push_back(ClickLine(2.6, *preview));
+  UiDump playing = DumpAt(4, script, {"--auto", "--screenshot", png.string()});
+  // The bars stand at different heights: they follow the clip that plays.
+  std::vector<float> heights;
+  for (const Widget& w : playing.widgets)
+    if (w.path.find("PlayImage/SoundWaveUI/Bars/") != std::string::npos) heights.push_back(w.h);
+  ASSERT_EQ(heights.size(), 32u) << playing.describe();
+  EXPECT_GT(*std::max_element(heights.begin(), heights.end()),
+            1.5f * *std::min_element(heights.begin(), heights.end()));
+  EXPECT_TRUE(fs::exists(png));
+}
+
+// The interface gallery's third page shows the three spectrum layouts moving with its loop.
+TEST_F(SongListRunTest, TheGalleryShowsEverySpectrumLayout) {
+  UiDump kit = DumpAt(0.5, {}, {"--ui-gallery"});
+  const Widget* page = kit.find("GalleryPages/Toggle2");
+  ASSERT_TRUE(page) << kit.describe();
+  UiDump spectrum = DumpAt(2, {ClickLine(0.6, *page)}, {"--ui-gallery"});
+  int inner = 0, outer = 0;
+  std::vector<float> row;
+  for (const Widget& w : spectrum.widgets) {
+    if (w.path.find("InnerRing/Display/SoundWaveUI/Parent") != std::string::npos) ++inner;
+    if (w.path.find("OuterRing/Display/SoundWaveUI/Parent") != std::string::npos) ++outer;
+    if (w.path.find("BarRow/Display/SoundWaveUI/Bars/") != std::string::npos) row.push_back(w.h);
+  }
+  EXPECT_EQ(inner, 4 * 32) << spectrum.describe();
+  EXPECT_EQ(outer, 2 * 64);
+  ASSERT_EQ(row.size(), 32u);
+  EXPECT_GT(*std::max_element(row.begin(), row.end()), 1.5f * *std::min_element(row.begin(), row.end()));
 }
 
 }  // namespace

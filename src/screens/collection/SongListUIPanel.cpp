@@ -123,9 +123,11 @@ void NewMusicListUIPanel::BuildTemplate(Node& n) {
 
   p->waveHolder = box(&n, "WaveHolder", Anchor::Center, {0, 0}, {0, 0});
   p->waveHolder->setActive(false);
-  p->soundWaveUI = SoundWaveUI::Create(p->waveHolder, SoundWaveUI::UIType::NewExternalUI, {6, 14}, 48);
-  // The preview clips are quiet at the top of the spectrum the bars follow.
-  p->soundWaveUI->intensityValue = 400;
+  // A row of bars behind the previewed row's texts, in the accent colour, see-through.
+  p->soundWaveUI = SoundWaveUI::Create(p->waveHolder, SoundWaveUI::UIType::NewExternalUI, {3, 24}, 32,
+                                       Palette::accentLight(0).withAlpha(0.45f));
+  // The bars follow the top of the spectrum, where the songs are quiet (about 0.001).
+  p->soundWaveUI->intensityValue = 1500;
   p->soundWaveUI->node()->setActive(false);
 
   n.addComponent<FocusScope>()

@@ -67,7 +67,7 @@ Node* CellViewRow::BuildTemplate(Node& parent) {
   r->goBG = bg("GoBG", Palette::surfaceRaised, Palette::surface);
   r->goNewBG = bg("GoNewBG", Palette::accentDark(1), Palette::surface);
   r->goActivitesBg = bg("GoActivitesBg", Palette::gold.withAlpha(0.35f), Palette::surface);
-  r->playImage = box(card, "PlayImage");
+  r->playImage = box(card, "PlayImage", Anchor::Left, {206, 0}, {500, 196});
   r->goSelect = panel(card, {.name = "GoSelect",
                              .color = Color::clear(),
                              .radius = radius::Medium,
@@ -112,7 +112,8 @@ Node* CellViewRow::BuildTemplate(Node& parent) {
                                    .align = TextAnchor::MiddleLeft,
                                    .anchor = Anchor::Left,
                                    .pos = {216, 0},
-                                   .size = {310, 44}});
+                                   .size = {310, 44},
+                                   .bestFit = true});
   r->scoreText = label(card, {.name = "ScoreText",
                               .fontSize = type::Caption,
                               .color = Palette::gold,

@@ -12,11 +12,12 @@
 
 namespace rb {
 
-SoundWaveUI* SoundWaveUI::Create(Node* parent, UIType type, Vec2 barSize, int rowBars) {
+SoundWaveUI* SoundWaveUI::Create(Node* parent, UIType type, Vec2 barSize, int rowBars, Color color) {
   Node* root = kit::box(parent, "SoundWaveUI");
   auto* w = root->addComponent<SoundWaveUI>();
   w->uIType = type;
   w->barSize = barSize;
+  w->barColor = color;
   auto container = [root](const char* name, Vec2 scale) {
     Node* n = kit::box(root, name, kit::Anchor::Center, {0, 0}, {0, 0});
     n->setLocalScale({scale.x, scale.y, 1});
@@ -25,7 +26,7 @@ SoundWaveUI* SoundWaveUI::Create(Node* parent, UIType type, Vec2 barSize, int ro
   if (type == UIType::NewExternalUI) {
     // The row layout's bars are laid out once here, standing on the display's bottom edge.
     Node* row = kit::box(root, "Bars");
-    const float step = barSize.x * 3 + 4;
+    const float step = barSize.x * 3 + 6;
     const float x0 = -step * static_cast<float>(rowBars - 1) / 2;
     for (int i = 0; i < rowBars; ++i) {
       Node* bar = kit::panel(row, {.name = std::to_string(i),

@@ -65,7 +65,7 @@ class SoundWaveUI : public Behaviour {
 
   // A display of `type` under `parent`: the containers, the bar template and the component.
   // `barSize` is a bar at height 1 in canvas pixels (its width is tripled by the bar rule).
-  static SoundWaveUI* Create(Node* parent, UIType type, Vec2 barSize, int rowBars = 32);
+  static SoundWaveUI* Create(Node* parent, UIType type, Vec2 barSize, int rowBars = 32, Color color = Color::white());
 
   void update() override;
 
