@@ -11,6 +11,9 @@ namespace {
 
 RowData FromRow(const datatable_level& row, GameCacheData& profile, InitMusicItemType kind) {
   IsUnlocked(row, profile);
+  // Read now so that the profile's cache holds it: binding a row while the list scrolls then
+  // reads the favourite flag without allocating.
+  profile.GetMusicCollectionItem(row.musicPath);
   RowData d;
   d.indexId = row.id;
   d.id = row.musicPath;
