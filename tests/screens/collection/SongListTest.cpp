@@ -357,6 +357,25 @@ TEST_F(SongListTest, DamagedIconAndPreviewFallBackAndTheRowStaysUsable) {
   EXPECT_EQ(profile->PlayerPlayMusicID(), "free_b");
 }
 
+// A row rebound to a locked song that has neither a price nor a video (a gold-only song of the
+// table without a price) offers nothing, whatever the song it showed before offered.
+TEST_F(SongListTest, ARecycledRowKeepsNoOfferOfTheSongItShowedBefore) {
+  open();
+  CellViewRow* r = row("gold_d");
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(shown(r->tokenUnlockButton));
+  RowData plain = r->_rowData;
+  plain.id = "gold_only";
+  plain.musicUnlockType = MusicUnlockType::Gold;
+  plain.isGold = false;
+  plain.tokenNumber = 0;
+  plain.ad = 0;
+  r->SetData(plain, r->index);
+  EXPECT_TRUE(shown(r->goLcok));
+  EXPECT_FALSE(shown(r->tokenUnlockButton));
+  EXPECT_FALSE(shown(r->videoUnlockButton));
+}
+
 // A song whose files failed to load for good this session is not offered.
 TEST_F(SongListTest, ASongSetAsideIsNotOffered) {
   profile->SetSongAside("free_b");
