@@ -130,11 +130,10 @@ void NewMusicListUIPanel::BuildTemplate(Node& n) {
   p->soundWaveUI->intensityValue = 1500;
   p->soundWaveUI->node()->setActive(false);
 
-  n.addComponent<FocusScope>()
-      ->add(p->hideButton)
-      .add(p->uIToggleRootMusicList->node()->find("Toggle0")->getComponent<XUIToggle>())
-      .add(list)
-      .defaults({list->node()});
+  auto* scope = n.addComponent<FocusScope>();
+  scope->add(p->hideButton);
+  for (XUIToggle* tab : p->uIToggleRootMusicList->m_Toggles) scope->add(tab);
+  scope->add(list).defaults({list->node()});
 }
 
 NewMusicListUIPanel::~NewMusicListUIPanel() {
