@@ -161,11 +161,26 @@ TEST_F(SongListRunTest, QuickPreviewsLeaveTheSecondPlayingAndKeysDriveTheList) {
   UiDump closed = DumpAt(3.2, escape, args);
   EXPECT_FALSE(closed.has("NewMusicListUIPanel/HideButton")) << closed.describe();
   EXPECT_TRUE(closed.has("InternalStartPlayUIPanel/MusicButton"));
+
+  // The game controller's d-pad and south button do what Down and Enter do.
+  std::vector<std::string> pad = script;
+  for (const auto& [t, k] : {std::pair{2.6, "pad down"}, {2.8, "pad down"}, {3.0, "pad south"}})
+    pad.push_back(At(t, k));
+  UiDump padStarted = DumpAt(5, pad, args);
+  const Widget* padName = padStarted.find("InternalStartPlayUIPanel/Start/SongCard/MusicName");
+  ASSERT_TRUE(padName) << padStarted.describe();
+  EXPECT_EQ(padName->text, "Neon Causeway");
 }
 
 // A picture of every tab (each lists at least four songs) and of a preview with its spectrum,
 // kept with the test's artefacts.
 TEST_F(SongListRunTest, EveryTabShowsItsRowsInAPicture) {
+  // A player who owns a special song, likes one song and has stars and a score on another, so
+  // the pictures show rows in each of their states.
+  SeedProfile({{"MusicUnlock_StarlitArcade", "int", "1"},
+               {"MusicCollectionItem_NeonCauseway", "int", "1"},
+               {"MusicStarCrownCount_MorningLanterns", "int", "5"},
+               {"MaxScore_MorningLanterns", "int", "4210"}});
   std::vector<std::string> script = OpenList();
   ASSERT_FALSE(script.empty());
   UiDump list = DumpAt(2.5, script, args);
@@ -184,6 +199,10 @@ TEST_F(SongListRunTest, EveryTabShowsItsRowsInAPicture) {
     const std::vector<std::string> rows = RowNames(shown);
     EXPECT_GE(rows.size(), 4u) << shown.describe();
     EXPECT_NE(rows, previous);
+    // The owned special song leads the tabs it belongs to (picks, pop and new).
+    if (i == 0 || i == 3 || i == 5) {
+      EXPECT_EQ(rows.front(), "Starlit Arcade");
+    }
     previous = rows;
     EXPECT_TRUE(fs::exists(png));
   }
