@@ -167,12 +167,13 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel()) list->Show();
   }));
+  // The two below may come while no level is up (the settlement between scenes): nothing to do.
   p.push_back(MenuPorts::redrawSongRows.plug([] {
-    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kNewMusicListUIPanel))
+    if (Root* root = Root::Instance; root && root->HasPanel(Root::kNewMusicListUIPanel))
       if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel()) list->RedrawRows();
   }));
   p.push_back(ScreenPorts::hideSoundWave.plug([] {
-    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kNewMusicListUIPanel))
+    if (Root* root = Root::Instance; root && root->HasPanel(Root::kNewMusicListUIPanel))
       if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel(); list && list->soundWaveUI)
         list->soundWaveUI->Hide();
   }));

@@ -12,7 +12,6 @@
 #include "data/AssetUtility.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "platform/audio/AudioClip.h"
-#include "screens/collection/SongListTemplates.h"
 #include "screens/collection/SongListUIPanel.h"
 #include "screens/collection/SongRow.h"
 #include "screens/menus/MenusFixture.h"
@@ -151,10 +150,6 @@ class SongListFixture : public MenusFixture {
   void TearDown() override {
     catalogue.reset();
     MenusFixture::TearDown();
-  }
-  void registerTemplates() override {
-    MenusFixture::registerTemplates();
-    RegisterSongListTemplates();
   }
 
   NewMusicListUIPanel* list() { return root->GetNewMusicListUIPanel(); }
