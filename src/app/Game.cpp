@@ -39,6 +39,7 @@
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SqliteSettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/collection/SongWaveGallery.h"
 #include "ui/UiDump.h"
 #include "ui/UiGallery.h"
 
@@ -237,7 +238,9 @@ int runGame(const Options& options) {
   };
   std::optional<SongBefore> songBefore;
   if (options.uiGallery) {
-    engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
+    engine->scenes().registerScene("Entry", 0, [audioPtr](Scene& s) {
+      BuildUiGallery(s, [audioPtr](Node& page) { BuildSongWaveGallery(page, audioPtr); });
+    });
     engine->scenes().loadEntryScene("Entry");
   } else if (options.demo) {
     engine->scenes().registerScene("Entry", 0, [audioPtr](Scene& s) {

@@ -26,6 +26,7 @@
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/collection/SongListTemplates.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
@@ -86,11 +87,16 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 
   // 5. The screens' templates (the level registers its own panels when it builds its scene).
   RegisterMenuTemplates();
+  RegisterSongListTemplates();
   RegisterRewardsPanels();
 
   // 6. The wiring room: every port plugged.
-  s.wiring = std::make_unique<GameWiring>(GameWiring::Services{
-      .store = store_, .reporting = s.reporting.get(), .sounds = s.sounds.get(), .version = options_.version});
+  s.wiring =
+      std::make_unique<GameWiring>(GameWiring::Services{.store = store_,
+                                                        .reporting = s.reporting.get(),
+                                                        .sounds = s.sounds.get(),
+                                                        .audio = options_.audio ? options_.audio : s.ownAudio.get(),
+                                                        .version = options_.version});
 }
 
 GameRuntime::~GameRuntime() {

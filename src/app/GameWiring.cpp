@@ -13,10 +13,15 @@
 #include "level/InternalUIController.h"
 #include "level/LevelPorts.h"
 #include "notifications/NotificationPorts.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/Assert.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/sdk/SdkPorts.h"
 #include "profile/ProfilePorts.h"
+#include "screens/collection/SongListPorts.h"
+#include "screens/collection/SongListUIPanel.h"
+#include "screens/collection/SongWave.h"
+#include "screens/common/ScreenPorts.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
@@ -162,6 +167,36 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   if (RewardSoundPlayer* sounds = s.sounds)
     p.push_back(
         RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
+  // The song list and the home screen.
+  auto openSongList = [] {
+    if (Root* root = LevelRoot())
+      if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel()) list->Show();
+  };
+  p.push_back(MenuPorts::openSongList.plug(openSongList));
+  // A song won in the lucky draw: the list shows it unlocked.
+  p.push_back(RewardsPorts::openSongList.plug(openSongList));
+  // The two below may come while no level is up (the settlement between scenes): nothing to do.
+  p.push_back(MenuPorts::redrawSongRows.plug([] {
+    if (Root* root = Root::Instance; root && root->HasPanel(Root::kNewMusicListUIPanel))
+      if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel()) list->RedrawRows();
+  }));
+  p.push_back(ScreenPorts::hideSoundWave.plug([] {
+    if (Root* root = Root::Instance; root && root->HasPanel(Root::kNewMusicListUIPanel))
+      if (NewMusicListUIPanel* list = root->GetNewMusicListUIPanel(); list && list->soundWaveUI)
+        list->soundWaveUI->Hide();
+  }));
+  p.push_back(SongListPorts::hideHomeRedPoint.plug([] {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->HideRedPoint(1);
+  }));
+  p.push_back(SongListPorts::reportUnlockOffer.plug([] {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->Ads_Show();
+  }));
+  // Without a sound system (a screen test that asks for none) the preview player is silent.
+  AudioEngine* audio = s.audio;
+  p.push_back(SongListPorts::createAudioSource.plug(
+      [audio](const std::string& name) { return audio ? audio->createSource(name) : AudioSource{}; }));
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
   // ScreenPorts, RewardsPorts::showSkinProgress and LevelPorts::reportActivityKilled. The
   // wiring test lists them; a new screen plugs its port here and leaves that list.

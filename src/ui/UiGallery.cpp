@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -300,7 +301,7 @@ Node* buildListsPage(Node* root, FocusScope* scope) {
 
 }  // namespace
 
-Canvas* BuildUiGallery(Scene& scene) {
+Canvas* BuildUiGallery(Scene& scene, const std::function<void(Node& page)>& buildSpectrumPage) {
   Canvas* cv = kit::canvas(scene, "UiGallery");
   Node* root = cv->node();
   panel(root, {.name = "Background",
@@ -626,14 +627,23 @@ Canvas* BuildUiGallery(Scene& scene) {
   auto* scope = root->addComponent<FocusScope>();
   Node* listsPage = buildListsPage(root, scope);
   listsPage->setActive(false);
+  Node* spectrumPage = nullptr;
+  if (buildSpectrumPage) {
+    spectrumPage = box(root, "SpectrumPage");
+    buildSpectrumPage(*spectrumPage);
+    spectrumPage->setActive(false);
+  }
+  std::vector<std::string> labels{"Kit", "Lists"};
+  if (spectrumPage) labels.push_back("Spectrum");
   UIToggleRoot* pages = toggleRow(root, {.name = "GalleryPages",
-                                         .labels = {"Kit", "Lists"},
+                                         .labels = labels,
                                          .anchor = Anchor::Bottom,
                                          .pos = {0, 8},
-                                         .size = {520, 76},
-                                         .onSelect = [kitPage, listsPage](int i) {
+                                         .size = {260.f * static_cast<float>(labels.size()), 76},
+                                         .onSelect = [kitPage, listsPage, spectrumPage](int i) {
                                            kitPage->setActive(i == 0);
                                            listsPage->setActive(i == 1);
+                                           if (spectrumPage) spectrumPage->setActive(i == 2);
                                          }});
   for (XUIToggle* t : pages->m_Toggles) scope->add(t);
   return cv;

@@ -4,15 +4,21 @@
 // animation and a scratch card (rubbed by the pointer, or swept while Space or Enter is held).
 // It keeps moving (on unscaled time) so the motion can be seen. Its second page ("Lists", a
 // switch at the bottom) holds a recycling scroll list of 1000 song-like rows and a snapping
-// carousel of role cards with its dots, all taking the keyboard focus.
+// carousel of role cards with its dots, all taking the keyboard focus. A third page
+// ("Spectrum") is filled by whoever hands in its builder: the screens' spectrum displays live
+// above this layer.
 #pragma once
+
+#include <functional>
 
 namespace rb {
 
 class Scene;
 class Canvas;
+class Node;
 
-// Builds the gallery on a new canvas "UiGallery" in `scene` and returns the canvas.
-Canvas* BuildUiGallery(Scene& scene);
+// Builds the gallery on a new canvas "UiGallery" in `scene` and returns the canvas. With
+// `buildSpectrumPage`, the gallery gets the "Spectrum" page, built by it into the given node.
+Canvas* BuildUiGallery(Scene& scene, const std::function<void(Node& page)>& buildSpectrumPage = {});
 
 }  // namespace rb

@@ -18,7 +18,7 @@ class ScreenWiring {
  public:
   explicit ScreenWiring(SettingsStore& store, bool withSounds = true)
       : sounds_(withSounds ? std::make_unique<RewardSoundPlayer>(audio_) : nullptr),
-        wiring_({.store = store, .sounds = sounds_.get()}),
+        wiring_({.store = store, .sounds = sounds_.get(), .audio = &audio_}),
         banner_(ProfilePorts::banner.plug(standIn_)) {}
 
   // The test plugs its own double into `port` in place of the game's.

@@ -18,8 +18,8 @@ class HomeLayoutTest : public MenusFixture {
   void SetUp() override {
     MenusFixture::SetUp();
     levelHud = hud;
-    // Every screen a home button opens is plugged, so every button shows.
-    screensPlugged.push_back(MenuPorts::openSongList.plug([] {}));
+    // Every screen a home button opens is plugged (the song list by the wiring), so every
+    // button shows.
     screensPlugged.push_back(MenuPorts::openRoles.plug([] {}));
     screensPlugged.push_back(MenuPorts::openLoginReward.plug([] {}));
     screensPlugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));

@@ -134,8 +134,8 @@ TEST_F(HomeScreenTest, ShowDrawsTheSongRecords) {
   EXPECT_FALSE(home()->goScoreText->activeSelf());  // no endless score yet
   EXPECT_EQ(profile->GetPlayLevel("song_b"), 1);
   EXPECT_TRUE(tokens()->node()->activeSelf());
-  // Screens that land later keep their buttons hidden; the login reward is there.
-  EXPECT_FALSE(home()->musicButton->node()->activeSelf());
+  // The song list and the login reward are wired; screens that land later keep their buttons hidden.
+  EXPECT_TRUE(home()->musicButton->node()->activeSelf());
   EXPECT_TRUE(home()->loginRewardButton->node()->activeSelf());
 }
 

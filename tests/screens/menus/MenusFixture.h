@@ -30,6 +30,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/ScreenAnalytics.h"
 #include "screens/ScreenWiring.h"
+#include "screens/collection/SongListTemplates.h"
 #include "screens/common/GoldUIPanel.h"
 #include "screens/common/TokensUIPanel.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
@@ -119,6 +120,7 @@ class MenusFixture : public ::testing::Test {
   // The game's screens and the level's HUD, as a level scene has them.
   virtual void registerTemplates() {
     RegisterMenuTemplates();
+    RegisterSongListTemplates();
     RegisterRewardsPanels();
     InternalUIController::RegisterTemplate();
   }
