@@ -25,6 +25,7 @@
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/collection/RoleTemplates.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPanels.h"
@@ -82,6 +83,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   // 5. The screens' templates (the level registers its own panels when it builds its scene).
   RegisterMenuTemplates();
   RegisterRewardsPanels();
+  RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
   s.wiring = std::make_unique<GameWiring>(GameWiring::Services{
