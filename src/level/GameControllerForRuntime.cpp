@@ -412,7 +412,9 @@ void GameControllerForRuntime::InitRole() {
   // that shows.
   Engine::current().scheduler().endOfFrame(this, [this] {
     const std::string main = lp::SelectedRoleTemplate();
-    mainBall = stage.BuildRunner(main.empty() ? RunnerLook::All().front() : RunnerLook::ForTemplate(main), this);
+    const RunnerLook& look = main.empty() ? RunnerLook::All().front() : RunnerLook::ForTemplate(main);
+    log::info("level: the runner is '", look.name, "'");
+    mainBall = stage.BuildRunner(look, this);
     subBall = stage.subBall;
     ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
     stage.moveCurve->onDeath = [this](int type, int dir) {

@@ -62,6 +62,8 @@ std::string NewRoleUIPanel::AttributeText(const RoleAssets& role) {
 
 void NewRoleUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<NewRoleUIPanel>();
+  // Clear, but it takes the presses: the home screen below is not to be played through it.
+  kit::panel(&panel, {.name = "Blocker", .color = Color::clear(), .radius = 0});
   // The top of the screen stays clear: the role stands on the track behind it.
   kit::label(&panel, {.name = "Title",
                       .text = "Roles",

@@ -129,8 +129,8 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                      .shadow = true});
   Node* frame = kit::panel(&panel, {.name = "Showcase",
                                     .anchor = Anchor::Center,
-                                    .pos = {0, 230},
-                                    .size = {880, 880},
+                                    .pos = {0, 150},
+                                    .size = {800, 800},
                                     .color = Palette::surfaceRaised,
                                     .radius = 48,
                                     .outline = Palette::outline,
@@ -146,13 +146,13 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                             .style = FontStyle::Bold,
                                             .color = Palette::gold,
                                             .anchor = Anchor::Center,
-                                            .pos = {0, -300},
+                                            .pos = {0, -330},
                                             .size = {500, 150},
                                             .shadow = true});
-  p->roleProgressImage = kit::progressBar(&panel, {.name = "RoleProgress", .theme = 2, .pos = {0, -400}});
+  p->roleProgressImage = kit::progressBar(&panel, {.name = "RoleProgress", .theme = 2, .pos = {0, -440}});
   p->goSkill = kit::panel(&panel, {.name = "GoSkill",
                                    .anchor = Anchor::Center,
-                                   .pos = {0, -490},
+                                   .pos = {0, -520},
                                    .size = {640, 80},
                                    .color = Palette::surfaceRaised,
                                    .radius = 40,
@@ -163,7 +163,7 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                           .color = Palette::gold,
                                           .size = {600, 70}});
 
-  const Vec2 main{0, 300}, second{0, 150};
+  const Vec2 main{0, 200}, second{0, 60};
   p->adButton = kit::button(&panel, {.name = "AdButton",
                                      .text = "+20%",
                                      .icon = Icon::Video,
@@ -234,10 +234,11 @@ void NewSkinUIPanel::BuildShowcases() {
   }
   // The showcase's own camera, drawing into the picture; on only while the screen is up.
   Node* eye = root->createChild("Camera");
-  eye->setLocalPosition({0, 2.3f, -6.2f});
-  eye->setLocalRotation(Quat::lookRotation(Vec3{0, 1.05f, 0} - Vec3{0, 2.3f, -6.2f}));
+  const Vec3 from{0, 3.0f, -8.8f}, to{0, 1.25f, 0};
+  eye->setLocalPosition(from);
+  eye->setLocalRotation(Quat::lookRotation(to - from));
   camera_ = eye->addComponent<Camera>();
-  camera_->fieldOfView = 40;
+  camera_->fieldOfView = 36;
   camera_->nearClip = 0.1f;
   camera_->farClip = 40;
   camera_->depth = -10;
@@ -249,8 +250,6 @@ void NewSkinUIPanel::BuildShowcases() {
   eye->setActive(false);
   auto sprite = std::make_shared<Sprite>();
   sprite->texture = picture_;
-  // A camera's picture has its first row at the bottom.
-  sprite->uv = {0, 1, 1, -1};
   sprite->name = "SkinShowcase";
   roleImage->sprite = sprite;
 }
