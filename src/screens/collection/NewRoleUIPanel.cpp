@@ -117,7 +117,7 @@ void NewRoleUIPanel::BuildTemplate(Node& panel) {
   p->goParent = p->scrollView->contentRect->node();
   p->scrollView->onPageMoveEnd = [p](int page) { p->OnSelectionChanged(page); };
 
-  const Vec2 buttonPos{0, 90};
+  const Vec2 buttonPos{0, 170};
   const Vec2 buttonSize{560, 150};
   p->useButton = kit::button(&panel, {.name = "UseButton",
                                       .text = "Use",

@@ -129,8 +129,8 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                      .shadow = true});
   Node* frame = kit::panel(&panel, {.name = "Showcase",
                                     .anchor = Anchor::Center,
-                                    .pos = {0, 150},
-                                    .size = {800, 800},
+                                    .pos = {0, 200},
+                                    .size = {760, 760},
                                     .color = Palette::surfaceRaised,
                                     .radius = 48,
                                     .outline = Palette::outline,
@@ -146,13 +146,13 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                             .style = FontStyle::Bold,
                                             .color = Palette::gold,
                                             .anchor = Anchor::Center,
-                                            .pos = {0, -330},
+                                            .pos = {0, -250},
                                             .size = {500, 150},
                                             .shadow = true});
-  p->roleProgressImage = kit::progressBar(&panel, {.name = "RoleProgress", .theme = 2, .pos = {0, -440}});
+  p->roleProgressImage = kit::progressBar(&panel, {.name = "RoleProgress", .theme = 2, .pos = {0, -345}});
   p->goSkill = kit::panel(&panel, {.name = "GoSkill",
                                    .anchor = Anchor::Center,
-                                   .pos = {0, -520},
+                                   .pos = {0, -425},
                                    .size = {640, 80},
                                    .color = Palette::surfaceRaised,
                                    .radius = 40,
@@ -163,7 +163,8 @@ void NewSkinUIPanel::BuildTemplate(Node& panel) {
                                           .color = Palette::gold,
                                           .size = {600, 70}});
 
-  const Vec2 main{0, 200}, second{0, 60};
+  // Clear of the banner along the bottom edge.
+  const Vec2 main{0, 330}, second{0, 180};
   p->adButton = kit::button(&panel, {.name = "AdButton",
                                      .text = "+20%",
                                      .icon = Icon::Video,
