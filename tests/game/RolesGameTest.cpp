@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameRun.h"
+#include "platform/render/ImageIo.h"
 
 namespace rb::test {
 namespace {
@@ -13,6 +14,24 @@ using RolesGameTest = GameRunTest;
 
 const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
                                                          {"ExternalGuide", "int", "1"}};
+
+// Where a run's picture is kept, beside the other runs' pictures.
+std::string artefact(const std::string& name) {
+  fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+  return (fs::path(RB_GAME_ARTEFACTS_DIR) / name).string();
+}
+
+// Pixels of the picture's rows from `fromTop` to `toTop` (fractions of its height) that pass.
+template <typename F>
+int countRows(const Texture& t, float fromTop, float toTop, F&& pass) {
+  int n = 0;
+  for (int y = static_cast<int>(fromTop * t.height); y < static_cast<int>(toTop * t.height); ++y)
+    for (int x = 0; x < t.width; ++x) {
+      const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
+      n += pass(p[0], p[1], p[2]) ? 1 : 0;
+    }
+  return n;
+}
 
 // The template of the last runner the level built ("" when none was logged).
 std::string lastRunner(const std::string& log) {
@@ -34,8 +53,14 @@ TEST_F(RolesGameTest, ARoleBoughtWithGoldIsUsedAndTheRunnerChanges) {
   // The carousel has the keys: the first press picks it, Right moves on to role 2, the gold role.
   script.push_back(At(3.2, "key right"));
   script.push_back(At(3.5, "key right"));
-  UiDump open = DumpAt(5, script);
+  const std::string carousel = artefact("roles_carousel.png");
+  UiDump open = DumpAt(5, script, {"--screenshot", carousel});
   ASSERT_TRUE(open.has("NewRoleUIPanel/Sheet/RoleName")) << open.describe();
+  // Between the carousel and the buttons the gold cube stands on the track.
+  auto picture = loadImage(carousel);
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_GT(countRows(**picture, 0.5f, 0.8f, [](int r, int g, int b) { return r > 200 && g > 140 && b < 120; }), 400)
+      << "the highlighted role's body is drawn";
   EXPECT_EQ(open.find("NewRoleUIPanel/Sheet/RoleName")->text, "Role 2");
   const Widget* buy = open.find("NewRoleUIPanel/GoldUnlockButton");
   ASSERT_TRUE(buy) << open.describe();
@@ -88,7 +113,9 @@ TEST_F(RolesGameTest, TheTrialLendsItsRoleAndTheRoleOfBeforeIsBackAfterARestart)
   SeedProfile({{"MaxScore_" + BuiltInSongs().front().musicPath, "int", "100"}});
   const std::vector<std::string> start{"--now", "2026-03-05 12:00:00"};
   std::vector<std::string> script;
-  UiDump offer = DumpAt(3, script, start);
+  std::vector<std::string> shot = start;
+  shot.insert(shot.end(), {"--screenshot", artefact("roles_trial_offer.png")});
+  UiDump offer = DumpAt(3, script, shot);
   const Widget* tryIt = offer.find("NewRoleOnTrialUIPanel/Window/Card/TryButton");
   ASSERT_TRUE(tryIt) << "the first completed song brings the trial offer\n" << offer.describe();
   script.push_back(At(3.2, "key enter"));
@@ -124,7 +151,7 @@ TEST_F(RolesGameTest, TheFifthResultOffersThePlayUnlockedRoleAndNoThanksLeavesIt
   const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
   ASSERT_TRUE(collect) << results.describe();
   script.push_back(ClickLine(kGuideResultsAt + 0.1, *collect));
-  UiDump offer = DumpAt(kGuideResultsAt + 4, script, {"--auto"});
+  UiDump offer = DumpAt(kGuideResultsAt + 4, script, {"--auto", "--screenshot", artefact("roles_skin_offer.png")});
   const Widget* noThanks = offer.find("NewSkinUIPanel/NoThanks");
   ASSERT_TRUE(noThanks) << "the skin-progress screen follows the gold\n" << offer.describe();
   EXPECT_TRUE(offer.has("NewSkinUIPanel/UnLock"));
@@ -138,6 +165,7 @@ TEST_F(RolesGameTest, TheFifthResultOffersThePlayUnlockedRoleAndNoThanksLeavesIt
   EXPECT_FALSE(next.has("SettlementUIPanel/TitleText")) << next.describe();
   ASSERT_TRUE(next.has("InternalStartPlayUIPanel/PlayButton")) << "on to the next song\n" << next.describe();
   EXPECT_EQ(ProfileValue(profile, "RoleUnlockRedPoint_"), "1");
+  EXPECT_TRUE(next.has("InternalStartPlayUIPanel/ShopButton/RedDot")) << "the role waits, badged";
   EXPECT_EQ(ProfileValue(profile, "RoleUnlock_4"), std::nullopt);
   EXPECT_EQ(ProfileValue(profile, "RoleProgress_4"), "5");
 }

@@ -118,7 +118,7 @@ std::string NewSkinUIPanel::ProgressText(int progress) { return std::to_string(p
 
 void NewSkinUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<NewSkinUIPanel>();
-  kit::scrim(&panel, 0.94f);
+  kit::scrim(&panel, 1.f);  // the settlement stays below, out of sight
   p->titleText = kit::label(&panel, {.name = "Title",
                                      .text = "New role",
                                      .fontSize = type::Title,
