@@ -1,5 +1,5 @@
 // The roles in the real program: the roles screen opened from the home screen and worked by
-// keyboard and mouse (buying a role with gold, unlocking one by videos), the role trial from
+// keyboard, gamepad and mouse (buying a role with gold, unlocking one by videos), the role trial from
 // its offer to its end across a restart, and the skin-progress screen after a result. The
 // runner the level builds is read back from the log.
 #include <string>
@@ -50,9 +50,10 @@ TEST_F(RolesGameTest, ARoleBoughtWithGoldIsUsedAndTheRunnerChanges) {
   const Widget* roles = home.find("InternalStartPlayUIPanel/ShopButton");
   ASSERT_TRUE(roles) << home.describe();
   script.push_back(ClickLine(2.6, *roles));
-  // The carousel has the keys: the first press picks it, Right moves on to role 2, the gold role.
+  // The carousel has the keys: the first press picks it, the d-pad's right moves on to role 2,
+  // the gold role.
   script.push_back(At(3.2, "key right"));
-  script.push_back(At(3.5, "key right"));
+  script.push_back(At(3.5, "pad right"));
   const std::string carousel = artefact("roles_carousel.png");
   UiDump open = DumpAt(5, script, {"--screenshot", carousel});
   ASSERT_TRUE(open.has("NewRoleUIPanel/Sheet/RoleName")) << open.describe();
