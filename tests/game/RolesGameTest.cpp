@@ -57,10 +57,11 @@ TEST_F(RolesGameTest, ARoleBoughtWithGoldIsUsedAndTheRunnerChanges) {
   const std::string carousel = artefact("roles_carousel.png");
   UiDump open = DumpAt(5, script, {"--screenshot", carousel});
   ASSERT_TRUE(open.has("NewRoleUIPanel/Sheet/RoleName")) << open.describe();
-  // Between the carousel and the buttons the gold cube stands on the track.
+  // Between the carousel and the buttons the gold cube stands on the track (role 1's white and
+  // pink ball leaves some 600 such pixels there, the track's yellow edges).
   auto picture = loadImage(carousel);
   ASSERT_TRUE(picture) << picture.error();
-  EXPECT_GT(countRows(**picture, 0.5f, 0.8f, [](int r, int g, int b) { return r > 200 && g > 140 && b < 120; }), 400)
+  EXPECT_GT(countRows(**picture, 0.5f, 0.8f, [](int r, int g, int b) { return r > 200 && g > 140 && b < 120; }), 3000)
       << "the highlighted role's body is drawn";
   EXPECT_EQ(open.find("NewRoleUIPanel/Sheet/RoleName")->text, "Role 2");
   const Widget* buy = open.find("NewRoleUIPanel/GoldUnlockButton");
