@@ -6,7 +6,6 @@
 #include "screens/collection/NewRoleOnTrialUIPanel.h"
 #include "screens/collection/NewRoleUIPanel.h"
 #include "screens/collection/NewSkinUIPanel.h"
-#include "screens/collection/RoleTemplates.h"
 #include "screens/menus/MenusFixture.h"
 #include "ui/UIViewPager.h"
 #include "ui/kit/Widgets.h"
@@ -49,10 +48,7 @@ class CollectionFixture : public MenusFixture {
     t.onTrialName = "12";
     t.onTrialTime = 30;
     profile->ApplyTuning(t);
-  }
-  void registerTemplates() override {
-    MenusFixture::registerTemplates();
-    RegisterRoleTemplates();
+    profile->SetNewRoleOnTrialData(0);  // the trial not offered yet
   }
 
   NewRoleUIPanel* roles() { return root->GetNewRoleUIPanel(); }
