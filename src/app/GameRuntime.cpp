@@ -26,6 +26,7 @@
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/collection/RoleTemplates.h"
 #include "screens/collection/SongListTemplates.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
@@ -89,6 +90,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterMenuTemplates();
   RegisterSongListTemplates();
   RegisterRewardsPanels();
+  RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
   s.wiring =

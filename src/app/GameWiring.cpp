@@ -17,7 +17,12 @@
 #include "platform/core/Assert.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/sdk/SdkPorts.h"
+#include "profile/GameCacheData.h"
 #include "profile/ProfilePorts.h"
+#include "screens/collection/CollectionPorts.h"
+#include "screens/collection/NewRoleOnTrialUIPanel.h"
+#include "screens/collection/NewRoleUIPanel.h"
+#include "screens/collection/NewSkinUIPanel.h"
 #include "screens/collection/SongListPorts.h"
 #include "screens/collection/SongListUIPanel.h"
 #include "screens/collection/SongWave.h"
@@ -197,9 +202,53 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   AudioEngine* audio = s.audio;
   p.push_back(SongListPorts::createAudioSource.plug(
       [audio](const std::string& name) { return audio ? audio->createSource(name) : AudioSource{}; }));
+
+  // The roles screen and the role trial: opened from the home screen, which they reach back.
+  auto home = [] { return LevelRoot() ? LevelRoot()->GetInternalStartUIPanel() : nullptr; };
+  // The roles screen answers only once it was made; a countdown tick with it never opened has
+  // nothing to show.
+  auto roles = []() -> NewRoleUIPanel* {
+    Root* root = Root::Instance;
+    return root && root->HasPanel(Root::kNewRoleUIPanel) ? root->GetNewRoleUIPanel() : nullptr;
+  };
+  p.push_back(MenuPorts::openRoles.plug([] {
+    if (Root* root = LevelRoot())
+      if (NewRoleUIPanel* panel = root->GetNewRoleUIPanel()) panel->Show();
+  }));
+  p.push_back(MenuPorts::closeRoles.plug([roles] {
+    if (NewRoleUIPanel* panel = roles()) panel->CloseButton();
+  }));
+  p.push_back(MenuPorts::setRoleTrialText.plug([roles](const std::string& text) {
+    if (NewRoleUIPanel* panel = roles()) panel->SetTrialText(text);
+  }));
+  p.push_back(MenuPorts::hideRoleTrialText.plug([roles] {
+    if (NewRoleUIPanel* panel = roles()) panel->SetTrialTextHide();
+  }));
+  p.push_back(MenuPorts::offerRoleTrial.plug([] {
+    if (Root* root = LevelRoot())
+      if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
+  }));
+  p.push_back(CollectionPorts::showHomeControls.plug([home](bool show) {
+    if (InternalStartPlayUIPanel* h = home()) show ? h->ShowUI() : h->HideUI();
+  }));
+  p.push_back(CollectionPorts::hideRolesBadge.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->HideRedPoint(2);
+  }));
+  p.push_back(CollectionPorts::startTrialCountdown.plug([home](int seconds) {
+    if (InternalStartPlayUIPanel* h = home()) h->SetUpdateRoleTrialTime(seconds);
+  }));
+  // The skin-progress screen after a settlement, and back to the settlement's way on.
+  p.push_back(RewardsPorts::showSkinProgress.plug([](const RoleAssets& role) {
+    if (Root* root = LevelRoot())
+      if (NewSkinUIPanel* panel = root->GetNewSkinUIPanel()) panel->Show(role);
+  }));
+  p.push_back(CollectionPorts::settlementNext.plug([] {
+    if (Root* root = LevelRoot())
+      if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->NextButtonCilck();
+  }));
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
-  // ScreenPorts, RewardsPorts::showSkinProgress and LevelPorts::reportActivityKilled. The
-  // wiring test lists them; a new screen plugs its port here and leaves that list.
+  // ScreenPorts and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
+  // plugs its port here and leaves that list.
 }
 
 GameWiring::~GameWiring() {

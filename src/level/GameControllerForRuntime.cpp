@@ -408,9 +408,13 @@ void GameControllerForRuntime::InitRole() {
   if (!stageBuilt_) return;
   // The old runner goes at the end of the frame, so nothing that still holds it this frame
   // finds it gone.
-  const int index = lp::SelectedRoleIndex();
-  Engine::current().scheduler().endOfFrame(this, [this, index] {
-    mainBall = stage.BuildRunner(RunnerLook::ForRole(index), this);
+  // The selection is read when the frame ends, so a change made later in this frame is the one
+  // that shows.
+  Engine::current().scheduler().endOfFrame(this, [this] {
+    const std::string main = lp::SelectedRoleTemplate();
+    const RunnerLook& look = main.empty() ? RunnerLook::All().front() : RunnerLook::ForTemplate(main);
+    log::info("level: the runner is '", look.name, "'");
+    mainBall = stage.BuildRunner(look, this);
     subBall = stage.subBall;
     ballModelObj = mainBall ? mainBall->ballModelObj : nullptr;
     stage.moveCurve->onDeath = [this](int type, int dir) {

@@ -70,10 +70,10 @@ void ClearGamePattern() {
   if (P()) P()->GamePattern = 0;
 }
 
-int SelectedRoleIndex() {
-  if (!P()) return 0;
+std::string SelectedRoleTemplate() {
+  if (!P()) return {};
   const RoleAssets* role = P()->GetSelectedRoleAssets();
-  return role ? std::max(0, std::atoi(role->Name.c_str()) - 1) : 0;
+  return role ? role->Main : std::string();
 }
 
 int ThreeStarSongs() { return P() ? P()->GetThreeStarNumber() : 0; }

@@ -34,8 +34,8 @@ void SetNextOrdinaryMusic(const std::string& musicPath);
 void StampLevelIn();
 void ClearFreeResurrections();
 void ClearGamePattern();
-// 0-based index of the selected role's look.
-int SelectedRoleIndex();
+// The runner template (`Main`) of the selected role; "" without a profile or a role.
+std::string SelectedRoleTemplate();
 // Songs with three or more stars and crowns (the beginner hints end after three).
 int ThreeStarSongs();
 // The song shows its no-cross hints: it is on the profile's hint list and has no best score.

@@ -51,9 +51,13 @@ const RoleAssets* GameCacheData::GetSelectedRoleAssets(std::string_view) {
     SetRoleUnlock("1", 1);
   }
   const std::string selected = GetSelectedRole();
-  const RoleAssets* role = GetRoleInfo(selected);
-  if (!role) log::error("profile: the selected role '", selected, "' is not among the roles");
-  return role;
+  if (const RoleAssets* role = GetRoleInfo(selected)) return role;
+  // Content that dropped the role: play as role "1" and keep the stored selection (and what the
+  // player owns) as it is, so the role comes back with content that has it again.
+  const RoleAssets* fallback = GetRoleInfo("1");
+  log::error("profile: the selected role '", selected, "' is not among the roles; ",
+             fallback ? "playing as role '1'" : "and there is no role '1' either");
+  return fallback;
 }
 
 const RoleAssets* GameCacheData::GetGameNumberRoleInfo() {

@@ -47,9 +47,10 @@ namespace fs = std::filesystem;
 // The optional ports the game leaves empty because their screens are not built yet. A screen
 // that gets built plugs its port in the wiring room and leaves this list.
 const std::set<std::string> kScreensNotBuiltYet = {
-    "level.reportActivityKilled", "menus.closeRoles",         "menus.hideRoleTrialText",
-    "menus.openMonopoly",         "menus.openPlayDice",       "menus.openRoles",
-    "menus.setRoleTrialText",     "rewards.showSkinProgress", "screens.showChallengeLevel",
+    "level.reportActivityKilled",
+    "menus.openMonopoly",
+    "menus.openPlayDice",
+    "screens.showChallengeLevel",
 };
 
 class WiringTest : public ::testing::Test {

@@ -89,6 +89,12 @@ class GameRunTest : public ::testing::Test {
   // Writes profile values before the first launch, as a returning player's profile would hold
   // them: (key, type, value) with type "int" or "string".
   void SeedProfile(const std::vector<std::array<std::string, 3>>& values);
+  // A profile whose play-unlocked roles are owned and whose role trial is over, so that no role
+  // offer (the skin-progress screen after a result, the trial offer after the first song)
+  // comes between a result and the next song: for runs about that way on.
+  void SeedRoleOffersDone() {
+    SeedProfile({{"RoleUnlock_4", "int", "1"}, {"RoleUnlock_11", "int", "1"}, {"NewRoleOnTrialData_", "int", "2"}});
+  }
   // When the guide song's results are up, in seconds of game time from start-up.
   static constexpr double kGuideResultsAt = 80;
 

@@ -37,6 +37,7 @@ bool advertUp(const UiDump& d) {
 }
 
 TEST_F(MenuKeysTest, EnterOnTheResultsCollectsWithoutTheVideo) {
+  SeedRoleOffersDone();
   std::vector<std::string> script;
   UiDump results = PlayGuideSongToResults(script);
   ASSERT_FALSE(HasFailure());
@@ -59,6 +60,7 @@ TEST_F(MenuKeysTest, EnterOnTheResultsCollectsWithoutTheVideo) {
 // is up no key reaches the results under it (Escape and Enter would collect without the video),
 // and once it has closed by itself Escape collects.
 TEST_F(MenuKeysTest, NoKeyReachesTheResultsUnderTheWelcomeBackAdvert) {
+  SeedRoleOffersDone();
   std::vector<std::string> script;
   UiDump results = PlayGuideSongToResults(script);
   ASSERT_FALSE(HasFailure());

@@ -29,6 +29,7 @@ const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", 
                                                          {"ExternalGuide", "int", "1"}};
 
 TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSong) {
+  SeedRoleOffersDone();
   std::vector<std::string> script;
   UiDump results = PlayGuideSongToResults(script);
   ASSERT_FALSE(HasFailure());

@@ -35,6 +35,7 @@ void expectLogin(const Json* record, bool firstOfTheDay) {
 }
 
 TEST_F(RestartTest, QuitDuringARunThenRestartKeepsTheProfile) {
+  SeedRoleOffersDone();
   std::vector<std::string> script;
   UiDump results = PlayGuideSongToResults(script);
   ASSERT_FALSE(HasFailure());

@@ -16,6 +16,8 @@ class SongListRunTest : public GameRunTest {
   void SetUp() override {
     GameRunTest::SetUp();
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}, {"PlayerGold", "int", "600"}});
+    // No role offer comes between the home screen and the list, or between a result and home.
+    SeedRoleOffersDone();
   }
 
   // The home screen is up at 1.5 s; its song-list button opens the list at 1.6 s.

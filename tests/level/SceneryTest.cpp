@@ -49,7 +49,7 @@ TEST_F(SceneryTest, TheBuiltRunnerCarriesTheNodesTheRulesLookFor) {
   LevelSceneTuning tuning;
   Node* railNode = entry->createNode("Railway");
   auto* railway = railNode->addComponent<Railway>();
-  Ball* ball = RunnerTemplate::Build(railNode, RunnerLook::ForRole(1), tuning);
+  Ball* ball = RunnerTemplate::Build(railNode, RunnerLook::All()[0], tuning);
   ball->Initialize(railNode, {-tuning.distanceX, 0, 0});
   ASSERT_NE(ball->node()->find(BaseBall::kBallMeshPath), nullptr);
   ASSERT_NE(ball->_roleAnimator, nullptr);

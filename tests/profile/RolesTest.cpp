@@ -35,8 +35,12 @@ TEST_F(ProfileRolesTest, FirstUseSelectsAndOwnsRoleOne) {
   EXPECT_EQ(store.getInt("RoleUnlock_1"), 1);
   EXPECT_EQ(store.getInt("UseSkinNumber_1"), 1);
 
+  // A selection the content no longer has plays as role "1" and stays stored as it was.
   store.setString("SetSelectedRole_id", "42");
-  EXPECT_EQ(profile->GetSelectedRoleAssets(), nullptr) << "a name no longer among the roles";
+  r = profile->GetSelectedRoleAssets();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Name, "1");
+  EXPECT_EQ(store.getString("SetSelectedRole_id"), "42");
 }
 
 TEST_F(ProfileRolesTest, SelectingSendsTheSkinEventsAndUseOnlyTheFirstTime) {

@@ -103,17 +103,20 @@ uniform int u_screenSpace;
 uniform vec2 u_viewport;
 uniform vec4 u_shine;  // percent, lean (degrees), width (texture hundredths), 1 when on
 uniform vec4 u_shineColor;
+uniform float u_lerp;  // 0: a grey cast of the surface, 1: its own colours
 layout(location = 0) out vec4 o_color;
 void main() {
   vec2 uv = u_screenSpace == 1 ? vec2(gl_FragCoord.x / u_viewport.x, 1.0 - gl_FragCoord.y / u_viewport.y) : v_uv;
   vec4 base = u_color * v_color * texture(u_tex, uv);
+  vec3 grey = vec3(0.35 + 0.4 * dot(base.rgb, vec3(0.299, 0.587, 0.114)));
+  base.rgb = mix(grey, base.rgb, u_lerp);
   vec3 c = base.rgb;
   if (u_lit == 1) {
     vec3 n = normalize(v_normal);
     float d = max(dot(n, -u_lightDir), 0.0);
     c = c * (u_ambient + u_lightColor * d);
   }
-  c += u_emission;
+  c += u_emission * u_lerp;
   if (u_shine.w > 0.5) {
     // The UI shine's band in the texture's own square.
     float lean = tan(radians(u_shine.y));
@@ -589,6 +592,7 @@ void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform4f(uniform(prog3d_, "u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
   float e = m.emission.a * m.getFloat(Material::kEmission, 1.f);
   glUniform3f(uniform(prog3d_, "u_emission"), m.emission.r * e, m.emission.g * e, m.emission.b * e);
+  glUniform1f(uniform(prog3d_, "u_lerp"), clamp01(m.getFloat(Material::kLerp, 1.f)));
   glUniform4f(uniform(prog3d_, "u_uvST"), m.getFloat(Material::kTilingX, 1.f), m.getFloat(Material::kTilingY, 1.f),
               m.getFloat(Material::kOffsetX, 0.f), m.getFloat(Material::kOffsetY, 0.f));
   glUniform1i(uniform(prog3d_, "u_lit"), m.lit && !lines ? 1 : 0);
@@ -649,6 +653,7 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniformMatrix3fv(uniform(prog3d_, "u_normalMat"), 1, GL_FALSE, nm);
   glUniform4f(uniform(prog3d_, "u_color"), 1, 1, 1, 1);
   glUniform3f(uniform(prog3d_, "u_emission"), 0, 0, 0);
+  glUniform1f(uniform(prog3d_, "u_lerp"), 1);
   glUniform4f(uniform(prog3d_, "u_uvST"), 1, 1, 0, 0);
   glUniform1i(uniform(prog3d_, "u_lit"), 0);
   glUniform1i(uniform(prog3d_, "u_screenSpace"), 0);

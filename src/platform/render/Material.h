@@ -33,6 +33,9 @@ class Material : public ShaderParams {
   // 1: the texture is laid over the screen rather than the mesh (texture coordinates from the
   // fragment's screen position), as a planar reflection's camera texture wants. Default 0.
   static constexpr const char* kScreenSpace = "_ScreenSpace";
+  // How much of its own colour the surface shows: 0 a plain grey cast of it (no glow), 1 its
+  // colours and emission as they are (default 1). A showcase fills a role in with it.
+  static constexpr const char* kLerp = "_Lerp";
 
   std::string name = "Material";
   Color color = Color::white();

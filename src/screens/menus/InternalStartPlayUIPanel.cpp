@@ -678,11 +678,16 @@ void InternalStartPlayUIPanel::Show() {
       setActive(monopolyButton, false);
       setActive(playDiceButton, false);
     }
-    // A running trial resumes its countdown from the wall clock.
+    // A running trial resumes its countdown from the wall clock; once the first song is
+    // completed, a trial never offered is.
     trialResume_.cancel();
     if (Engine::exists())
-      trialResume_ = Engine::current().scheduler().nextFrame(this, [this] {
-        if (screens::Profile() && screens::Profile()->NewRoleOnTrialData() == 1) UpdateTime();
+      trialResume_ = Engine::current().scheduler().nextFrame(this, [this, challenge] {
+        GameCacheData* p = screens::Profile();
+        if (p && p->NewRoleOnTrialData() == 1)
+          UpdateTime();
+        else if (p && !isGuide && !challenge && p->CanOfferRoleTrial())
+          MenuPorts::offerRoleTrial.callIfPlugged();
       });
     setActive(playVideoButton, false);
   }

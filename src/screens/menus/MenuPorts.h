@@ -26,6 +26,8 @@ struct MenuPorts {
   // The roles panel's copy of the trial countdown (NewRoleUIPanel.SetTrialText / SetTrialTextHide).
   static inline OptionalPort<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
   static inline OptionalPort<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
+  // The role trial offer (NewRoleOnTrialUIPanel.Init), made once the first song is completed.
+  static inline OptionalPort<void()> offerRoleTrial{"menus.offerRoleTrial"};
   // The song rows redraw their preview state (DataItemUpDate).
   static inline OptionalPort<void()> redrawSongRows{"menus.redrawSongRows"};
   static inline OptionalPort<void()> openLoginReward{"menus.openLoginReward"};

@@ -160,6 +160,8 @@ TEST_F(HomeScreenTest, TrialCountdownTextsAndItsEnd) {
 
   std::string rolesText;
   bool rolesHidden = false;
+  wiring->Unplug(MenuPorts::setRoleTrialText);
+  wiring->Unplug(MenuPorts::hideRoleTrialText);
   PortPlug trialText = MenuPorts::setRoleTrialText.plug([&](const std::string& t) { rolesText = t; });
   PortPlug trialHidden = MenuPorts::hideRoleTrialText.plug([&] { rolesHidden = true; });
   home()->SetUpdateRoleTrialTime(2);

@@ -5,6 +5,7 @@
 #include "MenusFixture.h"
 #include "boot/GameManager.h"
 #include "screens/common/ScreenPorts.h"
+#include "screens/menus/MenuPorts.h"
 
 namespace rb::test {
 namespace {
@@ -31,7 +32,6 @@ class MenusAnalyticsTest : public MenusFixture {
 
 TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
   std::vector<PortPlug> plugged;
-  plugged.push_back(MenuPorts::openRoles.plug([] {}));
   plugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
   plugged.push_back(MenuPorts::openMonopoly.plug([] {}));
   plugged.push_back(MenuPorts::openPlayDice.plug([] {}));
@@ -42,7 +42,13 @@ TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
   };
   const Case cases[] = {
       {"Song", [this] { home()->musicButton->press(); }, nullptr},
-      {"Skin", [this] { home()->shopButton->press(); }, nullptr},
+      // The roles screen opens over the home screen's buttons: closed again for the next case.
+      {"Skin",
+       [this] {
+         home()->shopButton->press();
+         MenuPorts::closeRoles.callIfPlugged();
+       },
+       nullptr},
       {"Setting", [this] { home()->setButton->press(); }, nullptr},
       {"Challenge", [this] { home()->challengeLevelButton->press(); }, nullptr},
       // The pop-up scheduler shows one of the two board buttons.

@@ -30,6 +30,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/ScreenAnalytics.h"
 #include "screens/ScreenWiring.h"
+#include "screens/collection/RoleTemplates.h"
 #include "screens/collection/SongListTemplates.h"
 #include "screens/common/GoldUIPanel.h"
 #include "screens/common/TokensUIPanel.h"
@@ -88,6 +89,7 @@ class MenusFixture : public ::testing::Test {
     profile->InitData();
     profile->SetPlayerPlayMusicID("song_a");
     profile->SetGuideInternalStart(1);  // the first-run guide is done unless a test says otherwise
+    profile->SetNewRoleOnTrialData(2);  // and the role trial was had: its offer stays away
     wiring = std::make_unique<ScreenWiring>(store);
 
     engine = std::make_unique<Engine>();
@@ -122,6 +124,7 @@ class MenusFixture : public ::testing::Test {
     RegisterMenuTemplates();
     RegisterSongListTemplates();
     RegisterRewardsPanels();
+    RegisterRoleTemplates();
     InternalUIController::RegisterTemplate();
   }
   void frames(int n = 1, float dt = 1.f / 60) { engine->runFixed(n, dt); }

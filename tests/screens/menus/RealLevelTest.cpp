@@ -22,6 +22,7 @@
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "screens/ScreenWiring.h"
+#include "screens/collection/RoleTemplates.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/menus/StopUIPanel.h"
@@ -45,6 +46,7 @@ class RealLevelTest : public ::testing::Test {
     InternalUIRootUIPanel::ClearPanelTemplates();
     RegisterMenuTemplates();
     RegisterRewardsPanels();
+    RegisterRoleTemplates();
     scene = engine->scenes().loadEntryScene("Level");
     ctrl = GameControllerForRuntime::BuildLevelScene(*scene, {.audio = audio.get()});
     frames(1);
