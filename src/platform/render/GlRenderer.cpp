@@ -548,6 +548,7 @@ void GlRenderer::drawMesh(const MeshDraw& d) {
     lastVao_ = vao;
   }
   glDrawElements(lines ? GL_LINE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
 }
 
 GlRenderer::GpuTarget* GlRenderer::target(const std::shared_ptr<Texture>& t) {
@@ -668,6 +669,7 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
                  b.indices.data(), GL_STREAM_DRAW);
     setBlend(b.blend);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
   }
   glDepthMask(GL_TRUE);
 }
@@ -840,6 +842,7 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     glUniform4f(uniform(progUi_, "u_shine"), d.shine[0], d.shine[1], d.shine[2], d.shine[3]);
     glUniform4f(uniform(progUi_, "u_shineColor"), d.shineColor.r, d.shineColor.g, d.shineColor.b, d.shineColor.a);
     glDrawArrays(GL_TRIANGLES, d.first, d.count);
+    ++stats_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
 }
@@ -879,9 +882,11 @@ void GlRenderer::drawOverlay() {
   glDrawArrays(GL_TRIANGLES, 0, plateCount);
   bindTexture(fonts_->atlas());
   glDrawArrays(GL_TRIANGLES, plateCount, static_cast<GLsizei>(verts.size()) - plateCount);
+  stats_.drawCalls += 2;
 }
 
 void GlRenderer::draw() {
+  stats_ = {};
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   // Cameras with a target texture come first, so the screen's materials can show them.

@@ -44,6 +44,11 @@ class GlRenderer final : public Renderer {
   // Texels of alpha masks sent to the GPU so far: a mask that changes a little each frame
   // sends only its changed rectangle.
   int64_t maskTexelsUploaded() const { return maskTexelsUploaded_; }
+  // What the last drawing of a frame cost the driver: draw calls issued (meshes, effects, UI).
+  struct DrawStats {
+    int drawCalls = 0;
+  };
+  const DrawStats& drawStats() const { return stats_; }
 
  private:
   struct GpuMesh;
@@ -79,6 +84,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const void*, std::unique_ptr<GpuTarget>> targets_;  // cameras' target textures
   std::unordered_map<const void*, std::unique_ptr<GpuMask>> masks_;      // images' alpha masks
   int64_t maskTexelsUploaded_ = 0;
+  DrawStats stats_;
   // Uniform locations by program and name; names are string literals, so their address is the key.
   std::unordered_map<const char*, int> uniforms3d_, uniformsUi_;
   int64_t frameNo_ = 0;
