@@ -12,8 +12,8 @@
 //     bench_level_draw --benchmark_filter=Draw
 //
 // RB_LEVEL_DRAW_SHOT=<prefix> writes <prefix>-a.png and <prefix>-b.png, two consecutive frames
-// drawn a fixed number of steps into the song, before timing starts: pictures to compare
-// between builds.
+// drawn a fixed number of steps into the song (after three warm-up frames), before timing
+// starts: pictures to compare between builds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,8 +141,9 @@ void BM_DrawLevelFrame(benchmark::State& state) {
     state.SkipWithError(rig.error.c_str());
     return;
   }
+  // The first frames build the driver's shader variants.
+  for (int i = 0; i < 3; ++i) rig.Frame();
   if (const char* shot = std::getenv("RB_LEVEL_DRAW_SHOT")) {
-    for (int i = 0; i < 2; ++i) rig.Frame();
     for (const char* part : {"-a.png", "-b.png"}) {
       rig.Frame();
       if (Status s = rig.renderer->saveScreenshot(std::string(shot) + part); !s) state.SkipWithError(s.error().c_str());
