@@ -252,6 +252,7 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     pass.eye = cam->node()->position();
     pass.clear = cam->clearFlags;
     pass.background = cam->backgroundColor;
+    pass.renderInterval = cam->renderInterval;
     pass.opaque.clear();
     pass.transparent.clear();
     pass.effects.clear();
@@ -267,6 +268,8 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
       d.mesh = mr->mesh.get();
       d.material = mr->material.get();
       d.model = *gm.model;
+      d.centre = gm.centre;
+      d.radius = gm.radius;
       d.viewDepth = Vec3::dot(gm.centre - pass.eye, fwd);
       bool transparent = d.material && d.material->blend != BlendMode::Opaque;
       (transparent ? pass.transparent : pass.opaque).push_back(d);
