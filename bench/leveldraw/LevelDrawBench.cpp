@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BareLevel.h"
 #include "bench/support/DensestSong.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
@@ -56,6 +57,7 @@ using bench::DensestTrack;
 
 // The level at mid-song with its renderer; `error` says why it could not be set up.
 struct LevelRig {
+  bench::BareLevel bare;  // outlives the level, which calls its ports to the end
   std::unique_ptr<Window> window;
   std::unique_ptr<FontLibrary> fonts;
   std::unique_ptr<GlRenderer> renderer;
