@@ -39,12 +39,12 @@
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
-#define RB_COUNT_INSTRUCTIONS(on) \
-  do {                              \
-    if (on)                         \
+#define RB_COUNT_INSTRUCTIONS(on)      \
+  do {                                 \
+    if (on)                            \
       CALLGRIND_START_INSTRUMENTATION; \
-    else                            \
-      CALLGRIND_STOP_INSTRUMENTATION; \
+    else                               \
+      CALLGRIND_STOP_INSTRUMENTATION;  \
   } while (0)
 #else
 #define RB_COUNT_INSTRUCTIONS(on) (void)(on)

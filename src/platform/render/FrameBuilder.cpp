@@ -54,9 +54,9 @@ void addMesh(const MeshRenderer& mr, Gathered& g) {
   Vec3 localCentre;
   float radius = 0;
   mr.mesh->boundingSphere(localCentre, radius);
-  const float scale = std::max({Vec3{model.m[0], model.m[1], model.m[2]}.length(),
-                                Vec3{model.m[4], model.m[5], model.m[6]}.length(),
-                                Vec3{model.m[8], model.m[9], model.m[10]}.length()});
+  const float scale =
+      std::max({Vec3{model.m[0], model.m[1], model.m[2]}.length(), Vec3{model.m[4], model.m[5], model.m[6]}.length(),
+                Vec3{model.m[8], model.m[9], model.m[10]}.length()});
   g.meshes.push_back({&mr, &model, model.transformPoint(localCentre), radius * scale});
 }
 

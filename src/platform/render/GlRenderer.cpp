@@ -104,8 +104,8 @@ struct GlRenderer::Program3d {
   GLuint id = 0;
   GLint viewProj = -1, eye = -1, ambient = -1, lightColor = -1, lightDir = -1, fogRange = -1, fogColor = -1,
         texViewProj = -1, shine = -1, shineColor = -1;
-  uint64_t pass = 0;   // the camera pass whose uniforms it holds
-  int fogBlack = -1;   // fog colour it holds: 1 black (additive), 0 the scene's, -1 unknown
+  uint64_t pass = 0;  // the camera pass whose uniforms it holds
+  int fogBlack = -1;  // fog colour it holds: 1 black (additive), 0 the scene's, -1 unknown
 };
 
 // Meshes drawn by one instanced call.
@@ -354,7 +354,6 @@ void main() {
   o_color = c;
 }
 )";
-
 
 // `defines` go between the version line and the body.
 GLuint compile(GLenum type, const std::string& defines, const char* body, std::string& err) {
@@ -628,8 +627,7 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
       return;
     }
   }
-  if (!t || t->width <= 0 || t->height <= 0 ||
-      t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
+  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
     glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
@@ -703,7 +701,6 @@ void GlRenderer::bindMask(const std::shared_ptr<const AlphaMask>& m) {
   slot->lastUsed = frameNo_;
   glActiveTexture(GL_TEXTURE0);
 }
-
 
 namespace {
 
@@ -889,7 +886,9 @@ void screenRect(const Mat4& vp, Vec3 c, float r, float out[4]) {
   }
 }
 
-bool overlap(const float a[4], const float b[4]) { return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3]; }
+bool overlap(const float a[4], const float b[4]) {
+  return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
 
 }  // namespace
 
@@ -1150,7 +1149,9 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     const float sx = std::sqrt(toScreen.a * toScreen.a + toScreen.b * toScreen.b);
     const float sy = std::sqrt(toScreen.c * toScreen.c + toScreen.d * toScreen.d);
     std::optional<Rect> scissor;
-    if (it.clip) scissor = Rect{it.clip->x * pass.scale, it.clip->y * pass.scale, it.clip->w * pass.scale, it.clip->h * pass.scale};
+    if (it.clip)
+      scissor =
+          Rect{it.clip->x * pass.scale, it.clip->y * pass.scale, it.clip->w * pass.scale, it.clip->h * pass.scale};
     if (it.kind == UiKind::Image) {
       const Image& img = *it.image;
       UiDraw d;
@@ -1256,7 +1257,8 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     if (d.scissor) {
       glEnable(GL_SCISSOR_TEST);
       auto x = static_cast<GLint>(std::floor(d.scissor->x)), y = static_cast<GLint>(std::floor(d.scissor->y));
-      auto w = static_cast<GLsizei>(std::ceil(d.scissor->xMax()) - x), h = static_cast<GLsizei>(std::ceil(d.scissor->yMax()) - y);
+      auto w = static_cast<GLsizei>(std::ceil(d.scissor->xMax()) - x),
+           h = static_cast<GLsizei>(std::ceil(d.scissor->yMax()) - y);
       glScissor(x, y, std::max(0, w), std::max(0, h));
     } else {
       glDisable(GL_SCISSOR_TEST);
@@ -1291,7 +1293,8 @@ void GlRenderer::drawOverlay() {
   float w = 0;
   for (const GlyphQuad& g : l.glyphs) w = std::max(w, g.pos.xMax() - margin);
   const Color plate{0, 0, 0, 0.55f};
-  pushQuad(verts, id, {margin * 0.5f, static_cast<float>(frame_.height) - margin * 1.5f - l.size.y, w + margin, l.size.y + margin},
+  pushQuad(verts, id,
+           {margin * 0.5f, static_cast<float>(frame_.height) - margin * 1.5f - l.size.y, w + margin, l.size.y + margin},
            {0, 0, 0, 0}, plate, plate);
   const GLsizei plateCount = static_cast<GLsizei>(verts.size());
   for (const GlyphQuad& g : l.glyphs)
@@ -1421,7 +1424,8 @@ std::vector<uint8_t> GlRenderer::readPixels(int& width, int& height) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row, px.data() + static_cast<size_t>(y) * row);
+    std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                px.data() + static_cast<size_t>(y) * row);
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   return px;
 }

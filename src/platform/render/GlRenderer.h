@@ -109,7 +109,7 @@ class GlRenderer final : public Renderer {
         shine, shineColor, useMask;
   } ui_{};
   unsigned white_ = 0;
-  std::shared_ptr<Texture> softDot_;  // particles' round, soft-edged shape
+  std::shared_ptr<Texture> softDot_;               // particles' round, soft-edged shape
   unsigned repeatSampler_ = 0, clampSampler_ = 0;  // meshes tile; UI images stop at their edges
   unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;
@@ -128,8 +128,8 @@ class GlRenderer final : public Renderer {
   std::vector<float> instances_;
   std::vector<PassBatches> passBatches_;  // one per frame_.cameras entry
   std::vector<uint32_t> drawBatch_;       // scratch: each draw's batch while a pass is batched
-  size_t effectInstance_ = 0;            // the plain instance particles and trails are drawn with
-  Mat4 passViewProj_;                    // the pass being drawn
+  size_t effectInstance_ = 0;             // the plain instance particles and trails are drawn with
+  Mat4 passViewProj_;                     // the pass being drawn
   unsigned currentProgram_ = 0;
   int boundBlend_ = -1;
 };

@@ -122,7 +122,7 @@ TEST_F(FrameBuilderTest, TransparentMeshesDrawByQueueThenFarToNearAfterOpaqueOne
     MaterialPtr mat;
   };
   for (const Placed& s : {Placed{"near", 0, glass}, Placed{"far", 20, glass}, Placed{"late-far", 30, late},
-                        Placed{"solid-far", 15, solid}, Placed{"solid-near", 1, solid}}) {
+                          Placed{"solid-far", 15, solid}, Placed{"solid-near", 1, solid}}) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition({0, 0, s.z});
     n->addComponent<MeshRenderer>(cube, s.mat);
@@ -154,9 +154,9 @@ TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
     float scale;
     bool seen;
   };
-  const Placed placed[] = {{"ahead", {0, 0, 10}, 1, true},     {"behind", {0, 0, -10}, 1, false},
-                        {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
-                        {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
+  const Placed placed[] = {{"ahead", {0, 0, 10}, 1, true},       {"behind", {0, 0, -10}, 1, false},
+                           {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
+                           {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
   for (const Placed& s : placed) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition(s.pos);
@@ -192,8 +192,7 @@ TEST_F(FrameBuilderTest, CullingKeepsEveryMeshWithAnyPartInView) {
   parent->setLocalPosition({1, -1, 4});
   parent->setLocalEulerAngles({0, 25, 10});
   parent->setLocalScale({1.5f, 0.5f, 2});
-  const MeshPtr shapes[] = {Mesh::cube(), Mesh::sphere(8),
-                            Mesh::lineStrip({{4, 4, 4}, {5, 6, 4}, {4.5f, 5, 7}}),
+  const MeshPtr shapes[] = {Mesh::cube(), Mesh::sphere(8), Mesh::lineStrip({{4, 4, 4}, {5, 6, 4}, {4.5f, 5, 7}}),
                             Mesh::ribbon({{-6, 0, 0}, {-6, 0, 3}, {-5, 1, 6}}, 0.4f)};
   auto mat = Material::make(Color::white());
   std::mt19937 rng(11);
