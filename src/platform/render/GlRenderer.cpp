@@ -289,7 +289,9 @@ void main() {
 )";
 
 // v_local runs 0..1 across the element (y up). Fill methods: -1 none, 0 horizontal,
-// 1 vertical, 2 radial (origin 0 bottom, 1 right, 2 top, 3 left).
+// 1 vertical, 2 radial (origin 0 bottom, 1 right, 2 top, 3 left). Each feature is built
+// in only where an element uses it (UI_FILL, UI_ROUND for corners and outlines, UI_MASK,
+// UI_SHINE), so a plain image or a text costs a texture read and a multiply per pixel.
 constexpr const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec2 v_local;
@@ -306,11 +308,11 @@ uniform int u_fillClockwise;
 uniform vec4 u_shine;  // percent, lean (degrees), width (pixels), 1 when on
 uniform vec4 u_shineColor;
 uniform sampler2D u_mask;  // an alpha mask stretched over the element, first row at the top
-uniform int u_useMask;
 layout(location = 0) out vec4 o_color;
 const float TAU = 6.28318530718;
 void main() {
   vec2 f = v_local;
+#ifdef UI_FILL
   if (u_fillMethod == 0) {
     if (u_fillOrigin == 0 ? f.x > u_fillAmount : f.x < 1.0 - u_fillAmount) discard;
   } else if (u_fillMethod == 1) {
@@ -324,8 +326,10 @@ void main() {
     float frac = u_fillClockwise == 1 ? mod(TAU - ccw, TAU) / TAU : ccw / TAU;
     if (frac > u_fillAmount) discard;
   }
+#endif
   vec4 c = v_color * texture(u_tex, v_uv);
-  if (u_radius > 0.0 || u_outline > 0.0) {
+#ifdef UI_ROUND
+  {
     vec2 p = (f - vec2(0.5)) * u_size;
     float r = min(u_radius, min(u_size.x, u_size.y) * 0.5);
     vec2 q = abs(p) - (u_size * 0.5 - vec2(r));
@@ -337,9 +341,13 @@ void main() {
     }
     c.a *= cover;
   }
-  if (u_useMask == 1) c.a *= texture(u_mask, vec2(f.x, 1.0 - f.y)).r;
+#endif
+#ifdef UI_MASK
+  c.a *= texture(u_mask, vec2(f.x, 1.0 - f.y)).r;
+#endif
   if (c.a <= 0.0) discard;
-  if (u_shine.w > 0.5) {
+#ifdef UI_SHINE
+  {
     // A band leaning u_shine.y degrees from the vertical, swept from wholly before the left
     // edge (percent 0) to wholly past the right one (percent 1).
     vec2 p = f * u_size;
@@ -351,6 +359,7 @@ void main() {
     float k = 1.0 - smoothstep(0.0, max(u_shine.z * 0.5, 0.5), abs(along - centre));
     c.rgb = min(c.rgb + u_shineColor.rgb * u_shineColor.a * k, vec3(1.0));
   }
+#endif
   o_color = c;
 }
 )";
@@ -492,31 +501,13 @@ const Material& defaultMaterial() {
 
 GlRenderer::GlRenderer(Window& window, FontLibrary* fonts) : window_(window), fonts_(fonts) {
   programs3d_.resize(kFeatureCount);
-  progUi_ = link("", kUiVertex, kUiFragment, error_);
-  // Every line of the 3D shaders is built here once, with all features and with none, so a
+  // Every line of the shaders is built here once, with all features and with none, so a
   // context that cannot take them is known at once; the other variants follow on first use.
-  if (!progUi_ || !program3d(kFeatureCount - 1) || !program3d(0)) {
+  if (!uiProgram(kUiFeatureCount - 1) || !uiProgram(0) || !program3d(kFeatureCount - 1) || !program3d(0)) {
     error_ = "shader build failed: " + error_;
     log::error(error_);
     return;
   }
-  ui_.screen = glGetUniformLocation(progUi_, "u_screen");
-  ui_.tex = glGetUniformLocation(progUi_, "u_tex");
-  ui_.mask = glGetUniformLocation(progUi_, "u_mask");
-  ui_.size = glGetUniformLocation(progUi_, "u_size");
-  ui_.radius = glGetUniformLocation(progUi_, "u_radius");
-  ui_.outline = glGetUniformLocation(progUi_, "u_outline");
-  ui_.outlineColor = glGetUniformLocation(progUi_, "u_outlineColor");
-  ui_.fillMethod = glGetUniformLocation(progUi_, "u_fillMethod");
-  ui_.fillAmount = glGetUniformLocation(progUi_, "u_fillAmount");
-  ui_.fillOrigin = glGetUniformLocation(progUi_, "u_fillOrigin");
-  ui_.fillClockwise = glGetUniformLocation(progUi_, "u_fillClockwise");
-  ui_.shine = glGetUniformLocation(progUi_, "u_shine");
-  ui_.shineColor = glGetUniformLocation(progUi_, "u_shineColor");
-  ui_.useMask = glGetUniformLocation(progUi_, "u_useMask");
-  glUseProgram(progUi_);
-  glUniform1i(ui_.tex, 0);
-  glUniform1i(ui_.mask, 1);
 
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -581,7 +572,45 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(4, bufs);
   for (auto& p : programs3d_)
     if (p && p->id) glDeleteProgram(p->id);
-  if (progUi_) glDeleteProgram(progUi_);
+  for (auto& p : programsUi_)
+    if (p && p->id) glDeleteProgram(p->id);
+}
+
+GlRenderer::UiProgram* GlRenderer::uiProgram(uint32_t features) {
+  std::unique_ptr<UiProgram>& slot = programsUi_[features];
+  if (slot) return slot->id ? slot.get() : nullptr;
+  slot = std::make_unique<UiProgram>();
+  static constexpr const char* kDefines[] = {"UI_FILL", "UI_ROUND", "UI_MASK", "UI_SHINE"};
+  std::string defines;
+  for (uint32_t bit = 0; (1u << bit) < kUiFeatureCount; ++bit)
+    if (features & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + "\n";
+  std::string err;
+  slot->id = link(defines, kUiVertex, kUiFragment, err);
+  if (!slot->id) {
+    error_ = err;
+    log::error("UI shader variant ", features, " did not build: ", err);
+    return nullptr;
+  }
+  const GLuint id = slot->id;
+  UiLocations& u = slot->at;
+  u.screen = glGetUniformLocation(id, "u_screen");
+  u.tex = glGetUniformLocation(id, "u_tex");
+  u.mask = glGetUniformLocation(id, "u_mask");
+  u.size = glGetUniformLocation(id, "u_size");
+  u.radius = glGetUniformLocation(id, "u_radius");
+  u.outline = glGetUniformLocation(id, "u_outline");
+  u.outlineColor = glGetUniformLocation(id, "u_outlineColor");
+  u.fillMethod = glGetUniformLocation(id, "u_fillMethod");
+  u.fillAmount = glGetUniformLocation(id, "u_fillAmount");
+  u.fillOrigin = glGetUniformLocation(id, "u_fillOrigin");
+  u.fillClockwise = glGetUniformLocation(id, "u_fillClockwise");
+  u.shine = glGetUniformLocation(id, "u_shine");
+  u.shineColor = glGetUniformLocation(id, "u_shineColor");
+  glUseProgram(id);
+  glUniform1i(u.tex, 0);
+  glUniform1i(u.mask, 1);
+  ++stats_.shaderVariants;
+  return slot.get();
 }
 
 GlRenderer::Program3d* GlRenderer::program3d(uint32_t features) {
@@ -1240,10 +1269,7 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
   }
   if (draws.empty()) return;
 
-  glUseProgram(progUi_);
-  glUniform2f(ui_.screen, static_cast<float>(frame_.width), static_cast<float>(frame_.height));
-  glUniform1i(ui_.tex, 0);
-  glUniform1i(ui_.mask, 1);
+  UiProgram* current = nullptr;
   glBindSampler(0, clampSampler_);
   glBindSampler(1, clampSampler_);
   glDisable(GL_DEPTH_TEST);
@@ -1263,19 +1289,38 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
+    uint32_t features = 0;
+    if (d.fillMethod >= 0 && d.fillMethod <= 2) features |= kUiFill;
+    if (d.radius > 0 || d.outline > 0) features |= kUiRound;
+    if (d.mask) features |= kUiMask;
+    if (d.shine[3] > 0.5f) features |= kUiShine;
+    UiProgram* p = uiProgram(features);
+    if (!p) continue;
+    if (p != current) {
+      current = p;
+      glUseProgram(p->id);
+      glUniform2f(p->at.screen, static_cast<float>(frame_.width), static_cast<float>(frame_.height));
+    }
+    const UiLocations& u = p->at;
     bindTexture(d.texture);
     if (d.mask) bindMask(d.mask);
-    glUniform1i(ui_.useMask, d.mask ? 1 : 0);
-    glUniform2f(ui_.size, d.size.x, d.size.y);
-    glUniform1f(ui_.radius, d.radius);
-    glUniform1f(ui_.outline, d.outline);
-    glUniform4f(ui_.outlineColor, d.outlineColor.r, d.outlineColor.g, d.outlineColor.b, d.outlineColor.a);
-    glUniform1i(ui_.fillMethod, d.fillMethod);
-    glUniform1f(ui_.fillAmount, d.fillAmount);
-    glUniform1i(ui_.fillOrigin, d.fillOrigin);
-    glUniform1i(ui_.fillClockwise, d.clockwise ? 1 : 0);
-    glUniform4f(ui_.shine, d.shine[0], d.shine[1], d.shine[2], d.shine[3]);
-    glUniform4f(ui_.shineColor, d.shineColor.r, d.shineColor.g, d.shineColor.b, d.shineColor.a);
+    if (features & kUiRound) {
+      glUniform2f(u.size, d.size.x, d.size.y);
+      glUniform1f(u.radius, d.radius);
+      glUniform1f(u.outline, d.outline);
+      glUniform4f(u.outlineColor, d.outlineColor.r, d.outlineColor.g, d.outlineColor.b, d.outlineColor.a);
+    }
+    if (features & kUiFill) {
+      glUniform1i(u.fillMethod, d.fillMethod);
+      glUniform1f(u.fillAmount, d.fillAmount);
+      glUniform1i(u.fillOrigin, d.fillOrigin);
+      glUniform1i(u.fillClockwise, d.clockwise ? 1 : 0);
+    }
+    if (features & kUiShine) {
+      glUniform2f(u.size, d.size.x, d.size.y);
+      glUniform4f(u.shine, d.shine[0], d.shine[1], d.shine[2], d.shine[3]);
+      glUniform4f(u.shineColor, d.shineColor.r, d.shineColor.g, d.shineColor.b, d.shineColor.a);
+    }
     glDrawArrays(GL_TRIANGLES, d.first, d.count);
     ++stats_.drawCalls;
   }
@@ -1299,15 +1344,11 @@ void GlRenderer::drawOverlay() {
   const GLsizei plateCount = static_cast<GLsizei>(verts.size());
   for (const GlyphQuad& g : l.glyphs)
     pushQuad(verts, id, g.pos, {g.uv.x, g.uv.y + g.uv.h, g.uv.w, -g.uv.h}, Color{1, 1, 0.6f, 1}, Color{1, 1, 0.6f, 1});
-  glUseProgram(progUi_);
-  glUniform2f(ui_.screen, static_cast<float>(frame_.width), static_cast<float>(frame_.height));
-  glUniform1i(ui_.tex, 0);
+  UiProgram* plain = uiProgram(0);
+  if (!plain) return;
+  glUseProgram(plain->id);
+  glUniform2f(plain->at.screen, static_cast<float>(frame_.width), static_cast<float>(frame_.height));
   glBindSampler(0, clampSampler_);
-  glUniform1f(ui_.radius, 0);
-  glUniform1f(ui_.outline, 0);
-  glUniform1i(ui_.fillMethod, -1);
-  glUniform4f(ui_.shine, 1, 0, 0, 0);
-  glUniform1i(ui_.useMask, 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -54,7 +54,7 @@ class GlRenderer final : public Renderer {
   // sends only its changed rectangle.
   int64_t maskTexelsUploaded() const { return maskTexelsUploaded_; }
   // What the last drawing of a frame cost the driver: draw calls issued (meshes, effects, UI),
-  // meshes drawn by them, passes drawn into camera targets, and 3D shader variants built so far.
+  // meshes drawn by them, passes drawn into camera targets, and shader variants (3D and UI) built so far.
   struct DrawStats {
     int drawCalls = 0;
     int meshes = 0;
@@ -103,11 +103,19 @@ class GlRenderer final : public Renderer {
   std::string error_;
   // 3D shader variants by feature bits, built on first use.
   std::vector<std::unique_ptr<Program3d>> programs3d_;
-  unsigned progUi_ = 0;
+  // UI shader variants by the features an element uses (fill, rounded corners or outline,
+  // alpha mask, shine), built on first use.
+  enum : uint32_t { kUiFill = 1, kUiRound = 2, kUiMask = 4, kUiShine = 8, kUiFeatureCount = 16 };
   struct UiLocations {
     int screen, tex, mask, size, radius, outline, outlineColor, fillMethod, fillAmount, fillOrigin, fillClockwise,
-        shine, shineColor, useMask;
-  } ui_{};
+        shine, shineColor;
+  };
+  struct UiProgram {
+    unsigned id = 0;
+    UiLocations at{};
+  };
+  std::unique_ptr<UiProgram> programsUi_[kUiFeatureCount];
+  UiProgram* uiProgram(uint32_t features);
   unsigned white_ = 0;
   std::shared_ptr<Texture> softDot_;               // particles' round, soft-edged shape
   unsigned repeatSampler_ = 0, clampSampler_ = 0;  // meshes tile; UI images stop at their edges
