@@ -3,7 +3,8 @@
 // Mesa's software rasteriser does the drawing on the CPU, on as many threads as the process
 // may use: pin the run (taskset) to compare machines or builds.
 //
-// Counters: meshes and UI elements in the frame and the renderer's draw calls.
+// Counters: meshes and UI elements in the frame, the renderer's draw calls, and the shader
+// variants it built (3D and UI).
 //
 // Instructions, a figure that holds still on a loaded machine: run under callgrind with the
 // rasteriser on the calling thread and a fixed number of frames; only the timed frames are
@@ -167,6 +168,7 @@ void BM_DrawLevelFrame(benchmark::State& state) {
   state.counters["meshes"] = double(frame.meshCount());
   state.counters["ui"] = double(frame.uiCount());
   state.counters["draws"] = double(rig.renderer->drawStats().drawCalls);
+  state.counters["variants"] = double(rig.renderer->drawStats().shaderVariants);
   state.SetLabel(rig.song.musicPath);
 }
 
