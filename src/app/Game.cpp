@@ -24,6 +24,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/input/InputScript.h"
@@ -177,6 +178,8 @@ int runGame(const Options& options) {
   // A headless run draws nothing unless a screenshot is wanted; then it draws offscreen
   // (SDL's offscreen driver: EGL and Mesa, no display needed).
   const bool draws = !options.headless || !options.screenshot.empty();
+  // A headless run replays alike from its script: chance (the prizes of a draw, say) too.
+  if (options.headless) Random::global().seed(0x5eed);
   if (options.headless && draws && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
   std::unique_ptr<FontLibrary> fonts = std::make_unique<FontLibrary>();
@@ -262,6 +265,7 @@ int runGame(const Options& options) {
     go.reportPath = options.report;
     go.requestedSong = options.song;
     go.autoEndless = options.endless;
+    go.openScreen = options.open;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
     if (!options.song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done. A song the

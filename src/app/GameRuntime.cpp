@@ -18,6 +18,7 @@
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -25,7 +26,11 @@
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/GameCacheData.h"
+#include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/DailyRewardUIPanel.h"
+#include "screens/rewards/LevelProgressRewardUIPanel.h"
+#include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPanels.h"
 #include "ui/InternalUIRootUIPanel.h"
@@ -96,6 +101,7 @@ GameRuntime::~GameRuntime() {
   engine_.scenes().clear();
   if (drainSystem_) engine_.removeSystem(drainSystem_);
   if (advertSystem_) engine_.removeSystem(advertSystem_);
+  if (openSystem_) engine_.removeSystem(openSystem_);
   AndroidNotificationSender::Reset();
   s.wiring.reset();
   InternalUIRootUIPanel::ClearPanelTemplates();
@@ -123,6 +129,32 @@ void GameRuntime::Start() {
     HouseAdSdk* sdk = services_->ads.sdk.get();
     if (launch && launch->InAD && sdk && !sdk->currentView()) launch->InAD = false;
   });
+  if (!options_.openScreen.empty())
+    // The system stays registered (it may not remove itself while it runs); once the screen is
+    // open it does nothing.
+    openSystem_ = engine_.addSystem(FramePhase::Input, "open-screen", [this] {
+      if (!screenOpened_) screenOpened_ = OpenRequestedScreen();
+    });
+}
+
+bool GameRuntime::OpenRequestedScreen() {
+  using Root = InternalUIRootUIPanel;
+  Root* root = Root::Instance;
+  if (!root || !root->HasPanel(Root::kInternalStartUIPanel)) return false;
+  Node* home = root->GetInternalStartUIPanel()->node();
+  const bool loading = LoadingUIPanel::Instance && LoadingUIPanel::Instance->node()->activeInHierarchy();
+  const bool advert = Launch::Instance && Launch::Instance->InAD;
+  if (!home->activeInHierarchy() || loading || advert) return false;
+  if (options_.openScreen == "login-reward") {
+    root->GetLoginRewardUIPanel<LoginRewardUIPanel>()->Show(false);
+  } else if (options_.openScreen == "daily-reward") {
+    root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
+  } else if (options_.openScreen == "lucky-draw") {
+    root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>()->Show();
+  } else {
+    log::error("--open: no screen is called '", options_.openScreen, "'");
+  }
+  return true;
 }
 
 void GameRuntime::BuildEntryScene(Scene& scene) {

@@ -46,6 +46,9 @@ struct GameRuntimeOptions {
   std::string reportPath;
   std::string requestedSong;
   bool autoEndless = false;
+  // --open: a reward screen opened once the home screen is first up ("login-reward",
+  // "lucky-draw", "daily-reward"), for the screens no control of the game opens yet and for scripted runs.
+  std::string openScreen;
   // Builds a level scene in place of the real level (a test of the start-up chain alone).
   std::function<void(Scene&, const Json& sceneValues)> buildLevelScene;
 };
@@ -80,6 +83,8 @@ class GameRuntime {
  private:
   void BuildEntryScene(Scene& scene);
   void BuildLevelScene(Scene& scene, const Json& sceneValues);
+  // Opens options_.openScreen once the home screen is up; answers whether it is done.
+  bool OpenRequestedScreen();
 
   Engine& engine_;
   SettingsStore& store_;
@@ -88,6 +93,8 @@ class GameRuntime {
   LevelRunStatus levelRun_;
   int drainSystem_ = 0;
   int advertSystem_ = 0;
+  int openSystem_ = 0;
+  bool screenOpened_ = false;
   ConnectionList lifecycle_;
 };
 

@@ -20,6 +20,7 @@
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPorts.h"
 #include "screens/rewards/SettlementUIPanel.h"
@@ -153,6 +154,10 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   p.push_back(RewardsPorts::initDeath.plug([](const datatable_level& song, const GameData& data, bool isResurrection) {
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
+  }));
+  p.push_back(MenuPorts::openLoginReward.plug([] {
+    if (Root* root = LevelRoot())
+      if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(false);
   }));
   if (RewardSoundPlayer* sounds = s.sounds)
     p.push_back(

@@ -89,6 +89,11 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->excludes(gallery)
       ->excludes(demo);
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
+  app.add_option("--open", o.open,
+                 "Open a reward screen once the home screen is up: login-reward, lucky-draw or daily-reward")
+      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward"}))
+      ->excludes(gallery)
+      ->excludes(demo);
   app.add_option("--content-dir", o.contentDir,
                  "Read songs and tables from this content folder (holding manifest.json)")
       ->check([](const std::string& v) {

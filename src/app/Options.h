@@ -28,6 +28,7 @@ struct Options {
   bool demo = false;               // --demo: the backend demo scene instead of the game
   std::string song;                // --song MUSICPATH: play this song (automation)
   std::string report;              // --report FILE: write the run's report and quit when it ends
+  std::string open;                // --open SCREEN: a reward screen opened over the home screen
   bool endless = false;            // --endless: play the song in endless mode
   std::string contentDir;          // --content-dir: the content folder (manifest.json) instead of the installed one
 };

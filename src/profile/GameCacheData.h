@@ -300,6 +300,9 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   // (reported as used in "Normal" mode) unless `keepTrialRole` and the trial role is selected.
   // Answers whether it was selected.
   bool GrantRolePrize(std::string_view name, const std::string& page, bool keepTrialRole);
+  // A role won earlier and owned already is selected (reported as used in "Normal" mode from
+  // `page`) and the runner refreshed.
+  void SelectRolePrize(std::string_view name, const std::string& page);
 
   // Role trial: state 0 never offered, 1 running, 2 over.
   bool CanOfferRoleTrial();

@@ -133,6 +133,13 @@ bool GameCacheData::GrantRolePrize(std::string_view name, const std::string& pag
   return true;
 }
 
+void GameCacheData::SelectRolePrize(std::string_view name, const std::string& page) {
+  const std::string role(name);
+  SetSelectedRole(role);
+  AnalyticsUtility::Track_Skin_Use(role, page, "Normal");
+  roleChanged();
+}
+
 // ---- Role trial ---------------------------------------------------------------------------------
 
 bool GameCacheData::CanOfferRoleTrial() { return NewRoleOnTrialData() == 0 && CompleteLevelNumber() == 1; }

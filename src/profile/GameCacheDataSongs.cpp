@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
+
+#include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
 
 namespace rb {
@@ -23,6 +25,9 @@ void GameCacheData::InitData() {
   for (const auto& [id, row] : DataCfg::datatable_levels) allMusicInfoDic.emplace(row.musicPath, row);
   buildRoleIndex();
   Init();
+  // The songs and roles are known now: a lucky draw the last run left unfinished pays what it
+  // dealt (or gives its price back).
+  luckydraw::SettleInterruptedDraw(*this);
 }
 
 void GameCacheData::Init() {

@@ -47,9 +47,9 @@ namespace fs = std::filesystem;
 // The optional ports the game leaves empty because their screens are not built yet. A screen
 // that gets built plugs its port in the wiring room and leaves this list.
 const std::set<std::string> kScreensNotBuiltYet = {
-    "level.reportActivityKilled", "menus.closeRoles",       "menus.hideRoleTrialText",  "menus.openLoginReward",
-    "menus.openMonopoly",         "menus.openPlayDice",     "menus.openRoles",          "menus.openSongList",
-    "menus.redrawSongRows",       "menus.setRoleTrialText", "rewards.showSkinProgress", "screens.hideSoundWave",
+    "level.reportActivityKilled", "menus.closeRoles",     "menus.hideRoleTrialText",  "menus.openMonopoly",
+    "menus.openPlayDice",         "menus.openRoles",      "menus.openSongList",       "menus.redrawSongRows",
+    "menus.setRoleTrialText",     "rewards.openSongList", "rewards.showSkinProgress", "screens.hideSoundWave",
     "screens.showChallengeLevel",
 };
 

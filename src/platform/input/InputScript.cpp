@@ -101,8 +101,20 @@ Result<InputScript> InputScript::parse(const std::string& text) {
     size_t args = 0;
     if (cmd == "tap") {
       ev.action = ScriptAction::Tap;
-    } else if (cmd == "press") {
-      ev.action = ScriptAction::Press;
+    } else if (cmd == "press" || cmd == "move") {
+      // press [<x> <y>]: held down at the tap point or at a place; move <x> <y>: the pointer
+      // goes there (a held press drags).
+      ev.action = cmd == "press" ? ScriptAction::Press : ScriptAction::Move;
+      const size_t given = w.size() - 3;
+      double x = 0, y = 0;
+      const bool placed = given == 2 && parseNumber(w[3], x) && parseNumber(w[4], y) && std::abs(x) <= FLT_MAX &&
+                          std::abs(y) <= FLT_MAX;
+      if (cmd == "move" ? !placed : given != 0 && !placed)
+        return fail(lineNo, cmd == "move" ? "move needs two numbers: at <seconds> move <x> <y>"
+                                          : "press takes no place or two numbers: at <seconds> press [<x> <y>]");
+      args = given;
+      ev.placed = placed;
+      ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "release") {
       ev.action = ScriptAction::Release;
     } else if (cmd == "click") {
@@ -246,7 +258,8 @@ void ScriptPlayer::apply(double now) {
         releaseAt_ = p;
         break;
       }
-      case ScriptAction::Press: Input::press(tapPoint()); break;
+      case ScriptAction::Press: Input::press(ev.placed ? fromCanvas(ev.canvasPosition) : tapPoint()); break;
+      case ScriptAction::Move: Input::setPointer(fromCanvas(ev.canvasPosition)); break;
       case ScriptAction::Release: Input::release(Input::pointerPosition()); break;
       case ScriptAction::FocusLost: AppLifecycle::reportFocus(false); break;
       case ScriptAction::FocusGained: AppLifecycle::reportFocus(true); break;

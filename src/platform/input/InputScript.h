@@ -2,6 +2,8 @@
 //
 //   at 1.25 tap             press and release (next frame) at the tap point
 //   at 3 press              hold down at the tap point
+//   at 3.1 press 300 900    hold down at canvas pixels (see click)
+//   at 3.2 move 700 900     the pointer moves there (a held press drags along)
 //   at 3.4 release
 //   at 5 click 540 1700     press and release at canvas pixels (1080 × 1920 reference,
 //                           origin bottom-left as everywhere in the UI)
@@ -50,7 +52,8 @@ enum class ScriptAction : uint8_t {
   FocusGained,
   Minimise,
   Restore,
-  Quit
+  Quit,
+  Move
 };
 
 // A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),
@@ -76,8 +79,8 @@ struct ScriptControl {
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Tap;
-  Vec2 canvasPosition;    // Click, and Wheel when `placed`
-  bool placed = false;    // Wheel: moves the pointer to canvasPosition first
+  Vec2 canvasPosition;    // Click and Move, and Press and Wheel when `placed`
+  bool placed = false;    // Press at canvasPosition; Wheel: moves the pointer there first
   ScriptControl control;  // Key, KeyDown, KeyUp and Wheel only
   int line = 0;
 };

@@ -25,6 +25,10 @@ void ShowTokens(bool isShow) {
   if (TokensUIPanel* tokens = Bar()) tokens->ShowHide(isShow);
 }
 
+void RefreshTokens() {
+  if (TokensUIPanel* tokens = Bar()) tokens->UpDateCurrencyData();
+}
+
 void SettlementGoldAnimator(Vec3 start, std::function<void()> landed) {
   TokensUIPanel* tokens = Bar();
   if (tokens && tokens->node()->activeInHierarchy()) {

@@ -16,6 +16,8 @@ void PlaySound(std::string_view cue);
 // The currency bar of the panel root shown or hidden, and its coin flight from a canvas point
 // (landing at once while no bar is up).
 void ShowTokens(bool isShow);
+// The bar counts up to the player's gold (a payment without a coin flight).
+void RefreshTokens();
 void SettlementGoldAnimator(Vec3 start, std::function<void()> landed);
 
 }  // namespace rb::rewards

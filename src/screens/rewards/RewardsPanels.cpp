@@ -1,6 +1,9 @@
 #include "screens/rewards/RewardsPanels.h"
 
+#include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/DeathScreen.h"
+#include "screens/rewards/LevelProgressRewardUIPanel.h"
+#include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 
@@ -12,6 +15,15 @@ void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(
       InternalUIRootUIPanel::kSettlementUIPanel,
       {.name = "SettlementUIPanel", .build = &SettlementUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kLoginRewardUIPanel,
+      {.name = "LoginRewardUIPanel", .build = &LoginRewardUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kLevelProgressRewardUIPanel,
+      {.name = "LevelProgressRewardUIPanel", .build = &LevelProgressRewardUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kDailyRewardUIPanel,
+      {.name = "DailyRewardUIPanel", .build = &DailyRewardUIPanel::BuildTemplate});
 }
 
 }  // namespace rb

@@ -21,6 +21,9 @@ struct RewardsPorts {
   // NewSkinUIPanel.Show(role): the skin-progress screen, which leads on to the next song
   // itself. Optional: it is not built yet, and without it the settlement goes straight on.
   static inline OptionalPort<void(const RoleAssets&)> showSkinProgress{"rewards.showSkinProgress"};
+  // NewMusicListUIPanel.Show(): a song won in the lucky draw opens the song list on closing.
+  // Optional: the song list is not built yet.
+  static inline OptionalPort<void()> openSongList{"rewards.openSongList"};
 };
 
 }  // namespace rb

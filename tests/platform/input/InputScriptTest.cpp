@@ -95,6 +95,8 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"\n\nat 1 click 5\n", "line 3: click needs two numbers"},
                         Case{"at 1 click 5 y\n", "line 1: click needs two numbers"},
                         Case{"at 1 click 1e300 5\n", "line 1: click needs two numbers"},
+                        Case{"at 1 move 5\n", "line 1: move needs two numbers"},
+                        Case{"at 1 press 5\n", "line 1: press takes no place or two numbers"},
                         Case{"at 1 tap now\n", "line 1: unexpected words"},
                         Case{"at 2 tap\nat 1 tap\n", "line 2: time 1 is earlier"},
                         Case{"at 1 key\n", "line 1: key needs a key: space, enter, escape, tab"},
@@ -185,6 +187,26 @@ TEST_F(ScriptPlayerTest, TapsAndClicksGivePressAndReleaseEdgesInSeparateFrames) 
   EXPECT_EQ(edges(11), std::make_pair(true, false));  // the tap due at 1.0 waits its turn
   EXPECT_EQ(edges(12), std::make_pair(false, true));
   EXPECT_TRUE(player.finished());
+}
+
+// A press at a place, moves while it is held and the release: a drag, in screen pixels.
+TEST_F(ScriptPlayerTest, APlacedPressDragsAlongTheMovesToItsRelease) {
+  entry->createNode("Probe")->addComponent<EdgeProbe>([this] {
+    last_ = {Input::pointerPressedThisFrame(), Input::pointerReleasedThisFrame(), Input::pointerHeld(),
+             Input::pointerPosition()};
+  });
+  auto s = InputScript::parse("at 0.1 press 200 400\nat 0.2 move 600 400\nat 0.3 move 600 1000\nat 0.4 release\n");
+  ASSERT_TRUE(s) << s.error();
+  ScriptPlayer player(std::move(*s));
+  auto seen = run(player, 5);
+  EXPECT_TRUE(seen[0].pressed);
+  EXPECT_EQ(seen[0].at, Vec2(100, 200));
+  EXPECT_TRUE(seen[1].held);
+  EXPECT_EQ(seen[1].at, Vec2(300, 200));
+  EXPECT_TRUE(seen[2].held);
+  EXPECT_EQ(seen[2].at, Vec2(300, 500));
+  EXPECT_TRUE(seen[3].released);
+  EXPECT_EQ(seen[3].at, Vec2(300, 500));
 }
 
 TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {

@@ -134,9 +134,9 @@ TEST_F(HomeScreenTest, ShowDrawsTheSongRecords) {
   EXPECT_FALSE(home()->goScoreText->activeSelf());  // no endless score yet
   EXPECT_EQ(profile->GetPlayLevel("song_b"), 1);
   EXPECT_TRUE(tokens()->node()->activeSelf());
-  // Screens that land later keep their buttons hidden.
+  // Screens that land later keep their buttons hidden; the login reward is there.
   EXPECT_FALSE(home()->musicButton->node()->activeSelf());
-  EXPECT_FALSE(home()->loginRewardButton->node()->activeSelf());
+  EXPECT_TRUE(home()->loginRewardButton->node()->activeSelf());
 }
 
 TEST_F(HomeScreenTest, TrialCountdownTextsAndItsEnd) {
