@@ -348,6 +348,95 @@ TEST_F(OffscreenFrameTest, CamerasDrawIntoTexturesThatMaterialsShow) {
   EXPECT_FALSE(near(centre, {255, 0, 255}, 60)) << "the left-out layer";
 }
 
+// Meshes that share a mesh and a kind of material are drawn as instances of one call, each
+// with its own colour and place; an alpha-blended one joins an earlier call only when nothing
+// drawn in between overlaps it, so the nearer of two overlapping ones still covers the other.
+TEST_F(OffscreenFrameTest, RepeatedMeshesShareDrawCallsAndKeepTheirColoursAndOrder) {
+  camera(Color{0, 0, 0});
+  const Color colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+  for (int i = 0; i < 6; ++i) {
+    Node* n = entry->createNode("Row");
+    n->setLocalPosition({-1.25f + 0.5f * float(i), 1.5f, 5});
+    n->setLocalScale(0.4f);
+    n->addComponent<MeshRenderer>(Mesh::quad(), Material::unlit(colours[i]));
+  }
+  // Far to near, each in front of the last: a red quad, a green box over it, a blue quad over
+  // the box (it may not be drawn with the red one), and a blue quad off to the side (it may).
+  auto glass = [&](const char* name, std::shared_ptr<Mesh> mesh, Color c, Vec3 at, Vec3 scale) {
+    Node* n = entry->createNode(name);
+    n->setLocalPosition(at);
+    n->setLocalScale(scale);
+    n->addComponent<MeshRenderer>(std::move(mesh), Material::unlit(c, BlendMode::Transparent));
+  };
+  glass("FarRed", Mesh::quad(), {1, 0, 0}, {0, -1, 7}, {1.6f, 1.6f, 1});
+  glass("MidGreen", Mesh::cube(), {0, 1, 0}, {0, -1, 6}, {1, 1, 0.01f});
+  glass("NearBlue", Mesh::quad(), {0, 0, 1}, {0, -1, 5}, {0.4f, 0.4f, 1});
+  glass("SideBlue", Mesh::quad(), {0, 0, 1}, {-1.2f, -2.2f, 5}, {0.3f, 0.3f, 1});
+  draw();
+  keepArtefact("instances");
+
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Rgb want{int(colours[i].r * 255), int(colours[i].g * 255), int(colours[i].b * 255)};
+    const Rgb got = at(270 + int((-1.25f + 0.5f * float(i)) * 168.75f), 733);
+    EXPECT_TRUE(near(got, want)) << got.r << " " << got.g << " " << got.b;
+  }
+  EXPECT_TRUE(near(at(270, 311), {0, 0, 255})) << "the near quad over the box";
+  EXPECT_TRUE(near(at(270, 390), {0, 255, 0})) << "the box over the far quad";
+  EXPECT_TRUE(near(at(350, 300), {255, 0, 0})) << "the far quad";
+  EXPECT_TRUE(near(at(270 - int(1.2f * 168.75f), 480 - int(2.2f * 168.75f)), {0, 0, 255})) << "the side quad";
+  // The row in one call; red, green and the two blue ones in three.
+  EXPECT_EQ(renderer->drawStats().meshes, 10);
+  EXPECT_EQ(renderer->drawStats().drawCalls, 4);
+}
+
+// A camera that draws into its texture only every third frame: in between the texture keeps
+// its picture, and a texture of a new size is drawn at once.
+TEST_F(OffscreenFrameTest, ACameraTargetDrawnEveryThirdFrameKeepsItsPictureBetween) {
+  auto target = std::make_shared<Texture>();
+  target->width = target->height = 32;
+  auto* mirror = entry->createNode("Mirror")->addComponent<Camera>();
+  mirror->targetTexture = target;
+  mirror->renderInterval = 3;
+  mirror->cullingMask = 1u << 3;
+  auto seen = Material::unlit(Color{1, 0, 0});
+  Node* filler = entry->createNode("Filler");
+  filler->setLocalPosition({0, 0, 1});
+  filler->setLocalScale(5);
+  filler->addComponent<MeshRenderer>(Mesh::quad(), seen)->layer = 3;
+  camera(Color{0, 0, 0})->getComponent<Camera>()->cullingMask = ~(1u << 3);
+  auto shown = Material::unlit(Color::white());
+  shown->texture = target;
+  Node* screen = entry->createNode("Screen");
+  screen->setLocalPosition({0, 0, 5});
+  screen->setLocalScale(2);
+  screen->addComponent<MeshRenderer>(Mesh::quad(), shown);
+
+  struct Step {
+    Color colour;  // of what the mirror sees, set before the frame
+    int width;     // of its texture
+    Rgb shown;
+    int targetPasses;
+  };
+  const Step steps[] = {
+      {{1, 0, 0}, 32, {255, 0, 0}, 1},  // a new texture: drawn
+      {{0, 1, 0}, 32, {255, 0, 0}, 0},  // kept
+      {{0, 1, 0}, 32, {255, 0, 0}, 0},  // kept
+      {{0, 1, 0}, 32, {0, 255, 0}, 1},  // the third frame after: drawn
+      {{0, 0, 1}, 32, {0, 255, 0}, 0},  // kept
+      {{0, 0, 1}, 48, {0, 0, 255}, 1},  // resized: drawn at once
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    seen->color = steps[i].colour;
+    target->width = target->height = steps[i].width;
+    draw();
+    EXPECT_EQ(renderer->drawStats().targetPasses, steps[i].targetPasses);
+    const Rgb got = at(270, 480);
+    EXPECT_TRUE(near(got, steps[i].shown)) << got.r << " " << got.g << " " << got.b;
+  }
+}
+
 // Slides its node sideways a step per frame, counting its own frames (the clock is global).
 class Slider : public Behaviour {
  public:

@@ -30,6 +30,12 @@ class Camera : public Behaviour {
   // Draws into this texture (give it a width and a height; its pixels stay on the GPU and
   // `rgba` stays empty) instead of the screen.
   std::shared_ptr<Texture> targetTexture;
+  // With a target texture: draws into it only every this many frames (at least 1; a new or
+  // resized texture is drawn at once). In between the texture keeps its last picture, and a
+  // material that lays it over the screen (Material::kScreenSpace) shows each point of it
+  // where the screen showed that point when the picture was drawn, so it stays in place
+  // while the screen's camera moves.
+  int renderInterval = 1;
   // Layers drawn: bit n stands for MeshRenderer::layer n.
   uint32_t cullingMask = 0xFFFFFFFFu;
   // Matrices set by hand (a mirrored view, an oblique projection) replace the node's.

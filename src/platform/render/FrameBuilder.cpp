@@ -29,23 +29,57 @@ size_t FrameData::uiCount() const {
 
 namespace {
 
-struct Gathered {
-  std::vector<const MeshRenderer*> meshes;
-  std::vector<const ParticleBurst*> particles;
-  std::vector<const Trail*> trails;
+// A mesh to draw with its world transform and world bounding sphere, worked out once a
+// frame for all the cameras.
+struct GatheredMesh {
+  const MeshRenderer* renderer;
+  const Mat4* model;
+  Vec3 centre;
+  float radius;
 };
 
+struct Gathered {
+  std::vector<GatheredMesh> meshes;
+  std::vector<const ParticleBurst*> particles;
+  std::vector<const Trail*> trails;
+  void clear() {
+    meshes.clear();
+    particles.clear();
+    trails.clear();
+  }
+};
+
+void addMesh(const MeshRenderer& mr, Gathered& g) {
+  const Mat4& model = mr.node()->localToWorld();
+  Vec3 localCentre;
+  float radius = 0;
+  mr.mesh->boundingSphere(localCentre, radius);
+  const float scale =
+      std::max({Vec3{model.m[0], model.m[1], model.m[2]}.length(), Vec3{model.m[4], model.m[5], model.m[6]}.length(),
+                Vec3{model.m[8], model.m[9], model.m[10]}.length()});
+  g.meshes.push_back({&mr, &model, model.transformPoint(localCentre), radius * scale});
+}
+
+// Components are told apart by their kind bits: the level's scene holds thousands of nodes,
+// most of them with behaviours the renderer has no business with.
 void gather(const Node* n, Gathered& g) {
   if (!n->activeInHierarchy()) return;
-  if (n->getComponent<Canvas>()) return;  // UI trees are drawn by the canvas pass
-  for (const auto& c : n->components()) {
-    const Component* comp = c.get();
-    if (auto* mr = dynamic_cast<const MeshRenderer*>(comp)) {
-      if (mr->enabled && mr->mesh && !mr->mesh->vertices.empty()) g.meshes.push_back(mr);
-    } else if (auto* pb = dynamic_cast<const ParticleBurst*>(comp)) {
-      if (pb->enabled() && !pb->particles().empty()) g.particles.push_back(pb);
-    } else if (auto* tr = dynamic_cast<const Trail*>(comp)) {
-      if (tr->enabled() && tr->points().size() >= 2) g.trails.push_back(tr);
+  uint8_t kinds = 0;
+  for (const auto& c : n->components()) kinds |= c->kinds();
+  if (kinds & kKindCanvas) return;  // UI trees are drawn by the canvas pass
+  if (kinds & (kKindMeshRenderer | kKindEffect)) {
+    for (const auto& c : n->components()) {
+      const Component* comp = c.get();
+      if (comp->kinds() & kKindMeshRenderer) {
+        const auto* mr = static_cast<const MeshRenderer*>(comp);
+        if (mr->enabled && mr->mesh && !mr->mesh->vertices.empty()) addMesh(*mr, g);
+      } else if (comp->kinds() & kKindEffect) {
+        if (auto* pb = dynamic_cast<const ParticleBurst*>(comp)) {
+          if (pb->enabled() && !pb->particles().empty()) g.particles.push_back(pb);
+        } else if (auto* tr = dynamic_cast<const Trail*>(comp)) {
+          if (tr->enabled() && tr->points().size() >= 2) g.trails.push_back(tr);
+        }
+      }
     }
   }
   for (const auto& ch : n->children()) gather(ch.get(), g);
@@ -187,50 +221,56 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     out.lightColor = Color::black();
   }
 
-  Gathered g;
+  // Kept from frame to frame: a frame's description allocates only when the scene grows.
+  static thread_local Gathered g;
+  g.clear();
   for (const auto& scene : engine.scenes().scenes())
     if (scene->isLoaded()) gather(scene->root(), g);
 
-  out.cameras.clear();
+  size_t passes = 0;
   const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
   for (Camera* cam : Camera::all()) {
     if (!cam->isActiveAndEnabled()) continue;
-    CameraPass pass;
-    pass.camera = cam;
-    pass.width = out.width;
-    pass.height = out.height;
+    std::shared_ptr<Texture> target;
+    int width = out.width, height = out.height;
     float passAspect = aspect;
     if (cam->targetTexture) {
       if (cam->targetTexture->width <= 0 || cam->targetTexture->height <= 0) continue;
-      pass.target = cam->targetTexture;
-      pass.width = cam->targetTexture->width;
-      pass.height = cam->targetTexture->height;
-      passAspect = static_cast<float>(pass.width) / static_cast<float>(pass.height);
+      target = cam->targetTexture;
+      width = target->width;
+      height = target->height;
+      passAspect = static_cast<float>(width) / static_cast<float>(height);
     }
+    if (passes == out.cameras.size()) out.cameras.emplace_back();
+    CameraPass& pass = out.cameras[passes++];
+    pass.camera = cam;
+    pass.target = std::move(target);
+    pass.width = width;
+    pass.height = height;
     pass.view = cam->viewMatrix();
     pass.projection = cam->projectionMatrix(passAspect);
     pass.eye = cam->node()->position();
     pass.clear = cam->clearFlags;
     pass.background = cam->backgroundColor;
+    pass.renderInterval = cam->renderInterval;
+    pass.opaque.clear();
+    pass.transparent.clear();
+    pass.effects.clear();
     const Vec3 fwd = cam->node()->forward();
     const Frustum frustum(pass.projection * pass.view);
-    for (const MeshRenderer* mr : g.meshes) {
+    for (const GatheredMesh& gm : g.meshes) {
+      const MeshRenderer* mr = gm.renderer;
       if (mr->layer > 31 || !(cam->cullingMask & (1u << mr->layer))) continue;
+      // Meshes wholly outside the view are left out (a level's track runs far past the fog).
+      if (!frustum.sphereVisible(gm.centre, gm.radius)) continue;
       MeshDraw d;
       d.renderer = mr;
       d.mesh = mr->mesh.get();
       d.material = mr->material.get();
-      d.model = mr->node()->localToWorld();
-      // Meshes wholly outside the view are left out (a level's track runs far past the fog).
-      Vec3 localCentre;
-      float radius = 0;
-      d.mesh->boundingSphere(localCentre, radius);
-      const Vec3 c = d.model.transformPoint(localCentre);
-      const float scale = std::max({Vec3{d.model.m[0], d.model.m[1], d.model.m[2]}.length(),
-                                    Vec3{d.model.m[4], d.model.m[5], d.model.m[6]}.length(),
-                                    Vec3{d.model.m[8], d.model.m[9], d.model.m[10]}.length()});
-      if (!frustum.sphereVisible(c, radius * scale)) continue;
-      d.viewDepth = Vec3::dot(c - pass.eye, fwd);
+      d.model = *gm.model;
+      d.centre = gm.centre;
+      d.radius = gm.radius;
+      d.viewDepth = Vec3::dot(gm.centre - pass.eye, fwd);
       bool transparent = d.material && d.material->blend != BlendMode::Opaque;
       (transparent ? pass.transparent : pass.opaque).push_back(d);
     }
@@ -243,8 +283,10 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
     const Vec3 right = cam->node()->right(), up = cam->node()->up();
     for (const ParticleBurst* pb : g.particles) addParticles(pass, *pb, right, up);
     for (const Trail* tr : g.trails) addTrail(pass, *tr, right, up);
-    out.cameras.push_back(std::move(pass));
   }
+  out.cameras.resize(passes);
+  // What the scene no longer holds must not be reached through next frame's leftovers.
+  g.clear();
 
   const auto& canvases = engine.events().canvases();
   out.canvases.resize(canvases.size());

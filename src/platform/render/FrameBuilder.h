@@ -26,6 +26,8 @@ struct MeshDraw {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   Mat4 model;
+  Vec3 centre;  // world bounding sphere
+  float radius = 0;
   float viewDepth = 0;  // distance along the view direction, for sorting
 };
 
@@ -45,6 +47,7 @@ struct CameraPass {
   Vec3 eye;
   CameraClear clear = CameraClear::SolidColor;
   Color background;
+  int renderInterval = 1;             // a target's camera: draws every this many frames (Camera::renderInterval)
   std::vector<MeshDraw> opaque;       // front to back
   std::vector<MeshDraw> transparent;  // by render queue, then back to front
   std::vector<EffectBatch> effects;   // after the transparent meshes

@@ -12,8 +12,10 @@ namespace rb {
 
 class MeshRenderer : public Component {
  public:
-  MeshRenderer() = default;
-  MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {}
+  MeshRenderer() { addKind(kKindMeshRenderer); }
+  MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {
+    addKind(kKindMeshRenderer);
+  }
 
   MeshPtr mesh;
   MaterialPtr material;  // shared; none draws in plain white

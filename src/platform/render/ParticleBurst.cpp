@@ -8,7 +8,10 @@
 
 namespace rb {
 
-ParticleBurst::ParticleBurst() { wantUpdate(); }
+ParticleBurst::ParticleBurst() {
+  addKind(kKindEffect);
+  wantUpdate();
+}
 
 void ParticleBurst::emit(int count) {
   if (count < 0) count = burstCount;

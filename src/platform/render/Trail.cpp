@@ -5,7 +5,10 @@
 
 namespace rb {
 
-Trail::Trail() { wantLateUpdate(); }
+Trail::Trail() {
+  addKind(kKindEffect);
+  wantLateUpdate();
+}
 
 void Trail::advance(float seconds) {
   for (TrailPoint& p : points_) p.age += seconds;

@@ -25,6 +25,7 @@ class Node;
 class Collider;
 class Engine;
 class Behaviour;
+class Canvas;
 class RectTransform;
 class TriggerBody;
 
@@ -36,6 +37,11 @@ enum ComponentKind : uint8_t {
   kKindCollider = 2,
   kKindRectTransform = 4,
   kKindTriggerBody = 8,
+  // What the renderer gathers from every node each frame: meshes, camera-facing effects
+  // (particles, trails) and UI roots.
+  kKindMeshRenderer = 16,
+  kKindEffect = 32,
+  kKindCanvas = 64,
 };
 
 class Component : public Object {
@@ -48,6 +54,8 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  // For the classes outside this module that carry a kind bit; called from their constructor.
+  void addKind(ComponentKind k) { kinds_ |= k; }
 
  private:
   friend class Node;
@@ -67,6 +75,7 @@ constexpr uint8_t componentKindsOf() {
   if constexpr (std::is_base_of_v<Collider, T>) k |= kKindCollider;
   if constexpr (std::is_base_of_v<RectTransform, T>) k |= kKindRectTransform;
   if constexpr (std::is_base_of_v<TriggerBody, T>) k |= kKindTriggerBody;
+  if constexpr (std::is_base_of_v<Canvas, T>) k |= kKindCanvas;
   return k;
 }
 template <typename T>
@@ -76,6 +85,7 @@ constexpr uint8_t componentOwnKind() {
   if constexpr (std::is_same_v<U, Collider>) return kKindCollider;
   if constexpr (std::is_same_v<U, RectTransform>) return kKindRectTransform;
   if constexpr (std::is_same_v<U, TriggerBody>) return kKindTriggerBody;
+  if constexpr (std::is_same_v<U, Canvas>) return kKindCanvas;
   return 0;
 }
 

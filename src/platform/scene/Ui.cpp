@@ -12,7 +12,7 @@ namespace rb {
 
 // ---------------------------------------------------------------- canvas
 
-Canvas::Canvas() = default;
+Canvas::Canvas() { addKind(kKindCanvas); }
 
 void Canvas::awake() {
   RectTransform* rt = node()->getOrAddComponent<RectTransform>();

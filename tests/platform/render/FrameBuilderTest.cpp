@@ -1,3 +1,7 @@
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "platform/core/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameBuilder.h"
@@ -167,6 +171,73 @@ TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
     bool found = false;
     for (const MeshDraw& d : f.cameras[0].opaque) found |= d.renderer->node()->name() == s.name;
     EXPECT_EQ(found, s.seen) << s.name;
+  }
+}
+
+// Culling is a sphere test on the mesh's bounds in world space; whatever shows even one vertex
+// inside a camera's view must survive it, for any placement: rotated and stretched nodes,
+// nodes under a transformed parent, meshes whose bounds lie off their origin, and a camera
+// that draws into a texture of another shape than the screen.
+TEST_F(FrameBuilderTest, CullingKeepsEveryMeshWithAnyPartInView) {
+  Node* mainCam = camera({0, 1, -2});
+  mainCam->getComponent<Camera>()->farClip = 40;
+  Node* sideCam = camera({3, 0, 0});
+  sideCam->setLocalEulerAngles({10, -35, 0});
+  auto* side = sideCam->getComponent<Camera>();
+  side->targetTexture = std::make_shared<Texture>();
+  side->targetTexture->width = 64;
+  side->targetTexture->height = 256;
+  side->fieldOfView = 40;
+  Node* parent = entry->createNode("Parent");
+  parent->setLocalPosition({1, -1, 4});
+  parent->setLocalEulerAngles({0, 25, 10});
+  parent->setLocalScale({1.5f, 0.5f, 2});
+  const MeshPtr shapes[] = {Mesh::cube(), Mesh::sphere(8), Mesh::lineStrip({{4, 4, 4}, {5, 6, 4}, {4.5f, 5, 7}}),
+                            Mesh::ribbon({{-6, 0, 0}, {-6, 0, 3}, {-5, 1, 6}}, 0.4f)};
+  auto mat = Material::make(Color::white());
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-30, 30), depth(-5, 50), angle(0, 360), size(0.05f, 3);
+  std::vector<const MeshRenderer*> placed;
+  for (int i = 0; i < 600; ++i) {
+    Node* n = (i % 3 == 0 ? parent : entry->root())->createChild("m" + std::to_string(i));
+    n->setLocalPosition({pos(rng), pos(rng) * 0.5f, depth(rng)});
+    n->setLocalEulerAngles({angle(rng), angle(rng), angle(rng)});
+    n->setLocalScale({size(rng), size(rng), size(rng)});
+    placed.push_back(n->addComponent<MeshRenderer>(shapes[i % 4], mat));
+  }
+  frames();
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.cameras.size(), 2u);
+  for (const CameraPass& pass : f.cameras) {
+    const Camera* cam = pass.camera;
+    SCOPED_TRACE(cam == side ? "side camera" : "main camera");
+    const float aspect = cam == side ? 0.25f : 540.f / 960.f;
+    const Mat4 vp = cam->projectionMatrix(aspect) * cam->viewMatrix();
+    int kept = 0, straddling = 0, dropped = 0;
+    for (const MeshRenderer* mr : placed) {
+      const Mat4& model = mr->node()->localToWorld();
+      int inside = 0;
+      for (const MeshVertex& v : mr->mesh->vertices) {
+        const Vec3 w = model.transformPoint(v.position);
+        float clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = vp.at(r, 0) * w.x + vp.at(r, 1) * w.y + vp.at(r, 2) * w.z + vp.at(r, 3);
+        const float cw = clip[3];
+        inside += cw > 0 && std::fabs(clip[0]) < cw && std::fabs(clip[1]) < cw && std::fabs(clip[2]) < cw;
+      }
+      bool found = false;
+      for (const MeshDraw& d : pass.opaque) found |= d.renderer == mr;
+      if (inside > 0) {
+        EXPECT_TRUE(found) << mr->node()->name() << " shows " << inside << " vertices";
+        straddling += inside < int(mr->mesh->vertices.size());
+      }
+      kept += found;
+      dropped += !found;
+    }
+    // The placements reach past every side of the view, and some cross its edges.
+    EXPECT_GT(dropped, 100);
+    EXPECT_GT(kept, 20);
+    EXPECT_GT(straddling, 5);
   }
 }
 
