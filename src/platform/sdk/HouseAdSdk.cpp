@@ -166,7 +166,7 @@ void HouseAdSdk::show(Kind& k, const std::string& unitId, const std::string& pla
                       : !root_ ? "no window to draw in"
                                : "another advert is on screen";
     AdError e{.code = -23, .message = why};
-    auto fail = [this, &k, e, i] {
+    auto fail = [&k, e, i] {
       if (k.events.displayFailed) k.events.displayFailed(e, i);
     };
     if (Engine::exists())
@@ -183,12 +183,12 @@ void HouseAdSdk::show(Kind& k, const std::string& unitId, const std::string& pla
                                             isRewarded ? config_.rewardedSeconds : config_.interstitialSeconds);
   view_ = view;
   std::weak_ptr<const char> alive = lifetime();
-  view->onShown = [this, alive, &k, i] {
+  view->onShown = [alive, &k, i] {
     if (alive.expired()) return;
     if (k.events.displayed) k.events.displayed(i);
     if (k.events.revenuePaid) k.events.revenuePaid(i);
   };
-  view->onRewarded = [this, alive, &k, i] {
+  view->onRewarded = [alive, &k, i] {
     if (!alive.expired() && k.events.rewardReceived) k.events.rewardReceived(i);
   };
   view->onClosed = [this, alive, &k, i] {
