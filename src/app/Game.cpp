@@ -212,8 +212,9 @@ int runGame(const Options& options) {
   if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
   std::unique_ptr<ScriptPlayer> script;
   if (scriptRead)
-    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead),
-                                            [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
+    script = std::make_unique<ScriptPlayer>(
+        std::move(*scriptRead),
+        [](const ScriptControl& c, bool down, double at, double now) { SdlInput::push(c, down, at, now); });
 
   std::unique_ptr<AudioEngine> audio = options.headless
                                            ? std::make_unique<AudioEngine>()
@@ -254,7 +255,8 @@ int runGame(const Options& options) {
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
     go.isDebug = options.debug;
-    go.isAuto = options.autoPlay || !options.report.empty();
+    go.isAuto = options.autoPlay || (!options.report.empty() && !options.byHand);
+    go.reportByHand = options.byHand;
     go.showFps = options.showFps;
     go.desktopNotifications = !options.headless;
     go.deterministicLoads = options.headless;
@@ -297,7 +299,7 @@ int runGame(const Options& options) {
     // Events due by the end of this frame fire now (a scripted key through the pump below); a
     // quit ends the run after the frame.
     if (script) script->apply(Time::unscaledTime() + dt);
-    if (input) input->pump();
+    if (input) input->pump(Time::unscaledTime() + dt);
     engine->step(static_cast<float>(dt));
     audio->update(dt);
     if (drawsLastFrameOnly)

@@ -44,6 +44,8 @@ struct GameRuntimeOptions {
   // reportPath when the run ends and starts the run by itself. The first level checks that it
   // plays requestedSong (--song), if any.
   std::string reportPath;
+  // A reported run played by hand (--by-hand): it waits for the play control, like a player's.
+  bool reportByHand = false;
   std::string requestedSong;
   bool autoEndless = false;
   // Builds a level scene in place of the real level (a test of the start-up chain alone).

@@ -54,6 +54,16 @@ class BaseDotController : public BaseGameController {
   std::vector<DotLine*> allLine;  // in creation order; the last one runs to the end marker
   std::vector<Node*> allGoPoolPerfect, allGoPoolGreat, allGoPool;
   std::vector<Node*> allGoGuide;
+  // Each judged hit of the run: its grade (1 perfect, 2 great) and how far from the dot's
+  // centre it came, in seconds of song (negative: early).
+  struct HitTiming {
+    int grade = 0;
+    float error = 0;
+  };
+  std::vector<HitTiming> hitTimings;
+  // The player's audio offset in seconds (the profile's): a sound heard later than the game
+  // plays it makes taps late by that much, so the judgement moves with it.
+  float audioOffset = 0;
   Vec3 endAnimatorVec{};
   DotLine* deathLine = nullptr;
   ComboController* goMiss = nullptr;

@@ -17,7 +17,9 @@
 namespace rb {
 
 int BaseDotController::PerfectSection(float max, float min, Tile* tile, bool isLong) {
-  const float z = GetRailwayPosition().z;
+  const float z = GetRailwayPosition().z + tapLead;
+  const float pace = Speed * LoopPace();
+  if (tile && pace > 0) hitTimings.push_back({min <= z && z <= max ? 1 : 2, (z - tile->CentreZ()) / pace});
   if (min <= z && z <= max) {
     doubleHitNumber += 1;
     if (!isLong) ShowPopup(tile, true, false);

@@ -339,6 +339,7 @@ void GameControllerForRuntime::InitGame() {
   lp::StampLevelIn();
   FuHuoCiShuAD = 0;
   doubleHitNumber = 0;
+  hitTimings.clear();
   ResetHealth();
   ShowLoadingAfterInit();
   if (internalUI) {
@@ -461,6 +462,28 @@ void GameControllerForRuntime::ButtonDownMethod() {
 
 void GameControllerForRuntime::ButtonUpMethod() { stage.CurveLongPressUp(); }
 
+float GameControllerForRuntime::TapLead(double at) const {
+  // The railway has not yet stepped in this frame: it stands where the previous frame left it,
+  // at the frame's start, and covers the frame's time at its speed.
+  const float pace = Speed * LoopPace();
+  double lead = 0;
+  const double dt = Time::unscaledDeltaTime();
+  if (!std::isnan(at) && dt > 0 && stage.railway && stage.railway->CurrentState == Railway::RailwayState::Move) {
+    const double frameStart = Time::unscaledTime() - dt;
+    lead = std::clamp((at - frameStart) / dt, 0.0, 1.0) * double(Time::deltaTime()) * double(pace);
+  }
+  return float(lead - double(audioOffset) * double(pace));
+}
+
+void GameControllerForRuntime::TapAt(double at) {
+  tapLead = TapLead(at);
+  // A dot already hit whose stretch the tap has left behind is no longer the one to hit.
+  const float z = GetRailwayPosition().z + tapLead;
+  while (!allTileCopy.empty() && allTileCopy.front()->isDisable && allTileCopy.front()->IsRemoveAt(z)) TileRemoveAt();
+  ButtonDownMethod();
+  tapLead = 0;
+}
+
 void GameControllerForRuntime::update() {
   if (openAD && *openAD) {
     LevelPorts::boot->LoadingHide(false);
@@ -482,7 +505,7 @@ void GameControllerForRuntime::update() {
       const bool top = h - Input::pointerPosition().y < 0.1f * h;
       const bool overUi = Engine::current().events().isPointerOverUI();
       if (!top && !overUi) {
-        if (press) ButtonDownMethod();
+        if (press) TapAt(Input::pointerPressTime());
         if (release) stage.CurveLongPressUp();
       }
     }
@@ -569,7 +592,7 @@ void GameControllerForRuntime::FollowMusicClock() {
 
 void GameControllerForRuntime::RecordDeath(int type, int dir) {
   deaths.push_back({type, dir, GetRailwayPosition().z});
-  if (!config.reportPath.empty() && IsAutoPlay()) {
+  if (!config.reportPath.empty()) {
     // Automation does not wait for a death screen: the run is over.
     Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });
   }
@@ -652,6 +675,7 @@ void GameControllerForRuntime::ResetLevel() {
   musicStarted = false;
   pendingMusicFrom_.reset();
   doubleHitNumber = 0;
+  hitTimings.clear();
   delayTime = tuning.delayTime;
   isImplement = true;
   leftrightNumber = 0;
@@ -855,6 +879,10 @@ Json GameControllerForRuntime::RunReport() const {
   Json drift = Json::array();
   for (double d : musicDrift) drift.push_back(d * 1000.0);
   j["musicDriftMs"] = drift;
+  // Each judged hit: its grade and how far from its dot's centre it came (ms, negative early).
+  Json hits = Json::array();
+  for (const HitTiming& h : hitTimings) hits.push_back({{"grade", h.grade}, {"errorMs", double(h.error) * 1000.0}});
+  j["hits"] = hits;
   return j;
 }
 

@@ -108,6 +108,11 @@ class GameControllerForRuntime : public BaseDotController {
   void ThemeChange(int index) { Theme = index; }
   void ButtonDownMethod();
   void ButtonUpMethod();
+  // A tap that happened at `at` (unscaled game time, NaN: unknown, taken as the frame's), judged
+  // where the railway stood then, shifted by the audio offset.
+  void TapAt(double at);
+  // How far the railway stood at `at` from where it stands now, less the audio offset.
+  float TapLead(double at) const;
   void UpdateProgress();
   const GameData& CurrentData() const { return currentGameData; }
   int IfiniteCount() const { return currentGameData.IfiniteCount; }

@@ -5,15 +5,21 @@ namespace rb {
 Input::State Input::s_{};
 Screen::State Screen::s_{};
 
-void Input::press(Vec2 p) {
+void Input::press(Vec2 p, double at) {
   s_.pointer = p;
-  if (!s_.held) s_.pressedEdge = true;
+  if (!s_.held) {
+    s_.pressedEdge = true;
+    s_.pressTime = at;
+  }
   s_.held = true;
 }
 
-void Input::release(Vec2 p) {
+void Input::release(Vec2 p, double at) {
   s_.pointer = p;
-  if (s_.held) s_.releasedEdge = true;
+  if (s_.held) {
+    s_.releasedEdge = true;
+    s_.releaseTime = at;
+  }
   s_.held = false;
 }
 
@@ -26,6 +32,7 @@ void Input::key(Key k, bool down) {
 
 void Input::endFrame() {
   s_.pressedEdge = s_.releasedEdge = s_.tapKeyEdge = false;
+  s_.pressTime = s_.releaseTime = kNoTime;
   s_.wheel = {};
   s_.keyDown.fill(false);
   s_.keyUp.fill(false);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/Math.h"
 
@@ -37,6 +38,12 @@ class Input {
   static bool pointerPressedThisFrame() { return s_.pressedEdge; }
   static bool pointerHeld() { return s_.held; }
   static bool pointerReleasedThisFrame() { return s_.releasedEdge; }
+  // When this frame's press and release happened, in seconds of unscaled game time (the clock
+  // of Time::unscaledTime(), between the previous frame and this one), or NaN when the backend
+  // could not tell: a rhythm game judges a tap by the moment of the finger, not of the frame.
+  static double pointerPressTime() { return s_.pressTime; }
+  static double pointerReleaseTime() { return s_.releaseTime; }
+  static constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
   static bool keyPressed(Key k) { return s_.keyDown[idx(k)]; }
   static bool keyHeld(Key k) { return s_.keyHeld[idx(k)]; }
   static bool keyReleased(Key k) { return s_.keyUp[idx(k)]; }
@@ -53,8 +60,9 @@ class Input {
 
   // ---- fed by backends
   static void setPointer(Vec2 p) { s_.pointer = p; }
-  static void press(Vec2 p);
-  static void release(Vec2 p);
+  // `at`: when it happened, on the clock of Time::unscaledTime() (kNoTime: unknown).
+  static void press(Vec2 p, double at = kNoTime);
+  static void release(Vec2 p, double at = kNoTime);
   static void key(Key k, bool down);
   static void tapKey() { s_.tapKeyEdge = true; }
   // Adds to this frame's wheel turn.
@@ -68,6 +76,7 @@ class Input {
   struct State {
     Vec2 pointer{};
     Vec2 wheel{};
+    double pressTime = kNoTime, releaseTime = kNoTime;
     bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false, menuKeys = false;
     std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
   };
