@@ -61,9 +61,6 @@ class BaseDotController : public BaseGameController {
     float error = 0;
   };
   std::vector<HitTiming> hitTimings;
-  // The player's audio offset in seconds (the profile's): a sound heard later than the game
-  // plays it makes taps late by that much, so the judgement moves with it.
-  float audioOffset = 0;
   Vec3 endAnimatorVec{};
   DotLine* deathLine = nullptr;
   ComboController* goMiss = nullptr;

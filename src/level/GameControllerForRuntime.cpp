@@ -122,7 +122,10 @@ void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
 
 void GameControllerForRuntime::Initialize() {
   BaseGameController::Initialize();
-  if (lp::Exists()) MuteVibration = lp::VibrationOff();
+  if (lp::Exists()) {
+    MuteVibration = lp::VibrationOff();
+    audioOffset = lp::AudioOffset();
+  }
   TryLoadMusic();
 }
 

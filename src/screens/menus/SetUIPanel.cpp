@@ -1,5 +1,8 @@
 #include "screens/menus/SetUIPanel.h"
 
+#include <algorithm>
+#include <string>
+
 #include "data/AAManager.h"
 #include "level/BaseGameController.h"
 #include "platform/core/Input.h"
@@ -71,12 +74,67 @@ Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* titl
   return b;
 }
 
+// The audio offset's row: the value between a step down and a step up.
+void offsetRow(Node* card, SetUIPanel* p, float y) {
+  Node* row = kit::panel(card, {.name = "AudioOffset",
+                                .anchor = kit::Anchor::Top,
+                                .pos = {0, y},
+                                .size = {800, 170},
+                                .color = kit::Palette::surfaceRaised,
+                                .radius = kit::radius::Medium,
+                                .blocksClicks = false});
+  kit::icon(row, {.icon = kit::Icon::Volume,
+                  .size = 72,
+                  .color = kit::Palette::accentLight(0),
+                  .anchor = kit::Anchor::Left,
+                  .pos = {32, 0}});
+  kit::label(row, {.name = "Title",
+                   .text = "Audio offset",
+                   .fontSize = kit::type::Body,
+                   .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, 26},
+                   .size = {300, 60}});
+  kit::label(row, {.name = "Hint",
+                   .text = "Sound heard late: taps count later",
+                   .fontSize = kit::type::Caption,
+                   .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, -30},
+                   .size = {300, 56},
+                   .bestFit = true});
+  p->audioOffsetDownButton = kit::button(row, {.name = "AudioOffsetDownButton",
+                                               .text = "-",
+                                               .style = kit::ButtonStyle::Ghost,
+                                               .anchor = kit::Anchor::Right,
+                                               .pos = {-250, 0},
+                                               .size = {96, 96},
+                                               .onClick = [p] { p->AudioOffsetStep(-1); }});
+  p->audioOffsetText = kit::label(row, {.name = "AudioOffsetValue",
+                                        .text = "0 ms",
+                                        .fontSize = kit::type::Label,
+                                        .style = FontStyle::Bold,
+                                        .anchor = kit::Anchor::Right,
+                                        .pos = {-140, 0},
+                                        .size = {130, 96},
+                                        .bestFit = true});
+  p->audioOffsetUpButton = kit::button(row, {.name = "AudioOffsetUpButton",
+                                             .text = "+",
+                                             .style = kit::ButtonStyle::Ghost,
+                                             .anchor = kit::Anchor::Right,
+                                             .pos = {-28, 0},
+                                             .size = {96, 96},
+                                             .onClick = [p] { p->AudioOffsetStep(1); }});
+}
+
 }  // namespace
 
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1060}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1260}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -87,6 +145,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->postButton =
       switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders", "Notifications at 10:00, 14:00 and 19:00", -570,
                 p->goPostList, [p] { p->PostButtonClick(); });
+  offsetRow(card, p, -770);
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
@@ -98,6 +157,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       ->add(p->voiceButton)
       .add(p->shockButton)
       .add(p->postButton)
+      .add(p->audioOffsetDownButton)
+      .add(p->audioOffsetUpButton)
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -120,6 +181,7 @@ void SetUIPanel::Show() {
   VoiceUIShow();
   ShockUIShow();
   PostUIShow();
+  AudioOffsetUIShow();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
 }
@@ -153,6 +215,22 @@ void SetUIPanel::PostButtonClick() {
   // The reminder sender reads the key each time the game loses focus; nothing else to tell.
   profile->SetSetPost(profile->SetPost() != 0 ? 0 : 1);
   PostUIShow();
+}
+
+void SetUIPanel::AudioOffsetUIShow() {
+  if (!audioOffsetText) return;
+  const int ms = screens::Profile() ? screens::Profile()->AudioOffsetMs() : 0;
+  audioOffsetText->text = (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
+}
+
+void SetUIPanel::AudioOffsetStep(int steps) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  // A value stored out of bounds (an older or edited profile) comes back inside them.
+  const int ms = std::clamp(profile->AudioOffsetMs() + steps * kOffsetStepMs, -kMaxOffsetMs, kMaxOffsetMs);
+  profile->SetAudioOffsetMs(ms);
+  AudioOffsetUIShow();
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->audioOffset = float(ms) / 1000.f;
 }
 
 void SetUIPanel::OnAADebugClick() {

@@ -129,6 +129,23 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
   EXPECT_FALSE(session->MuteVibration);
 }
 
+TEST_F(SettingsTest, TheAudioOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
+  store.setInt("AudioOffsetMs_", 295);  // stored near the bound
+  settings()->Show();
+  EXPECT_EQ(settings()->audioOffsetText->text, "+295 ms");
+  settings()->audioOffsetUpButton->press();
+  settings()->audioOffsetUpButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
+  EXPECT_FLOAT_EQ(session->audioOffset, 0.3f);
+  for (int i = 0; i < 61; ++i) settings()->audioOffsetDownButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -5);
+  EXPECT_EQ(settings()->audioOffsetText->text, "-5 ms");
+  EXPECT_FLOAT_EQ(session->audioOffset, -0.005f);
+  store.setInt("AudioOffsetMs_", -900);  // out of bounds (an edited profile): back inside
+  settings()->audioOffsetUpButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs);
+}
+
 TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
   RecordingNotificationService service;
   PortPlug notifications = SdkPorts::notifications.plug(service);
