@@ -93,5 +93,43 @@ TEST_F(TapTimingRunTest, AScriptedSongGivesTheSameHitsAtThirtyAndTwoHundredForty
     EXPECT_EQ(reports[0]["hits"][i]["grade"], reports[1]["hits"][i]["grade"]) << "hit " << i;
 }
 
+TEST_F(TapTimingRunTest, TheProfilesAudioOffsetMakesTapsThatLateOnTheBeat) {
+  const auto songs = BuiltInSongs();
+  ASSERT_GE(songs.size(), 2u);
+  const std::string song = songs[1].musicPath;
+  const auto events = BeatEvents(song);
+  ASSERT_FALSE(events.empty());
+  auto tuning = readJsonFile(std::string(RB_CONTENT_DIR) + "/data/tuning.json");
+  ASSERT_TRUE(tuning);
+  const double leadIn = json::getFloat(*tuning, "delayTime");
+  // Sound heard 60 ms late, and every tap that late: outside the perfect window without the
+  // offset, on the beat with it.
+  SeedProfile({{"AudioOffsetMs_", "int", "60"}});
+  UiDump home = DumpAt(1.5, {}, {"--song", song});
+  const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(play) << home.describe();
+  constexpr double kPlayAt = 2.5;
+  std::vector<std::string> script{ClickLine(kPlayAt, home.freeSpot(*play))};
+  // The first few dots while they come alone, then the run is left to die.
+  for (size_t i = 0; i + 1 < events.size() && script.size() < 6; ++i) {
+    const auto [t, payload] = events[i];
+    const bool lone = (i == 0 || t - events[i - 1].first > 0.3) && events[i + 1].first - t > 0.3;
+    if (!lone) break;
+    if (payload == 1 || (payload >= 24 && payload <= 32))
+      script.push_back(At(kPlayAt + leadIn + t + 0.060, "key space"));
+  }
+  const std::string report = file("report.json").string();
+  RunResult r = Run({"--headless", "--song", song, "--by-hand", "--report", report}, script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto j = readJsonFile(report);
+  ASSERT_TRUE(j) << r.output;
+  const Json& hits = (*j)["hits"];
+  ASSERT_GE(hits.size(), 1u) << j->dump();
+  for (const Json& h : hits) {
+    EXPECT_NEAR(h["errorMs"].get<double>(), 0.0, 1.6);
+    EXPECT_EQ(h["grade"], 1);
+  }
+}
+
 }  // namespace
 }  // namespace rb::test
