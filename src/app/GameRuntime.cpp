@@ -84,8 +84,12 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterRewardsPanels();
 
   // 6. The wiring room: every port plugged.
-  s.wiring = std::make_unique<GameWiring>(GameWiring::Services{
-      .store = store_, .reporting = s.reporting.get(), .sounds = s.sounds.get(), .version = options_.version});
+  s.wiring =
+      std::make_unique<GameWiring>(GameWiring::Services{.store = store_,
+                                                        .reporting = s.reporting.get(),
+                                                        .sounds = s.sounds.get(),
+                                                        .audio = options_.audio ? options_.audio : s.ownAudio.get(),
+                                                        .version = options_.version});
 }
 
 GameRuntime::~GameRuntime() {

@@ -13,6 +13,7 @@
 #include "level/InternalUIController.h"
 #include "level/LevelPorts.h"
 #include "notifications/NotificationPorts.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/core/Assert.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/sdk/SdkPorts.h"
@@ -154,9 +155,16 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
   }));
-  if (RewardSoundPlayer* sounds = s.sounds)
+  if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(
         RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
+    // The calibration's metronome: the countdown's tick, heard a device latency later.
+    AudioEngine* audio = s.audio;
+    p.push_back(MenuPorts::playClick.plug([sounds, audio] {
+      sounds->Play("Tick", 1.f);
+      return audio ? audio->outputLatency() : 0.0;
+    }));
+  }
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
   // ScreenPorts, RewardsPorts::showSkinProgress and LevelPorts::reportActivityKilled. The
   // wiring test lists them; a new screen plugs its port here and leaves that list.

@@ -22,6 +22,7 @@ namespace rb {
 
 class ADUtility;
 class AnalyticsDesktopServices;
+class AudioEngine;
 class RewardSoundPlayer;
 class SettingsStore;
 
@@ -31,6 +32,7 @@ class GameWiring {
     SettingsStore& store;                           // the player's settings store (the profile's)
     AnalyticsDesktopServices* reporting = nullptr;  // the doors to the outside services
     RewardSoundPlayer* sounds = nullptr;            // the result screens' sounds
+    AudioEngine* audio = nullptr;                   // what they play through (its latency)
     std::string version = "0.1.0";                  // the program's version, as analytics reports it
   };
 

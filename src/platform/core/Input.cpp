@@ -23,9 +23,12 @@ void Input::release(Vec2 p, double at) {
   s_.held = false;
 }
 
-void Input::key(Key k, bool down) {
+void Input::key(Key k, bool down, double at) {
   size_t i = idx(k);
-  if (down && !s_.keyHeld[i]) s_.keyDown[i] = true;
+  if (down && !s_.keyHeld[i]) {
+    s_.keyDown[i] = true;
+    s_.keyDownTime[i] = at;
+  }
   if (!down && s_.keyHeld[i]) s_.keyUp[i] = true;
   s_.keyHeld[i] = down;
 }
@@ -36,6 +39,7 @@ void Input::endFrame() {
   s_.wheel = {};
   s_.keyDown.fill(false);
   s_.keyUp.fill(false);
+  s_.keyDownTime = NoTimes();
 }
 
 void Input::reset() { s_ = State{}; }

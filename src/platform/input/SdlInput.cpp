@@ -263,7 +263,7 @@ void SdlInput::pump(double frameEnd) {
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.repeat) break;
         Key k;
-        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down);
+        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down, eventAt_);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -285,11 +285,11 @@ void SdlInput::pump(double frameEnd) {
       case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down); break;
+          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down, eventAt_); break;
           default: break;
         }
         break;

@@ -11,6 +11,7 @@
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenServices.h"
+#include "screens/menus/CalibrationUIPanel.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
@@ -134,7 +135,7 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1260}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1400}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -146,6 +147,15 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders", "Notifications at 10:00, 14:00 and 19:00", -570,
                 p->goPostList, [p] { p->PostButtonClick(); });
   offsetRow(card, p, -770);
+  p->calibrateButton = kit::button(card, {.name = "CalibrateButton",
+                                          .text = "Calibrate",
+                                          .style = kit::ButtonStyle::Ghost,
+                                          .anchor = kit::Anchor::Top,
+                                          .pos = {0, -920},
+                                          .size = {440, 110},
+                                          .onClick = [p] {
+                                            if (p->calibration) p->calibration->Show();
+                                          }});
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
@@ -159,6 +169,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->postButton)
       .add(p->audioOffsetDownButton)
       .add(p->audioOffsetUpButton)
+      .add(p->calibrateButton)
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -173,6 +184,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->aaDebugButton->pressedColor = Color::white();
   p->aaDebugButton->pressedScale = 1.f;
   p->keep(p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); }));
+  p->calibration = CalibrationUIPanel::Build(panel);
+  p->calibration->onSaved = [p] { p->AudioOffsetUIShow(); };
 }
 
 void SetUIPanel::Show() {
@@ -182,11 +195,15 @@ void SetUIPanel::Show() {
   ShockUIShow();
   PostUIShow();
   AudioOffsetUIShow();
+  if (calibration) calibration->Hide();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
 }
 
-void SetUIPanel::Hide() { node()->setActive(false); }
+void SetUIPanel::Hide() {
+  if (calibration) calibration->Hide();
+  node()->setActive(false);
+}
 
 void SetUIPanel::VoiceUIShow() { draw(goVoiceList, screens::Profile() ? screens::Profile()->SetVoice() : 0); }
 void SetUIPanel::ShockUIShow() { draw(goShockList, screens::Profile() ? screens::Profile()->SetShock() : 0); }
@@ -255,6 +272,8 @@ void SetUIPanel::OnAADebugClick() {
 }
 
 void SetUIPanel::update() {
+  // Escape closes the calibration first, which answers it itself.
+  if (calibration && calibration->node()->activeSelf()) return;
   if (Input::keyPressed(Key::Escape) && focus::TakeKey(node())) Hide();
 }
 

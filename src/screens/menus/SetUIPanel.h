@@ -12,6 +12,7 @@
 namespace rb {
 
 class Button;
+class CalibrationUIPanel;
 class Image;
 class Node;
 class Text;
@@ -35,6 +36,8 @@ class SetUIPanel : public Behaviour {
   Button* audioOffsetDownButton = nullptr;
   Button* audioOffsetUpButton = nullptr;
   Text* audioOffsetText = nullptr;
+  Button* calibrateButton = nullptr;
+  CalibrationUIPanel* calibration = nullptr;  // the dialog the calibrate button opens
   Button* hideButton = nullptr;
   Button* aaDebugButton = nullptr;
   int aaDebugClickCount = 0;
