@@ -7,10 +7,12 @@
 #include <cstdlib>
 
 #include "SessionFixture.h"
+#include "level/ComboController.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/input/SdlInput.h"
+#include "platform/scene/Ui.h"
 
 namespace rb::test {
 namespace {
@@ -98,6 +100,23 @@ TEST_F(TapTimingTest, TheAudioOffsetMovesTheJudgementWithTheSound) {
   EXPECT_EQ(ctrl->hitTimings[0].grade, 1);
   EXPECT_NEAR(ctrl->hitTimings[1].error, -0.080, 0.0015);
   EXPECT_EQ(ctrl->hitTimings[1].grade, 2);
+}
+
+TEST_F(TapTimingTest, EachHitsPopupSaysWhetherItWasEarlyOrLate) {
+  LoadTrack({{1000, 1}, {2000, 1}, {3000, 1}, {4000, 100}});
+  std::vector<std::string> marks;  // the popup's grade and its timing mark, "" when hidden
+  Connection seen = ctrl->onPopup.add([&](ComboController& c, const std::string& state) {
+    ASSERT_TRUE(c.timingText) << state;
+    const bool shown = c.timingText->node()->activeSelf();
+    marks.push_back(state + ":" + (shown ? c.timingText->text : ""));
+    if (shown) {
+      EXPECT_EQ(c.timingText->color,
+                c.timingText->text == "Early" ? ComboController::kEarlyColor : ComboController::kLateColor);
+    }
+  });
+  const double leadIn = ctrl->tuning.delayTime;
+  PlayAt(60, {leadIn + 1.030, leadIn + 2 - 0.070, leadIn + 3});
+  EXPECT_EQ(marks, (std::vector<std::string>{"Perfect:Late", "Great:Early", "Perfect:"}));
 }
 
 }  // namespace
