@@ -17,6 +17,7 @@
 
 #include "app/DemoScene.h"
 #include "app/GameRuntime.h"
+#include "level/RunRecording.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -119,6 +120,23 @@ int runGame(const Options& options) {
       return 1;
     }
   }
+  // A recording is played by the program that made it: another version may judge otherwise.
+  std::optional<RunRecording> replay;
+  if (!options.replay.empty()) {
+    auto r = RunRecording::Load(options.replay);
+    if (!r) {
+      std::cerr << "railbeat: --replay " << r.error() << "\n";
+      return 2;
+    }
+    if (r->version != RB_VERSION) {
+      std::cerr << "railbeat: --replay " << options.replay << ": recorded by version " << r->version
+                << " of the game, this is " << RB_VERSION << "; a replay plays only on the version that made it\n";
+      return 2;
+    }
+    replay = std::move(*r);
+  }
+  const std::string song = replay ? replay->song : options.song;
+  const bool endless = replay ? replay->endless : options.endless;
   // A report that cannot be written would leave whoever waits for it waiting: the run ends
   // before anything starts.
   if (!options.report.empty()) {
@@ -255,26 +273,28 @@ int runGame(const Options& options) {
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
     go.isDebug = options.debug;
-    go.isAuto = options.autoPlay || (!options.report.empty() && !options.byHand);
+    go.isAuto = options.autoPlay || (!options.report.empty() && !options.byHand && !replay);
     go.reportByHand = options.byHand;
     go.showFps = options.showFps;
     go.desktopNotifications = !options.headless;
     go.deterministicLoads = options.headless;
     go.audio = audioPtr;
     go.reportPath = options.report;
-    go.requestedSong = options.song;
-    go.autoEndless = options.endless;
+    go.requestedSong = song;
+    go.autoEndless = endless;
+    go.recordPath = options.record;
+    go.replay = replay;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
-    if (!options.song.empty()) {
+    if (!song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done. A song the
       // table does not offer gives the player's own values back at the end.
       songBefore = {game->profile().PlayerPlayMusicID(), game->profile().ExternalGuide(),
                     game->profile().GuideInternalStart()};
-      game->profile().SetPlayerPlayMusicID(options.song);
+      game->profile().SetPlayerPlayMusicID(song);
       if (game->profile().ExternalGuide() == 0) game->profile().SetExternalGuide(1);
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
-    if (options.endless) game->profile().GamePattern = 1;
+    if (endless) game->profile().GamePattern = 1;
     game->Start();
   }
 
@@ -312,7 +332,9 @@ int runGame(const Options& options) {
     // An automated run ends once its report is written (or found unwritable); any run ends
     // when the song it asked for is not there to play.
     if (game && !options.report.empty() && game->levelRun().reportEnded) break;
-    if (game && game->levelRun().requestedSongUnknown) break;
+    if (game && (game->levelRun().requestedSongUnknown || game->levelRun().replayRefused)) break;
+    // A replay without a report ends with its run.
+    if (game && replay && options.report.empty() && game->levelRun().runOver) break;
     if (fixedStep && options.seconds <= 0 && !script && options.report.empty()) {
       // A headless run without a time limit idles at its frame rate until interrupted; a
       // reported run ends by itself and runs flat out.
@@ -336,8 +358,13 @@ int runGame(const Options& options) {
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
   const LevelRunStatus run = game ? game->levelRun() : LevelRunStatus{};
   int status = run.reportRefused || run.reportFailed ? 1 : 0;
+  if (run.replayRefused) {
+    std::cerr << "railbeat: --replay " << options.replay << ": recorded on another version of the song " << replay->song
+              << "; nothing was played\n";
+    status = 1;
+  }
   if (run.requestedSongUnknown) {
-    std::cerr << "railbeat: --song " << options.song
+    std::cerr << "railbeat: --song " << song
               << ": the song table has no song of that name that can be played (it takes a musicPath)\n";
     status = 2;
     if (songBefore) {

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "level/LevelPorts.h"
+#include "level/RunRecording.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/Signal.h"
 
@@ -46,6 +48,9 @@ struct GameRuntimeOptions {
   std::string reportPath;
   // A reported run played by hand (--by-hand): it waits for the play control, like a player's.
   bool reportByHand = false;
+  // --record, --replay (see LevelRunConfig).
+  std::string recordPath;
+  std::optional<RunRecording> replay;
   std::string requestedSong;
   bool autoEndless = false;
   // Builds a level scene in place of the real level (a test of the start-up chain alone).

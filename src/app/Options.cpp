@@ -93,6 +93,11 @@ ParseOutcome parseOptions(int argc, char** argv) {
                "(or your) taps play it")
       ->needs(app.get_option("--report"))
       ->excludes(autoFlag);
+  app.add_option("--record", o.record, "Write the run's inputs (for --replay) when it ends");
+  app.add_option("--replay", o.replay, "Play back a run written by --record (its song and settings)")
+      ->excludes(autoFlag)
+      ->excludes(app.get_option("--by-hand"))
+      ->excludes(app.get_option("--song"));
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--content-dir", o.contentDir,
                  "Read songs and tables from this content folder (holding manifest.json)")

@@ -18,7 +18,8 @@ void ComboController::SetCombo(Tile* tile, bool isPrefact, BaseDotController* co
   gameController = controller;
   if (timingText) {
     // The tap's own timing was recorded as it was judged, just before its popup.
-    const float error = !isPoint && controller && !controller->hitTimings.empty() ? controller->hitTimings.back().error : 0.f;
+    const float error =
+        !isPoint && controller && !controller->hitTimings.empty() ? controller->hitTimings.back().error : 0.f;
     const bool shown = std::abs(error) > kOnBeat;
     timingText->node()->setActive(shown);
     timingText->text = error < 0 ? "Early" : "Late";
