@@ -678,8 +678,17 @@ void GameControllerForRuntime::FollowMusicClock() {
   stage.SetRailwayPosition(p);
 }
 
+void GameControllerForRuntime::SaveRecording() {
+  // A replay ends where a reported run does, at the first death: what a revive plays on from
+  // is not recorded.
+  if (config.recordPath.empty() || recordingSaved_) return;
+  recordingSaved_ = true;
+  if (Status s = Recording().Save(config.recordPath); !s) log::error("level: the run's recording: ", s.error());
+}
+
 void GameControllerForRuntime::RecordDeath(int type, int dir) {
   deaths.push_back({type, dir, GetRailwayPosition().z});
+  SaveRecording();
   if (!config.reportPath.empty() || config.replay) {
     // Automation does not wait for a death screen: the run is over.
     Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });
@@ -852,9 +861,7 @@ void GameControllerForRuntime::FinishRun(bool finished) {
   if (outcome != "running") return;
   outcome = finished ? "finished" : "died";
   if (config.run) config.run->runOver = true;
-  if (!config.recordPath.empty()) {
-    if (Status s = Recording().Save(config.recordPath); !s) log::error("level: the run's recording: ", s.error());
-  }
+  SaveRecording();
   if (!config.reportPath.empty()) EndReport();
 }
 

@@ -213,6 +213,8 @@ class GameControllerForRuntime : public BaseDotController {
   void ReplayInputs();
   size_t replayNext_ = 0;
   std::string trackFingerprint_;  // of the song loaded last
+  bool recordingSaved_ = false;   // --record writes one run, the first to end or die
+  void SaveRecording();
 
   // The music front this level plays through (AudioUtility's live one once the song is in).
   AudioUtility audio_;

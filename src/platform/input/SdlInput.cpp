@@ -95,6 +95,7 @@ SDL_GameControllerButton buttonFor(PadButton b) {
 }  // namespace
 
 SdlInput::SdlInput() {
+  pushedThisFrame_ = false;
   // Touches are handled as fingers; SDL's copies of them as mouse events would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -132,8 +133,14 @@ double SdlInput::eventTime(uint32_t stamp, uint32_t ticksNow, double frameStart,
 bool SdlInput::push(const ScriptControl& control, bool down, double at, double now) {
   // SDL_PushEvent stamps the event with the ticks of now; adding it ourselves keeps the
   // script's moment (milliseconds, as SDL's stamps go).
+  // Stamped against the ticks of the frame's first push, which the next pump reads them by: a
+  // busy machine that lets SDL's clock move on between the two shifts no scripted moment.
   const bool timed = !std::isnan(at) && !std::isnan(now);
-  const Uint32 stamp = SDL_GetTicks() - (timed ? Uint32(std::lround(std::max(0.0, now - at) * 1000.0)) : Uint32(0));
+  if (!pushedThisFrame_) {
+    pushTicks_ = SDL_GetTicks();
+    pushedThisFrame_ = true;
+  }
+  const Uint32 stamp = pushTicks_ - (timed ? Uint32(std::lround(std::max(0.0, now - at) * 1000.0)) : Uint32(0));
   auto send = [&](SDL_Event& e) {
     e.common.timestamp = stamp;
     if (SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0) == 1) return true;
@@ -190,7 +197,8 @@ void SdlInput::pump(double frameEnd) {
   const double frameStart = Time::unscaledTime();
   if (std::isnan(frameEnd)) frameEnd = frameStart;
   SDL_PumpEvents();
-  const Uint32 ticks = SDL_GetTicks();
+  const Uint32 ticks = pushedThisFrame_ ? pushTicks_ : SDL_GetTicks();
+  pushedThisFrame_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     eventAt_ = eventTime(e.common.timestamp, ticks, frameStart, frameEnd);

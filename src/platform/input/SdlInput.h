@@ -50,6 +50,9 @@ class SdlInput {
   int64_t finger_ = -1;             // the finger that is the pointer, or -1
   int tapKeysDown_ = 0;
   double eventAt_ = Input::kNoTime;  // the moment of the event being read
+  // The ticks the events pushed since the last pump are stamped against.
+  static inline uint32_t pushTicks_ = 0;
+  static inline bool pushedThisFrame_ = false;
   bool started_ = false;
 };
 
