@@ -151,7 +151,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                                           .text = "Calibrate",
                                           .style = kit::ButtonStyle::Ghost,
                                           .anchor = kit::Anchor::Top,
-                                          .pos = {0, -920},
+                                          .pos = {0, -960},
                                           .size = {440, 110},
                                           .onClick = [p] {
                                             if (p->calibration) p->calibration->Show();
