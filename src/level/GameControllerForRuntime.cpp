@@ -984,6 +984,14 @@ Json GameControllerForRuntime::RunReport() const {
   Json hits = Json::array();
   for (const HitTiming& h : hitTimings) hits.push_back({{"grade", h.grade}, {"errorMs", double(h.error) * 1000.0}});
   j["hits"] = hits;
+  const TimingSummary t = SummariseTiming();
+  j["timing"] = {{"meanMs", t.meanMs},
+                 {"spreadMs", t.spreadMs},
+                 {"perfect", t.perfect},
+                 {"great", t.great},
+                 {"longestStreak", t.longestStreak},
+                 {"histogram", t.histogram},
+                 {"binMs", TimingSummary::kBinMs}};
   return j;
 }
 

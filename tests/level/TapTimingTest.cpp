@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 #include "SessionFixture.h"
 #include "level/ComboController.h"
@@ -78,6 +79,19 @@ TEST_F(TapTimingTest, TheSameTapsGiveTheSameJudgementAtEveryFrameRate) {
     PlayAt(fps, at);
     EXPECT_TRUE(ctrl->deaths.empty());
     ASSERT_EQ(ctrl->hitTimings.size(), 5u);
+    // The run's summary: errors +30, -70, 0, -45, +60 ms; perfect, great, perfect, perfect, great.
+    const auto sum = ctrl->SummariseTiming();
+    EXPECT_NEAR(sum.meanMs, -5, 1);
+    EXPECT_NEAR(sum.spreadMs, 75, 1.5);  // from -45 to +30
+    EXPECT_EQ(sum.perfect, 3);
+    EXPECT_EQ(sum.great, 2);
+    EXPECT_EQ(sum.longestStreak, 2);
+    // 20 ms bins from -120 ms: -70 falls in the third, -45 in the fourth, +30 in the eighth (0
+    // and +60 lie on bin edges, either side by a hair).
+    EXPECT_EQ(sum.histogram[2], 1);
+    EXPECT_EQ(sum.histogram[3], 1);
+    EXPECT_EQ(sum.histogram[7], 1);
+    EXPECT_EQ(std::accumulate(sum.histogram.begin(), sum.histogram.end(), 0), 5);
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(ctrl->hitTimings[size_t(i)].grade, taps[i].grade);
