@@ -17,6 +17,7 @@
 
 #include "app/DemoScene.h"
 #include "app/GameRuntime.h"
+#include "level/RunRecording.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -121,6 +122,23 @@ int runGame(const Options& options) {
       return 1;
     }
   }
+  // A recording is played by the program that made it: another version may judge otherwise.
+  std::optional<RunRecording> replay;
+  if (!options.replay.empty()) {
+    auto r = RunRecording::Load(options.replay);
+    if (!r) {
+      std::cerr << "railbeat: --replay " << r.error() << "\n";
+      return 2;
+    }
+    if (r->version != RB_VERSION) {
+      std::cerr << "railbeat: --replay " << options.replay << ": recorded by version " << r->version
+                << " of the game, this is " << RB_VERSION << "; a replay plays only on the version that made it\n";
+      return 2;
+    }
+    replay = std::move(*r);
+  }
+  const std::string song = replay ? replay->song : options.song;
+  const bool endless = replay ? replay->endless : options.endless;
   // A report that cannot be written would leave whoever waits for it waiting: the run ends
   // before anything starts.
   if (!options.report.empty()) {
@@ -216,8 +234,9 @@ int runGame(const Options& options) {
   if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
   std::unique_ptr<ScriptPlayer> script;
   if (scriptRead)
-    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead),
-                                            [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
+    script = std::make_unique<ScriptPlayer>(
+        std::move(*scriptRead),
+        [](const ScriptControl& c, bool down, double at, double now) { SdlInput::push(c, down, at, now); });
 
   std::unique_ptr<AudioEngine> audio = options.headless
                                            ? std::make_unique<AudioEngine>()
@@ -260,26 +279,29 @@ int runGame(const Options& options) {
     go.cacheDir = Paths::cacheDir();
     go.version = RB_VERSION;
     go.isDebug = options.debug;
-    go.isAuto = options.autoPlay || !options.report.empty();
+    go.isAuto = options.autoPlay || (!options.report.empty() && !options.byHand && !replay);
+    go.reportByHand = options.byHand;
     go.showFps = options.showFps;
     go.desktopNotifications = !options.headless;
     go.deterministicLoads = options.headless;
     go.audio = audioPtr;
     go.reportPath = options.report;
-    go.requestedSong = options.song;
-    go.autoEndless = options.endless;
+    go.requestedSong = song;
+    go.autoEndless = endless;
     go.openScreen = options.open;
+    go.recordPath = options.record;
+    go.replay = replay;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
-    if (!options.song.empty()) {
+    if (!song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done. A song the
       // table does not offer gives the player's own values back at the end.
       songBefore = {game->profile().PlayerPlayMusicID(), game->profile().ExternalGuide(),
                     game->profile().GuideInternalStart()};
-      game->profile().SetPlayerPlayMusicID(options.song);
+      game->profile().SetPlayerPlayMusicID(song);
       if (game->profile().ExternalGuide() == 0) game->profile().SetExternalGuide(1);
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
-    if (options.endless) game->profile().GamePattern = 1;
+    if (endless) game->profile().GamePattern = 1;
     game->Start();
   }
 
@@ -304,7 +326,7 @@ int runGame(const Options& options) {
     // Events due by the end of this frame fire now (a scripted key through the pump below); a
     // quit ends the run after the frame.
     if (script) script->apply(Time::unscaledTime() + dt);
-    if (input) input->pump();
+    if (input) input->pump(Time::unscaledTime() + dt);
     engine->step(static_cast<float>(dt));
     audio->update(dt);
     if (drawsLastFrameOnly)
@@ -317,7 +339,9 @@ int runGame(const Options& options) {
     // An automated run ends once its report is written (or found unwritable); any run ends
     // when the song it asked for is not there to play.
     if (game && !options.report.empty() && game->levelRun().reportEnded) break;
-    if (game && game->levelRun().requestedSongUnknown) break;
+    if (game && (game->levelRun().requestedSongUnknown || game->levelRun().replayRefused)) break;
+    // A replay without a report ends with its run.
+    if (game && replay && options.report.empty() && game->levelRun().runOver) break;
     if (fixedStep && options.seconds <= 0 && !script && options.report.empty()) {
       // A headless run without a time limit idles at its frame rate until interrupted; a
       // reported run ends by itself and runs flat out.
@@ -341,8 +365,13 @@ int runGame(const Options& options) {
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
   const LevelRunStatus run = game ? game->levelRun() : LevelRunStatus{};
   int status = run.reportRefused || run.reportFailed ? 1 : 0;
+  if (run.replayRefused) {
+    std::cerr << "railbeat: --replay " << options.replay << ": recorded on another version of the song " << replay->song
+              << "; nothing was played\n";
+    status = 1;
+  }
   if (run.requestedSongUnknown) {
-    std::cerr << "railbeat: --song " << options.song
+    std::cerr << "railbeat: --song " << song
               << ": the song table has no song of that name that can be played (it takes a musicPath)\n";
     status = 2;
     if (songBefore) {

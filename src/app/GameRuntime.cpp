@@ -195,8 +195,12 @@ void GameRuntime::BuildLevelScene(Scene& scene, const Json& sceneValues) {
   LevelRunConfig config;
   config.audio = options_.audio ? options_.audio : services_->ownAudio.get();
   config.reportPath = options_.reportPath;
-  // A reported run is automation: it starts as soon as the song is laid out.
-  config.autoStartRun = !options_.reportPath.empty();
+  // A reported run is automation: it starts as soon as the song is laid out, unless a script
+  // plays it by hand.
+  config.autoStartRun = (!options_.reportPath.empty() && !options_.reportByHand) || options_.replay.has_value();
+  config.recordPath = options_.recordPath;
+  config.replay = options_.replay;
+  config.version = options_.version;
   config.autoEndless = options_.autoEndless;
   if (!levelRun_.requestedSongFound) config.requestedSong = options_.requestedSong;
   config.run = &levelRun_;

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "level/LevelPorts.h"
+#include "level/RunRecording.h"
 #include "platform/core/JsonFwd.h"
 #include "platform/core/Signal.h"
 
@@ -44,6 +46,11 @@ struct GameRuntimeOptions {
   // reportPath when the run ends and starts the run by itself. The first level checks that it
   // plays requestedSong (--song), if any.
   std::string reportPath;
+  // A reported run played by hand (--by-hand): it waits for the play control, like a player's.
+  bool reportByHand = false;
+  // --record, --replay (see LevelRunConfig).
+  std::string recordPath;
+  std::optional<RunRecording> replay;
   std::string requestedSong;
   bool autoEndless = false;
   // --open: a reward screen opened once the home screen is first up ("login-reward",

@@ -169,9 +169,16 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(false);
   }));
-  if (RewardSoundPlayer* sounds = s.sounds)
+  if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(
         RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
+    // The calibration's metronome: the countdown's tick, heard a device latency later.
+    AudioEngine* audio = s.audio;
+    p.push_back(MenuPorts::playClick.plug([sounds, audio] {
+      sounds->Play("Tick", 1.f);
+      return audio ? audio->outputLatency() : 0.0;
+    }));
+  }
   // The song list and the home screen.
   auto openSongList = [] {
     if (Root* root = LevelRoot())

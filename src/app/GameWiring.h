@@ -32,7 +32,7 @@ class GameWiring {
     SettingsStore& store;                           // the player's settings store (the profile's)
     AnalyticsDesktopServices* reporting = nullptr;  // the doors to the outside services
     RewardSoundPlayer* sounds = nullptr;            // the result screens' sounds
-    AudioEngine* audio = nullptr;                   // where the song list's preview player comes from
+    AudioEngine* audio = nullptr;                   // the sound system (previews, the click and its latency)
     std::string version = "0.1.0";                  // the program's version, as analytics reports it
   };
 

@@ -72,7 +72,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG on exit (also headless)");
   app.add_option("--script", o.script, "Play timed input from a file ('at 1.25 tap', 'at 10 quit' ...)");
   app.add_flag("--debug", o.debug, "Development switch: videos grant at once, interstitials are skipped");
-  app.add_flag("--auto", o.autoPlay, "Let the game tap for you");
+  CLI::Option* autoFlag = app.add_flag("--auto", o.autoPlay, "Let the game tap for you");
   app.add_option("--now", o.now, "Start the game's clock at this local time, e.g. \"2026-12-31 23:59:00\"")
       ->check([](const std::string& v) {
         return LocalDateTime::parse(v) ? std::string() : std::string("expected \"YYYY-MM-DD HH:MM:SS\"");
@@ -88,6 +88,16 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_option("--report", o.report, "Write the run's report as JSON when it ends, then quit")
       ->excludes(gallery)
       ->excludes(demo);
+  app.add_flag("--by-hand", o.byHand,
+               "With --report: nobody taps for you; the run waits for its play control and the script's "
+               "(or your) taps play it")
+      ->needs(app.get_option("--report"))
+      ->excludes(autoFlag);
+  app.add_option("--record", o.record, "Write the run's inputs (for --replay) when it ends");
+  app.add_option("--replay", o.replay, "Play back a run written by --record (its song and settings)")
+      ->excludes(autoFlag)
+      ->excludes(app.get_option("--by-hand"))
+      ->excludes(app.get_option("--song"));
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--open", o.open,
                  "Open a reward screen once the home screen is up: login-reward, lucky-draw or daily-reward")

@@ -21,6 +21,9 @@ struct Options {
   std::string script;              // --script FILE: timed input (see platform/input/InputScript.h)
   bool debug = false;              // --debug: videos grant at once, interstitials skipped, guide done
   bool autoPlay = false;           // --auto: the level taps for the player
+  bool byHand = false;             // --by-hand: a reported run is played by the script's taps
+  std::string record;              // --record FILE: the run's inputs, written when it ends
+  std::string replay;              // --replay FILE: play a recorded run back
   std::string now;                 // --now "YYYY-MM-DD HH:MM:SS": the game's local clock starts there
   int openedFromNotification = 0;  // --opened-from-notification ID (0: not)
   bool uiGallery = false;          // --ui-gallery: every widget of the UI kit on one screen

@@ -8,6 +8,7 @@
 // the event (the railway starts moving when the lead-in count-down starts).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,24 @@ class BaseDotController : public BaseGameController {
   std::vector<DotLine*> allLine;  // in creation order; the last one runs to the end marker
   std::vector<Node*> allGoPoolPerfect, allGoPoolGreat, allGoPool;
   std::vector<Node*> allGoGuide;
+  // Each judged hit of the run: its grade (1 perfect, 2 great) and how far from the dot's
+  // centre it came, in seconds of song (negative: early).
+  struct HitTiming {
+    int grade = 0;
+    float error = 0;
+  };
+  std::vector<HitTiming> hitTimings;
+  // The run's timing in short: the mean error and the spread (interquartile range) of its hits
+  // in ms, the counts of perfect and great hits, the longest run of perfects, and how many hits
+  // fell in each 20 ms bin from 120 ms early to 120 ms late (the ends take what lies beyond).
+  struct TimingSummary {
+    static constexpr int kBins = 12;
+    static constexpr float kBinMs = 20;
+    float meanMs = 0, spreadMs = 0;
+    int perfect = 0, great = 0, longestStreak = 0;
+    std::array<int, kBins> histogram{};
+  };
+  TimingSummary SummariseTiming() const;
   Vec3 endAnimatorVec{};
   DotLine* deathLine = nullptr;
   ComboController* goMiss = nullptr;

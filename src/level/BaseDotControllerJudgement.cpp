@@ -1,6 +1,7 @@
 // The rules half of BaseDotController: what a hit is worth, the popups, death, the revive
 // limit and the revive with its track repair.
 #include <algorithm>
+#include <cmath>
 
 #include "data/bd_const.h"
 #include "level/BaseDotController.h"
@@ -16,8 +17,41 @@
 
 namespace rb {
 
+BaseDotController::TimingSummary BaseDotController::SummariseTiming() const {
+  TimingSummary s;
+  if (hitTimings.empty()) return s;
+  std::vector<float> ms;
+  int streak = 0;
+  for (const HitTiming& h : hitTimings) {
+    const float e = h.error * 1000.f;
+    ms.push_back(e);
+    s.meanMs += e;
+    if (h.grade == 1) {
+      ++s.perfect;
+      s.longestStreak = std::max(s.longestStreak, ++streak);
+    } else {
+      ++s.great;
+      streak = 0;
+    }
+    const int bin = int(std::floor((e + TimingSummary::kBinMs * TimingSummary::kBins / 2) / TimingSummary::kBinMs));
+    ++s.histogram[size_t(std::clamp(bin, 0, TimingSummary::kBins - 1))];
+  }
+  s.meanMs /= float(ms.size());
+  std::sort(ms.begin(), ms.end());
+  auto q = [&ms](float at) {
+    const float pos = at * float(ms.size() - 1);
+    const auto lo = size_t(pos);
+    const size_t hi = std::min(lo + 1, ms.size() - 1);
+    return ms[lo] + (ms[hi] - ms[lo]) * (pos - float(lo));
+  };
+  s.spreadMs = q(0.75f) - q(0.25f);
+  return s;
+}
+
 int BaseDotController::PerfectSection(float max, float min, Tile* tile, bool isLong) {
-  const float z = GetRailwayPosition().z;
+  const float z = GetRailwayPosition().z + tapLead;
+  const float pace = Speed * LoopPace();
+  if (tile && pace > 0) hitTimings.push_back({min <= z && z <= max ? 1 : 2, (z - tile->CentreZ()) / pace});
   if (min <= z && z <= max) {
     doubleHitNumber += 1;
     if (!isLong) ShowPopup(tile, true, false);

@@ -50,6 +50,13 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   bool MuteVibration = false;
   bool IfiniteMode = false;
   bool Invincible = false;  // start-of-run grace: a mis-tap bounces instead of killing
+  // How far along the track (world units) the tap being judged lies from where the railway
+  // stands in this frame: a tap counts where the railway was at the moment of the finger, not
+  // at the frame's; 0 outside a tap.
+  float tapLead = 0;
+  // The player's audio offset in seconds (the profile's): a sound heard later than the game
+  // plays it makes taps late by that much, so the judgement moves with it.
+  float audioOffset = 0;
 
   GameData currentGameData;
   Ball* mainBall = nullptr;

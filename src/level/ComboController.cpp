@@ -1,5 +1,7 @@
 #include "level/ComboController.h"
 
+#include <cmath>
+
 #include "level/BaseDotController.h"
 #include "level/StateAnimator.h"
 #include "level/Tile.h"
@@ -9,8 +11,20 @@
 
 namespace rb {
 
+const Color ComboController::kEarlyColor{0.45f, 0.8f, 1.f, 1.f};
+const Color ComboController::kLateColor{1.f, 0.62f, 0.25f, 1.f};
+
 void ComboController::SetCombo(Tile* tile, bool isPrefact, BaseDotController* controller, int number, bool isPoint) {
   gameController = controller;
+  if (timingText) {
+    // The tap's own timing was recorded as it was judged, just before its popup.
+    const float error =
+        !isPoint && controller && !controller->hitTimings.empty() ? controller->hitTimings.back().error : 0.f;
+    const bool shown = std::abs(error) > kOnBeat;
+    timingText->node()->setActive(shown);
+    timingText->text = error < 0 ? "Early" : "Late";
+    timingText->color = error < 0 ? kEarlyColor : kLateColor;
+  }
   const bool oddPoint = isPoint && controller && (controller->leftrightNumber % 2) != 0;
   const bool runnerLeft = controller && controller->GetRunnerPosition().x < 0;
   if (isPrefact) {

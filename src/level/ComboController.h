@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 
@@ -21,6 +22,11 @@ class ComboController : public Behaviour {
  public:
   StateAnimator* comboAnimator = nullptr;  // states "Perfect", "Great", "Miss"
   std::vector<Text*> comboText;            // every text showing the streak, "X3"
+  // A short "Early" or "Late" beside the word of a tap's popup, in a colour each; hidden for a
+  // tap within kOnBeat of the dot's centre and for a long press's points.
+  Text* timingText = nullptr;
+  static constexpr float kOnBeat = 0.005f;
+  static const Color kEarlyColor, kLateColor;
   BaseDotController* gameController = nullptr;
   // The camera the popup's canvas is seen through; the level controller gives it the main
   // camera when it takes a popup that has none.

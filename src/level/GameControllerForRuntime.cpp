@@ -122,7 +122,11 @@ void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
 
 void GameControllerForRuntime::Initialize() {
   BaseGameController::Initialize();
-  if (lp::Exists()) MuteVibration = lp::VibrationOff();
+  if (lp::Exists()) {
+    MuteVibration = lp::VibrationOff();
+    audioOffset = lp::AudioOffset();
+  }
+  if (config.replay) audioOffset = float(config.replay->audioOffsetMs) / 1000.f;
   TryLoadMusic();
 }
 
@@ -288,6 +292,15 @@ void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track
     deathUIPanel = uiRootUIPanel->GetDeathUIPanel();
   }
   mplayer->Load(std::move(track));
+  trackFingerprint_ = TrackFingerprint();
+  if (config.replay && config.run && !config.run->replayRefused && trackFingerprint_ != config.replay->track) {
+    // Played on other dots, the recorded taps would judge nothing they were made for.
+    log::error("replay: it was recorded on another version of the song ", musicInfo.musicPath, " (",
+               config.replay->track, ", this one is ", trackFingerprint_, "); nothing is played");
+    config.run->replayRefused = true;
+    IsLoadingSong = false;
+    return;
+  }
   if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
   IsLoadingSong = false;
   InitGame();
@@ -339,6 +352,9 @@ void GameControllerForRuntime::InitGame() {
   lp::StampLevelIn();
   FuHuoCiShuAD = 0;
   doubleHitNumber = 0;
+  hitTimings.clear();
+  runInputs.clear();
+  replayNext_ = 0;
   ResetHealth();
   ShowLoadingAfterInit();
   if (internalUI) {
@@ -465,6 +481,95 @@ void GameControllerForRuntime::ButtonDownMethod() {
 
 void GameControllerForRuntime::ButtonUpMethod() { stage.CurveLongPressUp(); }
 
+float GameControllerForRuntime::TapLead(double at) const {
+  // The railway has not yet stepped in this frame: it stands where the previous frame left it,
+  // at the frame's start, and covers the frame's time at its speed.
+  const float pace = Speed * LoopPace();
+  double lead = 0;
+  const double dt = Time::unscaledDeltaTime();
+  if (!std::isnan(at) && dt > 0 && stage.railway && stage.railway->CurrentState == Railway::RailwayState::Move) {
+    const double frameStart = Time::unscaledTime() - dt;
+    lead = std::clamp((at - frameStart) / dt, 0.0, 1.0) * double(Time::deltaTime()) * double(pace);
+  }
+  return float(lead - double(audioOffset) * double(pace));
+}
+
+void GameControllerForRuntime::TapAt(double at) {
+  const float lead = TapLead(at);
+  const double z = GetRailwayPosition().z;
+  if (Running) runInputs.push_back({true, z + lead + double(audioOffset) * Speed * LoopPace(), z + lead});
+  ApplyTap(lead);
+}
+
+void GameControllerForRuntime::ReleaseAt(double at) {
+  const double z = GetRailwayPosition().z;
+  const double raw = z + TapLead(at) + double(audioOffset) * Speed * LoopPace();
+  if (Running) runInputs.push_back({false, raw, raw});
+  stage.CurveLongPressUp();
+}
+
+void GameControllerForRuntime::ApplyTap(float lead) {
+  tapLead = lead;
+  // A dot already hit whose stretch the tap has left behind is no longer the one to hit.
+  const float z = GetRailwayPosition().z + tapLead;
+  while (!allTileCopy.empty() && allTileCopy.front()->isDisable && allTileCopy.front()->IsRemoveAt(z)) TileRemoveAt();
+  ButtonDownMethod();
+  tapLead = 0;
+}
+
+void GameControllerForRuntime::ReplayInputs() {
+  if (!config.replay || !Running || !stage.railway || stage.railway->CurrentState != Railway::RailwayState::Move)
+    return;
+  // The railway covers this stretch in the frame; an input whose moment lies in it happens now.
+  const double z = GetRailwayPosition().z;
+  const double reach = z + double(Time::deltaTime()) * Speed * LoopPace();
+  const auto& in = config.replay->inputs;
+  while (replayNext_ < in.size() && in[replayNext_].at <= reach) {
+    const RunInput& i = in[replayNext_++];
+    runInputs.push_back(i);
+    if (i.press)
+      ApplyTap(float(i.judged - z));
+    else
+      stage.CurveLongPressUp();
+    if (!Running) break;
+  }
+}
+
+std::string GameControllerForRuntime::TrackFingerprint() const {
+  const BeatTrack* t = mplayer ? mplayer->track() : nullptr;
+  if (!t) return {};
+  // FNV-1a over the rate and every event of every track, in the tracks' order.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= uint64_t(v >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(t->sampleRate);
+  for (const auto& [name, events] : t->tracks) {
+    for (char ch : name) mix(ch);
+    for (const BeatEvent& e : events) {
+      mix(e.startSample);
+      mix(e.payload);
+    }
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+RunRecording GameControllerForRuntime::Recording() const {
+  RunRecording r;
+  r.version = config.version;
+  r.song = musicInfo.musicPath;
+  r.track = trackFingerprint_;
+  r.endless = IfiniteMode;
+  r.audioOffsetMs = int(std::lround(audioOffset * 1000.f));
+  r.inputs = runInputs;
+  return r;
+}
+
 void GameControllerForRuntime::update() {
   if (openAD && *openAD) {
     LevelPorts::boot->LoadingHide(false);
@@ -479,15 +584,17 @@ void GameControllerForRuntime::update() {
 
     // Space, Enter and a game controller's south button are a finger at the tap point: they
     // arrive as that pointer's press and release, and count once, like a touch.
-    const bool press = Input::pointerPressedThisFrame();
-    const bool release = Input::pointerReleasedThisFrame();
+    // A replay plays its own inputs: nobody else's count.
+    ReplayInputs();
+    const bool press = !config.replay && Input::pointerPressedThisFrame();
+    const bool release = !config.replay && Input::pointerReleasedThisFrame();
     if (press || release) {
       const float h = float(Screen::height());
       const bool top = h - Input::pointerPosition().y < 0.1f * h;
       const bool overUi = Engine::current().events().isPointerOverUI();
       if (!top && !overUi) {
-        if (press) ButtonDownMethod();
-        if (release) stage.CurveLongPressUp();
+        if (press) TapAt(Input::pointerPressTime());
+        if (release) ReleaseAt(Input::pointerReleaseTime());
       }
     }
   }
@@ -525,9 +632,13 @@ void GameControllerForRuntime::update() {
       AudioUtility::SetTimeAndPlay(-delayTime * LoopPace());
       musicStarted = true;
     }
-    if (IsAutoPlay() && !allTileCopy.empty()) {
+    if (IsAutoPlay() && !config.replay && !allTileCopy.empty()) {
       Tile* t = allTileCopy.front();
-      if (!t->isDisable && GetRailwayPosition().z >= t->CentreZ()) ButtonDownMethod();
+      if (!t->isDisable && GetRailwayPosition().z >= t->CentreZ()) {
+        const double z = GetRailwayPosition().z;
+        if (Running) runInputs.push_back({true, z, z});
+        ApplyTap(0);
+      }
     }
   }
   if (stage.camera) stage.camera->UpdateCamera();
@@ -571,9 +682,18 @@ void GameControllerForRuntime::FollowMusicClock() {
   stage.SetRailwayPosition(p);
 }
 
+void GameControllerForRuntime::SaveRecording() {
+  // A replay ends where a reported run does, at the first death: what a revive plays on from
+  // is not recorded.
+  if (config.recordPath.empty() || recordingSaved_) return;
+  recordingSaved_ = true;
+  if (Status s = Recording().Save(config.recordPath); !s) log::error("level: the run's recording: ", s.error());
+}
+
 void GameControllerForRuntime::RecordDeath(int type, int dir) {
   deaths.push_back({type, dir, GetRailwayPosition().z});
-  if (!config.reportPath.empty() && IsAutoPlay()) {
+  SaveRecording();
+  if (!config.reportPath.empty() || config.replay) {
     // Automation does not wait for a death screen: the run is over.
     Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });
   }
@@ -656,6 +776,9 @@ void GameControllerForRuntime::ResetLevel() {
   musicStarted = false;
   pendingMusicFrom_.reset();
   doubleHitNumber = 0;
+  hitTimings.clear();
+  runInputs.clear();
+  replayNext_ = 0;
   delayTime = tuning.delayTime;
   isImplement = true;
   leftrightNumber = 0;
@@ -741,6 +864,8 @@ void GameControllerForRuntime::WinFinish() {
 void GameControllerForRuntime::FinishRun(bool finished) {
   if (outcome != "running") return;
   outcome = finished ? "finished" : "died";
+  if (config.run) config.run->runOver = true;
+  SaveRecording();
   if (!config.reportPath.empty()) EndReport();
 }
 
@@ -859,6 +984,18 @@ Json GameControllerForRuntime::RunReport() const {
   Json drift = Json::array();
   for (double d : musicDrift) drift.push_back(d * 1000.0);
   j["musicDriftMs"] = drift;
+  // Each judged hit: its grade and how far from its dot's centre it came (ms, negative early).
+  Json hits = Json::array();
+  for (const HitTiming& h : hitTimings) hits.push_back({{"grade", h.grade}, {"errorMs", double(h.error) * 1000.0}});
+  j["hits"] = hits;
+  const TimingSummary t = SummariseTiming();
+  j["timing"] = {{"meanMs", t.meanMs},
+                 {"spreadMs", t.spreadMs},
+                 {"perfect", t.perfect},
+                 {"great", t.great},
+                 {"longestStreak", t.longestStreak},
+                 {"histogram", t.histogram},
+                 {"binMs", TimingSummary::kBinMs}};
   return j;
 }
 

@@ -16,6 +16,7 @@
 #include "level/BaseDotController.h"
 #include "level/LevelPorts.h"
 #include "level/LevelStage.h"
+#include "level/RunRecording.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Json.h"
@@ -46,6 +47,12 @@ struct LevelRunConfig {
   std::string requestedSong;
   // Where the level leaves what the program that runs it waits for (none: nobody waits).
   LevelRunStatus* run = nullptr;
+  // --record: the run's inputs are written there when it ends (with `version`, the
+  // program's). --replay: the run plays `replay`'s inputs instead of anyone's taps, and starts by
+  // itself; a loaded song whose beat track is not the recorded one is refused.
+  std::string recordPath;
+  std::optional<RunRecording> replay;
+  std::string version;
   // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
   // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
   // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
@@ -108,6 +115,17 @@ class GameControllerForRuntime : public BaseDotController {
   void ThemeChange(int index) { Theme = index; }
   void ButtonDownMethod();
   void ButtonUpMethod();
+  // A tap that happened at `at` (unscaled game time, NaN: unknown, taken as the frame's), judged
+  // where the railway stood then, shifted by the audio offset; a release likewise.
+  void TapAt(double at);
+  void ReleaseAt(double at);
+  // The run's presses and releases so far (what --record writes).
+  std::vector<RunInput> runInputs;
+  // The loaded beat track's events, hashed.
+  std::string TrackFingerprint() const;
+  RunRecording Recording() const;
+  // How far the railway stood at `at` from where it stands now, less the audio offset.
+  float TapLead(double at) const;
   void UpdateProgress();
   const GameData& CurrentData() const { return currentGameData; }
   int IfiniteCount() const { return currentGameData.IfiniteCount; }
@@ -189,6 +207,14 @@ class GameControllerForRuntime : public BaseDotController {
   void StopOpenAdWait();
   void RecordDeath(int type, int dir);
   void FinishRun(bool finished);
+  // A press judged `judged` units ahead of the railway (the tap's own place plus the offset).
+  void ApplyTap(float lead);
+  // Plays the recorded inputs that happen within this frame's stretch of railway.
+  void ReplayInputs();
+  size_t replayNext_ = 0;
+  std::string trackFingerprint_;  // of the song loaded last
+  bool recordingSaved_ = false;   // --record writes one run, the first to end or die
+  void SaveRecording();
 
   // The music front this level plays through (AudioUtility's live one once the song is in).
   AudioUtility audio_;

@@ -25,6 +25,10 @@ struct LevelRunStatus {
   // The report was written or tried (the run is over), and whether writing it failed.
   bool reportEnded = false;
   bool reportFailed = false;
+  // The replay was recorded on another version of its song: nothing was played.
+  bool replayRefused = false;
+  // The run ended (finished or died).
+  bool runOver = false;
 };
 
 // Why the current song could not be loaded, as the loading screen tells the player.

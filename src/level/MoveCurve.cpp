@@ -176,7 +176,8 @@ void MoveCurve::CurveMove(int dir, float startX) {
 
   Tile* t = GetTile();
   Node* runner = RunnerNode();
-  const float z = runner ? runner->position().z : 0.f;
+  BaseGameController* session = Session();
+  const float z = (runner ? runner->position().z : 0.f) + (session ? session->tapLead : 0.f);
   const bool hit = t && !t->isDisable && t->IsRange(z);
   if (hit) {
     switch (t->dotType) {

@@ -223,6 +223,19 @@ void DressPopup(Node& n, std::string_view kind) {
   word->shadowColor = g.shade;
   word->shadowOffset = {0, -7};
 
+  if (kind == "Perfect" || kind == "Great") {
+    // Early or late, small, beside the word.
+    Node* timingNode = badgeNode->createChild("Timing");
+    UiRect(timingNode, {0.5f, 0.5f}, {0, 118}, {300, 56});
+    auto* timing = timingNode->addComponent<Text>();
+    timing->fontSize = 44;
+    timing->fontStyle = FontStyle::Bold;
+    timing->wrap = false;
+    timing->shadowColor = g.shade;
+    timing->shadowOffset = {0, -4};
+    timingNode->setActive(false);
+    combo->timingText = timing;
+  }
   if (kind == "Perfect") {
     // The streak on a small gold badge under the word.
     Node* pill = badgeNode->createChild("ComboBadge");

@@ -101,7 +101,12 @@ void SdlAudioDevice::onCallback(float* out, int frames) {
   lastCallback_ = now;
 }
 
-double SdlAudioDevice::outputLatency() const { return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0; }
+double SdlAudioDevice::outputLatency() const {
+  // SDL's ALSA backend asks the sound card for a ring of two periods of the buffer it grants:
+  // a mixed buffer waits behind the one playing, so it is heard two buffers after it is mixed.
+  const int periods = driver_ == "alsa" ? 2 : 1;
+  return rate_ > 0 ? static_cast<double>(frames_) * periods / rate_ : 0.0;
+}
 
 double SdlAudioDevice::clockFrames() const { return steadySeconds() * AudioMixer::kSampleRate; }
 

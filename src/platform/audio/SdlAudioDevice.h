@@ -31,8 +31,8 @@ class SdlAudioDevice final : public AudioDevice {
   void stop() override;
   int sampleRate() const override { return rate_; }
   int bufferFrames() const override { return frames_; }
-  // One device buffer: the frames SDL asks for per callback at its rate. SDL 2 reports no
-  // latency beyond the buffer it grants.
+  // The device buffer (the frames SDL asks for per callback, at its rate) times the buffers
+  // the backend keeps queued: two with ALSA, one elsewhere. SDL 2 reports no latency itself.
   double outputLatency() const override;
   // steady_clock, in 48 kHz frames.
   double clockFrames() const override;

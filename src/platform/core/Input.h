@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/Math.h"
 
@@ -37,9 +38,17 @@ class Input {
   static bool pointerPressedThisFrame() { return s_.pressedEdge; }
   static bool pointerHeld() { return s_.held; }
   static bool pointerReleasedThisFrame() { return s_.releasedEdge; }
+  // When this frame's press and release happened, in seconds of unscaled game time (the clock
+  // of Time::unscaledTime(), between the previous frame and this one), or NaN when the backend
+  // could not tell: a rhythm game judges a tap by the moment of the finger, not of the frame.
+  static double pointerPressTime() { return s_.pressTime; }
+  static double pointerReleaseTime() { return s_.releaseTime; }
+  static constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
   static bool keyPressed(Key k) { return s_.keyDown[idx(k)]; }
   static bool keyHeld(Key k) { return s_.keyHeld[idx(k)]; }
   static bool keyReleased(Key k) { return s_.keyUp[idx(k)]; }
+  // When this frame's press of `k` happened (as pointerPressTime), or NaN.
+  static double keyPressTime(Key k) { return s_.keyDownTime[idx(k)]; }
   // How far the mouse wheel turned this frame, in notches (fractions from a touchpad): x to
   // the right, y away from the player (the way that scrolls a list back to its top).
   static Vec2 wheelDelta() { return s_.wheel; }
@@ -53,9 +62,10 @@ class Input {
 
   // ---- fed by backends
   static void setPointer(Vec2 p) { s_.pointer = p; }
-  static void press(Vec2 p);
-  static void release(Vec2 p);
-  static void key(Key k, bool down);
+  // `at`: when it happened, on the clock of Time::unscaledTime() (kNoTime: unknown).
+  static void press(Vec2 p, double at = kNoTime);
+  static void release(Vec2 p, double at = kNoTime);
+  static void key(Key k, bool down, double at = kNoTime);
   static void tapKey() { s_.tapKeyEdge = true; }
   // Adds to this frame's wheel turn.
   static void wheel(Vec2 notches) { s_.wheel = s_.wheel + notches; }
@@ -65,11 +75,18 @@ class Input {
 
  private:
   static constexpr size_t idx(Key k) { return static_cast<size_t>(k); }
+  static constexpr std::array<double, static_cast<size_t>(Key::Count)> NoTimes() {
+    std::array<double, static_cast<size_t>(Key::Count)> a{};
+    for (double& t : a) t = kNoTime;
+    return a;
+  }
   struct State {
     Vec2 pointer{};
     Vec2 wheel{};
+    double pressTime = kNoTime, releaseTime = kNoTime;
     bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false, menuKeys = false;
     std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
+    std::array<double, static_cast<size_t>(Key::Count)> keyDownTime = NoTimes();
   };
   static State s_;
 };

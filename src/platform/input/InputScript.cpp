@@ -209,12 +209,14 @@ Vec2 fromCanvas(Vec2 p) {
 Vec2 tapPoint() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f}; }
 
 void ScriptPlayer::apply(double now) {
+  const double frameStart = std::min(lastNow_, now);
+  lastNow_ = now;
   bool releasedNow = false;
   if (releasePending_) {
     if (releaseIsControl_)
-      controls_(releaseControl_, false);
+      controls_(releaseControl_, false, frameStart, now);
     else
-      Input::release(releaseAt_);
+      Input::release(releaseAt_, frameStart);
     releasePending_ = false;
     releasedNow = true;
   }
@@ -228,39 +230,41 @@ void ScriptPlayer::apply(double now) {
                          ev.action == ScriptAction::KeyDown;
     if (presses && (releasePending_ || releasedNow)) break;
     ++next_;
+    // Held back from an earlier frame, it happens at the start of this one.
+    const double at = std::max(ev.time, frameStart);
     switch (ev.action) {
       case ScriptAction::Tap:
-        Input::press(tapPoint());
+        Input::press(tapPoint(), at);
         releasePending_ = true;
         releaseIsControl_ = false;
         releaseAt_ = tapPoint();
         break;
       case ScriptAction::Key:
-        controls_(ev.control, true);
+        controls_(ev.control, true, at, now);
         releasePending_ = true;
         releaseIsControl_ = true;
         releaseControl_ = ev.control;
         break;
-      case ScriptAction::KeyDown: controls_(ev.control, true); break;
+      case ScriptAction::KeyDown: controls_(ev.control, true, at, now); break;
       case ScriptAction::KeyUp:
-        controls_(ev.control, false);
+        controls_(ev.control, false, at, now);
         releasedNow = true;
         break;
       case ScriptAction::Wheel:
         if (ev.placed) Input::setPointer(fromCanvas(ev.canvasPosition));
-        controls_(ev.control, true);
+        controls_(ev.control, true, at, now);
         break;
       case ScriptAction::Click: {
         Vec2 p = fromCanvas(ev.canvasPosition);
-        Input::press(p);
+        Input::press(p, at);
         releasePending_ = true;
         releaseIsControl_ = false;
         releaseAt_ = p;
         break;
       }
-      case ScriptAction::Press: Input::press(ev.placed ? fromCanvas(ev.canvasPosition) : tapPoint()); break;
+      case ScriptAction::Press: Input::press(ev.placed ? fromCanvas(ev.canvasPosition) : tapPoint(), at); break;
       case ScriptAction::Move: Input::setPointer(fromCanvas(ev.canvasPosition)); break;
-      case ScriptAction::Release: Input::release(Input::pointerPosition()); break;
+      case ScriptAction::Release: Input::release(Input::pointerPosition(), at); break;
       case ScriptAction::FocusLost: AppLifecycle::reportFocus(false); break;
       case ScriptAction::FocusGained: AppLifecycle::reportFocus(true); break;
       case ScriptAction::Minimise: AppLifecycle::reportBackground(true); break;

@@ -106,10 +106,13 @@ Vec2 tapPoint();
 // Call apply() once per frame, before the input backend is pumped and the engine steps, with
 // the time the frame will reach; every event due by then fires. A tap's, a click's or a key's
 // release comes in the following frame, so the game sees the press edge and the release edge
-// in separate frames as it would from a finger.
+// in separate frames as it would from a finger. Presses and releases carry their line's time
+// (a following frame's release: the start of that frame; a press held back a frame: the
+// moment it could happen), so the game judges them at the script's moment, not the frame's.
 class ScriptPlayer {
  public:
-  using ControlSink = std::function<void(const ScriptControl&, bool down)>;
+  // `at`: the event's own time; `now`: the time the frame will reach (see SdlInput::push).
+  using ControlSink = std::function<void(const ScriptControl&, bool down, double at, double now)>;
   explicit ScriptPlayer(InputScript script, ControlSink controls = {})
       : script_(std::move(script)), controls_(std::move(controls)) {}
   void apply(double now);
@@ -119,6 +122,7 @@ class ScriptPlayer {
   InputScript script_;
   ControlSink controls_;
   size_t next_ = 0;
+  double lastNow_ = 0;  // the time the previous frame reached
   bool releasePending_ = false;
   bool releaseIsControl_ = false;  // the pending release lets go of a key, not the pointer
   ScriptControl releaseControl_;

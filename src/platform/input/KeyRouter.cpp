@@ -2,26 +2,26 @@
 
 namespace rb {
 
-void KeyRouter::key(Key k, bool down) {
+void KeyRouter::key(Key k, bool down, double at) {
   if (k == Key::Space)
-    route(kSpace, Key::Space, down);
+    route(kSpace, Key::Space, down, at);
   else if (k == Key::Enter)
-    route(kEnter, Key::Enter, down);
+    route(kEnter, Key::Enter, down, at);
   else
-    Input::key(k, down);
+    Input::key(k, down, at);
 }
 
-void KeyRouter::pad(PadButton b, bool down) {
+void KeyRouter::pad(PadButton b, bool down, double at) {
   switch (b) {
-    case PadButton::South: route(kSouth, Key::Enter, down); break;
-    case PadButton::Up: Input::key(Key::Up, down); break;
-    case PadButton::Down: Input::key(Key::Down, down); break;
-    case PadButton::Left: Input::key(Key::Left, down); break;
-    case PadButton::Right: Input::key(Key::Right, down); break;
+    case PadButton::South: route(kSouth, Key::Enter, down, at); break;
+    case PadButton::Up: Input::key(Key::Up, down, at); break;
+    case PadButton::Down: Input::key(Key::Down, down, at); break;
+    case PadButton::Left: Input::key(Key::Left, down, at); break;
+    case PadButton::Right: Input::key(Key::Right, down, at); break;
   }
 }
 
-void KeyRouter::route(Source s, Key menuKey, bool down) {
+void KeyRouter::route(Source s, Key menuKey, bool down, double at) {
   // The keyboard's keys are also read as keys during play (a long press ends when its key
   // comes up); the south button is a key only on menus.
   const bool keyboard = s != kSouth;
@@ -29,13 +29,13 @@ void KeyRouter::route(Source s, Key menuKey, bool down) {
     if (held_[s] != Part::None) return;
     const bool menu = Input::menuKeys();
     held_[s] = menu ? Part::Menu : Part::Tap;
-    if (keyboard || menu) Input::key(menuKey, true);
+    if (keyboard || menu) Input::key(menuKey, true, at);
     if (!menu && tap_) tap_(true);
     return;
   }
   const Part part = held_[s];
   held_[s] = Part::None;
-  if (keyboard || part == Part::Menu) Input::key(menuKey, false);
+  if (keyboard || part == Part::Menu) Input::key(menuKey, false, at);
   if (part == Part::Tap && tap_) tap_(false);
 }
 

@@ -20,8 +20,9 @@ class KeyRouter {
   // `tap` presses (true) and lets go of (false) the level's tap.
   explicit KeyRouter(std::function<void(bool down)> tap) : tap_(std::move(tap)) {}
 
-  void key(Key k, bool down);
-  void pad(PadButton b, bool down);
+  // `at`: when it happened (Input::key's).
+  void key(Key k, bool down, double at = Input::kNoTime);
+  void pad(PadButton b, bool down, double at = Input::kNoTime);
   // Forgets what is held (the window lost focus): held menu keys come up, held taps are
   // dropped without a release (the caller lets go of the pointer itself).
   void reset();
@@ -30,7 +31,7 @@ class KeyRouter {
   enum class Part : uint8_t { None, Tap, Menu };
   // Space, Enter, south: the tap keys, each with the part it went down with.
   enum Source : uint8_t { kSpace, kEnter, kSouth, kSources };
-  void route(Source s, Key menuKey, bool down);
+  void route(Source s, Key menuKey, bool down, double at);
 
   std::function<void(bool)> tap_;
   Part held_[kSources] = {};

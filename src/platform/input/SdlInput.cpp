@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/Haptics.h"
@@ -93,6 +95,7 @@ SDL_GameControllerButton buttonFor(PadButton b) {
 }  // namespace
 
 SdlInput::SdlInput() {
+  pushedThisFrame_ = false;
   // Touches are handled as fingers; SDL's copies of them as mouse events would count twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -119,9 +122,28 @@ bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
   return any;
 }
 
-bool SdlInput::push(const ScriptControl& control, bool down) {
-  auto send = [](SDL_Event& e) {
-    if (SDL_PushEvent(&e) == 1) return true;
+double SdlInput::eventTime(uint32_t stamp, uint32_t ticksNow, double frameStart, double frameEnd) {
+  // Unsigned: SDL's 32-bit ticks wrap after 49 days. A stamp from after the read (a clock
+  // step) counts as the read.
+  const uint32_t ageMs = ticksNow - stamp;
+  const double age = ageMs > 0x7fffffffu ? 0.0 : double(ageMs) / 1000.0;
+  return std::clamp(frameEnd - age, std::min(frameStart, frameEnd), frameEnd);
+}
+
+bool SdlInput::push(const ScriptControl& control, bool down, double at, double now) {
+  // SDL_PushEvent stamps the event with the ticks of now; adding it ourselves keeps the
+  // script's moment (milliseconds, as SDL's stamps go).
+  // Stamped against the ticks of the frame's first push, which the next pump reads them by: a
+  // busy machine that lets SDL's clock move on between the two shifts no scripted moment.
+  const bool timed = !std::isnan(at) && !std::isnan(now);
+  if (!pushedThisFrame_) {
+    pushTicks_ = SDL_GetTicks();
+    pushedThisFrame_ = true;
+  }
+  const Uint32 stamp = pushTicks_ - (timed ? Uint32(std::lround(std::max(0.0, now - at) * 1000.0)) : Uint32(0));
+  auto send = [&](SDL_Event& e) {
+    e.common.timestamp = stamp;
+    if (SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0) == 1) return true;
     log::error("SDL input: cannot queue a scripted key: ", SDL_GetError());
     return false;
   };
@@ -163,24 +185,30 @@ void SdlInput::tapKey(bool down) {
   // Several tap keys held together act as one finger.
   if (down) {
     if (tapKeysDown_++ == 0) {
-      Input::press(tapPoint());
+      Input::press(tapPoint(), eventAt_);
       Input::tapKey();
     }
   } else if (tapKeysDown_ > 0 && --tapKeysDown_ == 0) {
-    Input::release(tapPoint());
+    Input::release(tapPoint(), eventAt_);
   }
 }
 
-void SdlInput::pump() {
+void SdlInput::pump(double frameEnd) {
+  const double frameStart = Time::unscaledTime();
+  if (std::isnan(frameEnd)) frameEnd = frameStart;
+  SDL_PumpEvents();
+  const Uint32 ticks = pushedThisFrame_ ? pushTicks_ : SDL_GetTicks();
+  pushedThisFrame_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    eventAt_ = eventTime(e.common.timestamp, ticks, frameStart, frameEnd);
     switch (e.type) {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
       case SDL_WINDOWEVENT: {
         // The release of a press held while the window lost focus or went out of sight may
         // never come: let go now, so the game does not see a finger held down for ever.
         auto letGo = [this] {
-          if (Input::pointerHeld()) Input::release(Input::pointerPosition());
+          if (Input::pointerHeld()) Input::release(Input::pointerPosition(), eventAt_);
           finger_ = -1;
           tapKeysDown_ = 0;
           keys_.reset();
@@ -210,11 +238,11 @@ void SdlInput::pump() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-          Input::press(fromWindow(e.button.x, e.button.y));
+          Input::press(fromWindow(e.button.x, e.button.y), eventAt_);
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-          Input::release(fromWindow(e.button.x, e.button.y));
+          Input::release(fromWindow(e.button.x, e.button.y), eventAt_);
         break;
       case SDL_MOUSEWHEEL:
         if (e.wheel.which != SDL_TOUCH_MOUSEID) {
@@ -226,7 +254,7 @@ void SdlInput::pump() {
       case SDL_FINGERDOWN:
         if (finger_ < 0) {
           finger_ = static_cast<int64_t>(e.tfinger.fingerId);
-          Input::press(fromTouch(e.tfinger.x, e.tfinger.y));
+          Input::press(fromTouch(e.tfinger.x, e.tfinger.y), eventAt_);
         }
         break;
       case SDL_FINGERMOTION:
@@ -234,7 +262,7 @@ void SdlInput::pump() {
         break;
       case SDL_FINGERUP:
         if (static_cast<int64_t>(e.tfinger.fingerId) == finger_) {
-          Input::release(fromTouch(e.tfinger.x, e.tfinger.y));
+          Input::release(fromTouch(e.tfinger.x, e.tfinger.y), eventAt_);
           finger_ = -1;
         }
         break;
@@ -243,7 +271,7 @@ void SdlInput::pump() {
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.repeat) break;
         Key k;
-        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down);
+        if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down, eventAt_);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -265,11 +293,11 @@ void SdlInput::pump() {
       case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down); break;
+          case SDL_CONTROLLER_BUTTON_A: keys_.pad(PadButton::South, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: keys_.pad(PadButton::Up, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: keys_.pad(PadButton::Down, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: keys_.pad(PadButton::Left, down, eventAt_); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: keys_.pad(PadButton::Right, down, eventAt_); break;
           default: break;
         }
         break;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/KeyRouter.h"
 
@@ -23,16 +24,24 @@ class SdlInput {
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 
-  // Drains SDL's event queue; call once per frame before the engine steps.
-  void pump();
+  // Drains SDL's event queue; call once per frame before the engine steps, with the unscaled
+  // game time the frame will reach (NaN: the time it stands at). Presses and releases carry the
+  // moment SDL stamped on them, on the game's clock: the frame's end stands for the moment of
+  // the pump, and a moment before the previous frame counts as that frame's end (the level
+  // steps from there).
+  void pump(double frameEnd = Input::kNoTime);
+  // An SDL event stamp (milliseconds of SDL's ticks) on the game's clock, given the frame's end
+  // and the ticks when the frame's events are read, kept inside [frameStart, frameEnd].
+  static double eventTime(uint32_t stamp, uint32_t ticksNow, double frameStart, double frameEnd);
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
   // Rumbles every attached controller briefly; false when none is attached.
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
   // Puts the events a keyboard or game controller sends for `control` into SDL's queue, for
   // the next pump (a script's keys): a key with Shift has Shift go down before it and up after
-  // it; a wheel turn is queued on the way down (nothing comes up). False, logged, when SDL
-  // refuses one.
-  static bool push(const ScriptControl& control, bool down);
+  // it; a wheel turn is queued on the way down (nothing comes up). With `at` and `now` (the
+  // game time the frame will reach), the events are stamped as if sent `now - at` seconds
+  // before the pump, so they keep a script's moment. False, logged, when SDL refuses one.
+  static bool push(const ScriptControl& control, bool down, double at = Input::kNoTime, double now = Input::kNoTime);
 
  private:
   void tapKey(bool down);
@@ -40,6 +49,10 @@ class SdlInput {
   std::vector<void*> controllers_;  // SDL_GameController*
   int64_t finger_ = -1;             // the finger that is the pointer, or -1
   int tapKeysDown_ = 0;
+  double eventAt_ = Input::kNoTime;  // the moment of the event being read
+  // The ticks the events pushed since the last pump are stamped against.
+  static inline uint32_t pushTicks_ = 0;
+  static inline bool pushedThisFrame_ = false;
   bool started_ = false;
 };
 

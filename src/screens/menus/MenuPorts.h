@@ -33,6 +33,9 @@ struct MenuPorts {
   static inline OptionalPort<void()> openLoginReward{"menus.openLoginReward"};
   static inline OptionalPort<void()> openMonopoly{"menus.openMonopoly"};
   static inline OptionalPort<void()> openPlayDice{"menus.openPlayDice"};
+  // The calibration's metronome click (a game without sound has none); returns the seconds
+  // until it is heard.
+  static inline OptionalPort<double()> playClick{"menus.playClick"};
 };
 
 }  // namespace rb

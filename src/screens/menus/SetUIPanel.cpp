@@ -1,5 +1,8 @@
 #include "screens/menus/SetUIPanel.h"
 
+#include <algorithm>
+#include <string>
+
 #include "data/AAManager.h"
 #include "level/BaseGameController.h"
 #include "platform/core/Input.h"
@@ -8,6 +11,7 @@
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenServices.h"
+#include "screens/menus/CalibrationUIPanel.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
@@ -71,12 +75,67 @@ Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* titl
   return b;
 }
 
+// The audio offset's row: the value between a step down and a step up.
+void offsetRow(Node* card, SetUIPanel* p, float y) {
+  Node* row = kit::panel(card, {.name = "AudioOffset",
+                                .anchor = kit::Anchor::Top,
+                                .pos = {0, y},
+                                .size = {800, 170},
+                                .color = kit::Palette::surfaceRaised,
+                                .radius = kit::radius::Medium,
+                                .blocksClicks = false});
+  kit::icon(row, {.icon = kit::Icon::Volume,
+                  .size = 72,
+                  .color = kit::Palette::accentLight(0),
+                  .anchor = kit::Anchor::Left,
+                  .pos = {32, 0}});
+  kit::label(row, {.name = "Title",
+                   .text = "Audio offset",
+                   .fontSize = kit::type::Body,
+                   .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, 26},
+                   .size = {300, 60}});
+  kit::label(row, {.name = "Hint",
+                   .text = "Sound heard late: taps count later",
+                   .fontSize = kit::type::Caption,
+                   .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, -30},
+                   .size = {300, 56},
+                   .bestFit = true});
+  p->audioOffsetDownButton = kit::button(row, {.name = "AudioOffsetDownButton",
+                                               .text = "-",
+                                               .style = kit::ButtonStyle::Ghost,
+                                               .anchor = kit::Anchor::Right,
+                                               .pos = {-250, 0},
+                                               .size = {96, 96},
+                                               .onClick = [p] { p->AudioOffsetStep(-1); }});
+  p->audioOffsetText = kit::label(row, {.name = "AudioOffsetValue",
+                                        .text = "0 ms",
+                                        .fontSize = kit::type::Label,
+                                        .style = FontStyle::Bold,
+                                        .anchor = kit::Anchor::Right,
+                                        .pos = {-140, 0},
+                                        .size = {130, 96},
+                                        .bestFit = true});
+  p->audioOffsetUpButton = kit::button(row, {.name = "AudioOffsetUpButton",
+                                             .text = "+",
+                                             .style = kit::ButtonStyle::Ghost,
+                                             .anchor = kit::Anchor::Right,
+                                             .pos = {-28, 0},
+                                             .size = {96, 96},
+                                             .onClick = [p] { p->AudioOffsetStep(1); }});
+}
+
 }  // namespace
 
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1060}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1400}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -87,6 +146,16 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->postButton =
       switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders", "Notifications at 10:00, 14:00 and 19:00", -570,
                 p->goPostList, [p] { p->PostButtonClick(); });
+  offsetRow(card, p, -770);
+  p->calibrateButton = kit::button(card, {.name = "CalibrateButton",
+                                          .text = "Calibrate",
+                                          .style = kit::ButtonStyle::Ghost,
+                                          .anchor = kit::Anchor::Top,
+                                          .pos = {0, -960},
+                                          .size = {440, 110},
+                                          .onClick = [p] {
+                                            if (p->calibration) p->calibration->Show();
+                                          }});
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
@@ -98,6 +167,9 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       ->add(p->voiceButton)
       .add(p->shockButton)
       .add(p->postButton)
+      .add(p->audioOffsetDownButton)
+      .add(p->audioOffsetUpButton)
+      .add(p->calibrateButton)
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -112,6 +184,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->aaDebugButton->pressedColor = Color::white();
   p->aaDebugButton->pressedScale = 1.f;
   p->keep(p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); }));
+  p->calibration = CalibrationUIPanel::Build(panel);
+  p->calibration->onSaved = [p] { p->AudioOffsetUIShow(); };
 }
 
 void SetUIPanel::Show() {
@@ -120,11 +194,16 @@ void SetUIPanel::Show() {
   VoiceUIShow();
   ShockUIShow();
   PostUIShow();
+  AudioOffsetUIShow();
+  if (calibration) calibration->Hide();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
 }
 
-void SetUIPanel::Hide() { node()->setActive(false); }
+void SetUIPanel::Hide() {
+  if (calibration) calibration->Hide();
+  node()->setActive(false);
+}
 
 void SetUIPanel::VoiceUIShow() { draw(goVoiceList, screens::Profile() ? screens::Profile()->SetVoice() : 0); }
 void SetUIPanel::ShockUIShow() { draw(goShockList, screens::Profile() ? screens::Profile()->SetShock() : 0); }
@@ -155,6 +234,22 @@ void SetUIPanel::PostButtonClick() {
   PostUIShow();
 }
 
+void SetUIPanel::AudioOffsetUIShow() {
+  if (!audioOffsetText) return;
+  const int ms = screens::Profile() ? screens::Profile()->AudioOffsetMs() : 0;
+  audioOffsetText->text = (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
+}
+
+void SetUIPanel::AudioOffsetStep(int steps) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  // A value stored out of bounds (an older or edited profile) comes back inside them.
+  const int ms = std::clamp(profile->AudioOffsetMs() + steps * kOffsetStepMs, -kMaxOffsetMs, kMaxOffsetMs);
+  profile->SetAudioOffsetMs(ms);
+  AudioOffsetUIShow();
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->audioOffset = float(ms) / 1000.f;
+}
+
 void SetUIPanel::OnAADebugClick() {
   if (++aaDebugClickCount < kDebugTaps) return;
   aaDebugClickCount = 0;
@@ -177,6 +272,8 @@ void SetUIPanel::OnAADebugClick() {
 }
 
 void SetUIPanel::update() {
+  // Escape closes the calibration first, which answers it itself.
+  if (calibration && calibration->node()->activeSelf()) return;
   if (Input::keyPressed(Key::Escape) && focus::TakeKey(node())) Hide();
 }
 

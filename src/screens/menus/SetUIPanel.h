@@ -1,6 +1,7 @@
 // The settings screen (Notification layer): sound, vibration and daily reminders, each an
-// on/off switch over a profile key (1 = off), and a debug switch hidden in the screen's
-// corner that flips the content catalogue's debug flag on every twentieth tap.
+// on/off switch over a profile key (1 = off); below them the audio offset, stepped in
+// milliseconds; and a debug switch hidden in the screen's corner that flips the content
+// catalogue's debug flag on every twentieth tap.
 #pragma once
 
 #include <array>
@@ -11,13 +12,18 @@
 namespace rb {
 
 class Button;
+class CalibrationUIPanel;
 class Image;
 class Node;
+class Text;
 class UIAnimation;
 
 class SetUIPanel : public Behaviour {
  public:
   static constexpr int kDebugTaps = 20;
+  // The audio offset's step and its bounds either way, in milliseconds.
+  static constexpr int kOffsetStepMs = 5;
+  static constexpr int kMaxOffsetMs = 300;
 
   // Index 0 is shown while the stored value is 0 (on), index 1 while it is 1 (off).
   using SwitchList = std::array<Node*, 2>;
@@ -27,6 +33,11 @@ class SetUIPanel : public Behaviour {
   SwitchList goShockList{};
   Button* postButton = nullptr;
   SwitchList goPostList{};
+  Button* audioOffsetDownButton = nullptr;
+  Button* audioOffsetUpButton = nullptr;
+  Text* audioOffsetText = nullptr;
+  Button* calibrateButton = nullptr;
+  CalibrationUIPanel* calibration = nullptr;  // the dialog the calibrate button opens
   Button* hideButton = nullptr;
   Button* aaDebugButton = nullptr;
   int aaDebugClickCount = 0;
@@ -39,6 +50,9 @@ class SetUIPanel : public Behaviour {
   void VoiceButtonClick();
   void ShockButtonClick();
   void PostButtonClick();
+  // Moves the audio offset by `steps` steps, within its bounds; the running level follows at once.
+  void AudioOffsetStep(int steps);
+  void AudioOffsetUIShow();
   void OnAADebugClick();
   void VoiceUIShow();
   void ShockUIShow();

@@ -216,7 +216,7 @@ TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {
   auto s =
       InputScript::parse("at 0.1 key space\nat 0.2 key south\nat 0.4 keydown enter\nat 0.6 keyup enter\nat 0.6 tap\n");
   ASSERT_TRUE(s) << s.error();
-  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down) {
+  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down, double, double) {
     sent.push_back(std::to_string(frame) + ":" + name(c) + (down ? " down" : " up"));
   });
   entry->createNode("Probe")->addComponent<EdgeProbe>([this] { last_.pressed = Input::pointerPressedThisFrame(); });
@@ -245,7 +245,7 @@ TEST_F(ScriptPlayerTest, AWheelTurnGoesToTheBackendOnceAtThePlaceGiven) {
   int frame = 0;
   auto s = InputScript::parse("at 0.1 wheel 0 -3 540 960\nat 0.1 wheel 1 0\nat 0.3 tap\n");
   ASSERT_TRUE(s) << s.error();
-  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down) {
+  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down, double, double) {
     ASSERT_TRUE(c.wheel);
     sent.push_back({frame, c.notches, down, Input::pointerPosition()});
   });

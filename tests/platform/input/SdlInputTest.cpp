@@ -2,11 +2,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/core/Input.h"
+#include "platform/core/Time.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SdlInput.h"
@@ -385,7 +387,8 @@ TEST_F(SdlInputTest, AScriptsKeysAreTheMenusWhileOneIsOpenAndTapDuringPlay) {
     SCOPED_TRACE(menu ? "menu open" : "playing");
     Input::reset();
     Input::setMenuKeys(menu);
-    ScriptPlayer player(*s, [](const ScriptControl& c, bool down) { ASSERT_TRUE(SdlInput::push(c, down)); });
+    ScriptPlayer player(
+        *s, [](const ScriptControl& c, bool down, double, double) { ASSERT_TRUE(SdlInput::push(c, down)); });
     std::vector<Seen> seen;
     for (int i = 0; i < 11; ++i) {
       // As the app runs a frame: the script, then SDL's queue, then the game reads.
@@ -416,6 +419,65 @@ TEST_F(SdlInputTest, AScriptsKeysAreTheMenusWhileOneIsOpenAndTapDuringPlay) {
     }
     EXPECT_EQ(taps, menu ? 0 : 3);
   }
+}
+
+// The moment of a press and a release is SDL's stamp on it, on the game's clock: the pump
+// stands for the end of the frame it reads for, and nothing is earlier than the frame's start.
+TEST_F(SdlInputTest, PressesAndReleasesCarryTheMomentSdlStampedOnThem) {
+  auto stamped = [](SDL_Event e, Uint32 ageMs) {
+    e.common.timestamp = SDL_GetTicks() - ageMs;
+    ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+  };
+  SDL_Event mouseDown{}, fingerDown{}, padDown{}, keyDown{};
+  mouseDown.type = SDL_MOUSEBUTTONDOWN;
+  mouseDown.button.button = SDL_BUTTON_LEFT;
+  fingerDown.type = SDL_FINGERDOWN;
+  fingerDown.tfinger.fingerId = 3;
+  padDown.type = SDL_CONTROLLERBUTTONDOWN;
+  padDown.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  keyDown.type = SDL_KEYDOWN;
+  keyDown.key.keysym.sym = SDLK_SPACE;
+  auto up = [](SDL_Event e) {
+    e.type = e.type == SDL_MOUSEBUTTONDOWN ? SDL_MOUSEBUTTONUP
+             : e.type == SDL_FINGERDOWN    ? SDL_FINGERUP
+             : e.type == SDL_KEYDOWN       ? SDL_KEYUP
+                                           : SDL_CONTROLLERBUTTONUP;
+    return e;
+  };
+  const std::pair<const char*, SDL_Event> sources[] = {
+      {"mouse", mouseDown}, {"finger", fingerDown}, {"pad", padDown}, {"key", keyDown}};
+  // The frame runs from the game time now to a thirtieth of a second later.
+  for (const auto& [name, down] : sources) {
+    SCOPED_TRACE(name);
+    Input::reset();
+    const double start = Time::unscaledTime(), end = start + 1.0 / 30;
+    stamped(down, 20);  // 20 ms before the pump
+    input->pump(end);
+    EXPECT_TRUE(Input::pointerPressedThisFrame());
+    // SDL's ticks may move on by a millisecond between the stamp and the pump.
+    EXPECT_NEAR(Input::pointerPressTime(), end - 0.020, 0.0011);
+    Input::endFrame();
+    EXPECT_TRUE(std::isnan(Input::pointerPressTime())) << "the moment goes with the frame's edge";
+    stamped(up(down), 500);  // from before the frame: it counts as its start
+    input->pump(end);
+    EXPECT_TRUE(Input::pointerReleasedThisFrame());
+    EXPECT_DOUBLE_EQ(Input::pointerReleaseTime(), start);
+    Input::endFrame();
+  }
+}
+
+TEST(SdlInputEventTime, StampsMapOntoTheFrameAndWrapWithSdlsTicks) {
+  struct Case {
+    uint32_t stamp, ticks;
+    double expected;
+  } cases[] = {
+      {1000, 1010, 1.99},           // 10 ms before the read, the read standing for 2 s
+      {1000, 1000, 2.0},            // at the read
+      {1020, 1000, 2.0},            // after the read (a late stamp): the read
+      {0xfffffff0u, 0x10u, 1.968},  // across the wrap of the 32-bit ticks: 32 ms
+      {0, 5000, 1.9},               // long before the frame: its start
+  };
+  for (const Case& c : cases) EXPECT_NEAR(SdlInput::eventTime(c.stamp, c.ticks, 1.9, 2.0), c.expected, 1e-9) << c.stamp;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "data/AAManager.h"
 #include "level/LevelPorts.h"
 #include "notifications/AndroidNotificationSender.h"
+#include "platform/core/Time.h"
 #include "platform/sdk/SdkPorts.h"
+#include "screens/menus/CalibrationUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
 
 namespace rb::test {
@@ -127,6 +129,97 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
   EXPECT_TRUE(session->MuteVibration);
   settings()->shockButton->press();
   EXPECT_FALSE(session->MuteVibration);
+}
+
+TEST_F(SettingsTest, TheAudioOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
+  store.setInt("AudioOffsetMs_", 295);  // stored near the bound
+  settings()->Show();
+  EXPECT_EQ(settings()->audioOffsetText->text, "+295 ms");
+  settings()->audioOffsetUpButton->press();
+  settings()->audioOffsetUpButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
+  EXPECT_FLOAT_EQ(session->audioOffset, 0.3f);
+  for (int i = 0; i < 61; ++i) settings()->audioOffsetDownButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -5);
+  EXPECT_EQ(settings()->audioOffsetText->text, "-5 ms");
+  EXPECT_FLOAT_EQ(session->audioOffset, -0.005f);
+  store.setInt("AudioOffsetMs_", -900);  // out of bounds (an edited profile): back inside
+  settings()->audioOffsetUpButton->press();
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs);
+}
+
+TEST(CalibrationResult, TheMedianOfTheCountedBeatsUnlessTheTapsSpreadTooMuch) {
+  std::vector<double> beats;
+  for (int i = 0; i < CalibrationUIPanel::kBeats; ++i) beats.push_back(1.0 + 0.5 * i);
+  // Errors in ms per beat; the first four are the hand settling and count for nothing.
+  auto taps = [&](std::vector<int> errorsMs) {
+    std::vector<double> t;
+    for (size_t i = 0; i < errorsMs.size(); ++i)
+      if (errorsMs[i] != 999) t.push_back(beats[i] + errorsMs[i] / 1000.0);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> errorsMs;  // 999: no tap
+    bool saved;
+    int offsetMs, spreadMs, counted;
+  } cases[] = {
+      {"steady and late", {-200, 180, 90, 0, 28, 32, 30, 25, 35, 30, 29, 31, 30, 27, 33, 30}, true, 30, 3, 12},
+      {"early", {0, 0, 0, 0, -12, -8, -10, -10, -9, -11, -10, -14, -6, -10, -10, -10}, true, -10, 1, 12},
+      {"uneven", {0, 0, 0, 0, -40, 40, -35, 45, -50, 30, -40, 40, 0, -45, 45, 10}, false, 5, 80, 12},
+      {"too few", {0, 0, 0, 0, 20, 999, 999, 20, 999, 999, 20, 999, 999, 20, 999, 20}, false, 20, 0, 5},
+      // A tap half a beat off answers no beat; the next beat keeps its own tap.
+      {"stray taps", {0, 0, 0, 0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, true, 10, 0, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> t = taps(c.errorsMs);
+    if (std::string(c.what) == "stray taps") t.push_back(beats[8] + 0.26);
+    const auto r = CalibrationUIPanel::Evaluate(beats, t);
+    EXPECT_EQ(r.saved, c.saved);
+    EXPECT_EQ(r.offsetMs, c.offsetMs);
+    EXPECT_NEAR(r.spreadMs, c.spreadMs, 1);  // rounded to whole ms
+    EXPECT_EQ(r.taps, c.counted);
+  }
+}
+
+TEST_F(SettingsTest, CalibrationSavesTheMedianOffsetAndTheLevelTakesItAtOnce) {
+  store.setInt("AudioOffsetMs_", -100);
+  settings()->Show();
+  settings()->calibrateButton->press();
+  CalibrationUIPanel* cal = settings()->calibration;
+  ASSERT_TRUE(cal->node()->activeSelf());
+  cal->startButton->press();
+  ASSERT_TRUE(cal->Running());
+  // Taps 25 ms after each click, stamped with their moment (frames are 1/60 s: no frame time
+  // lands on a tap), alternating the pointer and the tap key.
+  const double start = Time::unscaledTime() + CalibrationUIPanel::kBeat / 2;
+  int beat = 0;
+  for (int i = 0; i < 60 * 10 && cal->Running(); ++i) {
+    const double end = Time::unscaledTime() + 1.0 / 60;
+    const double tap = start + CalibrationUIPanel::kBeat * beat + 0.025;
+    if (beat < CalibrationUIPanel::kBeats && tap <= end) {
+      if (beat % 2)
+        Input::press({270, 200}, tap);
+      else
+        Input::key(Key::Space, true, tap);
+      ++beat;
+    }
+    frames(1);
+    Input::release({270, 200});
+    Input::key(Key::Space, false);
+  }
+  EXPECT_FALSE(cal->Running());
+  const auto& r = cal->LastResult();
+  EXPECT_TRUE(r.saved);
+  EXPECT_EQ(r.offsetMs, 25);
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), 25);
+  EXPECT_FLOAT_EQ(session->audioOffset, 0.025f);
+  EXPECT_EQ(settings()->audioOffsetText->text, "+25 ms") << "the settings row follows";
+  EXPECT_EQ(cal->statusText->text, "Audio offset +25 ms");
+  pressKey(Key::Escape);
+  EXPECT_FALSE(cal->node()->activeSelf());
+  EXPECT_TRUE(settings()->node()->activeSelf()) << "Escape closes the calibration, not the settings";
 }
 
 TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
