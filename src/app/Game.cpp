@@ -24,6 +24,8 @@
 #include "profile/GameCacheData.h"
 #include "boot/Launch.h"
 #include "level/InternalUIController.h"
+#include "library/LibraryImporter.h"
+#include "library/SongLibrary.h"
 #include "screens/menus/MenuLevelScreens.h"
 #include "screens/menus/MenuTemplates.h"
 #include "ui/InternalUIRootUIPanel.h"
@@ -239,7 +241,9 @@ int runGame(const Options& options) {
   if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
   std::unique_ptr<ScriptPlayer> script;
   if (scriptRead)
-    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead), [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
+    script = std::make_unique<ScriptPlayer>(
+        std::move(*scriptRead), [](const ScriptControl& c, bool down) { SdlInput::push(c, down); },
+        [](const std::string& path) { SdlInput::pushDrop(path); });
 
   std::unique_ptr<AudioEngine> audio =
       options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
@@ -291,6 +295,7 @@ int runGame(const Options& options) {
     go.contentDir = contentDir;
     go.stateDir = Paths::stateDir();
     go.cacheDir = Paths::cacheDir();
+    go.libraryDir = library::SongLibrary::rootIn(Paths::dataDir());
     go.version = RB_VERSION;
     go.isDebug = options.debug;
     go.isAuto = options.autoPlay || !options.report.empty();
@@ -309,6 +314,8 @@ int runGame(const Options& options) {
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (options.endless) game->profile().GamePattern = 1;
+    // Files dropped on the window go to the player's library.
+    if (input) input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
     game->Start();
   }
 

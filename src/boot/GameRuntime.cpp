@@ -16,6 +16,8 @@
 #include "data/bd_const.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
+#include "library/LibraryImporter.h"
+#include "library/SongLibrary.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/core/Json.h"
@@ -35,6 +37,8 @@ namespace rb {
 struct GameRuntime::Services {
   std::unique_ptr<AnalyticsDesktopServices> reporting;
   std::unique_ptr<LocalAssetCatalogue> catalogue;
+  std::unique_ptr<library::SongLibrary> library;
+  std::unique_ptr<library::LibraryImporter> importer;
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<GameWiring> wiring;
   AdServices ads;
@@ -68,6 +72,20 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
 
   s.profile = std::make_unique<GameCacheData>(store_);
   s.profile->Awake();
+
+  // The player's songs join the song table and the catalogue before either is read; a song
+  // imported later joins both at once, and the profile's song index is built again.
+  if (!options_.libraryDir.empty()) {
+    s.library = std::make_unique<library::SongLibrary>(options_.libraryDir);
+    s.library->scan();
+    s.library->publish(s.catalogue.get());
+    s.importer = std::make_unique<library::LibraryImporter>(*s.library, s.catalogue.get());
+    s.importer->attachTo(engine_);
+    GameCacheData* profile = s.profile.get();
+    s.importer->onImported.add([profile](const library::ImportOutcome& o) {
+      if (o.ok && !o.alreadyThere) profile->InitData();
+    });
+  }
   s.profile->isDebug = options_.isDebug;
   AnalyticsUtility::SetStore(&store_);
 
@@ -91,6 +109,7 @@ GameRuntime::~GameRuntime() {
   AndroidNotificationSender::Reset();
   AndroidNotificationSender::SetStore(nullptr);
   s.wiring.reset();
+  s.importer.reset();
   AnalyticsUtility::SetStore(nullptr);
   s.profile.reset();
   s.reporting->log().flush();
@@ -100,6 +119,8 @@ GameRuntime::~GameRuntime() {
 }
 
 GameCacheData& GameRuntime::profile() { return *services_->profile; }
+library::SongLibrary* GameRuntime::library() { return services_->library.get(); }
+library::LibraryImporter* GameRuntime::importer() { return services_->importer.get(); }
 AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log(); }
 
 void GameRuntime::Start() {

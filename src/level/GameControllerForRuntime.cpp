@@ -275,7 +275,11 @@ void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track
       deathUIPanel = uiRootUIPanel->GetDeathUIPanel();
   }
   mplayer->Load(std::move(track));
-  if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
+  if (maudioSource.valid()) {
+    maudioSource.setClip(std::move(clip));
+    // An imported song plays at the gain that brings it to the built-in songs' loudness.
+    maudioSource.setVolume(musicInfo.playbackGain);
+  }
   IsLoadingSong = false;
   InitGame();
   InitRole();

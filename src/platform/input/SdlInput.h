@@ -3,13 +3,15 @@
 // so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
 // controller's south button press and release at the tap point, unless a menu is open: then
 // they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide / restore and quit go to
-// AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
+// AppLifecycle, and files dropped on the window to onFileDropped. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
 // short rumble.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/core/Signal.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/KeyRouter.h"
 
@@ -33,6 +35,11 @@ class SdlInput {
   // it; a wheel turn is queued on the way down (nothing comes up). False, logged, when SDL
   // refuses one.
   static bool push(const ScriptControl& control, bool down);
+  // Queues SDL's drop event for a file, as a file manager sends it (a script's drop).
+  static bool pushDrop(const std::string& path);
+
+  // A file was dropped on the window (its path); fired inside pump().
+  Signal<const std::string&> onFileDropped;
 
  private:
   void tapKey(bool down);
