@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -17,9 +17,9 @@
 
 #include "app/DemoScene.h"
 #include "app/GameRuntime.h"
-#include "platform/assets/LocalAssetCatalogue.h"
 #include "library/LibraryImporter.h"
 #include "library/SongLibrary.h"
+#include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/core/Clock.h"
@@ -218,13 +218,15 @@ int runGame(const Options& options) {
         std::move(*scriptRead), [](const ScriptControl& c, bool down) { SdlInput::push(c, down); },
         [](const std::string& path) { SdlInput::pushDrop(path); });
 
-  std::unique_ptr<AudioEngine> audio =
-      options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
+  std::unique_ptr<AudioEngine> audio = options.headless
+                                           ? std::make_unique<AudioEngine>()
+                                           : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
 
   auto engine = std::make_unique<Engine>();
   ConnectionList lifecycle;
   lifecycle += AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
-  lifecycle += AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  lifecycle +=
+      AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
   lifecycle += AppLifecycle::onBackgroundChanged().add(
       [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
@@ -276,7 +278,8 @@ int runGame(const Options& options) {
     }
     if (options.endless) game->profile().GamePattern = 1;
     // Files dropped on the window go to the player's library.
-    if (input) lifecycle += input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
+    if (input)
+      lifecycle += input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
     game->Start();
   }
 

@@ -19,7 +19,8 @@ void dropUnsafeSongs(SongTable& table) {
                  r.headSprite, "\" is not a plain file name");
       it = table.erase(it);
     } else if (r.isImported()) {
-      log::error("song table: refused song ", it->first, ": ids from ", kLibraryFirstId, " up are the player's library's");
+      log::error("song table: refused song ", it->first, ": ids from ", kLibraryFirstId,
+                 " up are the player's library's");
       it = table.erase(it);
     } else {
       ++it;
@@ -31,7 +32,8 @@ void dropUnsafeSongs(SongTable& table) {
 
 void DataCfg::Init() {
   flags[kLevelTable] = false;
-  ConfigLoader::Load(kLevelTable, [](const TextAsset* asset) { OnLevelTableLoaded(asset ? asset->text : std::string_view()); });
+  ConfigLoader::Load(kLevelTable,
+                     [](const TextAsset* asset) { OnLevelTableLoaded(asset ? asset->text : std::string_view()); });
 }
 
 namespace {
@@ -64,9 +66,12 @@ void DataCfg::OnLevelTableLoaded(std::string_view text) {
 
 bool DataCfg::merge(const datatable_level& row) {
   const char* why = nullptr;
-  if (!row.isImported()) why = "its id is below the library's range";
-  else if (datatable_levels.count(row.id)) why = "its id is taken";
-  else if (!AssetUtility::IsSafeName(row.musicPath) || !AssetUtility::IsSafeName(row.headSprite)) why = "its names are not plain file names";
+  if (!row.isImported())
+    why = "its id is below the library's range";
+  else if (datatable_levels.count(row.id))
+    why = "its id is taken";
+  else if (!AssetUtility::IsSafeName(row.musicPath) || !AssetUtility::IsSafeName(row.headSprite))
+    why = "its names are not plain file names";
   for (const auto& [id, other] : datatable_levels)
     if (!why && other.musicPath == row.musicPath) why = "its musicPath is taken";
   if (why) {
@@ -82,7 +87,8 @@ bool DataCfg::AddOverlaySong(const datatable_level& row) {
   const bool loaded = flags.count(kLevelTable) && flags[kLevelTable];
   if (loaded && !merge(row)) return false;
   if (!loaded && !row.isImported()) {
-    log::error("song table: refused the library's song ", row.id, " (\"", row.musicPath, "\"): its id is below the library's range");
+    log::error("song table: refused the library's song ", row.id, " (\"", row.musicPath,
+               "\"): its id is below the library's range");
     return false;
   }
   overlaySongs[row.id] = row;

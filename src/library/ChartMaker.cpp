@@ -11,7 +11,7 @@ namespace rb::library {
 namespace {
 
 struct Candidate {
-  double beat;    // on the grid, in beats
+  double beat;  // on the grid, in beats
   double weight;
 };
 
@@ -149,7 +149,8 @@ BeatTrack ChartMaker::make(const SongAnalysis& a, const ChartSettings& settings)
       if (it->second.beat >= block * 8 + 8) break;
       if (it->second.beat >= block * 8) cands.push_back(&it->second);
     }
-    std::stable_sort(cands.begin(), cands.end(), [](const Candidate* x, const Candidate* y) { return x->weight > y->weight; });
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const Candidate* x, const Candidate* y) { return x->weight > y->weight; });
     int placed = 0;
     for (const Candidate* c : cands) {
       if (placed >= budget) break;
@@ -241,7 +242,8 @@ BeatTrack ChartMaker::make(const SongAnalysis& a, const ChartSettings& settings)
     events.push_back({sample(p.end), payload});
     lastDot = std::max(lastDot, p.end);
   }
-  std::stable_sort(events.begin(), events.end(), [](const BeatEvent& x, const BeatEvent& y) { return x.startSample < y.startSample; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const BeatEvent& x, const BeatEvent& y) { return x.startSample < y.startSample; });
   const double end = std::min(lastDot + std::max(1.0, 2 * spb), a.seconds - 0.3);
   events.push_back({sample(end), BeatTrack::kEndPayload});
 

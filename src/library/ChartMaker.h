@@ -19,10 +19,10 @@
 namespace rb::library {
 
 struct ChartSettings {
-  int difficulty = 1;       // the song table's difficultyType: 0, 1 or 2
-  float baseSpeed = 12.f;   // units a second, as the song table gives it
-  std::string name;         // the song's musicPath: names the track
-  std::string audioKey;     // the catalogue key of its audio
+  int difficulty = 1;      // the song table's difficultyType: 0, 1 or 2
+  float baseSpeed = 12.f;  // units a second, as the song table gives it
+  std::string name;        // the song's musicPath: names the track
+  std::string audioKey;    // the catalogue key of its audio
 };
 
 class ChartMaker {

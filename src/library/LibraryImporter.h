@@ -25,9 +25,9 @@ class Engine;
 namespace rb::library {
 
 struct ImportProgress {
-  std::string path;     // the file being imported
-  float fraction = 0;   // 0..1 of that file
-  int queued = 0;       // files waiting behind it
+  std::string path;    // the file being imported
+  float fraction = 0;  // 0..1 of that file
+  int queued = 0;      // files waiting behind it
 };
 
 class LibraryImporter {

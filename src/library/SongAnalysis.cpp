@@ -127,8 +127,10 @@ void evenOddAndHalf(const std::vector<Onset>& onsets, double period, double phas
     const double b = (o.t - phase) / period;
     const double k = std::round(b);
     const double w = double(o.strength) * o.strength;
-    if (std::fabs(b - k) <= 0.08) (std::fmod(std::fabs(k), 2.0) < 0.5 ? even : odd) += w;
-    else if (std::fabs(std::fabs(b - k) - 0.5) <= 0.08) half += w;
+    if (std::fabs(b - k) <= 0.08)
+      (std::fmod(std::fabs(k), 2.0) < 0.5 ? even : odd) += w;
+    else if (std::fabs(std::fabs(b - k) - 0.5) <= 0.08)
+      half += w;
   }
 }
 
@@ -196,7 +198,8 @@ Result<SongAnalysis> SongAnalyser::analyse(const std::vector<float>& mono, int s
   std::vector<float> low, hi;
   for (const Onset& o : a.onsets) low.push_back(riseAt(env, o.t)), hi.push_back(riseAt(envHigh, o.t));
   const float topLow = topOf(low), topHigh = topOf(hi);
-  for (size_t i = 0; i < a.onsets.size(); ++i) a.onsets[i].strength = std::min(1.f, std::max(low[i] / topLow, hi[i] / topHigh));
+  for (size_t i = 0; i < a.onsets.size(); ++i)
+    a.onsets[i].strength = std::min(1.f, std::max(low[i] / topLow, hi[i] / topHigh));
 
   // Beats.
   std::vector<double> beats;
@@ -237,7 +240,7 @@ Result<SongAnalysis> SongAnalyser::analyse(const std::vector<float>& mono, int s
   a.halfShare = even + odd > 0 ? half / (even + odd) : 0;
   const double fastBpm = 60.0 / fast;
   const bool fastIsTheBeat = fastBpm <= kMaxBpm && (a.halfShare >= kSyncopatedShare ||
-                                                     a.betweenShare >= kDoubleTempoShare + (fastBpm - 150) / 200);
+                                                    a.betweenShare >= kDoubleTempoShare + (fastBpm - 150) / 200);
   if (fastIsTheBeat) {
     a.grid.period = fast;
     a.grid.firstBeat = fastPhase;

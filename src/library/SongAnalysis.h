@@ -23,8 +23,8 @@ struct BeatGrid {
 };
 
 struct Onset {
-  double t = 0;          // seconds, with the detector's lag taken out
-  float strength = 0;    // 0..1 within the song (1: among its strongest)
+  double t = 0;        // seconds, with the detector's lag taken out
+  float strength = 0;  // 0..1 within the song (1: among its strongest)
 };
 
 struct HeldNote {

@@ -17,8 +17,8 @@ namespace rb::library {
 struct SongFormat {
   int sampleRate = 0;
   int channels = 0;
-  int64_t frames = 0;     // from the headers; the decoded count is what counts
-  std::string extension;  // ".ogg", ".opus", ".flac", ".wav", ".mp3", ".aiff" or ".audio"
+  int64_t frames = 0;       // from the headers; the decoded count is what counts
+  std::string extension;    // ".ogg", ".opus", ".flac", ".wav", ".mp3", ".aiff" or ".audio"
   std::string description;  // "Ogg Vorbis", "MP3" ... for messages
   double seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
 };

@@ -46,13 +46,16 @@ std::vector<double> averageSpectrum(const std::vector<float>& mono, int sampleRa
   const size_t stride = std::max<size_t>(kN, size_t(sampleRate) / 2);  // two frames a second
   int frames = 0;
   for (size_t at = 0; at + kN <= mono.size(); at += stride, ++frames) {
-    for (int i = 0; i < kN; ++i) frame[size_t(i)] = mono[at + size_t(i)] * float(0.5 - 0.5 * std::cos(2 * kPi * i / kN));
+    for (int i = 0; i < kN; ++i)
+      frame[size_t(i)] = mono[at + size_t(i)] * float(0.5 - 0.5 * std::cos(2 * kPi * i / kN));
     kiss_fftr(cfg, frame.data(), out.data());
     for (int b = 0; b < kBands; ++b) {
       const double lo = 40 * std::pow(400.0, double(b) / kBands), hi = 40 * std::pow(400.0, double(b + 1) / kBands);
-      const int from = std::max(1, int(lo * kN / sampleRate)), to = std::min(kN / 2, std::max(from + 1, int(hi * kN / sampleRate)));
+      const int from = std::max(1, int(lo * kN / sampleRate)),
+                to = std::min(kN / 2, std::max(from + 1, int(hi * kN / sampleRate)));
       double e = 0;
-      for (int k = from; k < to; ++k) e += double(out[size_t(k)].r) * out[size_t(k)].r + double(out[size_t(k)].i) * out[size_t(k)].i;
+      for (int k = from; k < to; ++k)
+        e += double(out[size_t(k)].r) * out[size_t(k)].r + double(out[size_t(k)].i) * out[size_t(k)].i;
       bands[size_t(b)] += std::sqrt(e / (to - from));
     }
   }
@@ -86,7 +89,8 @@ Result<std::vector<uint8_t>> SongIcon::fromCover(std::string_view encoded) {
         for (int sx = sx0; sx < sx1; ++sx)
           for (int c = 0; c < 4; ++c) acc[c] += pixels[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(c)];
       const double n = double(sx1 - sx0) * (sy1 - sy0);
-      for (int c = 0; c < 4; ++c) out[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)] = uint8_t(std::lround(acc[c] / n));
+      for (int c = 0; c < 4; ++c)
+        out[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)] = uint8_t(std::lround(acc[c] / n));
     }
   }
   stbi_image_free(pixels);
@@ -117,8 +121,10 @@ std::vector<uint8_t> SongIcon::fromSpectrum(const std::vector<float>& mono, int 
           const int band = std::min(kBands - 1, int(angle * kBands));
           const double inBar = std::fmod(angle * kBands, 1.0);
           const double inner = 0.32, outer = inner + 0.55 * bands[size_t(band)];
-          if (r < inner - 0.04) c = mix(core, bottom, r / inner);
-          else if (r >= inner && r <= outer && inBar > 0.18 && inBar < 0.82) c = mix(bar, core, (r - inner) / 0.6);
+          if (r < inner - 0.04)
+            c = mix(core, bottom, r / inner);
+          else if (r >= inner && r <= outer && inBar > 0.18 && inBar < 0.82)
+            c = mix(bar, core, (r - inner) / 0.6);
           acc.r += c.r, acc.g += c.g, acc.b += c.b;
         }
       }
@@ -136,7 +142,9 @@ std::vector<uint8_t> SongIcon::fromSpectrum(const std::vector<float>& mono, int 
 std::string SongIcon::png(const std::vector<uint8_t>& rgba) {
   std::string bytes;
   stbi_write_png_to_func(
-      [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size)); },
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+      },
       &bytes, kSize, kSize, 4, rgba.data(), kSize * 4);
   return bytes;
 }

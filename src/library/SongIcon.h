@@ -18,7 +18,8 @@ class SongIcon {
   static constexpr int kSize = 256;
   // RGBA rows from the top; fails when the picture cannot be decoded or is absurdly large.
   static Result<std::vector<uint8_t>> fromCover(std::string_view encoded);
-  static std::vector<uint8_t> fromSpectrum(const std::vector<float>& mono, int sampleRate, const SongAnalysis& analysis);
+  static std::vector<uint8_t> fromSpectrum(const std::vector<float>& mono, int sampleRate,
+                                           const SongAnalysis& analysis);
   // PNG file bytes of a kSize x kSize RGBA picture.
   static std::string png(const std::vector<uint8_t>& rgba);
 };

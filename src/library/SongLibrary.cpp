@@ -45,7 +45,8 @@ int64_t getInt64(const Json& j, const char* key) {
 }
 
 bool isHex64(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return s.size() == 64 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string musicPathOf(const std::string& hash) { return "lib" + hash.substr(0, 16); }
@@ -74,7 +75,8 @@ Status writeFile(const fs::path& path, std::string_view bytes) {
   const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
   const int flushErr = errno;
   const bool closed = std::fclose(f) == 0;
-  if (!wrote || !flushed || !closed) return Status::failure(writeProblem(path.string(), writeErr ? writeErr : flushErr ? flushErr : errno));
+  if (!wrote || !flushed || !closed)
+    return Status::failure(writeProblem(path.string(), writeErr ? writeErr : flushErr ? flushErr : errno));
   return Status::success();
 }
 
@@ -112,7 +114,8 @@ struct Loudness {
 
 Loudness loudnessOf(const DecodedSong& song) {
   Loudness out;
-  ebur128_state* st = ebur128_init(static_cast<unsigned>(song.format.channels), static_cast<unsigned long>(song.format.sampleRate), EBUR128_MODE_I);
+  ebur128_state* st = ebur128_init(static_cast<unsigned>(song.format.channels),
+                                   static_cast<unsigned long>(song.format.sampleRate), EBUR128_MODE_I);
   if (!st) return out;
   const size_t chunk = 1 << 16;
   const int64_t frames = song.frames();
@@ -152,7 +155,8 @@ std::vector<std::vector<float>> previewOf(const DecodedSong& song, const SongAna
     if (i < fadeIn) g = double(i) / fadeIn;
     if (double(n - i) < fadeOut) g = std::min(g, double(n - i) / fadeOut);
     g = g * g * (3 - 2 * g);
-    for (int c = 0; c < outCh; ++c) out[size_t(c)][size_t(i)] = float(song.interleaved[size_t((from + i) * ch + c)] * g);
+    for (int c = 0; c < outCh; ++c)
+      out[size_t(c)][size_t(i)] = float(song.interleaved[size_t((from + i) * ch + c)] * g);
   }
   return out;
 }
@@ -164,7 +168,8 @@ ManifestEntry entryFor(const std::string& folder, const std::string& name, std::
 // A staging folder of this process's own.
 fs::path stagingFolder(const fs::path& root, const std::string& hash) {
   static std::atomic<int> counter{0};
-  return root / (kStagingPrefix + hash.substr(0, 16) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  return root /
+         (kStagingPrefix + hash.substr(0, 16) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
 }
 
 }  // namespace
@@ -204,7 +209,9 @@ Result<datatable_level> LibrarySong::row() const {
   std::vector<std::string> refused;
   auto table = parseSongTable(Json{{std::to_string(id), r}}.dump(), &refused);
   if (!table || table->size() != 1) {
-    return Result<datatable_level>::failure(!table ? table.error() : refused.empty() ? "the song table refused it" : refused.front());
+    return Result<datatable_level>::failure(!table            ? table.error()
+                                            : refused.empty() ? "the song table refused it"
+                                                              : refused.front());
   }
   return table->begin()->second;
 }
@@ -267,7 +274,8 @@ Result<LibrarySong> SongLibrary::readEntry(const std::string& folder) const {
     std::error_code ec;
     const auto size = fs::file_size(fs::path(root_) / e.file, ec);
     if (ec) return R::failure(std::string("its ") + part + " file " + e.file + " is missing");
-    if (int64_t(size) != e.size) return R::failure(std::string("its ") + part + " file " + e.file + " has changed size");
+    if (int64_t(size) != e.size)
+      return R::failure(std::string("its ") + part + " file " + e.file + " has changed size");
     std::string key;
     if (std::string(part) == "audio") {
       const std::string ext = fs::path(e.file).extension().string();
@@ -321,10 +329,12 @@ void SongLibrary::scan() {
     songs_.push_back(std::move(*s));
   }
   std::sort(songs_.begin(), songs_.end(), [](const LibrarySong& x, const LibrarySong& y) { return x.id < y.id; });
-  log::info("library: ", songs_.size(), " songs in ", root_, skipped_.empty() ? "" : ", ", skipped_.empty() ? "" : std::to_string(skipped_.size()) + " skipped");
+  log::info("library: ", songs_.size(), " songs in ", root_, skipped_.empty() ? "" : ", ",
+            skipped_.empty() ? "" : std::to_string(skipped_.size()) + " skipped");
 }
 
-ImportOutcome SongLibrary::importFile(const std::string& path, int id, const std::function<void(float)>& progress) const {
+ImportOutcome SongLibrary::importFile(const std::string& path, int id,
+                                      const std::function<void(float)>& progress) const {
   ImportOutcome out;
   out.path = path;
   auto report = [&](float f) {
@@ -365,7 +375,8 @@ ImportOutcome SongLibrary::importFile(const std::string& path, int id, const std
   });
   if (!decoded) return refuse(decoded.error());
   const double seconds = decoded->seconds();
-  if (seconds < kMinSeconds) return refuse("too short: " + std::to_string(int(seconds)) + " s (a song needs at least 30 s)");
+  if (seconds < kMinSeconds)
+    return refuse("too short: " + std::to_string(int(seconds)) + " s (a song needs at least 30 s)");
   if (seconds > kMaxSeconds) return refuse("too long: " + minutes(seconds) + " (a song may last at most 20 minutes)");
   const std::vector<float> mono = decoded->mono();
   auto analysis = SongAnalyser::analyse(mono, decoded->format.sampleRate, [&](float f) { report(0.25f + 0.5f * f); });
@@ -393,13 +404,16 @@ ImportOutcome SongLibrary::importFile(const std::string& path, int id, const std
 
   const std::string audioFile = "audio" + decoded->format.extension;
   const std::string audioKey = "Assets/_Resources/Level/Music/" + musicPath + decoded->format.extension;
-  BeatTrack track = ChartMaker::make(*analysis, {.difficulty = s.difficultyType, .baseSpeed = s.baseSpeed, .name = musicPath, .audioKey = audioKey});
+  BeatTrack track = ChartMaker::make(
+      *analysis, {.difficulty = s.difficultyType, .baseSpeed = s.baseSpeed, .name = musicPath, .audioKey = audioKey});
   if (Status v = track.validate(); !v) return refuse("the chart came out invalid: " + v.error());
   const std::string beats = track.toJson();
   std::vector<uint8_t> iconPixels;
   if (!tags.cover.empty()) {
-    if (auto cover = SongIcon::fromCover(tags.cover)) iconPixels = std::move(*cover);
-    else log::info("library: ", path, ": ", cover.error(), "; drawing the icon from the song instead");
+    if (auto cover = SongIcon::fromCover(tags.cover))
+      iconPixels = std::move(*cover);
+    else
+      log::info("library: ", path, ": ", cover.error(), "; drawing the icon from the song instead");
   }
   if (iconPixels.empty()) iconPixels = SongIcon::fromSpectrum(mono, decoded->format.sampleRate, *analysis);
   const std::string icon = SongIcon::png(iconPixels);
@@ -425,8 +439,9 @@ ImportOutcome SongLibrary::importFile(const std::string& path, int id, const std
     for (const auto& c : clip) channels.push_back(c.data());
     errno = 0;
     const int serial = int(std::stoul(hash.substr(8, 8), nullptr, 16) & 0x7fffffff);
-    if (Status w = OggVorbisWriter::write((staging / "preview.ogg").string(), channels, clip.front().size(), decoded->format.sampleRate,
-                                          0.4f, serial, {{"TITLE", s.title}, {"ARTIST", s.artist}});
+    if (Status w = OggVorbisWriter::write((staging / "preview.ogg").string(), channels, clip.front().size(),
+                                          decoded->format.sampleRate, 0.4f, serial,
+                                          {{"TITLE", s.title}, {"ARTIST", s.artist}});
         !w) {
       return fail(errno ? writeProblem((staging / "preview.ogg").string(), errno) : w.error());
     }

@@ -44,9 +44,9 @@ struct LibrarySong {
   int difficultyType = 0;
   float baseSpeed = 0;
   std::string scene;
-  float gain = 1;         // the level plays the song at this volume (0..1]
-  double loudness = 0;    // integrated, LUFS, as imported
-  double peak = 0;        // dBFS
+  float gain = 1;           // the level plays the song at this volume (0..1]
+  double loudness = 0;      // integrated, LUFS, as imported
+  double peak = 0;          // dBFS
   CatalogueManifest files;  // keys of the catalogue -> files relative to the library folder
 
   std::string folder() const { return hash; }
@@ -60,11 +60,11 @@ struct LibrarySong {
 };
 
 struct ImportOutcome {
-  std::string path;           // as given
+  std::string path;  // as given
   bool ok = false;
   bool alreadyThere = false;  // the same audio was imported before: that entry is the song
   LibrarySong song;
-  std::string error;          // why the file was refused
+  std::string error;  // why the file was refused
 };
 
 class SongLibrary {

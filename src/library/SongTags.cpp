@@ -1,5 +1,6 @@
 #include "library/SongTags.h"
 
+#include <aifffile.h>
 #include <attachedpictureframe.h>
 #include <fileref.h>
 #include <flacfile.h>
@@ -11,7 +12,6 @@
 #include <tbytevectorstream.h>
 #include <vorbisfile.h>
 #include <wavfile.h>
-#include <aifffile.h>
 #include <xiphcomment.h>
 
 #include <algorithm>
@@ -67,14 +67,19 @@ SongTags SongTags::read(std::string_view bytes) {
     out.artist = trimmed(tag->artist().to8Bit(true));
   }
   TagLib::File* file = ref.file();
-  if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) out.cover = fromId3(mp3->ID3v2Tag());
+  if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file))
+    out.cover = fromId3(mp3->ID3v2Tag());
   else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
     out.cover = fromPictures(flac->pictureList());
     if (out.cover.empty()) out.cover = fromXiph(flac->xiphComment());
-  } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) out.cover = fromXiph(vorbis->tag());
-  else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) out.cover = fromXiph(opus->tag());
-  else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) out.cover = wav->hasID3v2Tag() ? fromId3(wav->ID3v2Tag()) : "";
-  else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) out.cover = fromId3(aiff->tag());
+  } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file))
+    out.cover = fromXiph(vorbis->tag());
+  else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file))
+    out.cover = fromXiph(opus->tag());
+  else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
+    out.cover = wav->hasID3v2Tag() ? fromId3(wav->ID3v2Tag()) : "";
+  else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file))
+    out.cover = fromId3(aiff->tag());
   return out;
 }
 

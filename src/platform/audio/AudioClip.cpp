@@ -21,9 +21,7 @@ constexpr int kMinSourceRate = 1000;
 constexpr int kMaxSourceRate = 384000;
 constexpr sf_count_t kReadChunkFrames = 8192;
 
-bool tooLong(int64_t frames, int rate) {
-  return static_cast<double>(frames) / rate > AudioClip::kMaxSeconds;
-}
+bool tooLong(int64_t frames, int rate) { return static_cast<double>(frames) / rate > AudioClip::kMaxSeconds; }
 
 // Any channel layout to interleaved stereo at the same rate.
 std::vector<float> toStereo(const float* in, int64_t frames, int channels) {
@@ -51,9 +49,8 @@ int64_t roundUpTo(int64_t v, int64_t step) { return (v + step - 1) / step * step
 
 // Converts input frames [from, to) into out[outFrom, outTo), reading `margin` extra input
 // frames on both sides where they exist.
-bool convertSegment(SRC_STATE* state, const std::vector<float>& in, int64_t from, int64_t to, int64_t margin,
-                    int64_t p, int64_t q, std::vector<float>& out, int64_t outFrom, int64_t outTo,
-                    std::vector<float>& scratch) {
+bool convertSegment(SRC_STATE* state, const std::vector<float>& in, int64_t from, int64_t to, int64_t margin, int64_t p,
+                    int64_t q, std::vector<float>& out, int64_t outFrom, int64_t outTo, std::vector<float>& scratch) {
   const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
   const int64_t start = std::max<int64_t>(0, from - margin);
   const int64_t end = std::min(inFrames, to + margin);
@@ -129,21 +126,20 @@ Result<std::vector<float>> resampleStereo(std::vector<float> in, int fromRate) {
   work();
   for (auto& t : helpers) t.join();
   if (failure != 0)
-    return Result<std::vector<float>>::failure(
-        std::string("resampling failed: ") +
-        (failure > 0 ? src_strerror(failure) : failure == -3 ? "out of memory" : "converter error"));
+    return Result<std::vector<float>>::failure(std::string("resampling failed: ") + (failure > 0 ? src_strerror(failure)
+                                                                                     : failure == -3
+                                                                                         ? "out of memory"
+                                                                                         : "converter error"));
   return out;
 }
 
-Result<AudioClipPtr> build(std::string name, std::vector<float> interleaved, int64_t frames, int channels,
-                           int rate) {
-  std::vector<float> stereo =
-      channels == 2 ? std::move(interleaved) : toStereo(interleaved.data(), frames, channels);
+Result<AudioClipPtr> build(std::string name, std::vector<float> interleaved, int64_t frames, int channels, int rate) {
+  std::vector<float> stereo = channels == 2 ? std::move(interleaved) : toStereo(interleaved.data(), frames, channels);
   interleaved = {};
   auto converted = resampleStereo(std::move(stereo), rate);
   if (!converted) return Result<AudioClipPtr>::failure("'" + name + "': " + converted.error());
-  return AudioClipPtr(std::make_shared<const AudioClip>(AudioClip::Built{}, std::move(name),
-                                                        std::move(*converted), rate, channels));
+  return AudioClipPtr(
+      std::make_shared<const AudioClip>(AudioClip::Built{}, std::move(name), std::move(*converted), rate, channels));
 }
 
 struct SndfileCloser {
@@ -234,8 +230,8 @@ Result<AudioClipPtr> AudioClip::loadMemory(const void* bytes, std::size_t size, 
   return guarded(name, [&] { return loadMemoryUnguarded(bytes, size, name); });
 }
 
-Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* interleaved, int64_t frames,
-                                            int channels, int sampleRate) {
+Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* interleaved, int64_t frames, int channels,
+                                            int sampleRate) {
   return guarded(name, [&] { return fromSamplesUnguarded(name, interleaved, frames, channels, sampleRate); });
 }
 
@@ -263,7 +259,8 @@ Result<AudioClipPtr> AudioClip::fromSamplesUnguarded(std::string name, const flo
   if (channels < 1) return Result<AudioClipPtr>::failure("'" + name + "': no audio channels");
   if (sampleRate < kMinSourceRate || sampleRate > kMaxSourceRate)
     return Result<AudioClipPtr>::failure("'" + name + "': unsupported sample rate " + std::to_string(sampleRate));
-  if (tooLong(frames, sampleRate)) return Result<AudioClipPtr>::failure("'" + name + "': longer than the longest clip allowed");
+  if (tooLong(frames, sampleRate))
+    return Result<AudioClipPtr>::failure("'" + name + "': longer than the longest clip allowed");
   std::vector<float> pcm(interleaved, interleaved + frames * channels);
   return build(std::move(name), std::move(pcm), frames, channels, sampleRate);
 }

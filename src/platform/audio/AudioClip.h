@@ -32,8 +32,8 @@ class AudioClip {
   // Decodes an encoded file image held in memory; `bytes` need only live during the call.
   static Result<AudioClipPtr> loadMemory(const void* bytes, std::size_t size, std::string name);
   // Builds a clip from raw interleaved samples of any rate and 1 or more channels.
-  static Result<AudioClipPtr> fromSamples(std::string name, const float* interleaved, int64_t frames,
-                                          int channels, int sampleRate);
+  static Result<AudioClipPtr> fromSamples(std::string name, const float* interleaved, int64_t frames, int channels,
+                                          int sampleRate);
 
   const std::string& name() const { return name_; }
   // Length in sample frames at kSampleRate (one frame = one left and one right sample).
