@@ -22,6 +22,8 @@ phase deps
 # The layer order first: a wrong include is found in a moment, before any build.
 scripts/check-layers.sh
 phase layers
+scripts/check-format.sh
+phase format
 scripts/build.sh "$preset"
 phase "configure+build"
 jobs="$(nproc 2>/dev/null || echo 2)"
