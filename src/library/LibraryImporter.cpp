@@ -71,6 +71,8 @@ void LibraryImporter::pump() {
     if (o.ok && !o.alreadyThere) {
       library_.adopt(o.song);
       if (!library_.publish(o.song, catalogue_)) {
+        // A song the game cannot offer is not kept either.
+        if (Status removed = library_.remove(o.song.musicPath); !removed) log::warn("library: ", removed.error());
         o.ok = false;
         o.error = "the song could not join the catalogue (see the log)";
       }

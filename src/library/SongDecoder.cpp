@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -41,8 +42,10 @@ SongFormat formatOf(const SF_INFO& info) {
   SongFormat f;
   f.sampleRate = info.samplerate;
   f.channels = info.channels;
-  f.frames = info.frames;
   const int major = info.format & SF_FORMAT_TYPEMASK, sub = info.format & SF_FORMAT_SUBMASK;
+  const bool exact = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+                     major == SF_FORMAT_FLAC || major == SF_FORMAT_AIFF;
+  f.frames = exact && info.frames > 0 && info.frames < SF_COUNT_MAX ? info.frames : 0;
   switch (major) {
     case SF_FORMAT_OGG:
       f.extension = sub == SF_FORMAT_OPUS ? ".opus" : ".ogg";
@@ -64,7 +67,11 @@ Result<SndFile> open(MemoryFile& m, SF_INFO& info) {
   info = SF_INFO{};
   SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
   if (!f) {
-    return Result<SndFile>::failure(std::string("not an audio file this game can read (") + sf_strerror(nullptr) + ")");
+    // A format libsndfile knows whose headers do not hold together is a damaged song file.
+    const bool damaged = sf_error(nullptr) == SF_ERR_MALFORMED_FILE;
+    return Result<SndFile>::failure(
+        std::string(damaged ? "the audio file is damaged (" : "not an audio file this game can read (") +
+        sf_strerror(nullptr) + ")");
   }
   if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 384000) {
     sf_close(f);
@@ -96,7 +103,8 @@ Result<SongFormat> SongDecoder::probe(std::string_view bytes) {
   return formatOf(info);
 }
 
-Result<DecodedSong> SongDecoder::decode(std::string_view bytes, const std::function<bool(float)>& progress) {
+Result<DecodedSong> SongDecoder::decode(std::string_view bytes, const std::function<bool(float)>& progress,
+                                        double maxSeconds) {
   using R = Result<DecodedSong>;
   MemoryFile m{bytes.data(), sf_count_t(bytes.size())};
   SF_INFO info;
@@ -106,7 +114,8 @@ Result<DecodedSong> SongDecoder::decode(std::string_view bytes, const std::funct
   song.format = formatOf(info);
   const int ch = info.channels;
   // The header's count is a hint (some formats only estimate it); reading goes on to the end.
-  if (info.frames > 0 && info.frames < (int64_t(1) << 34) / ch) song.interleaved.reserve(size_t(info.frames * ch));
+  const int64_t maxFrames = maxSeconds > 0 ? int64_t(maxSeconds * info.samplerate) + 1 : INT64_MAX;
+  if (song.format.frames > 0) song.interleaved.reserve(size_t(std::min(song.format.frames, maxFrames) * ch));
   constexpr sf_count_t kChunk = 16384;
   std::vector<float> chunk(size_t(kChunk * ch));
   sf_count_t got = 0;
@@ -115,12 +124,23 @@ Result<DecodedSong> SongDecoder::decode(std::string_view bytes, const std::funct
   while ((got = sf_readf_float(f->get(), chunk.data(), kChunk)) > 0) {
     song.interleaved.insert(song.interleaved.end(), chunk.begin(), chunk.begin() + got * ch);
     total += got;
+    if (total > maxFrames) {
+      song.overLength = true;
+      break;
+    }
     if (progress && ++calls % 16 == 0 && info.frames > 0) {
       if (!progress(float(std::min(1.0, double(total) / double(info.frames))))) return R::failure("stopped");
     }
   }
-  if (sf_error(f->get()) != SF_ERR_NO_ERROR && total == 0) {
-    return R::failure(std::string("the audio cannot be decoded (") + sf_strerror(f->get()) + ")");
+  if (sf_error(f->get()) != SF_ERR_NO_ERROR) {
+    if (total == 0) return R::failure(std::string("the audio file is damaged (") + sf_strerror(f->get()) + ")");
+    song.damage = sf_strerror(f->get());
+  } else if (total == 0) {
+    return R::failure("the audio file is damaged (no sound can be decoded from it)");
+  } else if (!song.overLength && info.frames > 0 && info.frames < SF_COUNT_MAX &&
+             double(total) < 0.95 * double(info.frames)) {
+    // Decoders meeting garbage in the middle of an Ogg or MP3 stream simply end it early.
+    song.damage = "the sound breaks off at " + std::to_string(total * 100 / info.frames) + " % of its length";
   }
   song.format.frames = total;
   return song;

@@ -17,7 +17,9 @@ namespace rb::library {
 struct SongFormat {
   int sampleRate = 0;
   int channels = 0;
-  int64_t frames = 0;       // from the headers; the decoded count is what counts
+  // From the headers, exact for WAV, FLAC and AIFF only (Ogg and MP3 estimate it, and a damaged
+  // stream may give anything): 0 when unknown. The decoded count is what counts.
+  int64_t frames = 0;
   std::string extension;    // ".ogg", ".opus", ".flac", ".wav", ".mp3", ".aiff" or ".audio"
   std::string description;  // "Ogg Vorbis", "MP3" ... for messages
   double seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
@@ -26,6 +28,11 @@ struct SongFormat {
 struct DecodedSong {
   SongFormat format;
   std::vector<float> interleaved;  // frames × channels
+  // Why decoding stopped before the end of the stream (the file is damaged there); empty when
+  // it read to the end. What came before is kept.
+  std::string damage;
+  // Decoding stopped at the most the caller asked for: the song is longer than that.
+  bool overLength = false;
   int64_t frames() const { return format.channels > 0 ? int64_t(interleaved.size()) / format.channels : 0; }
   double seconds() const { return format.sampleRate > 0 ? double(frames()) / format.sampleRate : 0.0; }
   // The channels averaged, at the song's rate.
@@ -39,7 +46,10 @@ class SongDecoder {
   static Result<SongFormat> probe(std::string_view bytes);
   // Decodes every frame; `progress` gets 0..1 now and then and may return false to stop (the
   // result is then a failure).
-  static Result<DecodedSong> decode(std::string_view bytes, const std::function<bool(float)>& progress = {});
+  // Stops after `maxSeconds` (when above 0), with overLength set: a long stream in a small file
+  // (low bit rates) would otherwise fill the memory.
+  static Result<DecodedSong> decode(std::string_view bytes, const std::function<bool(float)>& progress = {},
+                                    double maxSeconds = 0);
 };
 
 }  // namespace rb::library

@@ -369,12 +369,19 @@ ImportOutcome SongLibrary::importFile(const std::string& path, int id,
     // The earlier copy of this very file is damaged: it is made again below and replaces it.
   }
 
-  auto decoded = SongDecoder::decode(*bytes, [&](float f) {
-    report(0.05f + 0.2f * f);
-    return true;
-  });
+  auto decoded = SongDecoder::decode(
+      *bytes,
+      [&](float f) {
+        report(0.05f + 0.2f * f);
+        return true;
+      },
+      kMaxSeconds + 1);
   if (!decoded) return refuse(decoded.error());
   const double seconds = decoded->seconds();
+  if (decoded->overLength) return refuse("too long: over 20 minutes (a song may last at most 20 minutes)");
+  // Played, it would break off where the decoding did.
+  if (!decoded->damage.empty())
+    return refuse("the file is damaged after " + minutes(seconds) + " (" + decoded->damage + ")");
   if (seconds < kMinSeconds)
     return refuse("too short: " + std::to_string(int(seconds)) + " s (a song needs at least 30 s)");
   if (seconds > kMaxSeconds) return refuse("too long: " + minutes(seconds) + " (a song may last at most 20 minutes)");

@@ -1,0 +1,259 @@
+// The player's library: a song file imported, charted and stored once; bad input refused with
+// its reason and nothing left behind; damaged entries skipped at start-up; the worker.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/DataCfg.h"
+#include "library/ChartMaker.h"
+#include "library/LibraryImporter.h"
+#include "library/OggVorbisWriter.h"
+#include "library/SongLibrary.h"
+#include "platform/assets/BeatTrack.h"
+#include "support/SyntheticSong.h"
+
+namespace rb::library {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isTap(int p) {
+  return p == BeatTrack::kTapPayload || BeatTrack::isNoCross(p) || p == BeatTrack::kRoleSwitchPayload ||
+         p == BeatTrack::kPartnerPayload;
+}
+
+// Every folder in the library (entries and anything an import left half done).
+std::vector<std::string> Folders(const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return out;
+  for (const auto& e : fs::directory_iterator(root)) out.push_back(e.path().filename().string());
+  return out;
+}
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::path(::testing::TempDir()) / ("library-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    groove_ = test::MakeGroove(120, 45);
+    ASSERT_TRUE(test::WriteWav((dir_ / "groove.wav").string(), groove_));
+    ASSERT_TRUE(test::WriteWav((dir_ / "other.wav").string(), test::MakeGroove(96, 40, 7)));
+    std::ofstream(dir_ / "notes.txt") << "not a song at all, only words\n";
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  void SetUp() override {
+    DataCfg::Reset();
+    root_ = dir_ / ("lib-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+  }
+  void TearDown() override {
+    DataCfg::Reset();
+    fs::remove_all(root_);
+  }
+  static fs::path In(const std::string& name) { return dir_ / name; }
+
+  static inline fs::path dir_;
+  static inline test::SyntheticSong groove_;
+  fs::path root_;
+};
+
+TEST_F(LibraryTest, ASongFileIsChartedOnItsBeatAndStoredOnce) {
+  SongLibrary library(root_.string());
+  std::vector<float> progress;
+  const ImportOutcome o =
+      library.importFile(In("groove.wav").string(), kLibraryFirstId, [&](float f) { progress.push_back(f); });
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_FALSE(o.alreadyThere);
+  EXPECT_NEAR(o.song.bpm, 120, 120 * 0.02);
+  EXPECT_EQ(o.song.title, "groove");  // no tags: the file name
+  EXPECT_NEAR(o.song.seconds, 45, 0.1);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 1.f);
+
+  // The entry holds the file as it came, and a chart the level takes like a built-in one.
+  const fs::path entry = root_ / o.song.hash;
+  std::ifstream copy(entry / "audio.wav", std::ios::binary), original(In("groove.wav"), std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(copy), {}, std::istreambuf_iterator<char>(original), {}));
+  auto track = BeatTrack::readFile((entry / "beats.json").string(), o.song.musicPath);
+  ASSERT_TRUE(track) << track.error();
+  EXPECT_EQ(track->audioKey, o.song.audioKey());
+  const double gap = ChartMaker::tapGap(o.song.difficultyType, o.song.baseSpeed);
+  std::vector<double> taps;
+  for (const BeatEvent& e : track->events())
+    if (isTap(e.payload)) taps.push_back(track->secondsAt(e.startSample));
+  ASSERT_GT(taps.size(), 20u);
+  int onNote = 0;
+  for (size_t i = 0; i < taps.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(taps[i] - taps[i - 1], gap - 1e-3) << "taps at " << taps[i - 1] << " and " << taps[i];
+    }
+    for (double n : groove_.noteTimes)
+      if (std::abs(n - taps[i]) <= 0.05) {
+        ++onNote;
+        break;
+      }
+  }
+  EXPECT_GE(onNote, int(taps.size() * 0.9)) << onNote << " of " << taps.size() << " taps on a note";
+  EXPECT_TRUE(fs::file_size(entry / "preview.ogg") > 0 && fs::file_size(entry / "icon.png") > 0);
+  EXPECT_GT(o.song.gain, 0.f);
+  EXPECT_LE(o.song.gain, 1.f);
+
+  // The same file again is the same song; a fresh scan finds it and the song table takes it.
+  const ImportOutcome again = library.importFile(In("groove.wav").string(), kLibraryFirstId + 1);
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_TRUE(again.alreadyThere);
+  EXPECT_EQ(again.song.id, kLibraryFirstId);
+  EXPECT_EQ(Folders(root_).size(), 1u);
+  SongLibrary reopened(root_.string());
+  reopened.scan();
+  ASSERT_EQ(reopened.songs().size(), 1u);
+  EXPECT_EQ(reopened.nextId(), kLibraryFirstId + 1);
+  reopened.publish(nullptr);
+  DataCfg::OnLevelTableLoaded("");  // the built-in table, the library's songs merged in
+  ASSERT_NE(DataCfg::Find(1), nullptr);
+  const datatable_level* row = DataCfg::Find(kLibraryFirstId);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->musicPath, o.song.musicPath);
+  EXPECT_TRUE(row->isImported());
+
+  ASSERT_TRUE(reopened.remove(o.song.musicPath));
+  EXPECT_EQ(DataCfg::Find(kLibraryFirstId), nullptr);
+  EXPECT_TRUE(Folders(root_).empty());
+}
+
+TEST_F(LibraryTest, BadInputIsRefusedWithItsReasonAndAddsNothing) {
+  {
+    ASSERT_TRUE(test::WriteWav(In("short.wav").string(), test::MakeGroove(120, 12)));
+    ASSERT_TRUE(test::WriteWav(In("silence.wav").string(), test::MakeUnsteady(40, false)));
+    ASSERT_TRUE(test::WriteWav(In("clicks.wav").string(), test::MakeUnsteady(40, true)));
+    ASSERT_TRUE(test::WriteWav(In("long.wav").string(), test::MakeUnsteady(20 * 60 + 30, false, 8000)));
+    // An Ogg Vorbis song with garbage in its middle, and one cut off inside its headers.
+    const test::SyntheticSong groove = test::MakeGroove(120, 40);
+    std::vector<float> left(groove.interleaved.size() / 2);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = groove.interleaved[2 * i];
+    ASSERT_TRUE(OggVorbisWriter::write(In("groove.ogg").string(), {left.data()}, left.size(), 44100, 0.4f, 1, {}));
+    std::string bytes;
+    {
+      std::ifstream in(In("groove.ogg"), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string garbled = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) garbled[i] = char(i * 7919 % 251);
+    std::ofstream(In("garbled.ogg"), std::ios::binary) << garbled;
+    std::ofstream(In("headers.ogg"), std::ios::binary) << bytes.substr(0, 3000);
+    std::ofstream(In("huge.wav")).close();
+    fs::resize_file(In("huge.wav"), uintmax_t(SongLibrary::kMaxFileBytes) + 1);  // sparse
+  }
+  struct Case {
+    std::string file, reason;
+  } cases[] = {
+      {"notes.txt", "not an audio file"}, {"short.wav", "too short"},
+      {"silence.wav", "silen"},           {"clicks.wav", "no steady beat"},
+      {"long.wav", "too long"},           {"garbled.ogg", "damaged"},
+      {"headers.ogg", "damaged"},         {"huge.wav", "too large"},
+      {"vanished.mp3", "not there"},      {".", "a folder"},
+  };
+  SongLibrary library(root_.string());
+  for (const Case& c : cases) {
+    const ImportOutcome o = library.importFile(In(c.file).string(), kLibraryFirstId);
+    EXPECT_FALSE(o.ok) << c.file;
+    EXPECT_NE(o.error.find(c.reason), std::string::npos) << c.file << ": " << o.error;
+    EXPECT_TRUE(Folders(root_).empty()) << c.file;
+  }
+}
+
+TEST_F(LibraryTest, AFullDiskPartWayRemovesThePartialEntry) {
+  // A file-size limit fails the writes the way a full disk does; the limit is lifted at once.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;  // the copy of the audio (8 MB) fails part way
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  SongLibrary library(root_.string());
+  const ImportOutcome o = library.importFile(In("groove.wav").string(), kLibraryFirstId);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.find("not enough room on the disk"), std::string::npos) << o.error;
+  EXPECT_TRUE(Folders(root_).empty());
+}
+
+TEST_F(LibraryTest, ADamagedEntryIsSkippedWithItsReasonAndTheOthersStay) {
+  SongLibrary library(root_.string());
+  const ImportOutcome a = library.importFile(In("groove.wav").string(), kLibraryFirstId);
+  const ImportOutcome b = library.importFile(In("other.wav").string(), kLibraryFirstId + 1);
+  ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
+  const fs::path pristine = dir_ / "pristine";
+  fs::remove_all(pristine);
+  fs::copy(root_, pristine, fs::copy_options::recursive);
+
+  struct Case {
+    std::string what, reason;
+    void (*damage)(const fs::path& entry);
+  } cases[] = {
+      {"metadata", "cannot be read", [](const fs::path& e) { std::ofstream(e / "song.json") << "{ \"version\": 1, "; }},
+      {"beat track gone", "missing", [](const fs::path& e) { fs::remove(e / "beats.json"); }},
+      {"audio cut", "changed size", [](const fs::path& e) { fs::resize_file(e / "audio.wav", 1000); }},
+      {"beat track garbage", "beat",
+       [](const fs::path& e) {
+         const auto size = fs::file_size(e / "beats.json");
+         std::ofstream(e / "beats.json", std::ios::trunc) << std::string(size, 'x');
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::copy(pristine, root_, fs::copy_options::recursive);
+    c.damage(root_ / a.song.hash);
+    const std::vector<std::string> before = Folders(root_ / a.song.hash);
+    SongLibrary scanned(root_.string());
+    scanned.scan();
+    ASSERT_EQ(scanned.songs().size(), 1u) << c.what;
+    EXPECT_EQ(scanned.songs()[0].musicPath, b.song.musicPath) << c.what;
+    ASSERT_EQ(scanned.skipped().size(), 1u) << c.what;
+    EXPECT_NE(scanned.skipped()[0].find(c.reason), std::string::npos) << c.what << ": " << scanned.skipped()[0];
+    EXPECT_EQ(Folders(root_ / a.song.hash), before) << c.what << ": the damaged entry is left as it was";
+  }
+  fs::remove_all(pristine);
+}
+
+TEST_F(LibraryTest, TheWorkerImportsInTheBackgroundAndTheSongJoinsTheTable) {
+  SongLibrary library(root_.string());
+  library.scan();
+  DataCfg::OnLevelTableLoaded("");
+  LibraryImporter importer(library, nullptr);
+  std::vector<ImportProgress> progress;
+  std::vector<ImportOutcome> outcomes;
+  Connection p = importer.onProgress.add([&](const ImportProgress& ip) { progress.push_back(ip); });
+  Connection d = importer.onImported.add([&](const ImportOutcome& o) { outcomes.push_back(o); });
+  importer.import({In("groove.wav").string(), In("notes.txt").string(), In("groove.wav").string()});
+  // Nothing arrives but through pump(), on the caller's thread.
+  EXPECT_TRUE(importer.busy());
+  EXPECT_TRUE(outcomes.empty());
+  ASSERT_TRUE(importer.drain(60));
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_TRUE(outcomes[0].ok) << outcomes[0].error;
+  EXPECT_FALSE(outcomes[1].ok);
+  EXPECT_TRUE(outcomes[2].ok && outcomes[2].alreadyThere);
+  EXPECT_FALSE(progress.empty());
+  ASSERT_EQ(library.songs().size(), 1u);
+  const datatable_level* row = DataCfg::Find(outcomes[0].song.id);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->musicPath, outcomes[0].song.musicPath);
+  EXPECT_FLOAT_EQ(row->playbackGain, outcomes[0].song.gain);
+}
+
+}  // namespace
+}  // namespace rb::library
