@@ -25,8 +25,7 @@ class DataCfg {
   static void Init();
   // Fills the song table from its JSON text and marks it loaded. Songs whose musicPath or
   // headSprite is not a plain file name, or whose id is in the library's range, are refused and
-  // logged, as are the records
-  // parseSongTable refuses. A text that does not parse, or leaves no song that is not
+  // logged, as are the records parseSongTable refuses. A text that does not parse, or leaves no song that is not
   // disabled, is replaced by the built-in copy (with the reason logged).
   static void OnLevelTableLoaded(std::string_view text);
   // Songs from outside the content table (the player's library), by id: merged into the table
