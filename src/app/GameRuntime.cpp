@@ -6,6 +6,7 @@
 #include "analytics/AttributionUtility.h"
 #include "app/GameWiring.h"
 #include "boot/GameManager.h"
+#include "boot/ImportCardUIPanel.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/ProfileNoticeUIPanel.h"
@@ -155,6 +156,18 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   // A profile that could not be used is the player's to know about, not only the log's.
   if (std::string problem = store_.openProblem(); !problem.empty())
     ProfileNoticeUIPanel::Create(scene, std::move(problem));
+  if (s.importer) {
+    // Dropped files: the card follows each while it is added and says what came of it.
+    ImportCardUIPanel* card = ImportCardUIPanel::Create(scene);
+    lifecycle_ += s.importer->onProgress.add([card](const library::ImportProgress& p) {
+      card->ShowProgress(std::filesystem::path(p.path).filename().string(), p.fraction, p.queued);
+    });
+    lifecycle_ += s.importer->onImported.add([card](const library::ImportOutcome& o) {
+      const std::string file = std::filesystem::path(o.path).filename().string();
+      card->ShowOutcome(
+          o.ok, o.ok ? o.song.summary() + (o.alreadyThere ? " (already in your music)" : "") : file + ": " + o.error);
+    });
+  }
   scene.createNode("AAManager")->addComponent<AAManager>(&store_, s.catalogue.get());
   scene.createNode("Attribution")->addComponent<AttributionUtility>();
   scene.createNode("CrashReporting")->addComponent<CrashReportingUtility>();

@@ -38,9 +38,8 @@ int runImport(const Options& options) {
     }
     songs.adopt(o.song);
     const library::LibrarySong& s = o.song;
-    std::printf("%s: %s\"%s\"%s%s, %.1f BPM, %d:%02d, id %d (%s)\n", path.c_str(),
-                o.alreadyThere ? "already in the library: " : "", s.title.c_str(), s.artist.empty() ? "" : " by ",
-                s.artist.c_str(), s.bpm, int(s.seconds) / 60, int(s.seconds) % 60, s.id, s.musicPath.c_str());
+    std::printf("%s: %s%s, id %d (%s)\n", path.c_str(), o.alreadyThere ? "already in the library: " : "",
+                s.summary().c_str(), s.id, s.musicPath.c_str());
   }
   std::fflush(stdout);
   log::setFile("");

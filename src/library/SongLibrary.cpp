@@ -183,6 +183,12 @@ std::string LibrarySong::audioKey() const {
   return {};
 }
 
+std::string LibrarySong::summary() const {
+  char tempo[32];
+  std::snprintf(tempo, sizeof tempo, "%.1f BPM", bpm);
+  return "\"" + title + "\"" + (artist.empty() ? "" : " by " + artist) + ", " + tempo + ", " + minutes(seconds);
+}
+
 Result<datatable_level> LibrarySong::row() const {
   const float step = std::clamp(0.12f - (baseSpeed - 10.f) * 0.0075f, 0.06f, 0.12f);
   Json r = {{"id", id},

@@ -57,6 +57,8 @@ struct LibrarySong {
   std::string headSprite() const { return "icon_" + musicPath; }
   // The song table's row, through the table's own reader (so it meets every rule of the table).
   Result<datatable_level> row() const;
+  // "Title" by Artist, 120.0 BPM, 3:05 (for the player).
+  std::string summary() const;
 };
 
 struct ImportOutcome {

@@ -79,6 +79,13 @@ TEST_F(ImportTest, AnImportedSongPlaysToItsResultsAndIsStillThereWithItsRecordAf
 
 TEST_F(ImportTest, AFileDroppedOnTheWindowJoinsTheLibraryAndPlays) {
   const fs::path song = Groove();
+  // The card follows the file while the game goes on.
+  const UiDump during = DumpAt(3, {At(1, "drop " + song.string())});
+  const Widget* title = during.find("ImportCardUIPanel/goCard/Title");
+  const Widget* message = during.find("ImportCardUIPanel/goCard/Message");
+  ASSERT_TRUE(title && message) << during.describe();
+  EXPECT_EQ(title->text, "Adding your song");
+  EXPECT_EQ(message->text, "My Groove.wav");
   // The import runs on a worker while the game goes on; quitting lets the file being imported
   // finish.
   RunResult dropped = Run({"--headless", "--seconds", "40"}, {At(1, "drop " + song.string())});
