@@ -41,7 +41,7 @@ struct GameRuntime::Services {
   std::unique_ptr<LocalAssetCatalogue> catalogue;
   std::unique_ptr<library::SongLibrary> library;
   std::unique_ptr<library::LibraryImporter> importer;
-  Connection imported;
+  Connection imported, removed;
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<AudioEngine> ownAudio;  // when the program gave none
   std::unique_ptr<RewardSoundPlayer> sounds;
@@ -84,6 +84,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   // imported later joins both at once, and the profile's song index is built again.
   if (!options_.libraryDir.empty()) {
     s.library = std::make_unique<library::SongLibrary>(options_.libraryDir);
+    s.library->claim();
     s.library->scan();
     s.library->publish(s.catalogue.get());
     s.importer = std::make_unique<library::LibraryImporter>(*s.library, s.catalogue.get());
@@ -92,6 +93,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
     s.imported = s.importer->onImported.add([profile](const library::ImportOutcome& o) {
       if (o.ok && !o.alreadyThere) profile->InitData();
     });
+    s.removed = s.library->onRemoved.add([profile](const library::LibrarySong&) { profile->InitData(); });
   }
   s.profile->isDebug = options_.isDebug;
 

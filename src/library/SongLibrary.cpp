@@ -529,7 +529,9 @@ Status SongLibrary::remove(const std::string& musicPath) {
   if (ec) return Status::failure("cannot remove " + (fs::path(root_) / it->folder()).string() + ": " + ec.message());
   unpublish(*it);
   log::info("library: removed ", it->musicPath, " (\"", it->title, "\")");
+  const LibrarySong gone = std::move(*it);
   songs_.erase(it);
+  onRemoved.invoke(gone);
   return Status::success();
 }
 

@@ -32,7 +32,9 @@
 
 #include "data/datatable_level.h"
 #include "platform/assets/LocalAssetCatalogue.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Result.h"
+#include "platform/core/Signal.h"
 
 namespace rb::library {
 
@@ -69,7 +71,9 @@ struct ImportOutcome {
   std::string error;  // why the file was refused
 };
 
-class SongLibrary {
+// The game's library is reached as SongLibrary::Instance (the song list's "My music" tab reads
+// songs() and calls remove()); the wiring room claims it for the library it makes.
+class SongLibrary : public InstanceSlot<SongLibrary> {
  public:
   static constexpr double kMinSeconds = 30, kMaxSeconds = 20 * 60;
   static constexpr double kPreviewSeconds = 30;
@@ -81,6 +85,8 @@ class SongLibrary {
   static constexpr int kGroup = 100;
 
   explicit SongLibrary(std::string root);
+  // Makes this library the game's Instance (false when another holds it).
+  bool claim() { return claimInstance(); }
   // `<dataDir>/library`.
   static std::string rootIn(const std::string& dataDir);
   const std::string& root() const { return root_; }
@@ -101,8 +107,11 @@ class SongLibrary {
   ImportOutcome importFile(const std::string& path, int id, const std::function<void(float)>& progress = {}) const;
   // Takes an imported song into songs() (a song already there is left as it is).
   void adopt(const LibrarySong& song);
-  // Deletes the song's folder and drops it from songs() (and from the overlay when published).
+  // Deletes the song's folder and drops it from songs() (and from the overlay when published),
+  // then tells onRemoved. The player's records of it stay in the profile: the same file
+  // imported again is the same song and finds them.
   Status remove(const std::string& musicPath);
+  Signal<const LibrarySong&> onRemoved;
 
   // Offers every song through the catalogue and the song table (DataCfg); a song that either
   // refuses is dropped from songs() with a logged reason. `catalogue` may be null (no game).
