@@ -32,6 +32,9 @@ void LibraryImporter::import(const std::vector<std::string>& paths) {
       ++outstanding_;
       log::info("library: importing ", p);
     }
+    // The card says so at once, before the worker reports.
+    if (!working_ && !progress_ && !jobs_.empty())
+      progress_ = ImportProgress{jobs_.front().path, 0.f, int(jobs_.size()) - 1};
   }
   wake_.notify_all();
 }

@@ -40,6 +40,8 @@ class LibraryImporter {
   LibraryImporter(const LibraryImporter&) = delete;
   LibraryImporter& operator=(const LibraryImporter&) = delete;
 
+  // Queues the files; the next pump() reports the first one's progress (0) if nothing was
+  // being imported.
   void import(const std::vector<std::string>& paths);
   // Main thread: delivers what the worker has finished since the last call.
   void pump();

@@ -29,14 +29,18 @@ struct Fvec {
 
 double toDb(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-9)); }
 
-// RMS of each kEnvelopeStep frame.
+// RMS of each kEnvelopeStep frame. Frame k starts at the sample nearest k × kEnvelopeStep, so
+// that envAt() finds the same moment at any rate (a whole number of samples a frame would drift:
+// 221 at 22.05 kHz is 10.02 ms, 46 ms late after 20 s).
 std::vector<float> envelopeOf(const std::vector<float>& x, double rate) {
-  const size_t step = std::max<size_t>(1, size_t(std::lround(rate * kEnvelopeStep)));
-  std::vector<float> env(x.size() / step);
+  const double perFrame = rate * kEnvelopeStep;
+  std::vector<float> env(size_t(double(x.size()) / perFrame));
   for (size_t k = 0; k < env.size(); ++k) {
+    const size_t from = size_t(std::llround(double(k) * perFrame));
+    const size_t to = std::min(x.size(), std::max(from + 1, size_t(std::llround(double(k + 1) * perFrame))));
     double s = 0;
-    for (size_t i = k * step; i < (k + 1) * step; ++i) s += double(x[i]) * x[i];
-    env[k] = float(std::sqrt(s / double(step)));
+    for (size_t i = from; i < to; ++i) s += double(x[i]) * x[i];
+    env[k] = float(std::sqrt(s / double(to - from)));
   }
   return env;
 }

@@ -130,6 +130,37 @@ TEST_F(LibraryTest, ASongFileIsChartedOnItsBeatAndStoredOnce) {
   EXPECT_TRUE(Folders(root_).empty());
 }
 
+// The common rates: 44.1 kHz (most files players have) once lost the onsets' strengths
+// little by little along the song, until a steady beat was refused as none.
+TEST_F(LibraryTest, SteadyGroovesAreFoundAtTheirTempoAtAnyRateAndLength) {
+  struct Case {
+    double bpm, seconds;
+    int rate;
+  } cases[] = {{118, 60, 44100}, {140, 60, 44100}, {90, 75, 22050}, {128, 60, 48000}, {100, 60, 96000}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(int(c.bpm)) + "-" + std::to_string(c.rate) + ".wav";
+    const test::SyntheticSong song = test::MakeGroove(c.bpm, c.seconds, 3, c.rate);
+    ASSERT_TRUE(test::WriteWav(In(name).string(), song));
+    SongLibrary library(root_.string());
+    const ImportOutcome o = library.importFile(In(name).string(), kLibraryFirstId);
+    ASSERT_TRUE(o.ok) << name << ": " << o.error;
+    EXPECT_NEAR(o.song.bpm, c.bpm, c.bpm * 0.02) << name;
+    auto track = BeatTrack::readFile((root_ / o.song.hash / "beats.json").string(), o.song.musicPath);
+    ASSERT_TRUE(track) << track.error();
+    int taps = 0, onNote = 0;
+    for (const BeatEvent& e : track->events()) {
+      if (!isTap(e.payload)) continue;
+      ++taps;
+      const double t = track->secondsAt(e.startSample);
+      onNote +=
+          std::any_of(song.noteTimes.begin(), song.noteTimes.end(), [t](double n) { return std::abs(n - t) <= 0.05; });
+    }
+    EXPECT_GT(taps, int(c.seconds / 3)) << name;
+    EXPECT_GE(onNote, taps * 9 / 10) << name << ": " << onNote << " of " << taps << " taps on a note";
+    fs::remove_all(root_);
+  }
+}
+
 TEST_F(LibraryTest, BadInputIsRefusedWithItsReasonAndAddsNothing) {
   {
     ASSERT_TRUE(test::WriteWav(In("short.wav").string(), test::MakeGroove(120, 12)));
@@ -239,9 +270,14 @@ TEST_F(LibraryTest, TheWorkerImportsInTheBackgroundAndTheSongJoinsTheTable) {
   Connection p = importer.onProgress.add([&](const ImportProgress& ip) { progress.push_back(ip); });
   Connection d = importer.onImported.add([&](const ImportOutcome& o) { outcomes.push_back(o); });
   importer.import({In("groove.wav").string(), In("notes.txt").string(), In("groove.wav").string()});
-  // Nothing arrives but through pump(), on the caller's thread.
+  // Nothing arrives but through pump(), on the caller's thread; the first pump tells of the
+  // first file at once, whether or not the worker has begun.
   EXPECT_TRUE(importer.busy());
-  EXPECT_TRUE(outcomes.empty());
+  EXPECT_TRUE(outcomes.empty() && progress.empty());
+  importer.pump();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress[0].path, In("groove.wav").string());
+  EXPECT_EQ(progress[0].queued, 2);
   ASSERT_TRUE(importer.drain(60));
   ASSERT_EQ(outcomes.size(), 3u);
   EXPECT_TRUE(outcomes[0].ok) << outcomes[0].error;
