@@ -14,6 +14,7 @@
 #include "library/ChartMaker.h"
 #include "library/LibraryImporter.h"
 #include "library/OggVorbisWriter.h"
+#include "library/SongIcon.h"
 #include "library/SongLibrary.h"
 #include "platform/assets/BeatTrack.h"
 #include "support/SyntheticSong.h"
@@ -159,6 +160,58 @@ TEST_F(LibraryTest, SteadyGroovesAreFoundAtTheirTempoAtAnyRateAndLength) {
     EXPECT_GE(onNote, taps * 9 / 10) << name << ": " << onNote << " of " << taps << " taps on a note";
     fs::remove_all(root_);
   }
+}
+
+// A Vorbis comment picture (a FLAC picture block, base64) of `image`.
+std::string PictureComment(const std::string& image) {
+  std::string block;
+  auto u32 = [&block](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) block.push_back(char((v >> shift) & 0xff));
+  };
+  u32(3);  // front cover
+  u32(9);
+  block += "image/png";
+  u32(0);
+  u32(SongIcon::kSize), u32(SongIcon::kSize), u32(32), u32(0);
+  u32(uint32_t(image.size()));
+  block += image;
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < block.size(); i += 3) {
+    const uint32_t n = uint32_t(uint8_t(block[i])) << 16 |
+                       (i + 1 < block.size() ? uint32_t(uint8_t(block[i + 1])) << 8 : 0) |
+                       (i + 2 < block.size() ? uint32_t(uint8_t(block[i + 2])) : 0);
+    out += digits[n >> 18 & 63];
+    out += digits[n >> 12 & 63];
+    out += i + 1 < block.size() ? digits[n >> 6 & 63] : '=';
+    out += i + 2 < block.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST_F(LibraryTest, TheFilesTagsNameTheSongAndItsCoverIsTheIcon) {
+  const test::SyntheticSong groove = test::MakeGroove(120, 40, 5);
+  std::vector<float> left(groove.interleaved.size() / 2);
+  for (size_t i = 0; i < left.size(); ++i) left[i] = groove.interleaved[2 * i];
+  std::vector<uint8_t> red(size_t(SongIcon::kSize) * SongIcon::kSize * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 220, red[i + 1] = 30, red[i + 2] = 40, red[i + 3] = 255;
+  const std::string cover = SongIcon::png(red);
+  ASSERT_TRUE(OggVorbisWriter::write(
+      In("tagged.ogg").string(), {left.data()}, left.size(), 44100, 0.4f, 2,
+      {{"TITLE", "Sunrise Über Alles"}, {"ARTIST", "The Testers"}, {"METADATA_BLOCK_PICTURE", PictureComment(cover)}}));
+  SongLibrary library(root_.string());
+  const ImportOutcome o = library.importFile(In("tagged.ogg").string(), kLibraryFirstId);
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.song.title, "Sunrise Über Alles");
+  EXPECT_EQ(o.song.artist, "The Testers");
+  EXPECT_EQ(o.song.summary().rfind("\"Sunrise Über Alles\" by The Testers, ", 0), 0u) << o.song.summary();
+  std::ifstream icon(root_ / o.song.hash / "icon.png", std::ios::binary);
+  const std::string iconBytes{std::istreambuf_iterator<char>(icon), {}};
+  EXPECT_TRUE(iconBytes == cover) << "the icon is not the file's cover";
+  const ImportOutcome plain = library.importFile(In("groove.wav").string(), kLibraryFirstId + 1);
+  ASSERT_TRUE(plain.ok) << plain.error;
+  std::ifstream drawn(root_ / plain.song.hash / "icon.png", std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(drawn), {}), cover);
 }
 
 TEST_F(LibraryTest, BadInputIsRefusedWithItsReasonAndAddsNothing) {
