@@ -137,9 +137,11 @@ Result<DecodedSong> SongDecoder::decode(std::string_view bytes, const std::funct
     song.damage = sf_strerror(f->get());
   } else if (total == 0) {
     return R::failure("the audio file is damaged (no sound can be decoded from it)");
-  } else if (!song.overLength && info.frames > 0 && info.frames < SF_COUNT_MAX &&
-             double(total) < 0.95 * double(info.frames)) {
-    // Decoders meeting garbage in the middle of an Ogg or MP3 stream simply end it early.
+  } else if (!song.overLength && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && info.frames > 0 &&
+             info.frames < SF_COUNT_MAX && double(total) < 0.95 * double(info.frames)) {
+    // The Ogg decoders meeting garbage in the middle of a stream simply end it early; an Ogg
+    // stream's length is its last page's position, exact. (An MP3's is only estimated, from the
+    // bit rate, so a shorter decode proves nothing there.)
     song.damage = "the sound breaks off at " + std::to_string(total * 100 / info.frames) + " % of its length";
   }
   song.format.frames = total;

@@ -1,6 +1,7 @@
 // The player's library: a song file imported, charted and stored once; bad input refused with
 // its reason and nothing left behind; damaged entries skipped at start-up; the worker.
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -158,6 +159,42 @@ TEST_F(LibraryTest, SteadyGroovesAreFoundAtTheirTempoAtAnyRateAndLength) {
     }
     EXPECT_GT(taps, int(c.seconds / 3)) << name;
     EXPECT_GE(onNote, taps * 9 / 10) << name << ": " << onNote << " of " << taps << " taps on a note";
+    fs::remove_all(root_);
+  }
+}
+
+// The formats players bring, at other rates and channel counts, written through libsndfile.
+TEST_F(LibraryTest, EveryFormatLibsndfileReadsIsImportedAsItCame) {
+  struct Case {
+    const char* file;
+    int format, rate, channels;
+    const char* stored;
+  } cases[] = {
+      {"song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, "audio.flac"},
+      {"song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, "audio.opus"},
+      {"song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, "audio.mp3"},
+      {"six.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32000, 6, "audio.wav"},
+      {"mono.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 22050, 1, "audio.aiff"},
+  };
+  for (const Case& c : cases) {
+    const test::SyntheticSong groove = test::MakeGroove(110, 40, 9, c.rate);
+    std::vector<float> frames(groove.interleaved.size() / 2 * size_t(c.channels));
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = groove.interleaved[i / size_t(c.channels) * 2];
+    SF_INFO info{};
+    info.samplerate = c.rate;
+    info.channels = c.channels;
+    info.format = c.format;
+    SNDFILE* f = sf_open(In(c.file).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << c.file << ": " << sf_strerror(nullptr);
+    EXPECT_EQ(sf_writef_float(f, frames.data(), sf_count_t(frames.size() / size_t(c.channels))),
+              sf_count_t(frames.size() / size_t(c.channels)));
+    sf_close(f);
+    SongLibrary library(root_.string());
+    const ImportOutcome o = library.importFile(In(c.file).string(), kLibraryFirstId);
+    ASSERT_TRUE(o.ok) << c.file << ": " << o.error;
+    EXPECT_NEAR(o.song.bpm, 110, 110 * 0.02) << c.file;
+    EXPECT_NEAR(o.song.seconds, 40, 0.2) << c.file;
+    EXPECT_TRUE(fs::exists(root_ / o.song.hash / c.stored)) << c.file;
     fs::remove_all(root_);
   }
 }
