@@ -106,10 +106,26 @@ options && /^   +[^ ]/ {
   next
 }
 options && /^$/ { flush(); next }
+# CLI11 lists subcommands after the options: "  name   what it does".
+/^Subcommands:/ { flush(); options = 0; commands = 1; print ".SH COMMANDS"; next }
+commands && /^  +[^ ]/ {
+  line = $0
+  sub(/^ +/, "", line)
+  cmd = line
+  sub(/ .*/, "", cmd)
+  what = substr(line, length(cmd) + 1)
+  sub(/^ +/, "", what)
+  if (what == "") { print "no description for " cmd > "/dev/stderr"; failed = 1 }
+  print ".TP"
+  print "\\fB" roff(cmd) "\\fR"
+  print roff(what)
+  next
+}
+commands && /^$/ { next }
 options { print "unexpected line in --help: " $0 > "/dev/stderr"; failed = 1 }
 END {
   flush()
-  if (!options) { print "no Options: section in --help" > "/dev/stderr"; exit 1 }
+  if (!options && !commands) { print "no Options: section in --help" > "/dev/stderr"; exit 1 }
   exit failed
 }' > "$page.tmp"
 cat "$tail" >> "$page.tmp"

@@ -17,7 +17,7 @@ platform/input platform/assets
 platform/sdk
 ui
 data
-analytics notifications
+analytics notifications library
 profile
 ads
 level

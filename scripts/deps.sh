@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libglm-dev libstb-dev
-  libsndfile1-dev libsamplerate0-dev libkissfft-dev libebur128-dev libaubio-dev
+  libsndfile1-dev libsamplerate0-dev libkissfft-dev libebur128-dev libaubio-dev libtag1-dev
   nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev libspdlog-dev libnotify-dev
   fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont
   libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth imagemagick

@@ -18,6 +18,8 @@
 #include "app/DemoScene.h"
 #include "app/GameRuntime.h"
 #include "level/RunRecording.h"
+#include "library/LibraryImporter.h"
+#include "library/SongLibrary.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -236,7 +238,8 @@ int runGame(const Options& options) {
   if (scriptRead)
     script = std::make_unique<ScriptPlayer>(
         std::move(*scriptRead),
-        [](const ScriptControl& c, bool down, double at, double now) { SdlInput::push(c, down, at, now); });
+        [](const ScriptControl& c, bool down, double at, double now) { SdlInput::push(c, down, at, now); },
+        [](const std::string& path) { SdlInput::pushDrop(path); });
 
   std::unique_ptr<AudioEngine> audio = options.headless
                                            ? std::make_unique<AudioEngine>()
@@ -277,6 +280,7 @@ int runGame(const Options& options) {
     go.contentDir = contentDir;
     go.stateDir = Paths::stateDir();
     go.cacheDir = Paths::cacheDir();
+    go.libraryDir = library::SongLibrary::rootIn(Paths::dataDir());
     go.version = RB_VERSION;
     go.isDebug = options.debug;
     go.isAuto = options.autoPlay || (!options.report.empty() && !options.byHand && !replay);
@@ -302,6 +306,9 @@ int runGame(const Options& options) {
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (endless) game->profile().GamePattern = 1;
+    // Files dropped on the window go to the player's library.
+    if (input)
+      lifecycle += input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
     game->Start();
   }
 

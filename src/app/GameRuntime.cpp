@@ -6,6 +6,7 @@
 #include "analytics/AttributionUtility.h"
 #include "app/GameWiring.h"
 #include "boot/GameManager.h"
+#include "boot/ImportCardUIPanel.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/ProfileNoticeUIPanel.h"
@@ -14,6 +15,8 @@
 #include "data/bd_const.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
+#include "library/LibraryImporter.h"
+#include "library/SongLibrary.h"
 #include "notifications/AndroidNotificationSender.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
@@ -43,6 +46,9 @@ namespace rb {
 struct GameRuntime::Services {
   std::unique_ptr<AnalyticsDesktopServices> reporting;
   std::unique_ptr<LocalAssetCatalogue> catalogue;
+  std::unique_ptr<library::SongLibrary> library;
+  std::unique_ptr<library::LibraryImporter> importer;
+  Connection imported, removed;
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<AudioEngine> ownAudio;  // when the program gave none
   std::unique_ptr<RewardSoundPlayer> sounds;
@@ -80,6 +86,22 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   // 3. The profile.
   s.profile = std::make_unique<GameCacheData>(store_);
   s.profile->Awake();
+
+  // The player's songs join the song table and the catalogue before either is read; a song
+  // imported later joins both at once, and the profile's song index is built again.
+  if (!options_.libraryDir.empty()) {
+    s.library = std::make_unique<library::SongLibrary>(options_.libraryDir);
+    s.library->claim();
+    s.library->scan();
+    s.library->publish(s.catalogue.get());
+    s.importer = std::make_unique<library::LibraryImporter>(*s.library, s.catalogue.get());
+    s.importer->attachTo(engine_);
+    GameCacheData* profile = s.profile.get();
+    s.imported = s.importer->onImported.add([profile](const library::ImportOutcome& o) {
+      if (o.ok && !o.alreadyThere) profile->InitData();
+    });
+    s.removed = s.library->onRemoved.add([profile](const library::LibrarySong&) { profile->InitData(); });
+  }
   s.profile->isDebug = options_.isDebug;
 
   // 4. The sounds of the screens.
@@ -112,6 +134,8 @@ GameRuntime::~GameRuntime() {
   if (openSystem_) engine_.removeSystem(openSystem_);
   AndroidNotificationSender::Reset();
   s.wiring.reset();
+  // The worker stops before the catalogue and the profile it reports to go.
+  s.importer.reset();
   InternalUIRootUIPanel::ClearPanelTemplates();
   s.sounds.reset();
   s.ownAudio.reset();
@@ -123,6 +147,8 @@ GameRuntime::~GameRuntime() {
 }
 
 GameCacheData& GameRuntime::profile() { return *services_->profile; }
+library::SongLibrary* GameRuntime::library() { return services_->library.get(); }
+library::LibraryImporter* GameRuntime::importer() { return services_->importer.get(); }
 AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log(); }
 
 void GameRuntime::Start() {
@@ -172,6 +198,18 @@ void GameRuntime::BuildEntryScene(Scene& scene) {
   // A profile that could not be used is the player's to know about, not only the log's.
   if (std::string problem = store_.openProblem(); !problem.empty())
     ProfileNoticeUIPanel::Create(scene, std::move(problem));
+  if (s.importer) {
+    // Dropped files: the card follows each while it is added and says what came of it.
+    ImportCardUIPanel* card = ImportCardUIPanel::Create(scene);
+    lifecycle_ += s.importer->onProgress.add([card](const library::ImportProgress& p) {
+      card->ShowProgress(std::filesystem::path(p.path).filename().string(), p.fraction, p.queued);
+    });
+    lifecycle_ += s.importer->onImported.add([card](const library::ImportOutcome& o) {
+      const std::string file = std::filesystem::path(o.path).filename().string();
+      card->ShowOutcome(
+          o.ok, o.ok ? o.song.summary() + (o.alreadyThere ? " (already in your music)" : "") : file + ": " + o.error);
+    });
+  }
   scene.createNode("AAManager")->addComponent<AAManager>(&store_, s.catalogue.get());
   scene.createNode("Attribution")->addComponent<AttributionUtility>();
   scene.createNode("CrashReporting")->addComponent<CrashReportingUtility>();

@@ -23,6 +23,10 @@ class Engine;
 class GameCacheData;
 class Scene;
 class SettingsStore;
+namespace library {
+class LibraryImporter;
+class SongLibrary;
+}  // namespace library
 
 // Settings-store key of the optional upload address of the event log (empty: local log only).
 inline constexpr const char* kAnalyticsEndpointKey = "Analytics_EndpointUrl";
@@ -31,6 +35,7 @@ struct GameRuntimeOptions {
   std::string contentDir;  // the generated content folder (manifest.json)
   std::string stateDir;    // event log, notification schedule
   std::string cacheDir;    // downloaded content
+  std::string libraryDir;  // the player's imported songs (library::SongLibrary); empty: none
   std::string version = "0.1.0";
   bool isDebug = false;
   bool isAuto = false;
@@ -80,6 +85,10 @@ class GameRuntime {
 
   GameCacheData& profile();
   AnalyticsEventLog& eventLog();
+  // The player's library and its importer (files dropped on the window go there); null without
+  // a libraryDir.
+  library::SongLibrary* library();
+  library::LibraryImporter* importer();
   const GameRuntimeOptions& options() const { return options_; }
   // What the levels left for the program: the report ended or refused, the requested song
   // not in the table.

@@ -113,6 +113,11 @@ ParseOutcome parseOptions(int argc, char** argv) {
                    : std::string("expected a content folder holding manifest.json");
       });
 
+  CLI::App* importCmd = app.add_subcommand(
+      "import", "Add audio files to your own songs (one line per file; status 1 when any is refused)");
+  importCmd->add_option("files", o.importFiles, "Audio files (Ogg Vorbis, Opus, FLAC, WAV, MP3 ...)")->required();
+  importCmd->fallthrough();  // --data-dir may come after the files too
+
   ParseOutcome out;
   try {
     app.parse(argc, argv);
@@ -128,6 +133,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     return out;
   }
   if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
+  o.import = importCmd->parsed();
   out.options = o;
   return out;
 }

@@ -34,6 +34,9 @@ struct Options {
   std::string open;                // --open SCREEN: a reward screen opened over the home screen
   bool endless = false;            // --endless: play the song in endless mode
   std::string contentDir;          // --content-dir: the content folder (manifest.json) instead of the installed one
+  // `railbeat import FILE...`: add these audio files to the player's library and quit.
+  bool import = false;
+  std::vector<std::string> importFiles;
 };
 
 // "540x960" → 540, 960. False for anything else (sizes 64..8192).

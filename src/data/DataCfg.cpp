@@ -18,6 +18,10 @@ void dropUnsafeSongs(SongTable& table) {
       log::error("song table: refused song ", it->first, ": musicPath \"", r.musicPath, "\" or headSprite \"",
                  r.headSprite, "\" is not a plain file name");
       it = table.erase(it);
+    } else if (r.isImported()) {
+      log::error("song table: refused song ", it->first, ": ids from ", kLibraryFirstId,
+                 " up are the player's library's");
+      it = table.erase(it);
     } else {
       ++it;
     }
@@ -56,7 +60,43 @@ void DataCfg::OnLevelTableLoaded(std::string_view text) {
     if (!table) log::error("song table: the built-in copy failed too: ", table.error());
   }
   datatable_levels = table ? std::move(*table) : SongTable{};
+  for (const auto& [id, row] : overlaySongs) merge(row);
   flags[kLevelTable] = true;
+}
+
+bool DataCfg::merge(const datatable_level& row) {
+  const char* why = nullptr;
+  if (!row.isImported())
+    why = "its id is below the library's range";
+  else if (datatable_levels.count(row.id))
+    why = "its id is taken";
+  else if (!AssetUtility::IsSafeName(row.musicPath) || !AssetUtility::IsSafeName(row.headSprite))
+    why = "its names are not plain file names";
+  for (const auto& [id, other] : datatable_levels)
+    if (!why && other.musicPath == row.musicPath) why = "its musicPath is taken";
+  if (why) {
+    log::error("song table: refused the library's song ", row.id, " (\"", row.musicPath, "\"): ", why);
+    return false;
+  }
+  datatable_levels[row.id] = row;
+  return true;
+}
+
+bool DataCfg::AddOverlaySong(const datatable_level& row) {
+  RemoveOverlaySong(row.id);
+  const bool loaded = flags.count(kLevelTable) && flags[kLevelTable];
+  if (loaded && !merge(row)) return false;
+  if (!loaded && !row.isImported()) {
+    log::error("song table: refused the library's song ", row.id, " (\"", row.musicPath,
+               "\"): its id is below the library's range");
+    return false;
+  }
+  overlaySongs[row.id] = row;
+  return true;
+}
+
+void DataCfg::RemoveOverlaySong(int id) {
+  if (overlaySongs.erase(id)) datatable_levels.erase(id);
 }
 
 }  // namespace rb

@@ -161,6 +161,7 @@ datatable_level parseRecord(const Json& j, std::string& problem, std::vector<std
   r.newSortId = in.Int("newSortId");
   r.endOrder = in.Int("endOrder");
   r.speedAdd = in.Floats("speedAdd");
+  if (json::member(j, "playbackGain")) r.playbackGain = in.Float("playbackGain");
   problem = in.problem();
   mistyped = in.mistyped();
   return r;
@@ -196,6 +197,8 @@ Result<SongTable> parseSongTable(std::string_view text, std::vector<std::string>
     // Every other part of the game finds a song by its id as well as by its key.
     if (problem.empty() && record.id != id) problem = "its id " + std::to_string(record.id) + " differs from its key";
     if (problem.empty()) problem = checkSpeeds(record);
+    if (problem.empty() && !(record.playbackGain > 0 && record.playbackGain <= 1))
+      problem = "playbackGain " + shown(record.playbackGain) + " is outside (0, 1]";
     if (!problem.empty()) {
       refuse("refused song " + key + " (\"" + record.musicPath + "\"): " + problem);
       continue;

@@ -25,6 +25,9 @@ enum class LabelType { None = 0, Hot = 1, New = 2 };
 
 // The range of a song's speed, units a second (the built-in songs run at 10 to 18).
 inline constexpr float kMinSongSpeed = 1.f, kMaxSongSpeed = 100.f;
+// Ids from here up belong to the songs the player imports (the library); no content table may
+// use them.
+inline constexpr int kLibraryFirstId = 1'000'000;
 
 struct datatable_level {
   int id = 0;
@@ -47,11 +50,15 @@ struct datatable_level {
   int newSortId = 0;
   int endOrder = 0;
   std::vector<float> speedAdd;
+  // The music's volume in the level, (0, 1]: 1 for the built-in songs, which are mastered to one
+  // loudness; an imported song's brings it to theirs. Missing means 1.
+  float playbackGain = 1.f;
 
   // Song kinds by id range.
   bool isOrdinary() const { return id < 900; }
   bool isSpecial() const { return id >= 900 && id <= 9999; }
-  bool isActivity() const { return id >= 10000; }
+  bool isActivity() const { return id >= 10000 && id < kLibraryFirstId; }
+  bool isImported() const { return id >= kLibraryFirstId; }
 };
 
 using SongTable = std::map<int, datatable_level>;
@@ -59,7 +66,8 @@ using SongTable = std::map<int, datatable_level>;
 // Parses the song table. Records whose key is not a decimal integer are skipped with a
 // logged reason; a text that is not a JSON object is an error. A record without a usable id
 // and musicPath (missing, of the wrong kind, empty), whose id differs from its key, with a
-// number its field cannot hold, or with a baseSpeed outside kMinSongSpeed to kMaxSongSpeed is
+// number its field cannot hold, with a baseSpeed outside kMinSongSpeed to kMaxSongSpeed or a
+// playbackGain outside (0, 1] is
 // refused: logged by key and musicPath and, with `refused`, described there; the other records
 // are kept. A member of the wrong kind in a kept record keeps its field's zero value, as a
 // missing one does, and is logged by name (and listed in `mistyped`). A speedAdd entry that

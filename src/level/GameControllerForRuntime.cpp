@@ -301,7 +301,11 @@ void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track
     IsLoadingSong = false;
     return;
   }
-  if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
+  if (maudioSource.valid()) {
+    maudioSource.setClip(std::move(clip));
+    // An imported song plays at the gain that brings it to the built-in songs' loudness.
+    maudioSource.setVolume(musicInfo.playbackGain);
+  }
   IsLoadingSong = false;
   InitGame();
   InitRole();

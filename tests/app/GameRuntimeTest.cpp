@@ -14,6 +14,7 @@
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
 #include "data/DataCfg.h"
+#include "library/SongLibrary.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/input/AppLifecycle.h"
@@ -241,6 +242,51 @@ TEST_F(GameRuntimeTest, LeavesReportTheSecondsSinceTheLastReturn) {
   for (const auto& e : events())
     if (e.value("event", "") == "Leave_Game") durations.push_back(e["properties"].value("Duration", -1));
   EXPECT_EQ(durations, (std::vector<int>{60, 7, 58}));
+}
+
+// The player's songs join the game's song index at start-up; a song removed (the "My music"
+// tab reaches the library as SongLibrary::Instance) leaves it, and its folder goes.
+TEST_F(GameRuntimeTest, TheLibrarysSongsJoinTheSongIndexAndARemovedOneLeavesIt) {
+  const fs::path libraryDir = dir / "library";
+  const library::ImportOutcome imported =
+      library::SongLibrary(libraryDir.string())
+          .importFile((fs::path(RB_CONTENT_DIR) / "songs" / "CopperGroove.ogg").string(), kLibraryFirstId);
+  ASSERT_TRUE(imported.ok) << imported.error;
+  const std::string musicPath = imported.song.musicPath;
+  auto store = SqliteSettingsStore::open((dir / "profile.sqlite3").string(), nullptr);
+  Engine engine;
+  GameRuntimeOptions o;
+  o.contentDir = RB_CONTENT_DIR;
+  o.stateDir = (dir / "state").string();
+  o.cacheDir = (dir / "cache").string();
+  o.libraryDir = libraryDir.string();
+  o.desktopNotifications = false;
+  o.deterministicLoads = true;
+  o.buildLevelScene = [](Scene& s, const Json&) { s.createNode("Track"); };
+  GameRuntime game(engine, *store, o);
+  game.Start();
+  for (int i = 0; i < 1200 && !(GameManager::Instance && GameManager::Instance->isStart); ++i) engine.step(1.f / 60);
+  ASSERT_EQ(library::SongLibrary::Instance, game.library());
+  const datatable_level* row = game.profile().GetMusicInfo(musicPath);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isImported());
+  EXPECT_FLOAT_EQ(row->playbackGain, imported.song.gain);
+
+  auto listed = [&game, &musicPath] {
+    for (const auto& [group, rows] : game.profile().GetMusicInfoDic())
+      for (const datatable_level& r : rows)
+        if (r.musicPath == musicPath) return group == library::SongLibrary::kGroup;
+    return false;
+  };
+  EXPECT_TRUE(listed()) << "in the library's group of the song index";
+
+  ASSERT_TRUE(library::SongLibrary::Instance->remove(musicPath));
+  EXPECT_FALSE(listed());
+  const datatable_level* after = game.profile().GetMusicInfo(musicPath);
+  EXPECT_TRUE(!after || after->musicPath != musicPath);
+  EXPECT_EQ(DataCfg::Find(imported.song.id), nullptr);
+  EXPECT_FALSE(fs::exists(libraryDir / imported.song.hash));
+  EXPECT_TRUE(game.library()->songs().empty());
 }
 
 }  // namespace

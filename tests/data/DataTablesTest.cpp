@@ -527,6 +527,54 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
 
 // A speed of 0 ends a run on its first frame with a payout, a negative one dies at once: a
 // song must run within the speed range, and an endless loop's increment is kept inside it.
+// Ids from kLibraryFirstId up are the player's library's: a content table may not use them, and
+// the library's songs keep their place when the table loads again.
+TEST(SongTable, TheLibrarysIdRangeIsItsOwnAndItsSongsOutliveAReload) {
+  log::setQuiet(true);
+  DataCfg::Reset();
+  DataCfg::OnLevelTableLoaded(R"({"1": {"id": 1, "musicPath": "Song", "baseSpeed": 12},
+                                  "1000000": {"id": 1000000, "musicPath": "Squatter", "baseSpeed": 12}})");
+  EXPECT_NE(DataCfg::Find(1), nullptr);
+  EXPECT_EQ(DataCfg::Find(kLibraryFirstId), nullptr);
+
+  auto row = [](int id, const std::string& musicPath, float gain = 0.5f) {
+    datatable_level r;
+    r.id = id;
+    r.musicPath = musicPath;
+    r.headSprite = "icon_" + musicPath;
+    r.baseSpeed = 12;
+    r.playbackGain = gain;
+    return r;
+  };
+  EXPECT_FALSE(DataCfg::AddOverlaySong(row(900, "libaaaa")));           // below the range
+  EXPECT_FALSE(DataCfg::AddOverlaySong(row(kLibraryFirstId, "Song")));  // a content song's name
+  ASSERT_TRUE(DataCfg::AddOverlaySong(row(kLibraryFirstId, "libaaaa")));
+  ASSERT_NE(DataCfg::Find(kLibraryFirstId), nullptr);
+  EXPECT_TRUE(DataCfg::Find(kLibraryFirstId)->isImported());
+  EXPECT_FALSE(DataCfg::Find(kLibraryFirstId)->isActivity());
+
+  DataCfg::OnLevelTableLoaded(R"({"1": {"id": 1, "musicPath": "Song", "baseSpeed": 12}})");
+  ASSERT_NE(DataCfg::Find(kLibraryFirstId), nullptr) << "the reloaded table lost the library's song";
+  EXPECT_FLOAT_EQ(DataCfg::Find(kLibraryFirstId)->playbackGain, 0.5f);
+  DataCfg::RemoveOverlaySong(kLibraryFirstId);
+  EXPECT_EQ(DataCfg::Find(kLibraryFirstId), nullptr);
+  EXPECT_NE(DataCfg::Find(1), nullptr);
+
+  // The level's volume for the song: (0, 1], 1 when missing.
+  for (const char* gain : {"0", "-0.5", "1.5"}) {
+    std::vector<std::string> refused;
+    auto table = parseSongTable(
+        std::string(R"({"3": {"id": 3, "musicPath": "S", "baseSpeed": 12, "playbackGain": )") + gain + "}}", &refused);
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ(table->count(3), 0u) << gain;
+  }
+  auto plain = parseSongTable(R"({"3": {"id": 3, "musicPath": "S", "baseSpeed": 12}})");
+  ASSERT_TRUE(plain.ok() && plain->count(3));
+  EXPECT_FLOAT_EQ(plain->at(3).playbackGain, 1.f);
+  DataCfg::Reset();
+  log::setQuiet(false);
+}
+
 TEST(SongTable, SpeedsOutsideTheirRangeRefuseTheSongOrAreClamped) {
   log::setQuiet(true);
   struct Case {

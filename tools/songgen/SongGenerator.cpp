@@ -13,9 +13,9 @@
 #include "Composer.h"
 #include "ContentManifest.h"
 #include "IconPainter.h"
-#include "OggVorbisWriter.h"
 #include "Rng.h"
 #include "SongRenderer.h"
+#include "library/OggVorbisWriter.h"
 #include "platform/core/Json.h"
 
 namespace rb::songgen {
@@ -149,7 +149,9 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
     auto m = Mastering::master(mastered, ceilingDb);
     if (!m) return R::failure(entry.musicPath + ": " + m.error());
     report.mastered = *m;
-    if (Status s = OggVorbisWriter::write(songTmp.string(), mastered, kQuality, streamSerial(entry.musicPath, 0), tags);
+    if (Status s =
+            library::OggVorbisWriter::write(songTmp.string(), {mastered.l.data(), mastered.r.data()}, mastered.frames(),
+                                            kSampleRate, kQuality, streamSerial(entry.musicPath, 0), tags);
         !s) {
       return R::failure(s.error());
     }
@@ -167,7 +169,8 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
   const Stereo clip = previewOf(mastered, score);
   const fs::path previewPath = root / ContentManifest::previewFile(entry.musicPath);
   const fs::path previewTmp = previewPath.string() + ".tmp";
-  if (Status s = OggVorbisWriter::write(previewTmp.string(), clip, kQuality, streamSerial(entry.musicPath, 1), tags);
+  if (Status s = library::OggVorbisWriter::write(previewTmp.string(), {clip.l.data(), clip.r.data()}, clip.frames(),
+                                                 kSampleRate, kQuality, streamSerial(entry.musicPath, 1), tags);
       !s) {
     return R::failure(s.error());
   }

@@ -635,8 +635,33 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::applyUpdate(const CatalogueIds& i
 Result<LocalAssetCatalogue::Source> LocalAssetCatalogue::resolve(const std::string& key) const {
   if (Status s = checkKey(key); !s) return Result<Source>::failure(s.error());
   auto it = entries_.find(key);
-  if (it == entries_.end()) return Result<Source>::failure("no asset \"" + key + "\" in the catalogue");
-  return it->second.source;
+  if (it != entries_.end()) return it->second.source;
+  if (auto o = overlay_.find(key); o != overlay_.end()) return o->second;
+  return Result<Source>::failure("no asset \"" + key + "\" in the catalogue");
+}
+
+Status LocalAssetCatalogue::addOverlay(const std::string& root, const CatalogueManifest& manifest) {
+  for (const auto& [key, e] : manifest.assets) {
+    if (Status s = checkKey(key); !s) return Status::failure("overlay: " + s.error());
+    if (Status s = checkRelativeFile(e.file); !s)
+      return Status::failure("overlay asset \"" + key + "\" names a bad file: " + s.error());
+    if (!isHexDigest(e.sha256))
+      return Status::failure("overlay asset \"" + key + "\" has no SHA-256 in lower-case hex");
+    if (entries_.count(key)) return Status::failure("overlay asset \"" + key + "\" is a key of the content folder");
+    if (overlay_.count(key)) return Status::failure("overlay asset \"" + key + "\" is already in the catalogue");
+  }
+  for (const auto& [key, e] : manifest.assets) {
+    Source s;
+    s.kind = Source::Kind::Local;
+    s.path = (fs::path(root) / e.file).string();
+    s.entry = e;
+    overlay_[key] = std::move(s);
+  }
+  return Status::success();
+}
+
+void LocalAssetCatalogue::removeOverlay(const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) overlay_.erase(k);
 }
 
 AssetHandle<int64_t> LocalAssetCatalogue::getDownloadSize(const std::string& key) {
@@ -678,7 +703,8 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       return;
     }
     const CatalogueConfig config = config_;
-    const std::optional<Source> device = entries_.find(key)->second.device;  // resolve() found the key
+    const auto found = entries_.find(key);  // absent for an overlay's key
+    const std::optional<Source> device = found != entries_.end() ? found->second.device : std::nullopt;
     // What is on the device never queues behind a download; a damaged cached copy goes back
     // to the downloads to be fetched again.
     auto fetch = [this, op, key, src = *src, device, decode, config, appliedPath = appliedManifestPath()](

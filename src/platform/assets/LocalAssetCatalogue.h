@@ -101,8 +101,15 @@ class LocalAssetCatalogue final : public AssetCatalogue {
   const std::string& remoteFolder() const { return remoteFolder_; }
   const CatalogueConfig& config() const { return config_; }
   bool initialized() const { return initialized_; }
-  // Whether the key is in the catalogue (after initialize).
-  bool contains(const std::string& key) const { return entries_.count(key) != 0; }
+  // Whether the key is in the catalogue (after initialize), the overlay's keys included.
+  bool contains(const std::string& key) const { return entries_.count(key) != 0 || overlay_.count(key) != 0; }
+
+  // Assets from outside the content folder (the player's library), each entry's file relative
+  // to `root`, loaded and checked against their digests like the content's own. A key the
+  // content folder has always stays the content's; the call refuses one it already knows of, or
+  // a key or file that checkKey refuses, and then adds nothing (the message names the entry).
+  Status addOverlay(const std::string& root, const CatalogueManifest& manifest);
+  void removeOverlay(const std::vector<std::string>& keys);
   std::vector<std::string> keys() const;
 
   // Where an asset's bytes come from, decided on the main thread when a load starts.
@@ -159,6 +166,7 @@ class LocalAssetCatalogue final : public AssetCatalogue {
   std::optional<AssetFailure> initFailure_;
   std::vector<std::function<void()>> waitingForInit_;
   std::map<std::string, Entry> entries_;
+  std::map<std::string, Source> overlay_;
   // A newer remote manifest found by the last update check, waiting for updateCatalogs.
   std::optional<CatalogueManifest> pending_;
   std::string pendingId_;

@@ -23,8 +23,8 @@ class AudioClip {
   static constexpr int kSampleRate = 48000;
   static constexpr int kChannels = 2;
   // Longer inputs are refused rather than decoded: a corrupt header must not make the game
-  // reserve gigabytes. Songs are a few minutes long.
-  static constexpr double kMaxSeconds = 15.0 * 60.0;
+  // reserve gigabytes. Songs are a few minutes long; a player's own may last 20.
+  static constexpr double kMaxSeconds = 20.0 * 60.0;
 
   // Decodes a file (Ogg Vorbis, WAV, FLAC, MP3 … whatever libsndfile reads). The clip's name is
   // the file name without folder and extension.

@@ -163,6 +163,15 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.action = ScriptAction::Restore;
     } else if (cmd == "quit") {
       ev.action = ScriptAction::Quit;
+    } else if (cmd == "drop") {
+      // The path is the rest of the line as written, spaces and all.
+      ev.action = ScriptAction::Drop;
+      const size_t at = raw.find("drop", raw.find(w[1]) + w[1].size());
+      ev.path = raw.substr(at + 4);
+      ev.path.erase(0, ev.path.find_first_not_of(" \t"));
+      ev.path.erase(ev.path.find_last_not_of(" \t") + 1);
+      args = w.size() - 3;
+      if (ev.path.empty()) return fail(lineNo, "drop needs a file: at <seconds> drop <path>");
     } else {
       return fail(lineNo, "unknown command '" + cmd + "'");
     }
@@ -193,7 +202,7 @@ Result<InputScript> InputScript::load(const std::string& path) {
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
     if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
-        e.action == ScriptAction::Wheel)
+        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop)
       return true;
   return false;
 }
@@ -270,6 +279,9 @@ void ScriptPlayer::apply(double now) {
       case ScriptAction::Minimise: AppLifecycle::reportBackground(true); break;
       case ScriptAction::Restore: AppLifecycle::reportBackground(false); break;
       case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
+      case ScriptAction::Drop:
+        if (drops_) drops_(ev.path);
+        break;
     }
   }
 }

@@ -21,6 +21,8 @@
 //   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
 //   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
 //                           (back in sight; the focus comes back with focus-gained)
+//   at 9.8 drop /music/My Song.mp3   a file dropped on the window (the rest of the line is its
+//                           path), through the SDL input backend as SDL's drop event
 //   at 10 quit
 //
 // Times are seconds of unscaled game time, non-negative and not decreasing. Blank lines and
@@ -53,7 +55,8 @@ enum class ScriptAction : uint8_t {
   Minimise,
   Restore,
   Quit,
-  Move
+  Move,
+  Drop
 };
 
 // A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),
@@ -82,6 +85,7 @@ struct ScriptEvent {
   Vec2 canvasPosition;    // Click and Move, and Press and Wheel when `placed`
   bool placed = false;    // Press at canvasPosition; Wheel: moves the pointer there first
   ScriptControl control;  // Key, KeyDown, KeyUp and Wheel only
+  std::string path;       // Drop only
   int line = 0;
 };
 
@@ -93,7 +97,8 @@ struct InputScript {
 
   static Result<InputScript> parse(const std::string& text);
   static Result<InputScript> load(const std::string& path);
-  // The script presses keys or buttons or turns the wheel, so it needs the SDL input backend.
+  // The script presses keys or buttons, turns the wheel or drops files, so it needs the SDL input
+  // backend.
   bool usesControls() const;
 };
 
@@ -101,8 +106,9 @@ struct InputScript {
 // tap and press): the lower middle of the screen, in screen pixels.
 Vec2 tapPoint();
 
-// Plays a script into Input and AppLifecycle, and its keys and buttons into `controls` (which
-// hands them to the SDL input backend as events; required when the script usesControls()).
+// Plays a script into Input and AppLifecycle, its keys and buttons into `controls` and its
+// dropped files into `drops` (which hand them to the SDL input backend as events; required when
+// the script usesControls()).
 // Call apply() once per frame, before the input backend is pumped and the engine steps, with
 // the time the frame will reach; every event due by then fires. A tap's, a click's or a key's
 // release comes in the following frame, so the game sees the press edge and the release edge
@@ -113,14 +119,16 @@ class ScriptPlayer {
  public:
   // `at`: the event's own time; `now`: the time the frame will reach (see SdlInput::push).
   using ControlSink = std::function<void(const ScriptControl&, bool down, double at, double now)>;
-  explicit ScriptPlayer(InputScript script, ControlSink controls = {})
-      : script_(std::move(script)), controls_(std::move(controls)) {}
+  using DropSink = std::function<void(const std::string& path)>;
+  explicit ScriptPlayer(InputScript script, ControlSink controls = {}, DropSink drops = {})
+      : script_(std::move(script)), controls_(std::move(controls)), drops_(std::move(drops)) {}
   void apply(double now);
   bool finished() const { return next_ >= script_.events.size() && !releasePending_; }
 
  private:
   InputScript script_;
   ControlSink controls_;
+  DropSink drops_;
   size_t next_ = 0;
   double lastNow_ = 0;  // the time the previous frame reached
   bool releasePending_ = false;

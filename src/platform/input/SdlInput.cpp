@@ -181,6 +181,16 @@ bool SdlInput::push(const ScriptControl& control, bool down, double at, double n
   return down ? send(shift) && send(key) : send(key) && send(shift);
 }
 
+bool SdlInput::pushDrop(const std::string& path) {
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup(path.c_str());  // the receiver frees it, as SDL's own drops
+  if (SDL_PushEvent(&e) == 1) return true;
+  SDL_free(e.drop.file);
+  log::error("SDL input: cannot queue a scripted drop: ", SDL_GetError());
+  return false;
+}
+
 void SdlInput::tapKey(bool down) {
   // Several tap keys held together act as one finger.
   if (down) {
@@ -204,6 +214,13 @@ void SdlInput::pump(double frameEnd) {
     eventAt_ = eventTime(e.common.timestamp, ticks, frameStart, frameEnd);
     switch (e.type) {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
+      case SDL_DROPFILE:
+        if (e.drop.file) {
+          const std::string path = e.drop.file;
+          SDL_free(e.drop.file);
+          onFileDropped.invoke(path);
+        }
+        break;
       case SDL_WINDOWEVENT: {
         // The release of a press held while the window lost focus or went out of sight may
         // never come: let go now, so the game does not see a finger held down for ever.

@@ -3,14 +3,16 @@
 // so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
 // controller's south button press and release at the tap point, unless a menu is open: then
 // they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide /
-// restore and quit go to AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a short
-// rumble.
+// restore and quit go to AppLifecycle, and files dropped on the window to onFileDropped. Attached controllers also play
+// the haptic soft-impact pulse (Haptics) as a short rumble.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Input.h"
+#include "platform/core/Signal.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/KeyRouter.h"
 
@@ -42,6 +44,11 @@ class SdlInput {
   // game time the frame will reach), the events are stamped as if sent `now - at` seconds
   // before the pump, so they keep a script's moment. False, logged, when SDL refuses one.
   static bool push(const ScriptControl& control, bool down, double at = Input::kNoTime, double now = Input::kNoTime);
+  // Queues SDL's drop event for a file, as a file manager sends it (a script's drop).
+  static bool pushDrop(const std::string& path);
+
+  // A file was dropped on the window (its path); fired inside pump().
+  Signal<const std::string&> onFileDropped;
 
  private:
   void tapKey(bool down);

@@ -1,20 +1,23 @@
 // libvorbis analysis loop: headers first, then blocks of float frames, then the end of stream.
-#include "OggVorbisWriter.h"
+#include "library/OggVorbisWriter.h"
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cstdio>
 
-namespace rb::songgen {
+namespace rb::library {
 
-Status OggVorbisWriter::write(const std::string& path, const Stereo& audio, float quality, int serial,
+Status OggVorbisWriter::write(const std::string& path, const std::vector<const float*>& channels, size_t frames,
+                              int sampleRate, float quality, int serial,
                               const std::vector<std::pair<std::string, std::string>>& comments) {
+  if (channels.empty() || channels.size() > 2) return Status::failure("the Vorbis writer takes one or two channels");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return Status::failure("cannot write " + path);
 
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, kSampleRate, quality) != 0) {
+  if (vorbis_encode_init_vbr(&vi, long(channels.size()), sampleRate, quality) != 0) {
     vorbis_info_clear(&vi);
     std::fclose(file);
     return Status::failure("the Vorbis encoder refused its settings");
@@ -57,13 +60,11 @@ Status OggVorbisWriter::write(const std::string& path, const Stereo& audio, floa
   };
 
   const size_t block = 1024;
-  for (size_t i = 0; i < audio.frames(); i += block) {
-    const size_t n = std::min(block, audio.frames() - i);
+  for (size_t i = 0; i < frames; i += block) {
+    const size_t n = std::min(block, frames - i);
     float** buffer = vorbis_analysis_buffer(&vd, int(n));
-    for (size_t j = 0; j < n; ++j) {
-      buffer[0][j] = audio.l[i + j];
-      buffer[1][j] = audio.r[i + j];
-    }
+    for (size_t c = 0; c < channels.size(); ++c)
+      for (size_t j = 0; j < n; ++j) buffer[c][j] = channels[c][i + j];
     vorbis_analysis_wrote(&vd, int(n));
     drain();
   }
@@ -81,4 +82,4 @@ Status OggVorbisWriter::write(const std::string& path, const Stereo& audio, floa
   return Status::success();
 }
 
-}  // namespace rb::songgen
+}  // namespace rb::library
