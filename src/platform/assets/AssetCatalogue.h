@@ -112,14 +112,19 @@ class AssetHandle {
   // Runs on the main thread when the request is done; when it already is, at the next pump.
   void onCompleted(std::function<void(const AssetHandle&)> fn) const {
     if (!op_ || op_->released) return;
-    AssetHandle self = *this;
-    auto call = [self, fn = std::move(fn)] {
-      if (!self.op_->released) fn(self);
-    };
     if (!isDone()) {
-      op_->listeners.push_back(std::move(call));
+      // The request's own listener list must not own the request: one never finished (still
+      // loading when the program or a screen goes) would keep itself and all it holds alive.
+      // Whoever finishes it holds it while its listeners run.
+      std::weak_ptr<detail::AssetOp<T>> weak = op_;
+      op_->listeners.push_back([weak, fn = std::move(fn)] {
+        if (auto op = weak.lock(); op && !op->released) fn(AssetHandle(std::move(op)));
+      });
     } else if (auto q = op_->queue.lock()) {
-      q->post(std::move(call));
+      AssetHandle self = *this;
+      q->post([self, fn = std::move(fn)] {
+        if (!self.op_->released) fn(self);
+      });
     }
   }
   bool operator==(const AssetHandle& o) const { return op_ == o.op_; }
