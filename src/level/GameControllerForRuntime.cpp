@@ -457,7 +457,7 @@ void GameControllerForRuntime::update() {
   if (Playing) {
     ++frameCount;
     const double now = WallSeconds();
-    if (lastFrameClock_ >= 0) frameTimes.push_back(float(now - lastFrameClock_));
+    if (lastFrameClock_ >= 0) frameTimes.add(float(now - lastFrameClock_));
     lastFrameClock_ = now;
 
     // Space, Enter and a game controller's south button are a finger at the tap point: they
@@ -830,13 +830,7 @@ Json GameControllerForRuntime::RunReport() const {
   for (const auto& death : deaths) ds.push_back({{"type", death.type}, {"direction", death.direction}, {"z", death.z}});
   j["deaths"] = ds;
   j["frames"] = frameCount;
-  std::vector<float> sorted = frameTimes;
-  std::sort(sorted.begin(), sorted.end());
-  auto pct = [&](double q) -> double {
-    if (sorted.empty()) return 0.0;
-    const size_t i = std::min(sorted.size() - 1, size_t(std::ceil(q * double(sorted.size()))) - (q > 0 ? 1 : 0));
-    return double(sorted[i]) * 1000.0;
-  };
+  auto pct = [&](double q) { return frameTimes.percentile(q) * 1000.0; };
   j["frameTimeMs"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
   Json drift = Json::array();
   for (double d : musicDrift) drift.push_back(d * 1000.0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/BaseDotController.h"
+#include "level/FrameTimeRecord.h"
 #include "level/LevelServices.h"
 #include "level/LevelStage.h"
 #include "platform/assets/AssetCatalogue.h"
@@ -164,7 +165,7 @@ class GameControllerForRuntime : public BaseDotController {
   // loaded.
   std::string outcome = "running";
   std::vector<LevelDeathRecord> deaths;
-  std::vector<float> frameTimes;  // seconds of each running frame
+  FrameTimeRecord frameTimes;  // seconds of each running frame
   int frameCount = 0;
   // Per loop (one in normal mode, three in endless mode): the largest gap seen between the heard
   // music and the railway's place in the song, in seconds, before the railway follows it.
