@@ -7,11 +7,21 @@ target_compile_options(rb_warnings INTERFACE
   $<$<BOOL:${RB_WERROR}>:-Werror>)
 
 # rb_add_module(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# Creates the static library rb_<name> with src/ as its include root.
+# Creates the static library rb_<name> of the module folder it is called from. Its include root
+# is a folder of the build tree that holds only a link to that module folder
+# (build/include/rb_level/level -> src/level), so "level/Ball.h" resolves for rb_level and for
+# whatever links it, and an include of a module that is not linked does not resolve at all.
 function(rb_add_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(rb_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(rb_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  file(RELATIVE_PATH _module ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_root ${CMAKE_BINARY_DIR}/include/rb_${name})
+  get_filename_component(_parent ${_root}/${_module} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  if(NOT EXISTS ${_root}/${_module})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${_module} SYMBOLIC)
+  endif()
+  target_include_directories(rb_${name} PUBLIC ${_root})
   target_link_libraries(rb_${name} PUBLIC ${ARG_DEPS} PRIVATE rb_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 

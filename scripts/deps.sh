@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libcli11-dev libspdlog-dev libnotify-dev
   fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont
   libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth imagemagick
+  desktop-file-utils appstream librsvg2-bin groff-base
   clang libfuzzer-14-dev
 )
 

@@ -19,6 +19,9 @@ phase() {  # phase NAME: the time since the previous phase ended
 }
 scripts/deps.sh
 phase deps
+# The layer order first: a wrong include is found in a moment, before any build.
+scripts/check-layers.sh
+phase layers
 scripts/build.sh "$preset"
 phase "configure+build"
 jobs="$(nproc 2>/dev/null || echo 2)"

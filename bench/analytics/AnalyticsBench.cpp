@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "analytics/AnalyticsTestContext.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsEventLog.h"
 #include "platform/sdk/AnalyticsLocalSdk.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace fs = std::filesystem;
 using namespace rb;
@@ -41,15 +43,13 @@ void victory() {
 void BM_TrackVictoryRecording(benchmark::State& state) {
   test::FixedAnalyticsContext ctx;
   RecordingAnalyticsSdk sdk;
-  AnalyticsSdk::install(&sdk);
-  AnalyticsUtility::SetContext(&ctx);
+  PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
+  PortPlug contextPlug = AnalyticsPorts::context.plug(ctx);
   AnalyticsUtility::RegisterDynamicProps();
   for (auto _ : state) {
     victory();
     if (sdk.records.size() > 1024) sdk.records.clear();
   }
-  AnalyticsUtility::SetContext(nullptr);
-  AnalyticsSdk::install(nullptr);
 }
 BENCHMARK(BM_TrackVictoryRecording);
 
@@ -59,13 +59,11 @@ void BM_TrackVictoryToLog(benchmark::State& state) {
   test::FixedAnalyticsContext ctx;
   AnalyticsEventLog log({.folder = dir.path.string()});
   LocalAnalyticsSdk sdk(log);
-  AnalyticsSdk::install(&sdk);
-  AnalyticsUtility::SetContext(&ctx);
+  PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
+  PortPlug contextPlug = AnalyticsPorts::context.plug(ctx);
   AnalyticsUtility::RegisterDynamicProps();
   for (auto _ : state) victory();
   state.SetItemsProcessed(state.iterations());
-  AnalyticsUtility::SetContext(nullptr);
-  AnalyticsSdk::install(nullptr);
 }
 BENCHMARK(BM_TrackVictoryToLog);
 
@@ -93,12 +91,10 @@ void BM_TrackVictoryWithUpload(benchmark::State& state) {
     test::FixedAnalyticsContext ctx;
     AnalyticsEventLog log({.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:" + std::to_string(port) + "/c"});
     LocalAnalyticsSdk sdk(log);
-    AnalyticsSdk::install(&sdk);
-    AnalyticsUtility::SetContext(&ctx);
+    PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
+    PortPlug contextPlug = AnalyticsPorts::context.plug(ctx);
     AnalyticsUtility::RegisterDynamicProps();
     for (auto _ : state) victory();
-    AnalyticsUtility::SetContext(nullptr);
-    AnalyticsSdk::install(nullptr);
   }
   server.stop();
   t.join();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/support/BareLevel.h"
 #include "bench/support/DensestSong.h"
 #include "level/GameControllerForRuntime.h"
 #include "platform/assets/BeatTrackPlayer.h"
@@ -34,6 +35,7 @@ void BM_SessionFrame(benchmark::State& state) {
     state.SkipWithError("no built-in songs (build the content target)");
     return;
   }
+  bench::BareLevel bare;
   Scene* scene = engine->scenes().loadEntryScene("Level");
   GameControllerForRuntime* ctrl = GameControllerForRuntime::BuildLevelScene(*scene);
   engine->step(1.f / 60);

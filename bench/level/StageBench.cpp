@@ -34,7 +34,6 @@ void BM_StageFrame(benchmark::State& state) {
     stage.railway->UpdateRailway();
     stage.ball->UpdateRole();
   }
-  BaseGameController::theCtrl = nullptr;
 }
 BENCHMARK(BM_StageFrame);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/support/BareLevel.h"
 #include "bench/support/DensestSong.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
@@ -51,6 +52,7 @@ void BM_DrawLevelFrame(benchmark::State& state) {
       state.SkipWithError(track ? "no OpenGL context" : "no built-in songs (build the content target)");
       return;
     }
+    bench::BareLevel bare;
     Scene* scene = engine->scenes().loadEntryScene("Level");
     GameControllerForRuntime* ctrl = GameControllerForRuntime::BuildLevelScene(*scene);
     engine->step(1.f / 60);
@@ -83,6 +85,7 @@ void BM_DrawLevelFrame(benchmark::State& state) {
     state.counters["meshes"] = double(renderer->lastFrame().meshCount());
     state.counters["ui"] = double(renderer->lastFrame().uiCount());
     state.SetLabel(song.musicPath);
+    engine.reset();  // the level goes before the ports it calls
   }
   renderer.reset();
   fonts.reset();

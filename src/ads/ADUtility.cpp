@@ -3,27 +3,31 @@
 #include <chrono>
 #include <cmath>
 
-#include "ads/AdHooks.h"
+#include "ads/AdPorts.h"
+#include "analytics/AnalyticsUtility.h"
+#include "analytics/AttributionUtility.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace rb {
 
-ADUtility::ADUtility(AdSdk* sdk, const AdSettings& s)
+ADUtility::ADUtility(AdSdk* sdk, const AdSettings& s, UtcClock utcNow)
     : sdkKey(s.sdkKey),
       rewardedUnitId(s.rewardedUnitId),
       interstitialUnitId(s.interstitialUnitId),
       bannerUnitId(s.bannerUnitId),
       appOpenUnitId(s.appOpenUnitId),
       AD_UNIT_ID(s.AD_UNIT_ID),
+      AD_UNIT_ID_Native(s.AD_UNIT_ID_Native),
       productName(s.productName),
-      sdk_(sdk) {}
+      sdk_(sdk),
+      utcNow_(utcNow ? std::move(utcNow) : UtcClock(&SystemUtcNow)) {}
 
 void ADUtility::awake() { claimInstance(); }
 void ADUtility::onDestroy() { releaseInstance(); }
 
-double ADUtility::UtcNow() {
-  if (utcNow) return utcNow();
+double ADUtility::SystemUtcNow() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
@@ -79,7 +83,7 @@ void ADUtility::ScheduleRetry(TaskHandle& handle, int attempt, void (ADUtility::
 }
 
 void ADUtility::SetInAD() {
-  if (AdHooks::boot) AdHooks::boot->SetInAD(true);
+  AdPorts::setInAD(true);
 }
 
 // ---------------------------------------------------------------- rewarded
@@ -119,7 +123,7 @@ void ADUtility::InitializeRewardedAds() {
     auto* u = self.get();
     if (!u) return;
     if (auto fn = u->OnRewardRewarded) fn(u->CurRewardScene);
-    if (AdHooks::analytics) AdHooks::analytics->UserAdd_RvAdsNum();
+    AnalyticsUtility::UserAdd_RvAdsNum();
   };
   e.revenuePaid = [self](const AdInfo& info) {
     if (auto* u = self.get()) u->OnAdRevenuePaidEvent(info);
@@ -232,7 +236,7 @@ void ADUtility::LoadOpenAd() {
       return;
     }
     u->ad = std::move(loaded);
-    u->loadTime = UtcNow();
+    u->loadTime = u->UtcNow();
   });
 }
 
@@ -268,9 +272,9 @@ void ADUtility::ShowAdIfAvailable(std::function<void()> dismiss, std::function<v
 void ADUtility::OnAppStateChanged(AppState state) {
   if (state != AppState::Foreground) return;
   // The cold start belongs to the level controller, which waits for the advert itself.
-  if (AdHooks::boot && AdHooks::boot->IsInitLoading()) return;
+  if (AdPorts::isInitLoading()) return;
   if (IsOpenAdAvailable() && !isShowingAd) {
-    if (AdHooks::analytics) AdHooks::analytics->Track_Ads_Splash("AdSplashBack");
+    AnalyticsUtility::Track_Ads_Splash("AdSplashBack");
     ShowAdIfAvailable();
   }
 }
@@ -278,14 +282,17 @@ void ADUtility::OnAppStateChanged(AppState state) {
 // ---------------------------------------------------------------- revenue
 
 void ADUtility::OnAdRevenuePaidEvent(const AdInfo& info) {
-  AdRevenueLog* logSink = AdHooks::revenueLog;
-  if (!logSink || !logSink->IsReady()) return;
-  logSink->LogEvent("ad_impression", {{"ad_platform", sdk_ ? sdk_->platformName() : std::string()},
-                                      {"ad_source", info.networkName},
-                                      {"ad_unit_name", info.adUnitId},
-                                      {"ad_format", std::string(adFormatName(info.format))},
-                                      {"value", info.revenue},
-                                      {"currency", std::string("USD")}});
+  // The crash-reporting SDK takes the revenue once its dependency check has passed.
+  CrashReportingSdk* crash = SdkPorts::crashReporting.get();
+  if (!crash || !CrashReportingUtility::app) return;
+  AnalyticsProperties p;
+  p.set("ad_platform", sdk_ ? sdk_->platformName() : std::string());
+  p.set("ad_source", info.networkName);
+  p.set("ad_unit_name", info.adUnitId);
+  p.set("ad_format", std::string(adFormatName(info.format)));
+  p.set("value", info.revenue);
+  p.set("currency", "USD");
+  crash->logEvent("ad_impression", p);
 }
 
 }  // namespace rb

@@ -15,10 +15,12 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Scheduler.h"
 #include "platform/sdk/AdSdk.h"
+#include "profile/ProfilePorts.h"
 
 namespace rb {
 
-class ADUtility : public Behaviour, public InstanceSlot<ADUtility> {
+// It is also the banner the profile's banner gate drives (ProfilePorts::banner).
+class ADUtility : public Behaviour, public InstanceSlot<ADUtility>, public ProfileBanner {
  public:
   using RewardHandler = std::function<void(RewardADScene)>;
   using InterstitialHandler = std::function<void(InterstitialADScene)>;
@@ -26,13 +28,18 @@ class ADUtility : public Behaviour, public InstanceSlot<ADUtility> {
   static constexpr double kAppOpenMaxAgeSeconds = 4 * 3600.0;
   static constexpr int kMaxBackoffExponent = 6;
 
+  // The UTC clock that dates the app-open advert: seconds since 1970.
+  using UtcClock = std::function<double()>;
+  static double SystemUtcNow();
+
   // `sdk` must outlive this object.
-  ADUtility(AdSdk* sdk, const AdSettings& settings);
+  ADUtility(AdSdk* sdk, const AdSettings& settings, UtcClock utcNow = &SystemUtcNow);
 
   std::string sdkKey;
   std::string rewardedUnitId, interstitialUnitId, bannerUnitId;
   std::string appOpenUnitId;
   std::string AD_UNIT_ID;
+  std::string AD_UNIT_ID_Native;  // the native unit, for the native advert views
   std::string productName;
 
   int rewardedRetryAttempt = 0;
@@ -57,8 +64,8 @@ class ADUtility : public Behaviour, public InstanceSlot<ADUtility> {
   bool IsInterstitialCanShow() const;
   void ShowInterstitial(InterstitialADScene scene, InterstitialHandler onDisplay,
                         InterstitialHandler onDisplayFilail, InterstitialHandler onHide);
-  void ShowBanner();
-  void HideBanner();
+  void ShowBanner() override;
+  void HideBanner() override;
 
   bool IsOpenAdAvailable() const;
   void LoadOpenAd();
@@ -71,9 +78,7 @@ class ADUtility : public Behaviour, public InstanceSlot<ADUtility> {
   std::string BannerPlacement() const;
 
   AdSdk* sdk() const { return sdk_; }
-  // The UTC clock that dates the app-open advert; tests install their own.
-  static inline std::function<double()> utcNow;
-  static double UtcNow();
+  double UtcNow() const { return utcNow_(); }
 
  private:
   void InitializeRewardedAds();
@@ -85,6 +90,7 @@ class ADUtility : public Behaviour, public InstanceSlot<ADUtility> {
   void SetInAD();
 
   AdSdk* sdk_;
+  UtcClock utcNow_;
   bool initStarted_ = false;
   bool mediationReady_ = false;
   TaskHandle rewardedRetry_, interstitialRetry_;

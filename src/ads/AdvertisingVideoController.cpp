@@ -3,41 +3,51 @@
 #include <memory>
 
 #include "ads/ADUtility.h"
-#include "ads/AdHooks.h"
+#include "ads/AdPorts.h"
 #include "ads/InterstitialPacing.h"
+#include "analytics/AnalyticsUtility.h"
+#include "profile/GameCacheData.h"
 
 namespace rb {
+
+namespace {
+// The current song as the interstitial events name it ("" before the profile exists).
+std::string CurrentSong() {
+  GameCacheData* profile = GameCacheData::Instance;
+  return profile ? profile->PlayerPlayMusicID() : std::string();
+}
+}  // namespace
 
 void AdvertisingVideoController::PlayAdvertisingDataTrack(const std::string& type, const std::string& music,
                                                           SceneType) {
   adsType = type;
   musicName = music;
-  isNew = AdHooks::IsDayNew();
+  isNew = AdPorts::isDayNew();
 }
 
 void AdvertisingVideoController::ShowLoad() {
-  if (AdHooks::hud) AdHooks::hud->ShowHideLoad(true);
+  if (AdHud* hud = AdPorts::hud()) hud->ShowHideLoad(true);
 }
 
 void AdvertisingVideoController::HideLoad() {
-  if (AdHooks::hud) AdHooks::hud->ShowHideLoad(false);
+  if (AdHud* hud = AdPorts::hud()) hud->ShowHideLoad(false);
 }
 
 void AdvertisingVideoController::Track_Ads_Click() {
-  if (!adsType.empty() && AdHooks::analytics) AdHooks::analytics->Track_Ads_Click(adsType, musicName, isNew);
+  if (!adsType.empty()) AnalyticsUtility::Track_Ads_Click(adsType, musicName, isNew);
 }
 
 void AdvertisingVideoController::Track_Ads_Suc() {
-  if (!adsType.empty() && AdHooks::analytics) AdHooks::analytics->Track_Ads_Suc(adsType, musicName, isNew);
+  if (!adsType.empty()) AnalyticsUtility::Track_Ads_Suc(adsType, musicName, isNew);
 }
 
 void AdvertisingVideoController::Track_Ads_Return() {
-  if (!adsType.empty() && AdHooks::analytics) AdHooks::analytics->Track_Ads_Return(adsType, musicName, isNew);
+  if (!adsType.empty()) AnalyticsUtility::Track_Ads_Return(adsType, musicName, isNew);
 }
 
 void AdvertisingVideoController::PlayAdvertising(RewardADScene scene, Action rewards, Action filail, Action display,
                                                  Action hide, Action displayFilail) {
-  if (AdHooks::isDebug) {
+  if (AdPorts::isDebug()) {
     if (rewards) rewards();
     HideLoad();
     return;
@@ -50,7 +60,7 @@ void AdvertisingVideoController::PlayAdvertising(RewardADScene scene, Action rew
     HideLoad();
     return;
   }
-  if (AdHooks::analytics) AdHooks::analytics->AF_AdRewardAD();
+  AnalyticsUtility::AF_AdRewardAD();
   Track_Ads_Suc();
   Ref<AdvertisingVideoController> self(this);
   service->ShowRewardedAd(
@@ -79,15 +89,13 @@ void AdvertisingVideoController::PlayAdvertising(RewardADScene scene, Action rew
 
 void AdvertisingVideoController::PlayInsetScreenAdvertising(InterstitialADScene scene, const std::string& name,
                                                             Action insetScreenReward) {
-  const bool dayNew = AdHooks::IsDayNew();
-  const std::string song = AdHooks::profile ? AdHooks::profile->CurrentMusicPath() : std::string();
-  if (AdHooks::isDebug) {
-    if (AdHooks::hud) AdHooks::hud->SetInsertScreen(false);
+  const bool dayNew = AdPorts::isDayNew();
+  const std::string song = CurrentSong();
+  if (AdPorts::isDebug()) {
+    if (AdHud* hud = AdPorts::hud()) hud->SetInsertScreen(false);
     InterstitialPacing::InterstitialDisplayed();
-    if (AdHooks::analytics) {
-      AdHooks::analytics->Track_Ads_Interstitial("AdSettle", song, dayNew);
-      AdHooks::analytics->UserAdd_InterAdsNum();
-    }
+    AnalyticsUtility::Track_Ads_Interstitial("AdSettle", song, dayNew);
+    AnalyticsUtility::UserAdd_InterAdsNum();
     if (insetScreenReward) insetScreenReward();
     return;
   }
@@ -96,10 +104,8 @@ void AdvertisingVideoController::PlayInsetScreenAdvertising(InterstitialADScene 
     if (insetScreenReward) insetScreenReward();
     return;
   }
-  if (AdHooks::analytics) {
-    AdHooks::analytics->Track_Ads_Interstitial_Pre(name);
-    AdHooks::analytics->AF_InsertionADs();
-  }
+  AnalyticsUtility::Track_Ads_Interstitial_Pre(name);
+  AnalyticsUtility::AF_InsertionADs();
   // Whatever the SDK reports, the screen's flow continues once.
   auto followUp = std::make_shared<Action>(std::move(insetScreenReward));
   auto runFollowUp = [followUp] {
@@ -110,19 +116,16 @@ void AdvertisingVideoController::PlayInsetScreenAdvertising(InterstitialADScene 
   service->ShowInterstitial(
       scene,
       [name](InterstitialADScene) {
-        if (AdHooks::hud) AdHooks::hud->SetInsertScreen(true);
-        if (AdHooks::analytics) {
-          const std::string playing = AdHooks::profile ? AdHooks::profile->CurrentMusicPath() : std::string();
-          AdHooks::analytics->Track_Ads_Interstitial(name, playing, AdHooks::IsDayNew());
-          AdHooks::analytics->UserAdd_InterAdsNum();
-        }
+        if (AdHud* hud = AdPorts::hud()) hud->SetInsertScreen(true);
+        AnalyticsUtility::Track_Ads_Interstitial(name, CurrentSong(), AdPorts::isDayNew());
+        AnalyticsUtility::UserAdd_InterAdsNum();
       },
       [runFollowUp](InterstitialADScene) {
-        if (AdHooks::hud) AdHooks::hud->SetInsertScreen(false);
+        if (AdHud* hud = AdPorts::hud()) hud->SetInsertScreen(false);
         runFollowUp();
       },
       [runFollowUp](InterstitialADScene) {
-        if (AdHooks::hud) AdHooks::hud->SetInsertScreen(false);
+        if (AdHud* hud = AdPorts::hud()) hud->SetInsertScreen(false);
         InterstitialPacing::InterstitialDisplayed();
         runFollowUp();
       });

@@ -1,6 +1,6 @@
 #include "ads/InterstitialPacing.h"
 
-#include "ads/AdHooks.h"
+#include "profile/GameCacheData.h"
 
 namespace rb {
 
@@ -12,7 +12,8 @@ bool InterstitialPacing::InCD(int completeLevelNumber, const std::optional<Local
 }
 
 bool InterstitialPacing::InterstitialInCD() {
-  const int completed = AdHooks::profile ? AdHooks::profile->CompleteLevelNumber() : 0;
+  GameCacheData* profile = GameCacheData::Instance;
+  const int completed = profile ? profile->CompleteLevelNumber() : 0;
   return InCD(completed, lastInterstitialTime, Clock::now());
 }
 

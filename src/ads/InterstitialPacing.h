@@ -15,8 +15,8 @@ class InterstitialPacing {
   static constexpr int kMinCompletedSongs = 2;
   static constexpr int kCooldownSeconds = 46;
 
-  // True means "do not show now". Reads the completed songs from the profile slot (none
-  // without a profile) and the installed local clock.
+  // True means "do not show now". Reads the completed songs from the profile (none without
+  // one) and the installed local clock.
   static bool InterstitialInCD();
   // Records an interstitial as shown now.
   static void InterstitialDisplayed();

@@ -1,7 +1,7 @@
 #include "ads/NativeAdView.h"
 
 #include "ads/ADUtility.h"
-#include "ads/AdHooks.h"
+#include "analytics/AnalyticsUtility.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Ui.h"
@@ -10,7 +10,7 @@
 namespace rb {
 
 void NativeAdView::awake() {
-  claimInstance();
+  takeInstance();
   using namespace houseads;
   if (!node()->rectTransform()) node()->addComponent<RectTransform>();
   view_ = rectNode(node(), "NativeAdCard", 0, 0, 1, 1, 0, 0, 0, 0);
@@ -20,20 +20,21 @@ void NativeAdView::awake() {
   card->outlineWidth = 3;
   card->outlineColor = Color::white().withAlpha(0.15f);
 
-  Node* art = rectNode(view_, "BodyImage", 0, 0, 0, 1, 190, 0, 300, -40);
+  // A strip: the advert's picture at the left, its headline over its text beside it.
+  Node* art = rectNode(view_, "BodyImage", 0, 0, 0, 1, 110, 0, 180, -20);
   BodyImage = art->addComponent<Image>();
   BodyImage->cornerRadius = 24;
   BodyImage->preserveAspect = true;
 
-  Node* headlineBox = rectNode(view_, "Headline", 0, 0.5f, 1, 1, 190, -10, -420, -20);
-  headline_ = label(headlineBox, "Text", "", 56, true);
+  Node* headlineBox = rectNode(view_, "Headline", 0, 0.5f, 1, 1, 50, -4, -340, -8);
+  headline_ = label(headlineBox, "Text", "", 44, true);
   headline_->alignment = TextAnchor::LowerLeft;
-  Node* bodyBox = rectNode(view_, "Body", 0, 0, 1, 0.5f, 190, 10, -420, -20);
-  body_ = label(bodyBox, "Text", "", 40, false);
+  Node* bodyBox = rectNode(view_, "Body", 0, 0, 1, 0.5f, 100, 4, -240, -8);
+  body_ = label(bodyBox, "Text", "", 32, false);
   body_->alignment = TextAnchor::UpperLeft;
   body_->color = Color::white().withAlpha(0.75f);
 
-  Node* badge = rectNode(view_, "Badge", 1, 1, 1, 1, -70, -45, 90, 50);
+  Node* badge = rectNode(view_, "Badge", 1, 1, 1, 1, -65, -35, 90, 50);
   auto* badgeImage = badge->addComponent<Image>();
   badgeImage->color = Color::hex(0xffd54a);
   badgeImage->cornerRadius = 12;
@@ -47,10 +48,11 @@ void NativeAdView::onDestroy() { releaseInstance(); }
 
 void NativeAdView::ShowNativeAD() {
   flag = true;
-  AdSdk* sdk = ADUtility::Instance ? ADUtility::Instance->sdk() : nullptr;
+  ADUtility* ads = ADUtility::Instance;
+  AdSdk* sdk = ads ? ads->sdk() : nullptr;
   if (!sdk) return;
   Ref<NativeAdView> self(this);
-  sdk->loadNative(AD_UNIT_ID_Native, [self](std::shared_ptr<NativeAd> loaded, const AdError* err) {
+  sdk->loadNative(AD_UNIT_ID_Native.empty() ? ads->AD_UNIT_ID_Native : AD_UNIT_ID_Native, [self](std::shared_ptr<NativeAd> loaded, const AdError* err) {
     auto* v = self.get();
     if (!v) return;
     if (!loaded) {
@@ -71,7 +73,7 @@ void NativeAdView::OnNativeLoaded(std::shared_ptr<NativeAd> loaded) {
   if (headline_) headline_->text = adNative->headline;
   if (body_) body_->text = adNative->body;
   if (view_) view_->setActive(true);
-  if (AdHooks::analytics) AdHooks::analytics->Track_Ads_Native();
+  AnalyticsUtility::Track_Ads_Native();
 }
 
 void NativeAdView::HideNativeAD() {

@@ -1,6 +1,7 @@
-// The native advert card of the settlement screen. The card is built under this view's node
-// and starts hidden; it is shown once a requested native advert has loaded and is still
-// wanted, with the advert's first image in BodyImage.
+// The native advert card of the settlement screen (part of its template). The card is built
+// under this view's node, filling it, and starts hidden; it is shown once a requested native
+// advert has loaded and is still wanted, with the advert's first image in BodyImage. The view
+// woken last is `Instance`.
 #pragma once
 
 #include <memory>
@@ -17,7 +18,8 @@ class Text;
 
 class NativeAdView : public Behaviour, public InstanceSlot<NativeAdView> {
  public:
-  explicit NativeAdView(std::string nativeUnitId) : AD_UNIT_ID_Native(std::move(nativeUnitId)) {}
+  // With no unit of its own the view asks for the ad service's native unit.
+  explicit NativeAdView(std::string nativeUnitId = {}) : AD_UNIT_ID_Native(std::move(nativeUnitId)) {}
 
   std::shared_ptr<NativeAd> adNative;
   Image* BodyImage = nullptr;

@@ -1,5 +1,5 @@
-// The content loads' download reports ("Resource_Update"), put into the data module's
-// reporter slot. A catalogue failure is layered: what failed (`message`), the lower-level
+// The content loads' download reports ("Resource_Update"), plugged into the data module's
+// DataPorts::resourceUpdate. A catalogue failure is layered: what failed (`message`), the lower-level
 // reason (`cause`), and whether that reason is a web request (`fromWeb` with its response code,
 // error text and address). The reason is the nested error the event describes: a web request
 // gives "ErrorCode", "ErrorMessage" and "ErrorUrl"; any other reason gives "ErrorMessage";

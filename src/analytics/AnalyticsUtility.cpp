@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdk/AttributionSdk.h"
+#include "analytics/AnalyticsPorts.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rb {
+
+namespace {
+// Every event reads the game through the context; an empty port is a wiring mistake.
+AnalyticsContext& ctx() { return *AnalyticsPorts::context; }
+}  // namespace
 
 void DynamicProps::Reset() {
   props.clear();
@@ -22,7 +28,7 @@ void DynamicProps::Reset() {
 // ---------------------------------------------------------------- wiring and helpers
 
 void AnalyticsUtility::RegisterDynamicProps() {
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->setDynamicSuperProperties(&dynamic_);
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->setDynamicSuperProperties(&dynamic_);
 }
 
 void AnalyticsUtility::SetDynamicIsNew(bool isNew) {
@@ -47,29 +53,28 @@ AnalyticsProperties& AnalyticsUtility::begin() {
 }
 
 void AnalyticsUtility::send(const char* event) {
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->track(event, props_);
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->track(event, props_);
 }
 
 void AnalyticsUtility::userSet(const char* key, AnalyticsValue value) {
   begin().set(key, std::move(value));
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->userSet(props_);
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->userSet(props_);
 }
 void AnalyticsUtility::userSetOnce(const char* key, AnalyticsValue value) {
   begin().set(key, std::move(value));
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->userSetOnce(props_);
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->userSetOnce(props_);
 }
 void AnalyticsUtility::userAdd(const char* key, AnalyticsValue value) {
   begin().set(key, std::move(value));
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->userAdd(props_);
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->userAdd(props_);
 }
 
 std::string AnalyticsUtility::SongName(const std::string& name) {
-  return name.empty() ? context_->PlayerPlayMusicID() : name;
+  return name.empty() ? ctx().PlayerPlayMusicID() : name;
 }
 
 int AnalyticsUtility::LevelId(const std::string& name) {
-  if (!context_) return 0;
-  const datatable_level* rec = context_->GetMusicInfoItem(name);
+  const datatable_level* rec = ctx().GetMusicInfoItem(name);
   return rec ? rec->id : 0;
 }
 
@@ -79,19 +84,18 @@ void AnalyticsUtility::AddNameLevelid(const std::string& name) {
 }
 
 std::string AnalyticsUtility::CurrentMode() {
-  if (!context_) return "Normal";
-  if (context_->GamePattern() != 0) return "Endless";
-  return context_->ChallengeLevelPattern() == 1 ? "Challenge" : "Normal";
+  if (ctx().GamePattern() != 0) return "Endless";
+  return ctx().ChallengeLevelPattern() == 1 ? "Challenge" : "Normal";
 }
 
 int AnalyticsUtility::CurrentStar() {
-  if (!context_ || !context_->HasSessionController()) return 0;
-  float p = context_->Progress();
+  if (!ctx().HasSessionController()) return 0;
+  float p = ctx().Progress();
   int stars = 0;
-  if (p >= context_->GetStarCrownPercentage(2)) stars = 3;
-  else if (p >= context_->GetStarCrownPercentage(1)) stars = 2;
-  else if (p >= context_->GetStarCrownPercentage(0)) stars = 1;
-  return stars + 3 * context_->IfiniteCount();
+  if (p >= ctx().GetStarCrownPercentage(2)) stars = 3;
+  else if (p >= ctx().GetStarCrownPercentage(1)) stars = 2;
+  else if (p >= ctx().GetStarCrownPercentage(0)) stars = 1;
+  return stars + 3 * ctx().IfiniteCount();
 }
 
 int AnalyticsUtility::StarBucket(int stars) {
@@ -133,71 +137,61 @@ void AnalyticsUtility::TrackAdEvent(const char* event, const std::string& adsTyp
 }
 
 void AnalyticsUtility::Track_Ads_Splash(const std::string& adsType) {
-  if (!context_) return;
-  TrackAdEvent("Ads_Splash", adsType, context_->PlayerPlayMusicID(), context_->isDayNew());
+  TrackAdEvent("Ads_Splash", adsType, ctx().PlayerPlayMusicID(), ctx().isDayNew());
 }
 
 void AnalyticsUtility::Track_Ads_Native() {
-  if (!context_) return;
   auto& p = begin();
-  std::string name = context_->PlayerPlayMusicID();
+  std::string name = ctx().PlayerPlayMusicID();
   p.set("AdsType", "AdSuc");
   p.set("Levelid", LevelId(name));
   p.set("Name", name);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Ads_Native");
 }
 
 void AnalyticsUtility::Track_Ads_Show(const std::string& adsType, const std::string& name) {
-  if (!context_) return;
-  TrackAdEvent("Ads_Show", adsType, name, context_->isDayNew());
+  TrackAdEvent("Ads_Show", adsType, name, ctx().isDayNew());
 }
 
 void AnalyticsUtility::Track_Ads_Click(const std::string& adsType, const std::string& name, bool isNew) {
-  if (!context_) return;
   TrackAdEvent("Ads_Click", adsType, name, isNew);
 }
 
 void AnalyticsUtility::Track_Ads_Suc(const std::string& adsType, const std::string& name, bool isNew) {
-  if (!context_) return;
   TrackAdEvent("Ads_Suc", adsType, name, isNew);
   // The video is about to take over the screen: get the event out before it does.
-  if (auto* sdk = AnalyticsSdk::installed()) sdk->flush();
+  if (auto* sdk = SdkPorts::analytics.get()) sdk->flush();
 }
 
 void AnalyticsUtility::Track_Ads_Return(const std::string& adsType, const std::string& name, bool isNew) {
-  if (!context_) return;
   TrackAdEvent("Ads_Return", adsType, name, isNew);
 }
 
 void AnalyticsUtility::Track_Ads_Interstitial_Pre(const std::string& adsType) {
-  if (!context_) return;
   auto& p = begin();
-  std::string name = context_->PlayerPlayMusicID();
+  std::string name = ctx().PlayerPlayMusicID();
   p.set("AdsType", adsType);
   p.set("Levelid", LevelId(name));
   p.set("Name", name);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Ads_Interstitial_Pre");
 }
 
 void AnalyticsUtility::Track_Ads_Interstitial(const std::string& adsType, const std::string& name, bool isNew) {
-  if (!context_) return;
   TrackAdEvent("Ads_Interstitial", adsType, name, isNew);
 }
 
 void AnalyticsUtility::Track_Ads_Banner(const std::string& adsType, const std::string& name, bool isNew) {
-  if (!context_) return;
   TrackAdEvent("Ads_Banner", adsType, name, isNew);
 }
 
 // ---------------------------------------------------------------- app start and level
 
 void AnalyticsUtility::Track_Login(bool isNew, bool isfirstlogin, const std::string& logType, int pushID, int loginDay) {
-  if (!context_) return;
   GameMode("Normal");
-  dynamic_.props.set("levelwin", context_->GetThreeStarNumber());
-  dynamic_.props.set("levelin", context_->GameLevelInSumNumber());
+  dynamic_.props.set("levelwin", ctx().GetThreeStarNumber());
+  dynamic_.props.set("levelin", ctx().GameLevelInSumNumber());
   RegisterDynamicProps();
   auto& p = begin();
   p.set("IsNew", isNew);
@@ -215,8 +209,7 @@ void AnalyticsUtility::GameMode(const std::string& mode) {
 
 void AnalyticsUtility::Track_Level_In(const std::string& nameArg, bool isNew, const std::string& inType,
                                       const std::string& mode) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string name = SongName(nameArg);
   int levelId = LevelId(name);
 
@@ -253,20 +246,18 @@ void AnalyticsUtility::Track_Level_In(const std::string& nameArg, bool isNew, co
 }
 
 void AnalyticsUtility::Track_Level_Start(const std::string& nameArg, bool isNew) {
-  if (!context_) return;
   std::string name = SongName(nameArg);
   auto& p = begin();
   AddNameLevelid(name);
   p.set("InType", inTypes_);
-  p.set("Times", context_->GetLevelStartSum(name));
+  p.set("Times", ctx().GetLevelStartSum(name));
   p.set("IsNew", isNew);
   p.set("Mode", CurrentMode());
   send("Level_Start");
 }
 
 void AnalyticsUtility::Track_Level_Quit(const std::string& nameArg, int type, const std::string& inType) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string name = SongName(nameArg);
   c.SetLevelQuitValue(type);
   auto& p = begin();
@@ -287,8 +278,7 @@ void AnalyticsUtility::Track_Level_Victory(const std::string& nameArg, int star,
                                            const std::vector<int>& /*miss*/, int revive, bool isNew,
                                            const std::string& inType, int energy, bool isEnergy, int duration,
                                            int /*missTimes*/, int /*missDouble*/, bool isFirst) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string name = SongName(nameArg);
   dynamic_.props.set("levelwin", c.GetThreeStarNumber());
   RegisterDynamicProps();
@@ -314,8 +304,7 @@ void AnalyticsUtility::Track_Level_Fail(const std::string& nameArg, float rate, 
                                         const std::vector<int>& /*miss*/, int revive, bool isNew,
                                         const std::string& inType, int star, int energy, bool isEnergy, int duration,
                                         int /*missTimes*/, int /*missDouble*/) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string name = SongName(nameArg);
   int loops = c.HasSessionController() ? c.IfiniteCount() : 0;
   auto& p = begin();
@@ -340,8 +329,7 @@ void AnalyticsUtility::Track_Level_Fail(const std::string& nameArg, float rate, 
 
 void AnalyticsUtility::Track_Level_Revive(const std::string& nameArg, const std::string& type, int rate, int score,
                                           int revive) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string name = SongName(nameArg);
   auto& p = begin();
   p.set("Name", name);
@@ -366,7 +354,6 @@ void AnalyticsUtility::Track_Level_Revive(const std::string& nameArg, const std:
 void AnalyticsUtility::Track_Level_MIss(const std::string& nameArg, int star, int times, int energy, bool isEnergy,
                                         int duration, float rate, int type, bool isDouble, int missTimes,
                                         const std::string& inType) {
-  if (!context_) return;
   std::string name = SongName(nameArg);
   auto& p = begin();
   AddNameLevelid(name);
@@ -380,13 +367,12 @@ void AnalyticsUtility::Track_Level_MIss(const std::string& nameArg, int star, in
   p.set("IsDouble", isDouble);
   p.set("MissTimes", missTimes);
   p.set("InType", inType);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Level_MIss");
 }
 
 void AnalyticsUtility::Track_Settle_Quit(const std::string& nameArg, const std::string& type,
                                          const std::string& inType, bool isNew) {
-  if (!context_) return;
   auto& p = begin();
   AddNameLevelid(SongName(nameArg));
   p.set("SqType", type);
@@ -397,7 +383,6 @@ void AnalyticsUtility::Track_Settle_Quit(const std::string& nameArg, const std::
 
 void AnalyticsUtility::Track_Leave_Game(bool /*isLevel*/, int duration, const std::string& name, int type,
                                         const std::string& page, bool isNew, bool isFirstLeave) {
-  if (!context_) return;
   auto& p = begin();
   p.set("Duration", duration);
   p.set("Name", name);
@@ -410,23 +395,22 @@ void AnalyticsUtility::Track_Leave_Game(bool /*isLevel*/, int duration, const st
 }
 
 void AnalyticsUtility::Track_Loading(float time, const std::string& ctype) {
-  if (!context_ || !context_->ProfileReady()) return;
+  if (!ctx().ProfileReady()) return;
   int seconds = static_cast<int>(std::ceil(std::max(0.f, time)));
   if (ctype == "Waiting") seconds = std::min(seconds, 5);
   bool levelIn = ctype == "LevelIn";
-  std::string name = levelIn ? context_->PlayerPlayMusicID() : "Login";
+  std::string name = levelIn ? ctx().PlayerPlayMusicID() : "Login";
   auto& p = begin();
   p.set("duration", seconds);
   p.set("Ctype", ctype);
   p.set("Name", name);
   p.set("Levelid", levelIn ? LevelId(name) : 0);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Loading");
 }
 
 void AnalyticsUtility::Track_Resource_Update(int state, int type, const std::string& name, int64_t size,
                                              const ResourceLoadError* error) {
-  if (!context_) return;
   int64_t code = -1;
   std::string message, url;
   const ResourceLoadError* second = error && error->innerException ? error->innerException->innerException.get() : nullptr;
@@ -452,33 +436,30 @@ void AnalyticsUtility::Track_Resource_Update(int state, int type, const std::str
 
 void AnalyticsUtility::Track_Coins_Get(int coinAll, int coinNum, const std::string& cType, const std::string& name,
                                        bool isDouble) {
-  if (!context_) return;
   auto& p = begin();
   p.set("CoinAll", coinAll);
   p.set("CoinNum", coinNum);
   p.set("CType", cType);
   AddNameLevelid(SongName(name));
   p.set("IsDouble", isDouble);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Coins_Get");
 }
 
 void AnalyticsUtility::Track_Coins_Use(int coinAll, int scene, int coinNum, const std::string& cType,
                                        const std::string& name) {
-  if (!context_) return;
   auto& p = begin();
   p.set("CoinAll", coinAll);
   p.set("CoinNum", coinNum);
   p.set("Scene", scene);
   p.set("CType", cType);
   AddNameLevelid(SongName(name));
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Coins_Use");
 }
 
 void AnalyticsUtility::Star_Get(int coinAll, int coinNum, const std::string& cType, bool isNew,
                                 const std::string& name) {
-  if (!context_) return;
   auto& p = begin();
   p.set("CoinAll", coinAll);
   p.set("CoinNum", coinNum);
@@ -489,7 +470,6 @@ void AnalyticsUtility::Star_Get(int coinAll, int coinNum, const std::string& cTy
 }
 
 void AnalyticsUtility::Unclock_Suc(const std::string& name, const std::string& cType, int scene, bool isNew) {
-  if (!context_) return;
   auto& p = begin();
   AddNameLevelid(SongName(name));
   p.set("CType", cType);
@@ -499,7 +479,6 @@ void AnalyticsUtility::Unclock_Suc(const std::string& name, const std::string& c
 }
 
 void AnalyticsUtility::Unclock_Fail(const std::string& name, const std::string& cType, int scene, bool isNew) {
-  if (!context_) return;
   auto& p = begin();
   AddNameLevelid(SongName(name));
   p.set("CType", cType);
@@ -510,20 +489,18 @@ void AnalyticsUtility::Unclock_Fail(const std::string& name, const std::string& 
 
 void AnalyticsUtility::Diamond_Use(int coinAll, int coinNum, int scene, const std::string& cType,
                                    const std::string& name) {
-  if (!context_) return;
   auto& p = begin();
   p.set("CoinAll", coinAll);
   p.set("CoinNum", coinNum);
   p.set("Scene", scene);
   p.set("CType", cType);
   p.set("Name", SongName(name));
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Diamond_Use");
 }
 
 void AnalyticsUtility::Track_Skin_Get(const std::string& role, const std::string& page) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string cType = c.IsTrialRole(role) ? "Trial" : SkinGetType(c.GetRoleUnlockType(role));
   auto& p = begin();
   p.set("SkinNum", c.UnlockedRoleCount());
@@ -536,169 +513,153 @@ void AnalyticsUtility::Track_Skin_Get(const std::string& role, const std::string
 }
 
 void AnalyticsUtility::Track_Skin_Use(const std::string& role, const std::string& page, const std::string& cType) {
-  if (!context_) return;
   auto& p = begin();
-  p.set("SkinNum", context_->UnlockedRoleCount());
+  p.set("SkinNum", ctx().UnlockedRoleCount());
   p.set("CType", cType);
   p.set("Skin", role);
   p.set("Page", page);
-  p.set("Name", context_->PlayerPlayMusicID());
-  p.set("IsNew", context_->isDayNew());
+  p.set("Name", ctx().PlayerPlayMusicID());
+  p.set("IsNew", ctx().isDayNew());
   send("Skin_Use");
 }
 
 void AnalyticsUtility::Track_Skin_End() {
-  if (!context_) return;
   auto& p = begin();
-  p.set("Name", context_->PlayerPlayMusicID());
-  p.set("IsNew", context_->isDayNew());
+  p.set("Name", ctx().PlayerPlayMusicID());
+  p.set("IsNew", ctx().isDayNew());
   send("Skin_End");
 }
 
 // ---------------------------------------------------------------- features
 
 void AnalyticsUtility::Track_Home_Click(const std::string& buttonType) {
-  if (!context_) return;
   auto& p = begin();
   p.set("Button", buttonType);
-  AddNameLevelid(context_->PlayerPlayMusicID());
-  p.set("IsNew", context_->isDayNew());
+  AddNameLevelid(ctx().PlayerPlayMusicID());
+  p.set("IsNew", ctx().isDayNew());
   send("Home_Click");
 }
 
 void AnalyticsUtility::Track_LoginUI(int bonus, const std::string& ctype) {
-  if (!context_) return;
   auto& p = begin();
   p.set("Bonus", bonus);
   p.set("Ctype", ctype);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("LoginUI");
 }
 
 void AnalyticsUtility::Track_Login_Bonus(int bonus, const std::string& ctype) {
-  if (!context_) return;
   auto& p = begin();
   p.set("Bonus", bonus);
   p.set("Ctype", ctype);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Login_Bonus");
 }
 
 void AnalyticsUtility::Track_Scratch_Open(int num, const std::string& name) {
-  if (!context_) return;
   std::string song = SongName(name);
   auto& p = begin();
   p.set("Num", num);
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Scratch_Open");
 }
 
 void AnalyticsUtility::Track_Scratch_UI() {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
-  p.set("Num", context_->CumulativeNumber());
+  p.set("Num", ctx().CumulativeNumber());
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Scratch_UI");
 }
 
 void AnalyticsUtility::Track_Scratch_Reward(const std::string& cType) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
-  p.set("Num", context_->CumulativeNumber());
+  p.set("Num", ctx().CumulativeNumber());
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
   p.set("CType", cType);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Scratch_Reward");
 }
 
 void AnalyticsUtility::Track_Rate_Us_Open() {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Rate_Us_Open");
 }
 
 void AnalyticsUtility::Track_Rate_Us_Close(int starNum) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("StarNum", starNum);
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Rate_Us_Close");
 }
 
 void AnalyticsUtility::Track_DailyChallenge_Open(const std::string& cType) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("CType", cType);
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("DailyChallenge_Open");
 }
 
 void AnalyticsUtility::Track_DailyChallenge_Close(int starNumber, const std::string& cType) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("StarNum", StarBucket(starNumber));
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
   p.set("CType", cType);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("DailyChallenge_Close");
 }
 
 void AnalyticsUtility::Track_DailyChallenge_End(int starNumber, int maxStarNumber) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("StarNum", StarBucket(starNumber));
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
   p.set("MaxStar", StarBucket(maxStarNumber));
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("DailyChallenge_End");
 }
 
 void AnalyticsUtility::Track_Flop_Page_Open(int num) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("Num", num);
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Flop_Page_Open");
 }
 
 void AnalyticsUtility::Track_Flop_Click(int num) {
-  if (!context_) return;
-  std::string song = context_->PlayerPlayMusicID();
+  std::string song = ctx().PlayerPlayMusicID();
   auto& p = begin();
   p.set("Num", num);
   p.set("Levelid", LevelId(song));
   p.set("Name", song);
-  p.set("IsNew", context_->isDayNew());
+  p.set("IsNew", ctx().isDayNew());
   send("Flop_Click");
 }
 
 void AnalyticsUtility::TrackBoard(const char* event, const std::string* cType, bool firstBoard) {
-  if (!context_) return;
-  AnalyticsContext& c = *context_;
+  AnalyticsContext& c = ctx();
   std::string song = c.PlayerPlayMusicID();
   int step = firstBoard ? std::min(c.SieveNumber(), c.MonopolyCellCount())
                         : std::min(c.SievePlayDiceNumber(), c.PlayDiceCellCount());
@@ -727,93 +688,79 @@ void AnalyticsUtility::Track_EventsDice_Roll() { TrackBoard("EventsDice_Roll", n
 // ---------------------------------------------------------------- user properties
 
 void AnalyticsUtility::UserSetOnce_First_LoginTime() {
-  if (!context_) return;
   userSetOnce("First_LoginTime", Clock::now());
 }
 void AnalyticsUtility::UserSetOnce_FirstVersion() {
-  if (!context_) return;
-  userSetOnce("FirstVersion", context_->AppVersion());
+  userSetOnce("FirstVersion", ctx().AppVersion());
 }
 void AnalyticsUtility::UserSet_Latest_Source(const std::string& status) {
-  if (!context_) return;
   userSet("Latest_Source", status);
 }
 void AnalyticsUtility::UserSet_PhoneModel() {
-  if (!context_) return;
-  if (auto* sdk = AnalyticsSdk::installed()) userSet("PhoneModel", sdk->presetProperties().deviceModel);
+  if (auto* sdk = SdkPorts::analytics.get()) userSet("PhoneModel", sdk->presetProperties().deviceModel);
 }
 void AnalyticsUtility::UserSet_OSVersion() {
-  if (!context_) return;
-  if (auto* sdk = AnalyticsSdk::installed()) userSet("OSVersion", sdk->presetProperties().osVersion);
+  if (auto* sdk = SdkPorts::analytics.get()) userSet("OSVersion", sdk->presetProperties().osVersion);
 }
 void AnalyticsUtility::UserSet_NowVersion() {
-  if (!context_) return;
-  userSet("NowVersion", context_->AppVersion());
+  userSet("NowVersion", ctx().AppVersion());
 }
 void AnalyticsUtility::UserSet_last_game_start_time() {
-  if (!context_) return;
   userSet("last_game_start_time", Clock::now());
 }
 void AnalyticsUtility::UserSet_NewLastPage(const std::string& page) {
-  if (!context_ || !context_->isDayNew()) return;
+  if (!ctx().isDayNew()) return;
   userSet("NewLastPage", page);
 }
 void AnalyticsUtility::UserAdd_OpenNum() {
-  if (!context_) return;
   userAdd("OpenNum", 1);
 }
 void AnalyticsUtility::UserAdd_PlayDays() {
-  if (!context_) return;
-  context_->AddLoginDayNumber();
+  ctx().AddLoginDayNumber();
   userAdd("PlayDays", 1);
 }
 void AnalyticsUtility::UserAdd_Coins(int num) {
-  if (!context_) return;
   userAdd("Coins", num);
 }
 void AnalyticsUtility::UserAdd_Diamonds(int num) {
-  if (!context_) return;
   userAdd("Diamonds", num);
 }
 void AnalyticsUtility::UserAdd_Stars(int num) {
-  if (!context_) return;
   userAdd("Stars", num);
 }
 void AnalyticsUtility::UserAdd_RvAdsNum() {
-  if (!context_) return;
   userAdd("RvAdsNum", 1);
 }
 void AnalyticsUtility::UserAdd_InterAdsNum() {
-  if (!context_) return;
   userAdd("InterAdsNum", 1);
 }
 void AnalyticsUtility::UserAdd_NewUserPlayTime(int num) {
-  if (!context_ || !context_->isDayNew()) return;
+  if (!ctx().isDayNew()) return;
   userAdd("NewUserPlayTime", num);
 }
 void AnalyticsUtility::UserAdd_NewUserLevels(const std::string& levelId) {
-  if (!context_ || !context_->isDayNew() || context_->GetPlayLevel(levelId)) return;
+  if (!ctx().isDayNew() || ctx().GetPlayLevel(levelId)) return;
   userAdd("NewUserLevels", 1);
 }
 void AnalyticsUtility::UserAdd_NewUserLevelsWin(const std::string& levelId) {
-  if (!context_ || !context_->isDayNew() || context_->GetNewUserLevelsWin(levelId)) return;
-  context_->SetNewUserLevelsWin(levelId);
+  if (!ctx().isDayNew() || ctx().GetNewUserLevelsWin(levelId)) return;
+  ctx().SetNewUserLevelsWin(levelId);
   userAdd("NewUserLevelsWin", 1);
 }
 void AnalyticsUtility::UserAdd_LevelsIn(const std::string& levelId) {
-  if (!context_ || context_->GetLevelsIn(levelId)) return;
+  if (ctx().GetLevelsIn(levelId)) return;
   userAdd("LevelsIn", 1);
 }
 void AnalyticsUtility::UserAdd_LevelsWin(const std::string& levelId) {
-  if (!context_ || context_->GetLevelsWin(levelId)) return;
-  context_->SetLevelsWin(levelId);
+  if (ctx().GetLevelsWin(levelId)) return;
+  ctx().SetLevelsWin(levelId);
   userAdd("LevelsWin", 1);
 }
 
 // ---------------------------------------------------------------- attribution milestones
 
 void AnalyticsUtility::SendAttribution(const std::string& event) {
-  if (auto* sdk = AttributionSdk::installed()) sdk->sendEvent(event);
+  if (auto* sdk = SdkPorts::attribution.get()) sdk->sendEvent(event);
 }
 
 namespace {
@@ -821,21 +768,17 @@ bool oneOf(int n, std::initializer_list<int> values) { return std::find(values.b
 }  // namespace
 
 void AnalyticsUtility::AF_AdRewardAD() {
-  int n = 0;
-  if (store_) {
-    n = store_->getInt("AdRewardADNumber_", 0) + 1;
-    store_->setInt("AdRewardADNumber_", n);
-  }
+  SettingsStore& store = *AnalyticsPorts::store;
+  const int n = store.getInt("AdRewardADNumber_", 0) + 1;
+  store.setInt("AdRewardADNumber_", n);
   SendAttribution("af_AdRewardAD");
   if (n >= 1 && (n <= 20 || oneOf(n, {25, 40, 80}))) SendAttribution("af_AdRewardAD_" + std::to_string(n));
 }
 
 void AnalyticsUtility::AF_InsertionADs() {
-  int n = 0;
-  if (store_) {
-    n = store_->getInt("InsertionADsNumber_", 0) + 1;
-    store_->setInt("InsertionADsNumber_", n);
-  }
+  SettingsStore& store = *AnalyticsPorts::store;
+  const int n = store.getInt("InsertionADsNumber_", 0) + 1;
+  store.setInt("InsertionADsNumber_", n);
   SendAttribution("af_InsertionADs");
   if (n >= 1 && (n <= 20 || oneOf(n, {25, 30, 35, 40, 50, 80, 100, 150})))
     SendAttribution("af_InsertionADs_" + std::to_string(n));
@@ -849,15 +792,6 @@ void AnalyticsUtility::AF_Level(int levelId) {
 }
 
 void AnalyticsUtility::AF_CoinsGetdouble() { SendAttribution("af_CoinsGetdouble"); }
-
-void AnalyticsUtility::AF_Skin(const std::string& roleName) {
-  SendAttribution("af_skin" + roleName);
-  std::string key = "UseSkinNumber_" + roleName;
-  if (store_ && store_->getInt(key, 0) == 0) {
-    SendAttribution("af_skinuse");
-    store_->setInt(key, 1);
-  }
-}
 
 void AnalyticsUtility::AF_Scratch() { SendAttribution("af_scratch"); }
 

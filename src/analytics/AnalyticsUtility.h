@@ -3,9 +3,9 @@
 // "Level_MIss", "Unclock_Suc"), and sends one event or one user-property update. The event
 // names and property keys below are data the back end relies on: never "correct" them.
 //
-// Inputs that are not arguments come from the AnalyticsContext the game installs. With no SDK
-// installed nothing is sent; with no context every method is skipped, since almost every
-// event carries the current song and the new-player flag. Main thread only.
+// Inputs that are not arguments come from the AnalyticsContext plugged into AnalyticsPorts
+// (required: almost every event carries the current song and the new-player flag). With no
+// analytics SDK plugged nothing is sent. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@
 
 namespace rb {
 
-class SettingsStore;
 
 // The common properties attached to every event. The boot's day check writes "IsNew"; the
 // analytics methods write the rest.
@@ -47,11 +46,7 @@ struct ResourceLoadError {
 
 class AnalyticsUtility {
  public:
-  // --- wiring ---
-  static void SetContext(AnalyticsContext* context) { context_ = context; }
-  static AnalyticsContext* Context() { return context_; }
-  // The store of the attribution counters (not owned).
-  static void SetStore(SettingsStore* store) { store_ = store; }
+  // --- common properties ---
   static DynamicProps& dynamicProps() { return dynamic_; }
   // Registers the common-property provider with the SDK (again after each write).
   static void RegisterDynamicProps();
@@ -171,7 +166,6 @@ class AnalyticsUtility {
   static void AF_InsertionADs();
   static void AF_Level(int levelId);
   static void AF_CoinsGetdouble();
-  static void AF_Skin(const std::string& roleName);
   static void AF_Scratch();
 
  private:
@@ -187,8 +181,6 @@ class AnalyticsUtility {
   static void TrackBoard(const char* event, const std::string* cType, bool firstBoard);
   static void SendAttribution(const std::string& event);
 
-  static inline AnalyticsContext* context_ = nullptr;
-  static inline SettingsStore* store_ = nullptr;
   static inline DynamicProps dynamic_;
   static inline AnalyticsProperties props_;
   static inline std::string inTypes_;

@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsUtility.h"
 #include "platform/core/Log.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace rb {
 
@@ -14,7 +15,7 @@ AttributionUtility::AttributionUtility(AttributionSettings s)
 
 void AttributionUtility::awake() {
   claimInstance();
-  AttributionSdk* sdk = AttributionSdk::installed();
+  AttributionSdk* sdk = SdkPorts::attribution.get();
   if (!sdk) return;
   sdk->setIsDebug(isDebug);
   sdk->initSDK(devKey, appID, getConversionData ? this : nullptr);
@@ -23,37 +24,37 @@ void AttributionUtility::awake() {
 
 void AttributionUtility::onDestroy() {
   // The SDK must not call back into a destroyed component.
-  if (AttributionSdk* sdk = AttributionSdk::installed()) sdk->removeReceiver(this);
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) sdk->removeReceiver(this);
   releaseInstance();
 }
 
 void AttributionUtility::SetCustomerUserId(const std::string& id) {
-  if (AttributionSdk* sdk = AttributionSdk::installed()) sdk->setCustomerUserId(id);
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) sdk->setCustomerUserId(id);
 }
 
 void AttributionUtility::onConversionDataSuccess(const std::string& conversionData) {
-  AttributionSdk* sdk = AttributionSdk::installed();
+  AttributionSdk* sdk = SdkPorts::attribution.get();
   if (sdk) sdk->log("didReceiveConversionData", conversionData);
   auto data = AttributionSdk::callbackStringToDictionary(conversionData);
   if (auto it = data.find("af_status"); it != data.end()) AnalyticsUtility::UserSet_Latest_Source(it->second);
 }
 
 void AttributionUtility::onConversionDataFail(const std::string& error) {
-  if (AttributionSdk* sdk = AttributionSdk::installed()) sdk->log("didReceiveConversionDataWithError", error);
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) sdk->log("didReceiveConversionDataWithError", error);
 }
 
 void AttributionUtility::onAppOpenAttribution(const std::string& attributionData) {
-  if (AttributionSdk* sdk = AttributionSdk::installed()) sdk->log("onAppOpenAttribution", attributionData);
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) sdk->log("onAppOpenAttribution", attributionData);
   AttributionSdk::callbackStringToDictionary(attributionData);
 }
 
 void AttributionUtility::onAppOpenAttributionFailure(const std::string& error) {
-  if (AttributionSdk* sdk = AttributionSdk::installed()) sdk->log("onAppOpenAttributionFailure", error);
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) sdk->log("onAppOpenAttributionFailure", error);
 }
 
 void CrashReportingUtility::awake() {
   claimInstance();
-  CrashReportingSdk* sdk = CrashReportingSdk::installed();
+  CrashReportingSdk* sdk = SdkPorts::crashReporting.get();
   if (!sdk) return;
   // The static handler, not this component: the check may finish after the component is gone.
   sdk->checkAndFixDependenciesAsync(&CrashReportingUtility::OnDependencyStatus);
@@ -62,27 +63,14 @@ void CrashReportingUtility::awake() {
 void CrashReportingUtility::onDestroy() { releaseInstance(); }
 
 void CrashReportingUtility::OnDependencyStatus(DependencyStatus status) {
+  CrashReportingSdk* sdk = SdkPorts::crashReporting.get();
+  CrashReportingApp* found = sdk ? sdk->defaultInstance() : nullptr;
   if (status != DependencyStatus::Available) {
     log::error("Could not resolve all crash-reporting dependencies: ", toString(status));
-    app = nullptr;
+    if (found) found->SetReady(false);
     return;
   }
-  CrashReportingSdk* sdk = CrashReportingSdk::installed();
-  app = sdk ? sdk->defaultInstance() : nullptr;
-}
-
-void CrashReportingUtility::LogAdImpression(const std::string& adSource, const std::string& adUnitName,
-                                            const std::string& adFormat, double value) {
-  CrashReportingSdk* sdk = CrashReportingSdk::installed();
-  if (!app || !sdk) return;
-  AnalyticsProperties p;
-  p.set("ad_platform", adPlatform);
-  p.set("ad_source", adSource);
-  p.set("ad_unit_name", adUnitName);
-  p.set("ad_format", adFormat);
-  p.set("value", value);
-  p.set("currency", "USD");
-  sdk->logEvent("ad_impression", p);
+  if (found) found->SetReady(true);
 }
 
 }  // namespace rb

@@ -45,17 +45,13 @@ class AttributionUtility final : public Behaviour,
 
 class CrashReportingUtility final : public Behaviour, public InstanceSlot<CrashReportingUtility> {
  public:
-  // Empty until the dependency check reported Available.
-  static inline CrashReportingApp* app = nullptr;
-  // The mediation vendor's name sent as "ad_platform" (a deployment setting).
-  static inline std::string adPlatform = "house";
+  // The SDK's default application object, empty until the dependency check reported
+  // Available. The ad service sends its revenue event only while it is set.
+  static inline CrashReportingApp* const& app = CrashReportingApp::Instance;
 
   void awake() override;
   void onDestroy() override;
 
-  // "ad_impression" with its six parameters, only while `app` is set.
-  static void LogAdImpression(const std::string& adSource, const std::string& adUnitName,
-                              const std::string& adFormat, double value);
   // What the dependency check's completion does (public so boot and tests share one path).
   static void OnDependencyStatus(DependencyStatus status);
 };

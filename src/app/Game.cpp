@@ -16,23 +16,11 @@
 #include <thread>
 
 #include "app/DemoScene.h"
-#include "boot/GameRuntime.h"
-#include "level/GameControllerForRuntime.h"
+#include "app/GameRuntime.h"
 #include "platform/assets/LocalAssetCatalogue.h"
-#include "platform/core/Clock.h"
-#include "platform/sdk/NotificationService.h"
-#include "profile/GameCacheData.h"
-#include "boot/Launch.h"
-#include "level/InternalUIController.h"
-#include "screens/menus/MenuLevelScreens.h"
-#include "screens/menus/MenuTemplates.h"
-#include "ui/InternalUIRootUIPanel.h"
-#include "screens/rewards/RewardSounds.h"
-#include "screens/rewards/RewardsPanels.h"
-#include "ui/UiDump.h"
-#include "ui/UiGallery.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SdlAudioDevice.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -46,30 +34,15 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/sdk/NotificationService.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SqliteSettingsStore.h"
+#include "profile/GameCacheData.h"
+#include "ui/UiDump.h"
+#include "ui/UiGallery.h"
 
 namespace rb {
 namespace {
-
-// What the leave report reads off the screens: which of them is up, and the HUD's flags.
-void describeScreens(LeaveSnapshot& s) {
-  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
-  if (!root) return;
-  auto shown = [root](int index) {
-    return root->HasPanel(index) &&
-           root->GetPanelNode(index, InternalUIRootUIPanel::UIPanelType::Normal)->activeInHierarchy();
-  };
-  s.homeVisible = shown(InternalUIRootUIPanel::kInternalStartUIPanel);
-  s.settlementVisible = shown(InternalUIRootUIPanel::kSettlementUIPanel);
-  s.deathVisible = shown(InternalUIRootUIPanel::kDeathUIPanel);
-  if (root->HasPanel(InternalUIRootUIPanel::kInternalUIController)) {
-    if (auto* hud = root->GetInternalUIController()) {
-      s.hudIsStay = hud->isStay;
-      s.hudIsInsertScreen = hud->isInsertScreen;
-    }
-  }
-}
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -245,9 +218,11 @@ int runGame(const Options& options) {
       options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
 
   auto engine = std::make_unique<Engine>();
-  AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
-  AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
-  AppLifecycle::onBackgroundChanged().add([](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
+  ConnectionList lifecycle;
+  lifecycle += AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
+  lifecycle += AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  lifecycle += AppLifecycle::onBackgroundChanged().add(
+      [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();
   std::unique_ptr<GameRuntime> game;
   struct SongBefore {
@@ -255,8 +230,6 @@ int runGame(const Options& options) {
     int externalGuide = 0, guideInternalStart = 0;
   };
   std::optional<SongBefore> songBefore;
-  std::unique_ptr<RewardSoundPlayer> rewardSounds;
-  MenuLevelScreens levelScreens;
   if (options.uiGallery) {
     engine->scenes().registerScene("Entry", 0, [](Scene& s) { BuildUiGallery(s); });
     engine->scenes().loadEntryScene("Entry");
@@ -267,21 +240,6 @@ int runGame(const Options& options) {
     });
     engine->scenes().loadEntryScene("Entry");
   } else {
-    RegisterMenuTemplates();
-    RegisterRewardsPanels();
-    rewardSounds = std::make_unique<RewardSoundPlayer>(*audio);
-    levelScreens.Install();
-    Launch::describeScreens = describeScreens;
-    GameControllerForRuntime::audioEngine = audioPtr;
-    GameControllerForRuntime::reportPath = options.report;
-    // A reported run is automation: it starts as soon as the song is laid out.
-    GameControllerForRuntime::autoStartRun = !options.report.empty();
-    GameControllerForRuntime::autoEndless = options.endless;
-    GameControllerForRuntime::requestedSong = options.song;
-    GameControllerForRuntime::requestedSongUnknown = false;
-    GameControllerForRuntime::reportRefused = false;
-    GameControllerForRuntime::reportEnded = false;
-    GameControllerForRuntime::reportFailed = false;
     // What an earlier run reported is not this run's outcome (a plain file, checked above).
     if (!options.report.empty()) {
       std::error_code ec;
@@ -297,7 +255,10 @@ int runGame(const Options& options) {
     go.showFps = options.showFps;
     go.desktopNotifications = !options.headless;
     go.deterministicLoads = options.headless;
-    go.buildLevelScene = [](Scene& s) { GameControllerForRuntime::BuildLevelScene(s); };
+    go.audio = audioPtr;
+    go.reportPath = options.report;
+    go.requestedSong = options.song;
+    go.autoEndless = options.endless;
     game = std::make_unique<GameRuntime>(*engine, *store, go);
     if (!options.song.empty()) {
       // Automation: straight to that song, the first-run guide counted as done. A song the
@@ -345,8 +306,8 @@ int runGame(const Options& options) {
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
     // An automated run ends once its report is written (or found unwritable); any run ends
     // when the song it asked for is not there to play.
-    if (!options.report.empty() && GameControllerForRuntime::reportEnded) break;
-    if (GameControllerForRuntime::requestedSongUnknown) break;
+    if (game && !options.report.empty() && game->levelRun().reportEnded) break;
+    if (game && game->levelRun().requestedSongUnknown) break;
     if (fixedStep && options.seconds <= 0 && !script && options.report.empty()) {
       // A headless run without a time limit idles at its frame rate until interrupted; a
       // reported run ends by itself and runs flat out.
@@ -368,8 +329,9 @@ int runGame(const Options& options) {
     log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");
 
   // A reported run whose song cannot be loaded has written why; it did not do what was asked.
-  int status = GameControllerForRuntime::reportRefused || GameControllerForRuntime::reportFailed ? 1 : 0;
-  if (GameControllerForRuntime::requestedSongUnknown) {
+  const LevelRunStatus run = game ? game->levelRun() : LevelRunStatus{};
+  int status = run.reportRefused || run.reportFailed ? 1 : 0;
+  if (run.requestedSongUnknown) {
     std::cerr << "railbeat: --song " << options.song
               << ": the song table has no song of that name that can be played (it takes a musicPath)\n";
     status = 2;
@@ -392,13 +354,7 @@ int runGame(const Options& options) {
   AppLifecycle::reportQuit();
   if (game) game->OnQuit();
   game.reset();
-  rewardSounds.reset();
-  GameControllerForRuntime::audioEngine = nullptr;
-  GameControllerForRuntime::requestedSong.clear();
-  GameControllerForRuntime::requestedSongUnknown = false;
-  GameControllerForRuntime::reportRefused = false;
-  GameControllerForRuntime::reportEnded = false;
-  GameControllerForRuntime::reportFailed = false;
+  lifecycle.clear();
   engine.reset();
   audio.reset();
   input.reset();

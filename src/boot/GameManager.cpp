@@ -12,13 +12,14 @@
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
 #include "level/BaseGameController.h"
-#include "level/GameControllerForRuntime.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/NotificationService.h"
+#include "platform/sdk/SdkPorts.h"
 #include "profile/GameCacheData.h"
 
 namespace rb {
@@ -29,7 +30,6 @@ void GameManager::awake() {
 }
 
 void GameManager::onDestroy() {
-  if (aaListener_ && AAManager::Instance) AAManager::Instance->onAAInitCompleted.remove(aaListener_);
   releaseInstance();
 }
 
@@ -96,7 +96,7 @@ void GameManager::OnDataTablesInitCompleted() {
     if (auto* launch = Launch::Instance; launch && usable)
       launch->isShowMonopoly = json::getBool(*doc, "isShowMonopoly", launch->isShowMonopoly);
     const Json* level = usable ? json::member(*doc, "level") : nullptr;
-    GameControllerForRuntime::sceneValues = level ? *level : Json();
+    levelSceneValues = level ? *level : Json();
   }
   GameCacheData* profile = GameCacheData::Instance;
   if (profile) {
@@ -105,10 +105,7 @@ void GameManager::OnDataTablesInitCompleted() {
   }
   InitSDK();
   if (auto* loading = LoadingUIPanel::Instance) loading->HideInit();
-  if (!profile) {
-    log::error("no player profile; the game cannot enter a level");
-    return;
-  }
+  if (!RB_VERIFY_MSG(profile, "no player profile; the game cannot enter a level")) return;
   if (profile->ExternalGuide() != 0) {
     profile->playLevelType = "login";
     AnalyticsUtility::Track_Level_In(profile->PlayerPlayMusicID(), isDayNew, "login", "Normal");
@@ -121,7 +118,7 @@ void GameManager::OnDataTablesInitCompleted() {
 }
 
 void GameManager::InitSDK() {
-  AnalyticsSdk* sdk = AnalyticsSdk::installed();
+  AnalyticsSdk* sdk = SdkPorts::analytics.get();
   if (sdk) AttributionUtility::SetCustomerUserId(sdk->distinctId());
   if (sdk) sdk->enableAutoTrack(AnalyticsAutoTrack::All);
   if (loginTime == 1) {
@@ -136,7 +133,7 @@ void GameManager::InitSDK() {
   AnalyticsUtility::UserAdd_OpenNum();
 
   std::optional<int> push;
-  if (auto* notes = NotificationService::installed()) push = notes->getLastNotificationIntent();
+  if (auto* notes = SdkPorts::notifications.get()) push = notes->getLastNotificationIntent();
   if (!push) push = openedFromNotification();
   const std::string logType = push ? "Push" : "App";
   const int loginDay = GameCacheData::Instance ? GameCacheData::Instance->LoginDayNumber() : 0;
@@ -159,15 +156,18 @@ void GameManager::DestroyPlaceholderCamera() {
 
 void GameManager::GotoLevel() {
   auto* sw = SwitchSceneUtility::Instance;
-  if (!sw) {
-    log::error("no scene switcher; the level cannot be opened");
-    return;
-  }
+  if (!RB_VERIFY_MSG(sw, "no scene switcher; the level cannot be opened")) return;
   const std::string song = GameCacheData::Instance ? GameCacheData::Instance->PlayerPlayMusicID() : std::string();
   const std::string scene = SceneOfSong(song);
   // Level scenes are built by code from their name; the first visit registers the name.
   auto& scenes = Engine::current().scenes();
-  if (!scenes.hasScene(scene) && buildLevelScene) scenes.registerScene(scene, 1, buildLevelScene);
+  if (!scenes.hasScene(scene)) {
+    RB_ASSERT_MSG(buildLevelScene_, "GameManager was made without a level scene builder");
+    Ref<GameManager> self(this);
+    scenes.registerScene(scene, 1, [self](Scene& s) {
+      if (GameManager* gm = self.get(); gm && gm->buildLevelScene_) gm->buildLevelScene_(s, gm->levelSceneValues);
+    });
+  }
   sw->SwitchTo(
       scene,
       [](const std::string&) {

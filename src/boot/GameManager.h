@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Instance.h"
+#include "platform/core/Json.h"
 #include "platform/scene/Component.h"
 
 namespace rb {
@@ -20,8 +21,14 @@ class SettingsStore;
 
 class GameManager : public Behaviour, public InstanceSlot<GameManager> {
  public:
-  // The day keys live in `store` (the profile's store).
-  explicit GameManager(SettingsStore& store) : store_(&store) {}
+  // Builds a level scene by name (the session controller, the track and the HUD) with the
+  // content's scene values (the "level" object of the tuning).
+  using LevelSceneBuilder = std::function<void(Scene& scene, const Json& sceneValues)>;
+
+  // The day keys live in `store` (the profile's store); `buildLevelScene` makes each level
+  // scene the first time it is visited.
+  GameManager(SettingsStore& store, LevelSceneBuilder buildLevelScene)
+      : store_(&store), buildLevelScene_(std::move(buildLevelScene)) {}
 
   std::string menuSceneName = "Menu";
   // The camera of the entry scene, destroyed once the first level scene is up.
@@ -32,6 +39,8 @@ class GameManager : public Behaviour, public InstanceSlot<GameManager> {
   bool isDayNew = false;
   bool isDayFirst = false;
   std::optional<bool> dataTableFlag;
+  // The content's scene values, read with the tuning; every level scene is built with them.
+  Json levelSceneValues;
 
   void awake() override;
   void onDestroy() override;
@@ -47,8 +56,6 @@ class GameManager : public Behaviour, public InstanceSlot<GameManager> {
   void GotoLevel();
   void GotoMenu();
 
-  // Builds a level scene by name (the session controller, the track and the HUD).
-  static inline std::function<void(Scene&)> buildLevelScene;
   static constexpr const char* kTuningTable = "tuning";
 
   // The scene a song plays in: its table row's scene, or "Level" when the row names none.
@@ -57,8 +64,9 @@ class GameManager : public Behaviour, public InstanceSlot<GameManager> {
  private:
   void DestroyPlaceholderCamera();
   SettingsStore* store_;
+  LevelSceneBuilder buildLevelScene_;
   std::string tuningText_;
-  int aaListener_ = 0;
+  Connection aaListener_;
 };
 
 }  // namespace rb

@@ -3,11 +3,15 @@
 #include "analytics/AnalyticsUtility.h"
 #include "boot/GameManager.h"
 #include "boot/LoadingUIPanel.h"
+#include "boot/SwitchSceneUtility.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
+#include "notifications/AndroidNotificationSender.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "profile/GameCacheData.h"
+#include "ui/InternalUIRootUIPanel.h"
 #include "ui/Utilitys.h"
 
 namespace rb {
@@ -24,7 +28,8 @@ void Launch::Init() {
   initialized_ = true;
   // Only the first finger is the pointer and the frame rate follows the display: both are
   // properties of the platform's input and window layers, set when they open.
-  Utilitys::Init(node()->scene());
+  Utilitys::Init(node()->scene(), [](Node& load) { load.addComponent<SwitchSceneUtility>(); },
+                 [] { AndroidNotificationSender::Init(); });
   if (GameManager::Instance) GameManager::Instance->Init();
 }
 
@@ -43,6 +48,24 @@ void Launch::OnApplicationPause(bool paused) {
 
 void Launch::OnApplicationQuit() { LeaveEvent(); }
 
+void Launch::DescribeScreens(LeaveSnapshot& s) {
+  using Root = InternalUIRootUIPanel;
+  Root* root = Root::Instance;
+  if (!root) return;
+  auto shown = [root](int index) {
+    return root->HasPanel(index) && root->GetPanelNode(index, Root::UIPanelType::Normal)->activeInHierarchy();
+  };
+  s.homeVisible = shown(Root::kInternalStartUIPanel);
+  s.settlementVisible = shown(Root::kSettlementUIPanel);
+  s.deathVisible = shown(Root::kDeathUIPanel);
+  if (root->HasPanel(Root::kInternalUIController)) {
+    if (InternalUIController* hud = root->GetInternalUIController()) {
+      s.hudIsStay = hud->isStay;
+      s.hudIsInsertScreen = hud->isInsertScreen;
+    }
+  }
+}
+
 void Launch::LeaveEvent() {
   GameManager* gm = GameManager::Instance;
   GameCacheData* profile = GameCacheData::Instance;
@@ -57,7 +80,7 @@ void Launch::LeaveEvent() {
     s.hasController = true;
     s.loadingSong = ctrl->IsLoadingSong;
   }
-  if (describeScreens) describeScreens(s);
+  DescribeScreens(s);
   const std::string page = LeavePage(s);
 
   AnalyticsUtility::UserSet_NewLastPage(page);

@@ -29,10 +29,6 @@ class Launch : public Behaviour, public InstanceSlot<Launch> {
   // When the application last came to the foreground: the start of the measured usage period.
   LocalDateTime dtIn;
 
-  // What the leave report needs from the screens above this module; the application fills
-  // it when it wires the game together. Unset parts read as "not shown".
-  static inline std::function<void(LeaveSnapshot&)> describeScreens;
-
   void awake() override;
   void onDestroy() override { releaseInstance(); }
 
@@ -41,6 +37,9 @@ class Launch : public Behaviour, public InstanceSlot<Launch> {
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
   void LeaveEvent();
+  // What the leave report reads off the screens: which of them is up (through the panel root's
+  // indices, so no screen header is needed) and the level HUD's flags.
+  static void DescribeScreens(LeaveSnapshot& s);
 
   bool initialized() const { return initialized_; }
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "level/LevelServices.h"
+#include "level/LevelPorts.h"
 #include "platform/core/Instance.h"
 #include "platform/scene/Component.h"
 
@@ -76,24 +76,4 @@ class LoadingUIPanel : public Behaviour, public InstanceSlot<LoadingUIPanel> {
   Node* screen_ = nullptr;
   int tipIndex_ = 0;
 };
-
-// The spinner shown over the level's UI while a rewarded advert is fetched.
-class LoadUI : public Behaviour {
- public:
-  // Builds the overlay under `panel` (the panel root's template for it).
-  static void Build(Node& panel);
-
-  Node* goLoading = nullptr;
-
-  void awake() override { wantUpdate(); }
-  void update() override;
-  void Show();
-  void Hide();
-  void TimerHide(float seconds);
-  void ShowInFront(bool isShow);
-
- private:
-  float spin_ = 0;
-};
-
 }  // namespace rb

@@ -1,6 +1,5 @@
 // Where the content loads report a remote download ("Resource_Update"). The analytics module
-// implements this and puts itself in the slot; with the slot empty the reports are skipped,
-// so the loaders work (and are tested) without analytics.
+// implements this; the wiring room plugs it into DataPorts::resourceUpdate.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +18,13 @@ class ResourceUpdateReporter {
   enum Type { DataTable = 1, SongIcon = 2, PreviewOrRewardIcon = 3, BeatTrack = 4 };
 
   virtual ~ResourceUpdateReporter() = default;
-  // `error` is the load's failure for state 3, nullptr otherwise.
-  virtual void Track_Resource_Update(int state, int type, const std::string& name, int64_t size,
-                                     const AssetFailure* error) = 0;
+  // `error` is the load's failure for state 3, nullptr otherwise. (The body is what a release
+  // build falls back on while the port is empty: no report.)
+  virtual void Track_Resource_Update(int /*state*/, int /*type*/, const std::string& /*name*/, int64_t /*size*/,
+                                     const AssetFailure* /*error*/) {}
 
-  static inline ResourceUpdateReporter* Instance = nullptr;
-  static void Report(int state, int type, const std::string& name, int64_t size, const AssetFailure* error = nullptr) {
-    if (Instance) Instance->Track_Resource_Update(state, type, name, size, error);
-  }
+  // Reports through the plugged reporter (DataPorts::resourceUpdate).
+  static void Report(int state, int type, const std::string& name, int64_t size, const AssetFailure* error = nullptr);
 };
 
 }  // namespace rb

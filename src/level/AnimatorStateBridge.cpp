@@ -10,16 +10,11 @@ void AnimatorStateBridge::awake() {
   states_ = node()->getComponent<StateAnimator>();
   if (!states_) return;
   Ref<Node> owner(node());
-  listener_ = states_->onPlay.add([owner](const std::string& state) {
+  keep(states_->onPlay.add([owner](const std::string& state) {
     Node* n = owner.get();
     if (!n) return;
     if (auto* anim = n->getComponent<Animator>(); anim && anim->hasState(state)) anim->play(state);
-  });
-}
-
-void AnimatorStateBridge::onDestroy() {
-  if (states_ && listener_) states_->onPlay.remove(listener_);
-  listener_ = 0;
+  }));
 }
 
 }  // namespace rb

@@ -12,11 +12,9 @@ class StateAnimator;
 class AnimatorStateBridge : public Behaviour {
  public:
   void awake() override;
-  void onDestroy() override;
 
  private:
   StateAnimator* states_ = nullptr;
-  int listener_ = 0;
 };
 
 }  // namespace rb

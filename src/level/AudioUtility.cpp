@@ -5,48 +5,39 @@
 
 namespace rb {
 
-bool AudioUtility::Muted() {
-  const BaseGameController* c = BaseGameController::theCtrl;
-  return c && c->MuteAudio;
-}
-
-// Remembering the source plays nothing, so it is done even while muted: the player may switch
-// the sound on before the next run.
 void AudioUtility::InitializeAudio(AudioSource* source, BeatTrackPlayer* player) {
   source_ = source;
   player_ = player;
+  takeInstance();
 }
 
-void AudioUtility::Release(const AudioSource* source) {
-  if (source_ != source) return;
-  source_ = nullptr;
-  player_ = nullptr;
+AudioSource* AudioUtility::Playing() {
+  const BaseGameController* c = BaseGameController::theCtrl;
+  if (c && c->MuteAudio) return nullptr;
+  return Source();
 }
 
 void AudioUtility::SetPitch(float p) {
-  if (Muted() || !source_) return;
-  source_->setPitch(p);
+  if (AudioSource* s = Playing()) s->setPitch(p);
 }
 
 void AudioUtility::PauseAudio() {
-  if (Muted() || !source_) return;
-  source_->pause();
+  if (AudioSource* s = Playing()) s->pause();
 }
 
 void AudioUtility::ResumeAudio() {
-  if (Muted() || !source_) return;
-  source_->play();  // from the paused position
+  if (AudioSource* s = Playing()) s->play();  // from the paused position
 }
 
 void AudioUtility::StopAudio() {
-  if (Muted() || !source_) return;
-  source_->stop();
+  if (AudioSource* s = Playing()) s->stop();
 }
 
 void AudioUtility::SetTimeAndPlay(float offsetTime) {
-  if (Muted() || !source_) return;
-  source_->setTime(offsetTime < 0 ? 0.0 : double(offsetTime));
-  source_->play();
+  if (AudioSource* s = Playing()) {
+    s->setTime(offsetTime < 0 ? 0.0 : double(offsetTime));
+    s->play();
+  }
 }
 
 }  // namespace rb

@@ -10,13 +10,9 @@ namespace rb {
 
 Vec3 BaseBall::BallPosition() { return theBall && theBall->node() ? theBall->node()->position() : Vec3{}; }
 
-BaseBall::~BaseBall() {
-  if (theBall == this) theBall = nullptr;
-}
+BaseBall::~BaseBall() = default;
 
-void BaseBall::onDestroy() {
-  if (theBall == this) theBall = nullptr;
-}
+void BaseBall::onDestroy() { releaseInstance(); }
 
 void BaseBall::ShowBallMesh() {
   if (Node* mesh = node()->find(kBallMeshPath)) mesh->setActive(true);
@@ -24,7 +20,7 @@ void BaseBall::ShowBallMesh() {
 
 void BaseBall::Initialize(Node* parent, Vec3 startLocalPos) {
   if (_roleAnimator) _roleAnimator->Play("Idle");
-  theBall = this;
+  takeInstance();
   node()->setActive(true);
   if (parent) node()->setParent(parent, false);
   StartRoleLocalPos = startLocalPos;

@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "profile/ProfileTypes.h"
 
 namespace rb {
 
 class Node;
 class StateAnimator;
 
-// Which runner body is shown.
-enum class RoleShowType { Main = 0, Sub = 1, MainSub = 2 };
-
-class BaseBall : public Behaviour {
+class BaseBall : public Behaviour, public InstanceSlot<BaseBall> {
  public:
   enum class BallState {
     Static = 0, StartAnim = 1, Cutscene = 2, Move = 3, JumpUp = 4, JumpDown = 5, Land = 6, NormalDrop = 7,
@@ -31,8 +30,8 @@ class BaseBall : public Behaviour {
   static constexpr const char* kBallMeshPath = "Model/Node/Ball01/Ball";
   static constexpr const char* kShieldPath = "Invincible/Animation";
 
-  // The live runner, set by Initialize.
-  static inline BaseBall* theBall = nullptr;
+  // The live runner: the newest Initialize holds it until that runner goes.
+  static inline BaseBall* const& theBall = Instance;
   // World position of the live runner, or zero without one.
   static Vec3 BallPosition();
 

@@ -12,6 +12,7 @@
 #include "level/DotThrough.h"
 #include "level/Pickable.h"
 #include "level/TemplateTypeController.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 
@@ -82,6 +83,7 @@ T* BaseDotController::PlaceTile(const std::function<std::unique_ptr<Node>()>& ma
   if (!n) return nullptr;
   T* t = n->getComponent<T>();
   if (!t) {
+    // Templates may come with content: a broken one is bad input, whose dots are lost alone.
     log::error("dot template ", n->name(), " carries no dot of the expected kind");
     n->destroy();
     return nullptr;
@@ -242,10 +244,7 @@ void BaseDotController::InitEventItem(const std::vector<BeatEvent>& events, floa
   numberCount = 0;
   ResetIndex = 0;
   distanceX = -startPosX;
-  if (!templateType) {
-    log::error("level layout: no templates, nothing placed");
-    return;
-  }
+  if (!RB_VERIFY_MSG(templateType, "level layout: no templates, nothing placed")) return;
   int tapDots = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     const int payload = events[i].payload;

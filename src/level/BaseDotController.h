@@ -112,6 +112,8 @@ class BaseDotController : public BaseGameController {
   bool KeYiFuHuo() const;
   int FuHuoNumber() const { return FuHuoCiShuAD; }
   int Hp() const { return hp; }
+  int GetHp() const override { return hp; }
+  void SetHp(int value) override { hp = value; }
   int LeftrightNumber() const { return leftrightNumber; }
   bool HasMoreHp() const override { return hp > 1; }
   void Revive() override;

@@ -2,12 +2,8 @@
 
 namespace rb {
 
-BaseGameController::~BaseGameController() {
-  if (theCtrl == this) theCtrl = nullptr;
-}
+BaseGameController::~BaseGameController() = default;
 
-void BaseGameController::onDestroy() {
-  if (theCtrl == this) theCtrl = nullptr;
-}
+void BaseGameController::onDestroy() { releaseInstance(); }
 
 }  // namespace rb

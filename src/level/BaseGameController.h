@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "level/GameData.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
@@ -25,14 +26,16 @@ class ThemeController;
 class Tile;
 class LevelHud;
 
-class BaseGameController : public Behaviour {
+class BaseGameController : public Behaviour, public InstanceSlot<BaseGameController> {
  public:
   using GameData = ::rb::GameData;
 
-  static inline BaseGameController* theCtrl = nullptr;
+  // The live level session: the newest to wake or initialise holds it (the next scene's
+  // session may wake before the last scene is gone); it lets go when destroyed.
+  static inline BaseGameController* const& theCtrl = Instance;
 
   ~BaseGameController() override;
-  void awake() override { theCtrl = this; }
+  void awake() override { takeInstance(); }
   void onDestroy() override;
 
   int ThemeIdx = 1;         // never changed; names the hit animation "Hit_" + ThemeIdx
@@ -58,8 +61,11 @@ class BaseGameController : public Behaviour {
 
   // ---- the session's operations (slot order of the game)
   virtual bool HasMoreHp() const { return hasMoreHp_; }
+  // The session's health (the track controller's `hp`; none here).
+  virtual int GetHp() const { return 0; }
+  virtual void SetHp(int /*hp*/) {}
   virtual bool IfiniteFinish() const { return ifiniteFinish_; }
-  virtual void Initialize() { theCtrl = this; }
+  virtual void Initialize() { takeInstance(); }
   virtual void StartRun() {}
   virtual void Pause(bool /*pause*/) {}
   virtual void ResetLevel() {}

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "ads/ADUtility.h"
+#include "ads/AdvertisingVideoController.h"
 #include "analytics/AnalyticsUtility.h"
 #include "data/AssetUtility.h"
 #include "data/ResourceUpdateReporter.h"
@@ -16,7 +18,6 @@
 #include "level/DotEndItem.h"
 #include "level/InternalUIController.h"
 #include "level/LevelProfile.h"
-#include "level/LevelServices.h"
 #include "level/MoveCurve.h"
 #include "level/Railway.h"
 #include "level/SubBall.h"
@@ -58,30 +59,51 @@ double WallSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The app-open advert of a cold start (no ad service: none to show).
+bool IsAppOpenAvailable() { return ADUtility::Instance && ADUtility::Instance->IsOpenAdAvailable(); }
+
+// Shows it ("AdSplashLogin" sent, banner hidden); one of the two handlers runs when it ends.
+void ShowAppOpen(std::function<void()> closed, std::function<void()> failed) {
+  ADUtility* ads = ADUtility::Instance;
+  if (!ads) {
+    if (failed) failed();
+    return;
+  }
+  ads->HideBanner();
+  AnalyticsUtility::Track_Ads_Splash("AdSplashLogin");
+  ads->ShowAdIfAvailable(std::move(closed), std::move(failed));
+}
+
 }  // namespace
 
-Json GameControllerForRuntime::sceneValues;
-
-GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene) {
+GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene, LevelRunConfig config) {
   InternalUIController::RegisterTemplate();
   Canvas* canvas = kit::canvas(scene, "UIRoot", 10);
   Node* level = scene.createNode("GameController");
   auto* templates = level->addComponent<TemplateTypeController>();
   templates->UseBuiltIn();
-  auto* ctrl = level->addComponent<GameControllerForRuntime>();
+  auto* ctrl = level->addComponent<GameControllerForRuntime>(std::move(config));
   ctrl->templateType = templates;
   ctrl->goAllDotParent = scene.createNode("Dots");
   ctrl->uiRootNode = canvas->node();
   return ctrl;
 }
 
-GameControllerForRuntime::GameControllerForRuntime() : mplayer(std::make_unique<BeatTrackPlayer>()) { wantUpdate(); }
+GameControllerForRuntime::GameControllerForRuntime(LevelRunConfig c)
+    : config(std::move(c)), mplayer(std::make_unique<BeatTrackPlayer>()) {
+  if (!config.run) config.run = &ownRun_;  // nobody waits: the level keeps its own
+  wantUpdate();
+}
+
+GameControllerForRuntime* GameControllerForRuntime::Current() {
+  return dynamic_cast<GameControllerForRuntime*>(BaseGameController::theCtrl);
+}
 
 GameControllerForRuntime::~GameControllerForRuntime() = default;
 
 void GameControllerForRuntime::awake() {
   BaseGameController::awake();
-  if (audioEngine) maudioSource = audioEngine->createSource("LevelMusic");
+  if (config.audio) maudioSource = config.audio->createSource("LevelMusic");
 }
 
 void GameControllerForRuntime::onDestroy() {
@@ -89,12 +111,11 @@ void GameControllerForRuntime::onDestroy() {
   openAdTween_.cancel();
   finishTask_.cancel();
   ReleseCurrentLevel();
-  AudioUtility::Release(&maudioSource);
   BaseDotController::onDestroy();
 }
 
 bool GameControllerForRuntime::IsAutoPlay() const {
-  return autoPlay || (LevelBoot::Instance && LevelBoot::Instance->IsAuto());
+  return autoPlay || LevelPorts::boot->IsAuto();
 }
 
 void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
@@ -114,11 +135,11 @@ void GameControllerForRuntime::TryLoadMusic() {
   lp::CurrentSong(musicInfo);
   // The command line asked for a song the table does not offer: the profile's check put the
   // guide song in its place, which is not the run that was asked for.
-  if (!requestedSong.empty()) {
-    if (musicInfo.musicPath != requestedSong) {
-      requestedSongUnknown = true;
-      const std::string why = "no song \"" + requestedSong + "\" that can be played in the song table";
-      if (!reportPath.empty()) {
+  if (!config.requestedSong.empty()) {
+    if (musicInfo.musicPath != config.requestedSong) {
+      config.run->requestedSongUnknown = true;
+      const std::string why = "no song \"" + config.requestedSong + "\" that can be played in the song table";
+      if (!config.reportPath.empty()) {
         LoadFailed(Cause::Missing, why);
       } else {
         log::error("level: ", why);
@@ -126,7 +147,8 @@ void GameControllerForRuntime::TryLoadMusic() {
       }
       return;
     }
-    requestedSong.clear();  // later songs are the game's own choice
+    config.requestedSong.clear();  // later songs are the game's own choice
+    config.run->requestedSongFound = true;
   }
   if (!AssetUtility::IsSafeName(musicInfo.musicPath) || musicInfo.musicPath.empty()) {
     LoadFailed(Cause::Missing, "the current song has no usable name");
@@ -178,7 +200,7 @@ void GameControllerForRuntime::TryLoadMusic() {
         }
         if (!opHandle.isDone()) {
           shown = std::max(shown, 0.5f + 0.5f * opHandle.percentComplete());
-          if (LevelBoot::Instance) LevelBoot::Instance->LoadingProgress(shown);
+          LevelPorts::boot->LoadingProgress(shown);
           return true;
         }
         if (opHandle.status() != AssetStatus::Succeeded) {
@@ -202,7 +224,7 @@ void GameControllerForRuntime::TryLoadMusic() {
         }
         if (finishAt < 0) {
           if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
-          if (LevelBoot::Instance) LevelBoot::Instance->LoadingProgress(1);
+          LevelPorts::boot->LoadingProgress(1);
           finishAt = Time::unscaledTime() + 0.1;
           return true;
         }
@@ -213,18 +235,14 @@ void GameControllerForRuntime::TryLoadMusic() {
 }
 
 void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const std::string& why) {
-  const std::string song = musicInfo.musicPath.empty() ? requestedSong : musicInfo.musicPath;
+  const std::string song = musicInfo.musicPath.empty() ? config.requestedSong : musicInfo.musicPath;
   log::error("level: the song ", song, " cannot be loaded: ", why);
-  if (!reportPath.empty()) {
+  if (!config.reportPath.empty()) {
     // An automated run has nobody to press a button: it ends here, saying why.
     outcome = "refused";
     refusal_ = why;
-    reportRefused = true;
+    config.run->reportRefused = true;
     EndReport();
-    IsLoadingSong = false;
-    return;
-  }
-  if (!LevelBoot::Instance) {
     IsLoadingSong = false;
     return;
   }
@@ -255,7 +273,7 @@ void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const st
       c->GoNextLevel();
     };
   }
-  LevelBoot::Instance->LoadingShowFailed(failure, std::move(retry), std::move(leave));
+  LevelPorts::boot->LoadingShowFailed(failure, std::move(retry), std::move(leave));
 }
 
 void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track, AudioClipPtr clip) {
@@ -270,9 +288,7 @@ void GameControllerForRuntime::LoadFinish(std::shared_ptr<const BeatTrack> track
   if (uiRootUIPanel) {
     internalUI = uiRootUIPanel->GetInternalUIController();
     hud = internalUI;
-    // The death screen, when the screens registered one (a bare level has none).
-    if (InternalUIRootUIPanel::RegisteredTemplate(InternalUIRootUIPanel::kDeathUIPanel))
-      deathUIPanel = uiRootUIPanel->GetDeathUIPanel();
+    deathUIPanel = uiRootUIPanel->GetDeathUIPanel();
   }
   mplayer->Load(std::move(track));
   if (maudioSource.valid()) maudioSource.setClip(std::move(clip));
@@ -297,10 +313,10 @@ void GameControllerForRuntime::InitData() {
     const float length = Speed * (tuning.delayTime * float(std::max(SampleRate, 1)) + float(endStartSample)) /
                          float(std::max(SampleRate, 1));
     const LevelLook& look = LevelLook::ForScene(musicInfo.scene);
-    if (sceneValues.is_object()) {
-      stage.tuning = LevelSceneTuning::fromJson(sceneValues);
+    if (config.sceneValues.is_object()) {
+      stage.tuning = LevelSceneTuning::fromJson(config.sceneValues);
       if (templateType)
-        if (const Json* dots = json::member(sceneValues, "dots")) templateType->timing = DotTiming::FromObject(*dots);
+        if (const Json* dots = json::member(config.sceneValues, "dots")) templateType->timing = DotTiming::FromObject(*dots);
     }
     stage.Build(node()->scene()->root(), stage.tuning, look, 3 * length, maudioSource.valid() ? &maudioSource : nullptr);
     if (templateType) TrackLook::Apply(*templateType, look, node()->scene()->root());
@@ -315,7 +331,7 @@ void GameControllerForRuntime::InitData() {
 
 void GameControllerForRuntime::InitGame() {
   InitData();
-  AudioUtility::InitializeAudio(maudioSource.valid() ? &maudioSource : nullptr, mplayer.get());
+  audio_.InitializeAudio(maudioSource.valid() ? &maudioSource : nullptr, mplayer.get());
   AudioUtility::SetPitch(1);
   stage.AttachCamera();
   currentGameData = {};
@@ -343,12 +359,11 @@ void GameControllerForRuntime::InitGame() {
   frameCount = 0;
   musicDrift.clear();
   // The HUD's Init brings the home screen up over the level; without a HUD it is done here.
-  if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
+  if (!internalUI) LevelPorts::showHome(musicInfo);
 }
 
 void GameControllerForRuntime::ShowLoadingAfterInit() {
-  LevelBoot* boot = LevelBoot::Instance;
-  if (!boot) return;
+  LevelBoot* boot = &*LevelPorts::boot;
   if (!boot->IsInitLoading()) {
     boot->LoadingHide(true);
     return;
@@ -364,9 +379,9 @@ void GameControllerForRuntime::ShowLoadingAfterInit() {
     auto done = [self] {
       if (GameControllerForRuntime* c = self.get()) c->openAD = true;
     };
-    boot->ShowAppOpen(done, done);
+    ShowAppOpen(done, done);
   };
-  if (boot->IsAppOpenAvailable()) {
+  if (IsAppOpenAvailable()) {
     showAd();
     return;
   }
@@ -375,7 +390,7 @@ void GameControllerForRuntime::ShowLoadingAfterInit() {
   openAdTween_.cancel();
   openAdTween_ = Engine::current().scheduler().everyFrame(this, [this, boot, started, showAd] {
     const float waited = float(Time::unscaledTime() - started);
-    if (boot->IsAppOpenAvailable()) {
+    if (IsAppOpenAvailable()) {
       showAd();
       boot->LoadingWaiting(false, waited);
       return false;
@@ -404,8 +419,8 @@ void GameControllerForRuntime::InitRole() {
       OnDeath(type, dir);
     };
     if (internalUI) internalUI->HPInit(hp, false);
-    if (autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
-      SetIfiniteMode(autoEndless);
+    if (config.autoStartRun && !Running && !IsLoadingSong && outcome == "running") {
+      SetIfiniteMode(config.autoEndless);
       // The run starts without the home screen's play control: take the home screen away.
       if (uiRootUIPanel && uiRootUIPanel->HasPanel(InternalUIRootUIPanel::kInternalStartUIPanel))
         uiRootUIPanel->GetPanelNode(InternalUIRootUIPanel::kInternalStartUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)
@@ -448,10 +463,8 @@ void GameControllerForRuntime::ButtonUpMethod() { stage.CurveLongPressUp(); }
 
 void GameControllerForRuntime::update() {
   if (openAD && *openAD) {
-    if (LevelBoot* boot = LevelBoot::Instance) {
-      boot->LoadingHide(false);
-      boot->SetInitLoading(false);
-    }
+    LevelPorts::boot->LoadingHide(false);
+    LevelPorts::boot->SetInitLoading(false);
     openAD.reset();
   }
   if (Playing) {
@@ -524,15 +537,15 @@ void GameControllerForRuntime::FollowMusicClock() {
   // A frame held up long has its frame time cut short, but the music played on: the railway
   // catches up with it in this frame or (a music mixed from frame time after the frame) the
   // next one.
-  if (Time::unscaledDeltaTime() > stallFrame) resyncFrames_ = 2;
+  if (Time::unscaledDeltaTime() > kStallFrame) resyncFrames_ = 2;
   const int resync = resyncFrames_;
   if (resyncFrames_ > 0) --resyncFrames_;
   // Each loop's music starts on a lead-in of its own; until then there is nothing to follow.
   if (!musicStarted || isDelayPlay || isEndlessDelayPlay || pendingMusicFrom_ || !maudioSource.isPlaying()) return;
-  if (Speed <= 0 || !stage.railway || musicFollowTime <= 0) return;
+  if (Speed <= 0 || !stage.railway || kMusicFollowTime <= 0) return;
   // The track lays a second of song on Speed units in every loop; a sound card plays what it
   // mixed a latency ago, which at a raised pitch is more of the song.
-  const double latency = audioEngine ? audioEngine->outputLatency() : 0.0;
+  const double latency = config.audio ? config.audio->outputLatency() : 0.0;
   const double heard = maudioSource.time() - latency * double(maudioSource.pitch());
   const int loop = currentGameData.IfiniteCount;
   const double loopStart = double(gameOverLength) * loop;
@@ -541,10 +554,10 @@ void GameControllerForRuntime::FollowMusicClock() {
   if (size_t(loop) < musicDrift.size()) musicDrift[size_t(loop)] = std::max(musicDrift[size_t(loop)], std::abs(gap));
 
   double nudge = 0;
-  if (gap > maxFollowGap || (resync > 0 && gap > 0)) {
+  if (gap > kMaxFollowGap || (resync > 0 && gap > 0)) {
     nudge = double(Speed) * gap;  // a jump to the music
-  } else if (resync == 0 && gap >= -maxFollowGap) {
-    nudge = double(Speed) * gap * std::min(1.0, double(Time::deltaTime()) / musicFollowTime);
+  } else if (resync == 0 && gap >= -kMaxFollowGap) {
+    nudge = double(Speed) * gap * std::min(1.0, double(Time::deltaTime()) / kMusicFollowTime);
   }
   // The railway's position is set in single precision: a nudge below its resolution would
   // only round the exact position, so the railway keeps its own course then.
@@ -556,7 +569,7 @@ void GameControllerForRuntime::FollowMusicClock() {
 
 void GameControllerForRuntime::RecordDeath(int type, int dir) {
   deaths.push_back({type, dir, GetRailwayPosition().z});
-  if (!reportPath.empty() && IsAutoPlay()) {
+  if (!config.reportPath.empty() && IsAutoPlay()) {
     // Automation does not wait for a death screen: the run is over.
     Engine::current().scheduler().nextFrame(this, [this] { FinishRun(false); });
   }
@@ -646,7 +659,7 @@ void GameControllerForRuntime::ResetLevel() {
   ResetHealth();
   if (internalUI) internalUI->HPInit(hp, false);
   lp::ClearFreeResurrections();
-  if (!internalUI && LevelScreens::Instance) LevelScreens::Instance->ShowHome(musicInfo);
+  if (!internalUI) LevelPorts::showHome(musicInfo);
   if (mainBall) mainBall->node()->setActive(true);
   // A new run of the same song begins.
   outcome = "running";
@@ -664,10 +677,8 @@ void GameControllerForRuntime::GoNextLevel() {
   ReleseCurrentLevel();
   if (!known || next.scene == before.scene) {
     TryLoadMusic();
-  } else if (LevelBoot::Instance) {
-    LevelBoot::Instance->GotoLevel();
   } else {
-    TryLoadMusic();
+    LevelPorts::boot->GotoLevel();
   }
 }
 
@@ -714,10 +725,10 @@ void GameControllerForRuntime::WinFinish() {
     AudioUtility::StopAudio();
     currentGameData.IsSuccess = true;
     FinishRun(true);
-    if (LevelScreens* s = LevelScreens::Instance) {
-      s->ShowSettlement(currentGameData);
-      s->OfferSettleInterstitial();
-    }
+    LevelPorts::showSettlement(currentGameData);
+    // The interstitial placement after a win: the settlement's way on continues, shown or not.
+    if (AdvertisingVideoController* ads = AdvertisingVideoController::Instance)
+      ads->PlayInsetScreenAdvertising(InterstitialADScene::Game_Success_Return_Settle, "AdSettle", {});
     if (stage.camera) stage.camera->ResetCamera();
     return false;
   });
@@ -726,8 +737,7 @@ void GameControllerForRuntime::WinFinish() {
 void GameControllerForRuntime::FinishRun(bool finished) {
   if (outcome != "running") return;
   outcome = finished ? "finished" : "died";
-  if (!reportPath.empty()) EndReport();
-  if (LevelScreens* s = LevelScreens::Instance) s->RunEnded(currentGameData, finished);
+  if (!config.reportPath.empty()) EndReport();
 }
 
 // ---- pickups
@@ -797,7 +807,7 @@ void GameControllerForRuntime::Level_Fail() {
   // The progress in whole percent, rounded up, as the pause and death screens report it.
   AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, std::ceil(currentGameData.Progress * 100.f), FailDeathType(),
                                      currentGameData.Score, currentGameData.Coin, {}, currentGameData.ReviveTime,
-                                     LevelBoot::Instance && LevelBoot::Instance->IsDayNew(), lp::PlayLevelType(),
+                                     LevelPorts::boot->IsDayNew(), lp::PlayLevelType(),
                                      lp::StarsForProgress(currentGameData.Progress),
                                      hud ? hud->Energy() : 0, internalUI ? internalUI->isEnergy : false,
                                      hud ? hud->Duration() : 0, internalUI ? internalUI->missTimes : 0, 0);
@@ -816,7 +826,7 @@ bool GameControllerForRuntime::IsGuideSongUnfinished() const {
 Json GameControllerForRuntime::RunReport() const {
   const GameData& d = currentGameData;
   Json j;
-  j["song"] = outcome == "refused" && !requestedSong.empty() ? requestedSong : musicInfo.musicPath;
+  j["song"] = outcome == "refused" && !config.requestedSong.empty() ? config.requestedSong : musicInfo.musicPath;
   j["outcome"] = outcome;
   if (!refusal_.empty()) j["reason"] = refusal_;
   j["endless"] = IfiniteMode;
@@ -841,10 +851,10 @@ Json GameControllerForRuntime::RunReport() const {
 void GameControllerForRuntime::EndReport() const {
   // The run is over for the app either way: a report that cannot be written fails the run
   // rather than leaving it to play on with nobody waiting for it.
-  reportEnded = true;
-  if (Status s = WriteRunReport(reportPath); !s) {
+  config.run->reportEnded = true;
+  if (Status s = WriteRunReport(config.reportPath); !s) {
     log::error("level report: ", s.error());
-    reportFailed = true;
+    config.run->reportFailed = true;
   }
 }
 

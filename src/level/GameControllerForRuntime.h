@@ -6,18 +6,20 @@
 // the rules of the track, judgement, death and revive from BaseDotController.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "level/AudioUtility.h"
 #include "level/BaseDotController.h"
 #include "level/FrameTimeRecord.h"
-#include "level/LevelServices.h"
+#include "level/LevelPorts.h"
 #include "level/LevelStage.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/JsonFwd.h"
+#include "platform/core/Json.h"
 #include "platform/core/Result.h"
 
 namespace rb {
@@ -28,6 +30,29 @@ class InternalUIController;
 class InternalUIRootUIPanel;
 class Scene;
 
+// What the program gives every level scene it builds: the sound, the automation of a reported
+// run and the content's scene values.
+struct LevelRunConfig {
+  // The app's audio service; the level's music source is made from it (none: a silent level).
+  AudioEngine* audio = nullptr;
+  // Automation (the app's --auto --song --report --endless): the report is written to
+  // reportPath as JSON when the run ends; with autoStartRun the run starts by itself as soon
+  // as the song is laid out and its runner built, in endless mode with autoEndless.
+  std::string reportPath;
+  bool autoStartRun = false;
+  bool autoEndless = false;
+  // The song the command line asked for (--song): the first load checks that the profile plays
+  // it. Another song in its place (the table has no playable song of that name) is not the run
+  // that was asked for: a reported run is refused, any run is marked in `run`.
+  std::string requestedSong;
+  // Where the level leaves what the program that runs it waits for (none: nobody waits).
+  LevelRunStatus* run = nullptr;
+  // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
+  // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
+  // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
+  Json sceneValues;
+};
+
 // One death of a run as the automation report lists it.
 struct LevelDeathRecord {
   int type = 0;
@@ -37,42 +62,23 @@ struct LevelDeathRecord {
 
 class GameControllerForRuntime : public BaseDotController {
  public:
-  // The app's audio service; the level's music source is made from it (none: a silent level).
-  static inline AudioEngine* audioEngine = nullptr;
-  // Automation (the app's --auto --song --report --endless): the report is written to
-  // reportPath as JSON when the run ends; with autoStartRun the run starts by itself as soon
-  // as the song is laid out and its runner built, in endless mode with autoEndless.
-  static inline std::string reportPath;
-  static inline bool autoStartRun = false;
-  static inline bool autoEndless = false;
-  // The song the command line asked for (--song): the first load checks that the profile
-  // plays it, then lets go of it. Another song in its place (the table has no playable song of
-  // that name) is refused and requestedSongUnknown set.
-  static inline std::string requestedSong;
-  static inline bool requestedSongUnknown = false;
-  // Whether the reported run was refused (its song cannot be loaded: the report says why);
-  // whether the report was written or tried (the run is over), and whether that failed.
-  static inline bool reportRefused = false;
-  static inline bool reportEnded = false;
-  static inline bool reportFailed = false;
-  // The content's scene values (the "level" object of the tuning: lanes, hop, runner, camera
-  // framings, music pulse, and "dots" for the hit windows); code defaults where it is empty or
-  // silent. The lead-in, the rewind and the finish are the profile's (LevelTuning).
-  static Json sceneValues;
   // Seconds in which the railway closes most of a gap to the heard music (a sound card's clock
   // runs at its own pace, never quite the frame clock's). The music ahead by more than
-  // maxFollowGap, or ahead at all after a frame longer than stallFrame (whose frame time is
+  // kMaxFollowGap, or ahead at all after a frame longer than kStallFrame (whose frame time is
   // cut short while the music plays on), is caught up at once; the railway is never pulled
   // back by more than the glide.
-  static inline float musicFollowTime = 0.5f;
-  static inline float maxFollowGap = 0.5f;
-  static inline float stallFrame = 0.1f;
+  static constexpr float kMusicFollowTime = 0.5f;
+  static constexpr float kMaxFollowGap = 0.5f;
+  static constexpr float kStallFrame = 0.1f;
 
   // Builds a level scene: the controller with its track templates and dot parent, the UI
   // canvas tagged "UIRoot" and the scene parts, which come with the first song loaded.
-  static GameControllerForRuntime* BuildLevelScene(Scene& scene);
+  static GameControllerForRuntime* BuildLevelScene(Scene& scene, LevelRunConfig config = {});
 
-  GameControllerForRuntime();
+  // The level session of the scene on screen, or nullptr.
+  static GameControllerForRuntime* Current();
+
+  explicit GameControllerForRuntime(LevelRunConfig config = {});
   ~GameControllerForRuntime() override;
   void awake() override;
   void onDestroy() override;
@@ -143,6 +149,8 @@ class GameControllerForRuntime : public BaseDotController {
   void EndReport() const;
 
   // ---- scene parts and state
+  LevelRunConfig config;
+  LevelRunStatus ownRun_;
   LevelStage stage;
   std::unique_ptr<BeatTrackPlayer> mplayer;
   AudioSource maudioSource;
@@ -183,6 +191,8 @@ class GameControllerForRuntime : public BaseDotController {
   void RecordDeath(int type, int dir);
   void FinishRun(bool finished);
 
+  // The music front this level plays through (AudioUtility's live one once the song is in).
+  AudioUtility audio_;
   // A music start asked for outside the frame's railway step (a revive), made in the next one.
   std::optional<float> pendingMusicFrom_;
   TaskHandle loadTask_;

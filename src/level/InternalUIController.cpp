@@ -11,11 +11,13 @@
 #include "level/AudioUtility.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/ImageShineMaterialAnimation.h"
-#include "level/LevelServices.h"
+#include "level/LevelPorts.h"
+#include "level/LoadUI.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/SkillEffectAnimator.h"
 #include "level/StateAnimator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -49,6 +51,7 @@ void InternalUIController::RegisterTemplate() {
   using Root = InternalUIRootUIPanel;
   Root::RegisterPanelTemplate(Root::kInternalUIController,
                               {"InternalUIController", [](Node& n) { BuildTemplate(n); }, {}});
+  Root::RegisterPanelTemplate(Root::kLoadUI, {"LoadUI", [](Node& n) { LoadUI::Build(n); }, {}});
   if (!Root::RegisteredTemplate(Root::kSkillEffectAnimator)) {
     Root::RegisterPanelTemplate(Root::kSkillEffectAnimator, {"SkillEffectAnimator", [](Node& n) {
                                                                n.addComponent<RectTransform>()->stretch();
@@ -114,8 +117,6 @@ void InternalUIController::BuildTemplate(Node& panel) {
                                                        .style = FontStyle::Bold, .size = {240, 200}, .shadow = true});
   hud->goInvincible->setActive(false);
 
-  hud->goLoad = kit::scrim(root);
-  hud->goLoad->setActive(false);
   hud->deathSound = MakeDeathSound();
 }
 
@@ -156,7 +157,7 @@ void InternalUIController::Init(GameControllerForRuntime* controller) {
   gameControllerForRuntime = controller;
   valueNumber = getGold = 0;
   themeType = 1;
-  if (LevelScreens* s = LevelScreens::Instance; s && controller) s->ShowHome(controller->musicInfo);
+  if (controller) LevelPorts::showHome(controller->musicInfo);
   comboValue = 0;
   if (progressScoreUIPanel) progressScoreUIPanel->ScoreInit(0);
   Show();
@@ -171,7 +172,8 @@ void InternalUIController::Show() {
   if (goCoins) goCoins->setActive(false);
   coinsCounting_ = false;
   WriteCoins(0);
-  if (goLoad) goLoad->setActive(false);
+  if (auto* root = node()->getComponentInParent<InternalUIRootUIPanel>(); root && root->HasPanel(InternalUIRootUIPanel::kLoadUI))
+    if (LoadUI* load = root->GetloadUI()) load->Hide();
   isHappyTime = false;
   missDouble = missTimes = 0;
   timeNumber = 0;
@@ -382,34 +384,33 @@ void InternalUIController::StartShowHide(bool isShow) {
 }
 
 void InternalUIController::ShowHideLoad(bool isShow) {
-  Node* load = nullptr;
-  if (auto* root = InternalUIRootUIPanel::Instance) load = root->GetPanelNode(InternalUIRootUIPanel::kLoadUI, InternalUIRootUIPanel::UIPanelType::Notification);
-  if (!load) load = goLoad;
-  if (!load) return;
-  load->setActive(isShow);
-  if (isShow) load->setAsLastSibling();
+  // The UI root's advert overlay, in front of every screen while a video is fetched.
+  InternalUIRootUIPanel* root = node()->getComponentInParent<InternalUIRootUIPanel>();
+  if (!RB_VERIFY_MSG(root, "the HUD is not under a panel root")) return;
+  if (LoadUI* load = root->GetloadUI()) load->ShowInFront(isShow);
 }
 
-void InternalUIController::ShutBG() {
-  if (LevelScreens* s = LevelScreens::Instance) s->ShutHomeBackground();
-}
+void InternalUIController::SetInsertScreen(bool on) { isInsertScreen = on; }
+
+void InternalUIController::ShutBG() { LevelPorts::shutHomeBackground(); }
 
 void InternalUIController::StopButtonClick() {
   if (!gameControllerForRuntime) return;
   gameControllerForRuntime->currentGameData.IsSuccess = false;
-  if (LevelScreens* s = LevelScreens::Instance) s->ShowPause(gameControllerForRuntime->currentGameData, false);
+  LevelPorts::showPause(gameControllerForRuntime->currentGameData, false);
 }
 
 void InternalUIController::OnApplicationFocus(bool focus) {
   if (focus) return;
-  if (LevelBoot::Instance && LevelBoot::Instance->InAD()) return;
-  LevelScreens* s = LevelScreens::Instance;
-  if (s) s->ReportActivityKilled();
+  if (LevelPorts::boot->InAD()) return;
+  LevelPorts::reportActivityKilled.callIfPlugged();
   GameControllerForRuntime* c = gameControllerForRuntime;
   if (!c || !node()->activeInHierarchy() || !c->Running) return;
-  if (s && !s->NoBlockingScreenShowing()) return;
+  // None of the death, pause, home and settlement screens may be up.
+  InternalUIRootUIPanel* root = node()->getComponentInParent<InternalUIRootUIPanel>();
+  if (root && !root->GetAllInternalUIPanelIsShow()) return;
   c->currentGameData.IsSuccess = false;
-  if (s) s->ShowPause(c->currentGameData, true);
+  LevelPorts::showPause(c->currentGameData, true);
 }
 
 void InternalUIController::StepSkillShine() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/GameData.h"
+#include "ads/AdPorts.h"
 #include "level/LevelHud.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/scene/Component.h"
@@ -24,7 +25,10 @@ class ProgressScoreUIPanel;
 class StateAnimator;
 class Text;
 
-class InternalUIController : public Behaviour, public LevelHud {
+// The screens above the level drive the HUD through this class itself (the panel root's
+// GetInternalUIController); the track rules see it as their LevelHud, the advert layer as its
+// AdHud.
+class InternalUIController : public Behaviour, public LevelHud, public AdHud {
  public:
   // Registers the HUD's panel template (and the skill pickup flight's) with the UI root.
   static void RegisterTemplate();
@@ -71,7 +75,6 @@ class InternalUIController : public Behaviour, public LevelHud {
   std::vector<Node*> goSkillPool;
   Node* goInvincible = nullptr;
   Text* invincibleText = nullptr;
-  Node* goLoad = nullptr;
 
   // ---- the level controller's calls
   void Init(GameControllerForRuntime* controller);
@@ -97,7 +100,9 @@ class InternalUIController : public Behaviour, public LevelHud {
   void StartShowHide(bool isShow);
   // The skill flight has arrived: a pop on the skill bar.
   void SkillAnimator();
-  void ShowHideLoad(bool isShow);
+  // The UI root's advert overlay (LoadUI) in front, or away.
+  void ShowHideLoad(bool isShow) override;
+  void SetInsertScreen(bool isInsertScreen) override;
   void ShutBG();
   void StopButtonClick();
   // The application gained (true) or lost (false) focus.

@@ -33,19 +33,15 @@ std::string numberText(float v) {
 
 }  // namespace
 
-Railway::~Railway() {
-  if (theRailway == this) theRailway = nullptr;
-}
+Railway::~Railway() = default;
 
 void Railway::awake() {
-  if (!theRailway) theRailway = this;
+  claimInstance();
   if (ip1) ip1->text = numberText(bd_const::SlideSpeed);
   if (ip2) ip2->text = numberText(bd_const::CameraDamp);
 }
 
-void Railway::onDestroy() {
-  if (theRailway == this) theRailway = nullptr;
-}
+void Railway::onDestroy() { releaseInstance(); }
 
 void Railway::BuildStateTable() {
   moveForwardList.clear();

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "level/RailwayMover.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
@@ -23,13 +24,13 @@ namespace rb {
 class Node;
 class Text;
 
-class Railway : public Behaviour {
+class Railway : public Behaviour, public InstanceSlot<Railway> {
  public:
   enum class RailwayState { Static = 0, CutScene = 1, Move = 2 };
   enum class RailwayMoveDir { Forward = 0, Backward = 1 };
 
   // The live railway of the loaded level, claimed when it wakes.
-  static inline Railway* theRailway = nullptr;
+  static inline Railway* const& theRailway = Instance;
   // Lets the keyboard key A run the railway backward (a development aid, off in release).
   static inline bool devKeys = false;
 

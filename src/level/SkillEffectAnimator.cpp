@@ -14,13 +14,9 @@ void SkillEffectItemRoot::RecoveryPool() {
   if (auto* anim = SkillEffectAnimator::Instance) anim->goPool.push_back(this);
 }
 
-void SkillEffectAnimator::awake() {
-  if (!Instance) Instance = this;
-}
+void SkillEffectAnimator::awake() { claimInstance(); }
 
-void SkillEffectAnimator::onDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
+void SkillEffectAnimator::onDestroy() { releaseInstance(); }
 
 int SkillEffectAnimator::VariantFor(float screenX, int screenWidth) {
   const float half = static_cast<float>(screenWidth / 2);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Component.h"
@@ -45,10 +46,8 @@ class SkillEffectItemRoot : public Behaviour {
   void RecoveryPool();
 };
 
-class SkillEffectAnimator : public Behaviour {
+class SkillEffectAnimator : public Behaviour, public InstanceSlot<SkillEffectAnimator> {
  public:
-  static inline SkillEffectAnimator* Instance = nullptr;
-
   void awake() override;
   void onDestroy() override;
 

@@ -119,11 +119,12 @@ void DressLongPress(Node& n, const Palette& p) {
   Node* rest = press->goNone ? Part(press->goNone, "Bar", p.bar, p.holdRest, {0, 0.04f, 0}, {0.32f, 0.08f, 1}) : nullptr;
   Part(press->goModel, "Head", p.cylinder, p.hold, {0, 0.06f, 0}, {0.8f, 0.12f, 0.8f});
   if (press->goFollow) Part(press->goFollow, "Glow", p.sphere, p.point, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f});
-  press->onLengthSet.add([bar, rest](DotLongPress& d) {
+  // The dot owns the parts it resizes: the listener lives as long as the dot.
+  press->keep(press->onLengthSet.add([bar, rest](DotLongPress& d) {
     const float length = d.endDistence - d.CentreZ();
     bar->setLocalScale({0.32f, 0.08f, length});
     if (rest) rest->setLocalScale({0.32f, 0.08f, length});
-  });
+  }));
 }
 
 void DressLine(Node& n, const Palette& p, bool start) {
@@ -133,14 +134,14 @@ void DressLine(Node& n, const Palette& p, bool start) {
   auto* r = band->addComponent<MeshRenderer>(p.bar, start ? p.startLine : p.line);
   band->setLocalPosition({0, 0.01f, 0});
   band->setLocalScale({0.1f, 0.02f, 0});
-  line->onChanged.add([band, r](DotLine& l) {
+  line->keep(line->onChanged.add([band, r](DotLine& l) {
     const Vec3 own = l.GetPosition();
     const Vec3 down = l.DownPosition() - own;
     const float length = l.UpPosition().z - l.DownPosition().z;
     band->setLocalPosition({down.x, 0.01f, down.z});
     band->setLocalScale({0.1f, 0.02f, length > 0 ? length : 0});
     r->ownMaterial().setFloat(Material::kTilingY, l.tilling);
-  });
+  }));
 }
 
 void DressGate(Node& n, const Palette& p, bool finish) {
@@ -252,7 +253,7 @@ void DressPopup(Node& n, std::string_view kind) {
   look->life = g.life;
   look->shake = g.shake;
   // The animator and the look share the popup's node, so the handler cannot outlive the look.
-  if (combo->comboAnimator) combo->comboAnimator->onPlay.add([look](const std::string&) { look->Pop(); });
+  if (combo->comboAnimator) look->keep(combo->comboAnimator->onPlay.add([look](const std::string&) { look->Pop(); }));
 }
 
 ParticleBurst* Emitter(Node* parent, const char* name, Color c, int count) {
@@ -273,15 +274,16 @@ struct Emit {
   Ref<Node> owner;
 };
 
+// `dot` owns the effect, so the listener goes with the dot.
 template <typename E>
-void Burst(E* effect, const Emit& emit, Node* at) {
+void Burst(Behaviour* dot, E* effect, const Emit& emit, Node* at) {
   Ref<Node> where(at);
-  effect->onPlay.add([emit, where] {
+  dot->keep(effect->onPlay.add([emit, where] {
     Node* w = where.get();
     if (!emit.owner.get() || !w) return;
     emit.owner.get()->setPosition(w->position());
     emit.burst->emit();
-  });
+  }));
 }
 
 // Signed distances (negative inside) in the hand picture's unit square, y up.
@@ -475,12 +477,12 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
           pt->goModel->setLocalScale(0.2f);
           pt->goModel->addComponent<MeshRenderer>(p->sphere, p->point);
         }
-        Burst(pt->goEffect, point, &n);
+        Burst(pt, pt->goEffect, point, &n);
       }
     } else if (kind == "Pickable") {
       if (auto* pk = n.getComponent<Pickable>()) {
         if (pk->goModel) Part(pk->goModel, "Gem", p->cube, p->gem, {0, 0.45f, 0}, {0.34f, 0.34f, 0.34f}, {45, 0, 45});
-        Burst(pk->goEffect, pick, &n);
+        Burst(pk, pk->goEffect, pick, &n);
       }
     } else if (kind == "Line" || kind == "StartLine") {
       DressLine(n, *p, kind == "StartLine");
@@ -492,7 +494,7 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
       DressPopup(n, kind);
     } else {
       DressDot(n, kind, *p);
-      if (auto* tap = n.getComponent<TapDot>()) Burst(tap->goEffect, hit, &n);
+      if (auto* tap = n.getComponent<TapDot>()) Burst(tap, tap->goEffect, hit, &n);
     }
   };
   return self;

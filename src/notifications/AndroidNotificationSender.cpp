@@ -1,10 +1,11 @@
 #include "notifications/AndroidNotificationSender.h"
 
+#include "notifications/NotificationPorts.h"
 #include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
-#include "platform/sdk/NotificationService.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rb {
@@ -27,7 +28,7 @@ void AndroidNotificationSender::Reset() {
   _notificationId = 1;
 }
 
-bool AndroidNotificationSender::RemindersOff() { return store_ && store_->getInt("SetPost_", 0) == 1; }
+bool AndroidNotificationSender::RemindersOff() { return NotificationPorts::store->getInt("SetPost_", 0) == 1; }
 
 bool AndroidNotificationSender::dateTime(int hour) {
   LocalDateTime now = Clock::now();
@@ -65,7 +66,7 @@ void AndroidNotificationSender::ReSendNotification() {
 
 void AndroidNotificationSender::ResetNotificationChannel() {
   _notificationId = 1;
-  NotificationService* service = NotificationService::installed();
+  NotificationService* service = SdkPorts::notifications.get();
   if (!service) return;
   NotificationChannel c;
   c.id = kChannelId;
@@ -89,11 +90,11 @@ void AndroidNotificationSender::SendNotification(const NotificationInfo& info) {
   n.largeIcon = info.largeIcon;
   n.repeatIntervalSeconds = info.repeat;
   n.number = _notificationId++;
-  if (NotificationService* service = NotificationService::installed()) service->sendNotification(n, kChannelId);
+  if (NotificationService* service = SdkPorts::notifications.get()) service->sendNotification(n, kChannelId);
 }
 
 void AndroidNotificationSender::Show() {
-  NotificationService* service = NotificationService::installed();
+  NotificationService* service = SdkPorts::notifications.get();
   if (service) {
     if (auto opened = service->getLastNotificationIntent()) service->cancelDisplayedNotification(*opened);
   }
@@ -102,13 +103,13 @@ void AndroidNotificationSender::Show() {
 }
 
 void NotificationSender::awake() {
-  Instance = this;
+  takeInstance();
   focusListener_ = AppLifecycle::onFocusChanged().add([this](bool hasFocus) { OnApplicationFocus(hasFocus); });
 }
 
 void NotificationSender::onDestroy() {
-  AppLifecycle::onFocusChanged().remove(focusListener_);
-  if (Instance == this) Instance = nullptr;
+  focusListener_.disconnect();
+  releaseInstance();
 }
 
 void NotificationSender::OnApplicationFocus(bool hasFocus) {

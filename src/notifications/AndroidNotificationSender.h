@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Instance.h"
+#include "platform/core/Signal.h"
 #include "platform/scene/Component.h"
 
 namespace rb {
-
-class SettingsStore;
 
 struct NotificationInfo {
   std::string title;
@@ -53,9 +53,7 @@ class AndroidNotificationSender {
   // True while today's hour:00:00 has not yet passed by a whole second.
   static bool dateTime(int hour);
 
-  // The store holding the settings switch (not owned).
-  static void SetStore(SettingsStore* store) { store_ = store; }
-  // "SetPost_" = 1: the player turned the reminders off.
+  // "SetPost_" = 1 in NotificationPorts::store: the player turned the reminders off.
   static bool RemindersOff();
   // Back to the state before Init (tests).
   static void Reset();
@@ -63,26 +61,23 @@ class AndroidNotificationSender {
  protected:
   AndroidNotificationSender() = default;
   ~AndroidNotificationSender() = default;
-
- private:
-  static inline SettingsStore* store_ = nullptr;
 };
 
 // The focus-watching component on the persistent "NotificationBehaviour" object: it follows
 // AppLifecycle's focus reports while it is awake.
-class NotificationSender final : public Behaviour, public AndroidNotificationSender {
+class NotificationSender final : public Behaviour,
+                                 public AndroidNotificationSender,
+                                 public InstanceSlot<NotificationSender> {
  public:
   void OnApplicationFocus(bool hasFocus);
   // Today's date at the info's clock time, plus its days.
   static LocalDateTime GetNotificationTime(const NotificationInfo& info);
-  // The live component, if Init created one.
-  static inline NotificationSender* Instance = nullptr;
 
   void awake() override;
   void onDestroy() override;
 
  private:
-  int focusListener_ = 0;
+  Connection focusListener_;
 };
 
 }  // namespace rb

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
 #include "platform/core/Log.h"
-#include "profile/ProfileServices.h"
+#include "profile/ProfilePorts.h"
 
 namespace rb {
 
@@ -30,16 +31,15 @@ namespace {
 
 // The shared rule of both balances: analytics hears the full change even when the balance
 // stops at 0, and there is no upper cap. The sum is widened so a huge grant cannot wrap.
-int updatedBalance(int balance, IncreaseOrDecrease IOD, int value, void (ProfileAnalytics::*report)(int)) {
-  ProfileAnalytics* a = ProfileServices::analytics;
+int updatedBalance(int balance, IncreaseOrDecrease IOD, int value, void (*report)(int)) {
   switch (IOD) {
     case IncreaseOrDecrease::Decrease: {
-      if (a) (a->*report)(-value);
+      report(-value);
       const long long v = static_cast<long long>(balance) - value;
       return v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
     }
     case IncreaseOrDecrease::Increase: {
-      if (a) (a->*report)(value);
+      report(value);
       const long long v = static_cast<long long>(balance) + value;
       return v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
     }
@@ -50,13 +50,13 @@ int updatedBalance(int balance, IncreaseOrDecrease IOD, int value, void (Profile
 }  // namespace
 
 int GameCacheData::PlayerGoldUpdate(IncreaseOrDecrease IOD, int value) {
-  const int balance = updatedBalance(PlayerGold(), IOD, value, &ProfileAnalytics::UserAdd_Coins);
+  const int balance = updatedBalance(PlayerGold(), IOD, value, &AnalyticsUtility::UserAdd_Coins);
   store_->setInt("PlayerGold", balance);
   return balance;
 }
 
 int GameCacheData::PlayerDiamondUpdate(IncreaseOrDecrease IOD, int value) {
-  const int balance = updatedBalance(PlayerDiamond(), IOD, value, &ProfileAnalytics::UserAdd_Diamonds);
+  const int balance = updatedBalance(PlayerDiamond(), IOD, value, &AnalyticsUtility::UserAdd_Diamonds);
   store_->setInt("PlayerDiamond", balance);
   return balance;
 }
@@ -116,7 +116,7 @@ void GameCacheData::SetMusicStarCrownCount(std::string_view id, int value) {
   const int old = store_->getInt(key, 0);
   cachedSet(Family::musicStarCrownCount, id, value);
   starCrownCount = value - old;
-  if (ProfileServices::analytics) ProfileServices::analytics->UserAdd_Stars(starCrownCount);
+  AnalyticsUtility::UserAdd_Stars(starCrownCount);
 }
 
 bool GameCacheData::SetMaxScore(std::string_view id, int value) {
@@ -170,12 +170,10 @@ std::string GameCacheData::LatelyLevelId() {
 
 void GameCacheData::ShowBanner(const std::string& adsType, const std::string& levelname) {
   if (GetMusicStarCrownCount(GuideMusicName) <= 0) return;
-  if (ProfileServices::banner) ProfileServices::banner->ShowBanner();
-  if (ProfileServices::analytics) ProfileServices::analytics->Track_Ads_Banner(adsType, levelname, ProfileServices::isDayNew());
+  ProfilePorts::banner->ShowBanner();
+  AnalyticsUtility::Track_Ads_Banner(adsType, levelname, ProfilePorts::isDayNew());
 }
 
-void GameCacheData::HideBanner() {
-  if (ProfileServices::banner) ProfileServices::banner->HideBanner();
-}
+void GameCacheData::HideBanner() { ProfilePorts::banner->HideBanner(); }
 
 }  // namespace rb

@@ -58,7 +58,6 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   bool isMusicDisable = false;
   int freeResurrectionNumber = 0;
   int GamePattern = 0;
-  std::optional<LocalDateTime> lastInterstitialTime;
   bool isSettlement = false;
   int pushChallengeLevelNumber = 0;
   int challengeUIDataNumber = 0;
@@ -339,9 +338,6 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   int DecideMonopolyOrPlayDice(bool isShowMonopoly);
   void UseBoardFreeRoll(BoardKind kind);
   void UseBoardVideoRoll(BoardKind kind);
-
-  bool InterstitialInCD();
-  void InterstitialDisplayed() { lastInterstitialTime = Clock::now(); }
 
  private:
   enum class Family {

@@ -112,12 +112,4 @@ void GameCacheData::UseBoardVideoRoll(BoardKind kind) {
   else SetSievePlayDiceNumberAdDay(*day);
 }
 
-// ---- Interstitial pacing ----------------------------------------------------------------------
-
-bool GameCacheData::InterstitialInCD() {
-  if (CompleteLevelNumber() < 2) return true;
-  if (!lastInterstitialTime) return false;
-  return wholeSecondsBetween(*lastInterstitialTime, now()) < 46;
-}
-
 }  // namespace rb

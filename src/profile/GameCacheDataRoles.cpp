@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "analytics/AnalyticsUtility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/sdk/SdkPorts.h"
 #include "profile/DateStamp.h"
 #include "profile/GameCacheData.h"
-#include "profile/ProfileServices.h"
+#include "profile/ProfilePorts.h"
 
 namespace rb {
 namespace {
@@ -34,9 +36,9 @@ const RoleAssets* GameCacheData::GetRoleInfo(std::string_view name) const {
 }
 
 void GameCacheData::SetSelectedRole(std::string_view id) {
-  if (ProfileServices::attribution) {
-    ProfileServices::attribution->SendEvent("af_skin" + std::string(id));
-    if (GetUseSkinNumber(id) == 0) ProfileServices::attribution->SendEvent("af_skinuse");
+  if (AttributionSdk* sdk = SdkPorts::attribution.get()) {
+    sdk->sendEvent("af_skin" + std::string(id));
+    if (GetUseSkinNumber(id) == 0) sdk->sendEvent("af_skinuse");
   }
   SetUseSkinNumber(id);
   store_->setString("SetSelectedRole_id", id);
@@ -112,20 +114,17 @@ std::vector<const RoleAssets*> GameCacheData::GetListedRoles() {
   return out;
 }
 
-void GameCacheData::roleChanged() {
-  if (ProfileServices::roleListener) ProfileServices::roleListener->RefreshRole();
-}
+void GameCacheData::roleChanged() { ProfilePorts::roleChanged(); }
 
 bool GameCacheData::IsTrialRoleSelected() const { return NewRoleOnTrialData() == 1 && GetSelectedRole() == onTrialName; }
 
 bool GameCacheData::GrantRolePrize(std::string_view name, const std::string& page, bool keepTrialRole) {
   const std::string role(name);
   SetRoleUnlock(role, 1);
-  ProfileAnalytics* a = ProfileServices::analytics;
-  if (a) a->Track_Skin_Get(role, page);
+  AnalyticsUtility::Track_Skin_Get(role, page);
   if (keepTrialRole && IsTrialRoleSelected()) return false;
   SetSelectedRole(role);
-  if (a) a->Track_Skin_Use(role, page, "Normal");
+  AnalyticsUtility::Track_Skin_Use(role, page, "Normal");
   roleChanged();
   return true;
 }
@@ -139,10 +138,9 @@ void GameCacheData::StartRoleTrial() {
   SetNewRoleOnTrialData(1);
   SetNextTrialRole(GetSelectedRole());
   if (const RoleAssets* role = GetRoleInfo(onTrialName)) {
-    ProfileAnalytics* a = ProfileServices::analytics;
-    if (a) a->Track_Skin_Get(role->Name, "Trial");
+    AnalyticsUtility::Track_Skin_Get(role->Name, "Trial");
     SetSelectedRole(role->Name);
-    if (a) a->Track_Skin_Use(role->Name, "Trial", "Trial");
+    AnalyticsUtility::Track_Skin_Use(role->Name, "Trial", "Trial");
     roleChanged();
   } else {
     log::error("profile: the trial role '", onTrialName, "' is not among the roles");
@@ -171,7 +169,7 @@ void GameCacheData::EndRoleTrial() {
     SetSelectedRole(back);
     roleChanged();
   }
-  if (ProfileServices::analytics) ProfileServices::analytics->Track_Skin_End();
+  AnalyticsUtility::Track_Skin_End();
   SetNewRoleOnTrialData(2);
 }
 
@@ -179,7 +177,7 @@ void GameCacheData::ReselectTrialRole() {
   if (NewRoleOnTrialData() != 1 || GetSelectedRole() == onTrialName) return;
   SetNextTrialRole(GetSelectedRole());
   SetSelectedRole(onTrialName);
-  if (ProfileServices::analytics) ProfileServices::analytics->Track_Skin_Use(onTrialName, "Store", "Trial");
+  AnalyticsUtility::Track_Skin_Use(onTrialName, "Store", "Trial");
   roleChanged();
 }
 

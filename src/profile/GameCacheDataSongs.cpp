@@ -2,11 +2,12 @@
 // choice and the progress figures.
 #include <algorithm>
 
+#include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
-#include "profile/ProfileServices.h"
+#include "profile/ProfilePorts.h"
 
 namespace rb {
 namespace {
@@ -195,7 +196,7 @@ void GameCacheData::NextMusicInfo() {
   };
   auto unlockNow = [&](const std::string& s) {
     SetMusicUnlock(s, 1);
-    if (ProfileServices::analytics) ProfileServices::analytics->Unclock_Suc(s, "WinNext", 2, ProfileServices::isDayNew());
+    AnalyticsUtility::Unclock_Suc(s, "WinNext", 2, ProfilePorts::isDayNew());
     SetMusicUnlockRedPoint(1);
     nextPlayMusicInfoItemID = s;
   };

@@ -38,7 +38,7 @@ enum class RoleUnlockType {
 
 enum class AttributeType { None = 0, Gold = 1, Hp = 2 };
 
-// Which body of the runner is shown.
+// Which body of the runner is shown (the level's runner keeps it).
 enum class RoleShowType { Main = 0, Sub = 1, MainSub = 2 };
 
 // Which screen built a song row.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/RectTransform.h"
@@ -119,7 +120,12 @@ bool InternalUIRootUIPanel::HasPanel(int index) const {
 
 Node* InternalUIRootUIPanel::instantiate(int index, Node* parent) {
   if (index < 0 || index >= static_cast<int>(templates.size()) || !templates[static_cast<size_t>(index)]) {
-    // Reported once per index: getters may be asked every frame.
+    // A screen asked for without its template is a wiring mistake: the wiring room and the
+    // level register every template before a root is made. Released builds report it once per
+    // index (getters may be asked every frame) and answer nullptr.
+    if (assertion::kChecked)
+      assertion::fail("templates[index]", __FILE__, __LINE__,
+                      log::detail::concat("no panel template at index ", index, " of the panel root"));
     if (index >= 0 && index < kTemplateCount && !reported_[static_cast<size_t>(index)]) {
       reported_[static_cast<size_t>(index)] = true;
       log::error("no panel template at index ", index, " of the panel root");
@@ -139,10 +145,8 @@ Node* InternalUIRootUIPanel::instantiate(int index, Node* parent) {
 }
 
 Node* InternalUIRootUIPanel::GetPanelNode(int index, UIPanelType layer) {
-  if (index < 0 || index >= kTemplateCount) {
-    log::error("panel index ", index, " is outside the panel registry");
+  if (!RB_VERIFY_MSG(index >= 0 && index < kTemplateCount, "panel index ", index, " is outside the panel registry"))
     return nullptr;
-  }
   if (Node* cached = panels_[static_cast<size_t>(index)].get()) return cached;
   Node* target = container(layer);
   Node* n = instantiate(index, target ? target : node());

@@ -76,19 +76,14 @@ void UIListView::hook() {
   if (!contentRect) contentRect = scrollRect->content;
   hooked_ = true;
   hookedTo_ = scrollRect;
-  valueId_ = scrollRect->onValueChanged.add([this](Vec2) { forward(&IOnScrollChangeListener::OnScrollChange); });
-  beganId_ = scrollRect->onDragBegan.add([this](const PointerEvent& e) { OnBeginDrag(e); });
-  draggedId_ = scrollRect->onDragged.add([this](const PointerEvent& e) { OnDrag(e); });
-  endedId_ = scrollRect->onDragEnded.add([this](const PointerEvent& e) { OnEndDrag(e); });
+  areaListeners_ += scrollRect->onValueChanged.add([this](Vec2) { forward(&IOnScrollChangeListener::OnScrollChange); });
+  areaListeners_ += scrollRect->onDragBegan.add([this](const PointerEvent& e) { OnBeginDrag(e); });
+  areaListeners_ += scrollRect->onDragged.add([this](const PointerEvent& e) { OnDrag(e); });
+  areaListeners_ += scrollRect->onDragEnded.add([this](const PointerEvent& e) { OnEndDrag(e); });
 }
 
 void UIListView::onDestroy() {
-  if (ScrollArea* a = hookedTo_.get()) {
-    a->onValueChanged.remove(valueId_);
-    a->onDragBegan.remove(beganId_);
-    a->onDragged.remove(draggedId_);
-    a->onDragEnded.remove(endedId_);
-  }
+  areaListeners_.clear();
 }
 
 void UIListView::Init() {

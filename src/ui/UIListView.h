@@ -142,7 +142,7 @@ class UIListView : public Behaviour {
 
   bool hooked_ = false;
   Ref<ScrollArea> hookedTo_;
-  int valueId_ = 0, beganId_ = 0, draggedId_ = 0, endedId_ = 0;
+  ConnectionList areaListeners_;  // on hookedTo_
 };
 
 struct UIListViewDesc {

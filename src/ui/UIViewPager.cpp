@@ -70,9 +70,9 @@ void UIViewPager::hook() {
   hookedTo_ = scrollView;
   // The pager glides to its stops itself; the area only follows the finger.
   scrollView->inertia = false;
-  dragBegan_ = scrollView->onDragBegan.add([this](const PointerEvent& e) { OnBeginDrag(e); });
-  dragged_ = scrollView->onDragged.add([this](const PointerEvent& e) { OnDrag(e); });
-  dragEnded_ = scrollView->onDragEnded.add([this](const PointerEvent& e) { OnEndDrag(e); });
+  areaListeners_ += scrollView->onDragBegan.add([this](const PointerEvent& e) { OnBeginDrag(e); });
+  areaListeners_ += scrollView->onDragged.add([this](const PointerEvent& e) { OnDrag(e); });
+  areaListeners_ += scrollView->onDragEnded.add([this](const PointerEvent& e) { OnEndDrag(e); });
   scrollView->wheelHandler = [this](Vec2 n) { return onWheel(n); };
 }
 
@@ -84,12 +84,8 @@ void UIViewPager::start() {
 }
 
 void UIViewPager::onDestroy() {
-  ScrollArea* area = hookedTo_.get();
-  if (!area) return;
-  area->onDragBegan.remove(dragBegan_);
-  area->onDragged.remove(dragged_);
-  area->onDragEnded.remove(dragEnded_);
-  area->wheelHandler = nullptr;
+  areaListeners_.clear();
+  if (ScrollArea* area = hookedTo_.get()) area->wheelHandler = nullptr;
 }
 
 void UIViewPager::InitViews() {

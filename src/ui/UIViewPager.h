@@ -121,7 +121,7 @@ class UIViewPager : public Behaviour, public FocusKeys {
   float wheelTurn_ = 0;
   bool hooked_ = false;
   Ref<ScrollArea> hookedTo_;
-  int dragBegan_ = 0, dragged_ = 0, dragEnded_ = 0;  // signal ids on the scroll area
+  ConnectionList areaListeners_;  // on hookedTo_
   Node* focusFrame_ = nullptr;
 };
 

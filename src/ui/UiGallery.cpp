@@ -199,8 +199,8 @@ Node* buildListsPage(Node* root, FocusScope* scope) {
   rows->header = list->RegisterCellKind("Header", &GalleryRows::BuildHeader);
   rows->row = list->RegisterCellKind("Row", [rows](Node& parent) { return rows->BuildRow(parent); });
   list->SetDelegate(rows);
-  list->onCellActivated.add([rows](int i) { rows->Started(i); });
-  list->onSelectionChanged.add([rows](int i) { rows->Selected(i); });
+  rows->keep(list->onCellActivated.add([rows](int i) { rows->Started(i); }));
+  rows->keep(list->onSelectionChanged.add([rows](int i) { rows->Selected(i); }));
   list->ReloadData(ScrollList::Reload::ToTop);
   scope->add(list);
   scope->defaults({list->node()});

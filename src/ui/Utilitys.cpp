@@ -6,7 +6,8 @@
 
 namespace rb {
 
-Node* Utilitys::Init(Scene* scene) {
+Node* Utilitys::Init(Scene* scene, const std::function<void(Node& load)>& attachSceneSwitcher,
+                     const std::function<void()>& initNotificationSender) {
   if (!scene && Engine::exists()) {
     scene = Engine::current().scenes().entryScene();
     if (!scene) scene = Engine::current().scenes().activeScene();

@@ -69,7 +69,7 @@ void XUIToggle::applyGraphic() {
 }
 
 void XUIToggle::awake() {
-  onValueChanged.add([this](bool on) { valueChanged(on); });
+  keep(onValueChanged.add([this](bool on) { valueChanged(on); }));
   if (!uiAnimation) uiAnimation = node()->getComponentInChildren<UIAnimation>(true);
   checkMarkChilds.clear();
   if (graphic) {

@@ -164,24 +164,27 @@ TEST_F(ADUtilityTest, BannerIsBuiltFreshOnEveryShowAndDestroyedOnHide) {
   EXPECT_EQ(sdk.banner.creations, 2);
 }
 
+// The revenue goes to the crash-reporting SDK once its dependency check has passed
+// (CrashReportingUtility::app), and not while it is still running or after it failed.
 TEST_F(ADUtilityTest, RevenueIsReportedOnlyWhileTheCrashReportingSdkIsReady) {
   start();
-  hooks.crashReady = false;
+  entry->createNode("CrashReporting")->addComponent<CrashReportingUtility>();
+  sdk.payRevenue(AdFormat::Rewarded, 0.5);  // the check is still running
+  crash.complete(DependencyStatus::UnavailableMissing);
   sdk.payRevenue(AdFormat::Rewarded, 0.5);
-  EXPECT_TRUE(hooks.logged.empty());
+  EXPECT_TRUE(crash.events.empty());
 
-  hooks.crashReady = true;
+  CrashReportingUtility::OnDependencyStatus(DependencyStatus::Available);
   sdk.payRevenue(AdFormat::Banner, 0.25);
-  ASSERT_EQ(hooks.logged.size(), 1u);
-  const auto& [name, params] = hooks.logged[0];
-  EXPECT_EQ(name, "ad_impression");
-  std::vector<std::string> keys;
-  for (auto& p : params) keys.push_back(p.name);
-  EXPECT_EQ(keys, (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"}));
-  EXPECT_EQ(std::get<std::string>(params[0].value), "Scripted");
-  EXPECT_EQ(std::get<std::string>(params[3].value), "BANNER");
-  EXPECT_DOUBLE_EQ(std::get<double>(params[4].value), 0.25);
-  EXPECT_EQ(std::get<std::string>(params[5].value), "USD");
+  ASSERT_EQ(crash.events.size(), 1u);
+  EXPECT_EQ(crash.events[0].name, "ad_impression");
+  EXPECT_EQ(crash.events[0].params, (AnalyticsProperties{{"ad_platform", std::string("Scripted")},
+                                                         {"ad_source", std::string("ScriptedNetwork")},
+                                                         {"ad_unit_name", std::string("banner")},
+                                                         {"ad_format", std::string("BANNER")},
+                                                         {"value", 0.25},
+                                                         {"currency", std::string("USD")}}));
+  crash.app.SetReady(false);
 }
 
 }  // namespace

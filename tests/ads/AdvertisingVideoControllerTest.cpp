@@ -24,7 +24,7 @@ class AdvertisingVideoControllerTest : public AdFixture {
 };
 
 TEST_F(AdvertisingVideoControllerTest, WithOneSongFinishedNoInterstitialIsEverOffered) {
-  hooks.completed = 1;
+  setCompleted(1);
   sdk.interstitial.queued = {true};
   start();
   for (int i = 0; i < 3; ++i) {
@@ -36,7 +36,6 @@ TEST_F(AdvertisingVideoControllerTest, WithOneSongFinishedNoInterstitialIsEverOf
 }
 
 TEST_F(AdvertisingVideoControllerTest, WithTwoSongsTheFirstInterstitialShowsAtOnceAndTheNext46SecondsAfterItClosed) {
-  hooks.completed = 2;
   sdk.interstitial.queued = {true, true, true};
   start();
 
@@ -123,8 +122,8 @@ TEST_F(AdvertisingVideoControllerTest, EmptyAdsTypeSendsNoneOfTheThreeRewardedEv
 }
 
 TEST_F(AdvertisingVideoControllerTest, DebugModeGrantsWithoutAnAdvertAndSkipsButCountsInterstitials) {
-  AdHooks::isDebug = true;
-  hooks.completed = 0;
+  hooks.debug = true;
+  setCompleted(0);
   sdk.rewarded.queued = {true};
   start();
   front->PlayAdvertisingDataTrack("AdEnergy", "song_b", SceneType::Internal);
@@ -146,7 +145,7 @@ TEST_F(AdvertisingVideoControllerTest, NativeAdvertShowsItsImageOnlyWhileStillWa
   start();
   Node* holder = entry->createNode("Settle")->createChild("Native");
   holder->addComponent<RectTransform>();
-  auto* native = holder->addComponent<NativeAdView>("native-unit");
+  auto* native = holder->addComponent<NativeAdView>();  // takes the ad service's native unit
   ASSERT_EQ(NativeAdView::Instance, native);
   EXPECT_FALSE(native->view()->activeSelf());
 

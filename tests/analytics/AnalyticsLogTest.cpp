@@ -6,11 +6,13 @@
 #include <fstream>
 
 #include "AnalyticsTestContext.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace fs = std::filesystem;
 using namespace rb;
@@ -25,25 +27,24 @@ TEST(AnalyticsLog, BootReportsLandInTheDayFileWithLoginAndItsFiveProperties) {
   test::FixedAnalyticsContext ctx;
   {
     AnalyticsDesktopServices services({.stateDir = dir.string(), .desktopNotifications = false});
-    EXPECT_EQ(AnalyticsSdk::installed(), &services.analytics());
-    EXPECT_EQ(NotificationService::installed(), &services.notifications());
+    PortPlug analytics = SdkPorts::analytics.plug(services.analytics());
+    PortPlug notifications = SdkPorts::notifications.plug(services.notifications());
+    PortPlug context = AnalyticsPorts::context.plug(ctx);
     EXPECT_TRUE(services.notifications().focused());
     AppLifecycle::reportFocus(false);
     EXPECT_FALSE(services.notifications().focused());
     AppLifecycle::reportFocus(true);
     AnalyticsUtility::Reset();
-    AnalyticsUtility::SetContext(&ctx);
     AnalyticsUtility::SetDynamicIsNew(true);
-    AnalyticsSdk::installed()->enableAutoTrack(AnalyticsAutoTrack::All);
+    SdkPorts::analytics.get()->enableAutoTrack(AnalyticsAutoTrack::All);
     AnalyticsUtility::UserSetOnce_First_LoginTime();
     AnalyticsUtility::UserAdd_PlayDays();
     AnalyticsUtility::UserAdd_OpenNum();
     setOpenedFromNotification(2);
-    auto intent = NotificationService::installed()->getLastNotificationIntent();
+    auto intent = SdkPorts::notifications.get()->getLastNotificationIntent();
     AnalyticsUtility::Track_Login(true, true, intent ? "Push" : "App", intent.value_or(0), 1);
-    AnalyticsUtility::SetContext(nullptr);
   }
-  EXPECT_EQ(AnalyticsSdk::installed(), nullptr);
+  EXPECT_EQ(SdkPorts::analytics.get(), nullptr) << "the plug went with its scope";
   clearOpenedFromNotification();
   Clock::install(nullptr);
 

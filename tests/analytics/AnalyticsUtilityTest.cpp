@@ -10,8 +10,9 @@
 #include "AnalyticsTestContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "analytics/AnalyticsPorts.h"
 #include "platform/sdk/AnalyticsRecorder.h"
-#include "platform/sdk/AttributionSdk.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 
 using namespace rb;
@@ -33,18 +34,15 @@ class AnalyticsTest : public ::testing::Test {
     clock.set(now);
     ctx.entered = now.addSeconds(-42.7);
     Clock::install(&clock);
-    AnalyticsSdk::install(&sdk);
-    AttributionSdk::install(&attribution);
+    plugs.push_back(SdkPorts::analytics.plug(sdk));
+    plugs.push_back(SdkPorts::attribution.plug(attribution));
     A::Reset();
-    A::SetContext(&ctx);
-    A::SetStore(&store);
+    plugs.push_back(AnalyticsPorts::context.plug(ctx));
+    plugs.push_back(AnalyticsPorts::store.plug(store));
   }
   void TearDown() override {
-    A::SetContext(nullptr);
-    A::SetStore(nullptr);
+    plugs.clear();
     A::Reset();
-    AnalyticsSdk::install(nullptr);
-    AttributionSdk::install(nullptr);
     Clock::install(nullptr);
   }
 
@@ -54,6 +52,7 @@ class AnalyticsTest : public ::testing::Test {
   RecordingAnalyticsSdk sdk;
   RecordingAttributionSdk attribution;
   MemorySettingsStore store;
+  std::vector<PortPlug> plugs;
 };
 
 struct EventCase {
@@ -424,15 +423,8 @@ TEST_F(AnalyticsTest, GatesAndFlushes) {
   A::Track_Loading(1.f, "Login");
   EXPECT_TRUE(sdk.records.empty());
 
-  A::SetContext(nullptr);
-  A::Track_Home_Click("Song");
-  A::Track_Level_In("song_a", true, "login", "Normal");
-  A::UserAdd_OpenNum();
-  EXPECT_TRUE(sdk.records.empty());
-
-  // With no SDK installed nothing breaks.
-  A::SetContext(&ctx);
-  AnalyticsSdk::install(nullptr);
+  // With no SDK plugged nothing breaks.
+  plugs.front().unplug();
   A::Track_Level_In("song_a", true, "login", "Normal");
   EXPECT_EQ(ctx.levelInSum, 31);
 }

@@ -8,7 +8,9 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "analytics/AnalyticsPorts.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 
 using namespace rb;
@@ -20,21 +22,15 @@ class AttributionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log::setQuiet(true);
-    AnalyticsSdk::install(&analytics);
-    AttributionSdk::install(&attribution);
-    CrashReportingSdk::install(&crash);
+    plugs.push_back(SdkPorts::analytics.plug(analytics));
+    plugs.push_back(SdkPorts::attribution.plug(attribution));
+    plugs.push_back(SdkPorts::crashReporting.plug(crash));
     A::Reset();
-    A::SetContext(&ctx);
-    A::SetStore(&store);
-    CrashReportingUtility::app = nullptr;
+    plugs.push_back(AnalyticsPorts::context.plug(ctx));
+    plugs.push_back(AnalyticsPorts::store.plug(store));
   }
   void TearDown() override {
-    A::SetContext(nullptr);
-    A::SetStore(nullptr);
-    AnalyticsSdk::install(nullptr);
-    AttributionSdk::install(nullptr);
-    CrashReportingSdk::install(nullptr);
-    CrashReportingUtility::app = nullptr;
+    plugs.clear();
   }
   // The numbered follow-ups sent while `count` milestones happen, in order.
   std::set<int> numbered(void (*milestone)(), const std::string& prefix, int count) {
@@ -57,6 +53,7 @@ class AttributionTest : public ::testing::Test {
   RecordingAttributionSdk attribution;
   RecordingCrashReportingSdk crash;
   MemorySettingsStore store;
+  std::vector<PortPlug> plugs;
 };
 
 std::set<int> upTo20(std::initializer_list<int> more) {
@@ -97,14 +94,7 @@ TEST_F(AttributionTest, LevelMilestoneFollowsTheSongsTableId) {
   }
 }
 
-TEST_F(AttributionTest, SkinMilestoneOnlyFirstSelectionCountsAsUse) {
-  A::AF_Skin("Ninja");
-  A::AF_Skin("Ninja");
-  A::AF_Skin("Chef");
-  EXPECT_EQ(attribution.events,
-            (std::vector<std::string>{"af_skinNinja", "af_skinuse", "af_skinNinja", "af_skinChef", "af_skinuse"}));
-  EXPECT_EQ(store.getInt("UseSkinNumber_Ninja"), 1);
-  attribution.events.clear();
+TEST_F(AttributionTest, PlainMilestonesSendTheirEventOnly) {
   A::AF_CoinsGetdouble();
   A::AF_Scratch();
   EXPECT_EQ(attribution.events, (std::vector<std::string>{"af_CoinsGetdouble", "af_scratch"}));
@@ -151,30 +141,27 @@ TEST_F(AttributionTest, WithoutConversionDataNoReceiverIsRegistered) {
   EXPECT_EQ(attribution.receiver, nullptr);
 }
 
-TEST_F(AttributionTest, AdRevenueIsLoggedOnlyAfterASuccessfulDependencyCheck) {
+TEST_F(AttributionTest, TheAppIsSetOnlyWhileTheDependencyCheckHasPassed) {
   Engine engine;
   engine.scenes().registerScene("Launch", 0, [](Scene&) {});
   Scene* entry = engine.scenes().loadEntryScene("Launch");
   entry->createNode("Crash")->addComponent<CrashReportingUtility>();
   ASSERT_TRUE(static_cast<bool>(crash.pending));
-
-  CrashReportingUtility::LogAdImpression("network", "unit-1", "REWARDED", 0.012);  // check still running
+  EXPECT_EQ(CrashReportingUtility::app, nullptr) << "the check is still running";
   crash.complete(DependencyStatus::UnavailableMissing);
   EXPECT_EQ(CrashReportingUtility::app, nullptr);
-  CrashReportingUtility::LogAdImpression("network", "unit-1", "REWARDED", 0.012);
-  EXPECT_TRUE(crash.events.empty());
 
   CrashReportingUtility::OnDependencyStatus(DependencyStatus::Available);
   EXPECT_EQ(CrashReportingUtility::app, &crash.app);
-  CrashReportingUtility::adPlatform = "house";
-  CrashReportingUtility::LogAdImpression("network", "unit-1", "REWARDED", 0.012);
-  ASSERT_EQ(crash.events.size(), 1u);
-  EXPECT_EQ(crash.events[0].name, "ad_impression");
-  EXPECT_EQ(crash.events[0].params,
-            (AnalyticsProperties{{"ad_platform", std::string("house")},
-                                 {"ad_source", std::string("network")},
-                                 {"ad_unit_name", std::string("unit-1")},
-                                 {"ad_format", std::string("REWARDED")},
-                                 {"value", 0.012},
-                                 {"currency", std::string("USD")}}));
+  CrashReportingUtility::OnDependencyStatus(DependencyStatus::UnavailableUpdating);
+  EXPECT_EQ(CrashReportingUtility::app, nullptr) << "a later failed check empties it again";
+  CrashReportingUtility::OnDependencyStatus(DependencyStatus::Available);
+  {
+    RecordingCrashReportingSdk gone;
+    plugs[2].unplug();  // the fixture's crash-reporting SDK
+    PortPlug swap = SdkPorts::crashReporting.plug(gone);
+    CrashReportingUtility::OnDependencyStatus(DependencyStatus::Available);
+    EXPECT_EQ(CrashReportingUtility::app, &gone.app);
+  }
+  EXPECT_EQ(CrashReportingUtility::app, nullptr) << "the app went with its SDK: nothing dangles";
 }

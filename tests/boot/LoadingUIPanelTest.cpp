@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/AnalyticsPorts.h"
 #include "platform/core/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -16,6 +17,9 @@ namespace rb {
 namespace {
 
 struct LoadingFixture : ::testing::Test {
+  // The screen reports its loading times; nothing here reads them.
+  AnalyticsContext analytics;
+  PortPlug analyticsPlug = AnalyticsPorts::context.plug(analytics);
   Engine engine;
   LoadingUIPanel* panel = nullptr;
   void SetUp() override {
@@ -170,23 +174,6 @@ TEST_F(LoadingFixture, EnterOnTheFailureCardPressesItsFirstAction) {
     engine.step(1.f / 60);
     EXPECT_FALSE(Input::menuKeys());
   }
-}
-
-TEST_F(LoadingFixture, AdvertOverlaySpinsAFixedStepPerFrame) {
-  Node* n = engine.scenes().entryScene()->createNode("LoadUI");
-  LoadUI::Build(*n);
-  auto* overlay = n->getComponent<LoadUI>();
-  ASSERT_NE(overlay, nullptr);
-  engine.step(1.f / 60);
-  engine.step(1.f / 5);  // a long frame turns it no further than a short one
-  EXPECT_NEAR(std::fmod(overlay->goLoading->localEulerAngles().z + 360.f, 360.f), 357.f, 1e-3f);
-  overlay->ShowInFront(false);
-  EXPECT_FALSE(n->activeSelf());
-  overlay->ShowInFront(true);
-  EXPECT_TRUE(n->activeSelf());
-  overlay->TimerHide(0.5f);
-  for (int i = 0; i < 40; ++i) engine.step(1.f / 60);
-  EXPECT_FALSE(n->activeSelf());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "data/BuiltinResources.h"
 #include "data/ConfigLoader.h"
 #include "data/DataCfg.h"
-#include "data/ResourceUpdateReporter.h"
+#include "data/DataPorts.h"
 #include "data/bd_const.h"
 #include "platform/assets/CatalogueFixture.h"
 #include "platform/core/Log.h"
@@ -32,8 +32,7 @@ struct Sent {
 };
 
 struct Recorder final : ResourceUpdateReporter {
-  Recorder() { Instance = this; }
-  ~Recorder() override { Instance = nullptr; }
+  PortPlug plug = DataPorts::resourceUpdate.plug(*this);
   void Track_Resource_Update(int state, int type, const std::string& name, int64_t size, const AssetFailure* error) override {
     calls.push_back({state, type, name, size, error != nullptr, error ? error->responseCode : -1, error ? error->url : ""});
   }
@@ -418,8 +417,8 @@ TEST_F(CatalogueManager, CompletesWithoutWaitingForTheCheckAndKeepsItsUpdateForT
     LocalAssetCatalogue catalogue(config(server.base()));
     AAManager manager(&store, &catalogue);
     int first = 0, second = 0;
-    manager.onAAInitCompleted.add([&] { ++first; });
-    manager.onAAInitCompleted.add([&] {
+    Connection listener1 = manager.onAAInitCompleted.add([&] { ++first; });
+    Connection listener2 = manager.onAAInitCompleted.add([&] {
       ++second;
       EXPECT_EQ(first, 1);
     });
@@ -471,7 +470,7 @@ TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
     LocalAssetCatalogue catalogue(config(k.remote));
     AAManager manager(nullptr, &catalogue);
     int completed = 0;
-    manager.onAAInitCompleted.add([&] { ++completed; });
+    Connection listener3 = manager.onAAInitCompleted.add([&] { ++completed; });
     manager.AAInit();
     ASSERT_TRUE(catalogue.drain(10)) << k.what;
     EXPECT_EQ(completed, 1) << k.what;
@@ -479,7 +478,7 @@ TEST_F(CatalogueManager, FailedOrEmptyCheckStillCompletes) {
   }
   AAManager alone(nullptr, nullptr);
   int completed = 0;
-  alone.onAAInitCompleted.add([&] { ++completed; });
+  Connection listener4 = alone.onAAInitCompleted.add([&] { ++completed; });
   alone.AAInit();
   EXPECT_EQ(completed, 1);
 }
@@ -495,7 +494,7 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   engine.step(0.016f);
   EXPECT_EQ(AAManager::Instance, manager);
   int completed = 0;
-  manager->onAAInitCompleted.add([&] { ++completed; });
+  Connection listener5 = manager->onAAInitCompleted.add([&] { ++completed; });
   manager->AAInit();
   for (int i = 0; i < 500 && !completed; ++i) {
     engine.step(0.016f);
@@ -507,7 +506,7 @@ TEST_F(CatalogueManager, RunsInTheFrameLoopAndStopsCallingBackOnceDestroyed) {
   auto* other = entry->createNode("Other")->addComponent<AAManager>(nullptr, &catalogue);
   engine.step(0.016f);
   int late = 0;
-  other->onAAInitCompleted.add([&] { ++late; });
+  Connection listener6 = other->onAAInitCompleted.add([&] { ++late; });
   other->AAInit();
   other->node()->destroy();
   for (int i = 0; i < 50; ++i) engine.step(0.016f);

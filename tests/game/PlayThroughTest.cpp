@@ -67,6 +67,25 @@ TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSo
   EXPECT_EQ(ProfileValue(profile, "GuideInternalStart"), "1");
 }
 
+// The results carry the native advert card at their foot, under the buttons and clear of
+// them, and the game reports it as shown.
+TEST_F(PlayThroughTest, TheResultsShowTheNativeAdvertCardBelowTheirButtons) {
+  std::vector<std::string> script;
+  UiDump results = PlayGuideSongToResults(script);
+  ASSERT_FALSE(HasFailure());
+  const Widget* card = results.find("SettlementUIPanel/NativeAdView/NativeAdCard");
+  ASSERT_TRUE(card) << results.describe();
+  const Widget* headline = results.find("SettlementUIPanel/NativeAdView/NativeAdCard/Headline/Text");
+  ASSERT_TRUE(headline);
+  EXPECT_FALSE(headline->text.empty());
+  const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
+  ASSERT_TRUE(collect);
+  EXPECT_LE(card->y + card->h, collect->y) << "the card stays below the last button";
+  int shown = 0;
+  for (const Json& r : AnalyticsRecords(dataDir())) shown += json::getString(r, "event") == "Ads_Native";
+  EXPECT_EQ(shown, 1);
+}
+
 bool plainDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }

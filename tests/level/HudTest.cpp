@@ -5,6 +5,7 @@
 
 #include "SessionFixture.h"
 #include "level/ImageShineMaterialAnimation.h"
+#include "level/LoadUI.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "level/StateAnimator.h"
 #include "platform/core/Time.h"
@@ -75,11 +76,8 @@ TEST_F(HudTest, DeathsCountAMissAndRevivesRestoreTheEnergy) {
 }
 
 TEST_F(HudTest, LosingFocusPausesARunningLevelOnce) {
-  RecordingScreens screens;
-  RecordingBoot boot;
-  LevelScreens::Instance = &screens;
-  LevelBoot::Instance = &boot;
   InternalUIController* hud = Hud();
+  screens.calls.clear();
 
   hud->OnApplicationFocus(false);
   EXPECT_TRUE(screens.calls.empty()) << "not running yet";
@@ -99,6 +97,44 @@ TEST_F(HudTest, LosingFocusPausesARunningLevelOnce) {
   EXPECT_EQ(screens.calls.size(), 1u) << "the pause screen is already up";
   hud->OnApplicationFocus(true);
   EXPECT_EQ(screens.calls.size(), 1u);
+}
+
+// The advert layer's view of the HUD: the UI root's advert overlay comes in front of every
+// screen while a video is fetched, and goes again.
+TEST_F(HudTest, TheAdvertOverlayShowsInFrontOfTheScreensAndGoes) {
+  InternalUIController* hud = Hud();
+  AdHud* view = hud;  // what the advert layer holds
+  InternalUIRootUIPanel* root = ctrl->uiRootUIPanel;
+  Node* pause = root->GetPanelNode(InternalUIRootUIPanel::kStopUIPanel, InternalUIRootUIPanel::UIPanelType::Normal);
+  pause->setActive(true);
+  view->ShowHideLoad(true);
+  ASSERT_TRUE(root->HasPanel(InternalUIRootUIPanel::kLoadUI));
+  LoadUI* overlay = root->GetloadUI();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(overlay->node()->activeInHierarchy());
+  EXPECT_EQ(overlay->node()->parent(), root->notificationUIPanelParent) << "drawn over the ordinary screens";
+  EXPECT_EQ(overlay->node()->parent()->child(overlay->node()->parent()->childCount() - 1), overlay->node());
+  view->ShowHideLoad(false);
+  EXPECT_FALSE(overlay->node()->activeInHierarchy());
+  view->SetInsertScreen(true);
+  EXPECT_TRUE(hud->isInsertScreen);
+}
+
+TEST_F(HudTest, TheAdvertOverlaySpinsAFixedStepPerFrame) {
+  Node* n = scene->createNode("LoadUI");
+  LoadUI::Build(*n);
+  auto* overlay = n->getComponent<LoadUI>();
+  ASSERT_NE(overlay, nullptr);
+  frames(1);
+  engine->runFixed(1, 1.f / 5);  // a long frame turns it no further than a short one
+  EXPECT_NEAR(std::fmod(overlay->goLoading->localEulerAngles().z + 360.f, 360.f), 357.f, 1e-3f);
+  overlay->ShowInFront(false);
+  EXPECT_FALSE(n->activeSelf());
+  overlay->ShowInFront(true);
+  EXPECT_TRUE(n->activeSelf());
+  overlay->TimerHide(0.5f);
+  frames(40);
+  EXPECT_FALSE(n->activeSelf());
 }
 
 TEST_F(HudTest, TheCoinCounterCountsInWholeNumbersAndEndsExactly) {

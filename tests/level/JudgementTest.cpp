@@ -14,10 +14,11 @@ class JudgementTest : public TrackFixture {
  protected:
   void SetUp() override {
     TrackFixture::SetUp();
-    ctrl->onPopup.add([this](ComboController& c, const std::string& state) {
+    popupHeard = ctrl->onPopup.add([this](ComboController& c, const std::string& state) {
       popups.push_back(state == "Perfect" ? state + " X" + std::to_string(c.comboNumber) : state);
     });
   }
+  Connection popupHeard;
   // Hits the pending dot perfectly (offset 0) or just inside its range but outside the window.
   void Hit(Tile* t, bool perfect) {
     ctrl->railwayPos.z = t->CentreZ() + (perfect ? 0.f : t->perfectSection + 0.1f);

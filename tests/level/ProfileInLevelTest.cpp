@@ -66,8 +66,6 @@ TEST_F(ProfileInLevelTest, TheProfilesTuningShapesTheTrackTheReviveAndTheFinish)
   t.guideTapHoldX = 0.7f;
   t.lineMultiple = 3.f;
   profile.ApplyTuning(t);
-  RecordingScreens screens;
-  LevelScreens::Instance = &screens;
   // A beginner (no song with three stars) gets tap hints.
   LoadTrack({{3000, 1}, {6000, 1}, {8000, 100}});
   const float L = ctrl->gameOverLength;

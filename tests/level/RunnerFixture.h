@@ -28,7 +28,6 @@ class RunnerFixture : public SceneFixture {
     Node* ctrlNode = entry->createNode("Controller");
     session = ctrlNode->addComponent<TestSession>();
     session->Speed = 16;  // hop time 16 / 16 × 0.125 = 0.125 s
-    BaseGameController::theCtrl = session;
 
     railNode = entry->createNode("Railway");
     railway = railNode->addComponent<Railway>();
@@ -57,7 +56,6 @@ class RunnerFixture : public SceneFixture {
     curve->onDeath = [this](int type, int dir) { deaths.emplace_back(type, dir); };
   }
   void TearDown() override {
-    BaseGameController::theCtrl = nullptr;
     SceneFixture::TearDown();
   }
   float runnerX() const { return runnerNode->localPosition().x; }

@@ -1,6 +1,8 @@
 // A level scene built the way the game builds it (session controller, scene parts, UI root and
 // HUD) on a live engine with the headless audio device, optionally over the content catalogue
 // of the built-in songs. Frames step the engine, then the mixer, like the app's frame loop.
+// The level's ports are plugged with recording doubles of the start-up layer and the screens,
+// and the analytics front with a context that knows nothing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,13 +19,16 @@
 #include "data/datatable_level.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
-#include "level/LevelServices.h"
+#include "analytics/AnalyticsPorts.h"
+#include "data/DataPorts.h"
+#include "level/LevelPorts.h"
 #include "platform/assets/BeatTrackPlayer.h"
 #include "platform/assets/LocalAssetCatalogue.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/MemorySettingsStore.h"
 #include "ui/InternalUIRootUIPanel.h"
 
 namespace rb::test {
@@ -32,15 +37,12 @@ class RecordingBoot : public LevelBoot {
  public:
   bool initLoading = false;
   int loginTime = 2;
-  bool adAvailable = false;
   bool inAd = false;
   std::vector<std::string> calls;
-  std::function<void()> adClosed;
   bool IsInitLoading() const override { return initLoading; }
   void SetInitLoading(bool on) override { initLoading = on; }
   int LoginTime() const override { return loginTime; }
   bool InAD() const override { return inAd; }
-  bool IsAppOpenAvailable() const override { return adAvailable; }
   void GotoLevel() override { calls.push_back("GotoLevel"); }
   void LoadingHide(bool banner) override { calls.push_back(banner ? "Hide+banner" : "Hide"); }
   void LoadingShowFailed(const SongLoadFailure&, std::function<void()>, std::function<void()>) override {
@@ -50,28 +52,46 @@ class RecordingBoot : public LevelBoot {
   void LoadingWaiting(bool timedOut, float s) override {
     calls.push_back(std::string(timedOut ? "Waited:" : "AdCame:") + std::to_string(int(std::lround(s))));
   }
-  void ShowAppOpen(std::function<void()> closed, std::function<void()>) override {
-    calls.push_back("AppOpen");
-    adClosed = std::move(closed);
-  }
 };
 
-class RecordingScreens : public LevelScreens {
+// The screens above the level stand in the panel root as bare panels: the death screen records
+// what it is shown; the pause, home and settlement panels are there for the HUD to ask whether
+// one is up (the pause screen shows itself when the level opens it, as the real one does), and
+// the currency bar because every root makes one.
+class StandInDeathScreen : public Behaviour, public DeathUIPanel {
  public:
+  std::vector<int> types;
+  void Show(const GameData&, int type) override { types.push_back(type); }
+};
+
+inline void RegisterStandInScreens() {
+  using Root = InternalUIRootUIPanel;
+  Root::RegisterPanelTemplate(Root::kDeathUIPanel, {"DeathUIPanel", [](Node& n) { n.addComponent<StandInDeathScreen>(); }});
+  Root::RegisterPanelTemplate(Root::kStopUIPanel, {"StopUIPanel", [](Node&) {}});
+  Root::RegisterPanelTemplate(Root::kInternalStartUIPanel, {"InternalStartPlayUIPanel", [](Node&) {}});
+  Root::RegisterPanelTemplate(Root::kSettlementUIPanel, {"SettlementUIPanel", [](Node&) {}});
+  Root::RegisterPanelTemplate(Root::kTokensUIPanel, {"TokensUIPanel", [](Node&) {}});  // made with the root
+}
+
+// The screens the level opens, as the level's ports reach them.
+struct RecordingScreens {
   std::vector<std::string> calls;
   std::vector<GameData> settled;
-  bool blocking = false;
-  void ShowHome(const datatable_level&) override { calls.push_back("Home"); }
-  void ShowSettlement(const GameData& d) override {
-    settled.push_back(d);
-    calls.push_back("Settlement");
+  std::vector<PortPlug> plug() {
+    std::vector<PortPlug> p;
+    p.push_back(LevelPorts::showHome.plug([this](const datatable_level&) { calls.push_back("Home"); }));
+    p.push_back(LevelPorts::showSettlement.plug([this](const GameData& d) {
+      settled.push_back(d);
+      calls.push_back("Settlement");
+    }));
+    p.push_back(LevelPorts::showPause.plug([this](const GameData&, bool isFocus) {
+      calls.push_back(isFocus ? "Pause:focus" : "Pause");
+      if (auto* root = InternalUIRootUIPanel::Instance)
+        root->GetPanelNode(InternalUIRootUIPanel::kStopUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)->setActive(true);
+    }));
+    p.push_back(LevelPorts::shutHomeBackground.plug([this] { calls.push_back("ShutHomeBackground"); }));
+    return p;
   }
-  void OfferSettleInterstitial() override { calls.push_back("AdSettle"); }
-  void ShowPause(const GameData&, bool isFocus) override {
-    calls.push_back(isFocus ? "Pause:focus" : "Pause");
-    blocking = true;
-  }
-  bool NoBlockingScreenShowing() const override { return !blocking; }
 };
 
 inline std::string ReadText(const std::filesystem::path& p) {
@@ -88,22 +108,32 @@ class SessionFixture : public ::testing::Test {
   void SetUp() override {
     log::setQuiet(std::getenv("RB_LEVEL_LOG") == nullptr);
     audio = std::make_unique<AudioEngine>();
-    GameControllerForRuntime::audioEngine = audio.get();
+    plugs = screens.plug();
+    plugs.push_back(LevelPorts::boot.plug(boot));
+    contextPlug = AnalyticsPorts::context.plug(analytics);
+    plugs.push_back(AnalyticsPorts::store.plug(analyticsStore));
+    plugs.push_back(DataPorts::resourceUpdate.plug(downloads));
+    RegisterStandInScreens();
     engine = std::make_unique<Engine>();
     scene = engine->scenes().loadEntryScene("Level");
-    ctrl = GameControllerForRuntime::BuildLevelScene(*scene);
+    ctrl = GameControllerForRuntime::BuildLevelScene(*scene, Config());
     frames(1);
   }
   void TearDown() override {
     engine.reset();
     catalogue.reset();
-    GameControllerForRuntime::audioEngine = nullptr;
-    GameControllerForRuntime::reportPath.clear();
-    GameControllerForRuntime::autoStartRun = GameControllerForRuntime::autoEndless = false;
-    LevelBoot::Instance = nullptr;
-    LevelScreens::Instance = nullptr;
+    plugs.clear();
+    contextPlug.unplug();
+    InternalUIRootUIPanel::ClearPanelTemplates();
     audio.reset();
   }
+  // The analytics front reads `context` from here on.
+  void UseAnalyticsContext(AnalyticsContext& context) {
+    contextPlug.unplug();
+    contextPlug = AnalyticsPorts::context.plug(context);
+  }
+  // What the program gives the level; a test may ask for more (a report, an automatic start).
+  virtual LevelRunConfig Config() { return LevelRunConfig{.audio = audio.get()}; }
   // Steps the engine; `check` runs between the game logic and the mixer of each frame.
   void frames(int n, const std::function<void()>& check = {}) {
     for (int i = 0; i < n; ++i) {
@@ -163,6 +193,13 @@ class SessionFixture : public ::testing::Test {
   }
   InternalUIController* Hud() const { return ctrl->internalUI; }
 
+  RecordingBoot boot;
+  RecordingScreens screens;
+  AnalyticsContext analytics;
+  MemorySettingsStore analyticsStore;
+  ResourceUpdateReporter downloads;  // the reports go nowhere
+  std::vector<PortPlug> plugs;
+  PortPlug contextPlug;
   std::unique_ptr<AudioEngine> audio;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<LocalAssetCatalogue> catalogue;

@@ -6,6 +6,8 @@
 
 #include "../analytics/AnalyticsTestContext.h"
 #include "SessionFixture.h"
+#include "ads/ADUtility.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "data/DataCfg.h"
 #include "data/bd_const.h"
@@ -14,7 +16,9 @@
 #include "platform/core/Input.h"
 #include "platform/core/Json.h"
 #include "platform/core/Time.h"
+#include "platform/sdk/AdScriptedSdk.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
@@ -95,8 +99,8 @@ TEST_F(SessionTest, AReviveRewindsAndTheMusicComesBackInStepWithTheRailway) {
   for (const Case& c : {Case{"early death", 1000, true}, Case{"late death", 6000, false}}) {
     SCOPED_TRACE(c.name);
     RecordingDeath death;
-    ctrl->deathUIPanel = &death;
     LoadTrack({{c.firstTapMs, 1}, {c.firstTapMs + 3000, 1}, {c.firstTapMs + 6000, 100}});
+    ctrl->deathUIPanel = &death;
     ctrl->StartRun();
     if (c.leadInAgain) {
       // A tap with nothing in range half a second in.
@@ -191,9 +195,9 @@ TEST_F(SessionTest, AHealthToSpareTakesAMissWithItsInvincibilityAndTheLastHealth
 TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercentRoundedUp) {
   FixedAnalyticsContext context;
   RecordingAnalyticsSdk sdk;
-  AnalyticsSdk::install(&sdk);
+  PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
   AnalyticsUtility::Reset();
-  AnalyticsUtility::SetContext(&context);
+  UseAnalyticsContext(context);
   LoadTrack(Taps(3));
   ctrl->StartRun();
   ctrl->FuHuoCiShuAD = 5;  // no revive left
@@ -205,9 +209,7 @@ TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercent
   const RecordingAnalyticsSdk::Record* fail = nullptr;
   for (const auto& r : sdk.records)
     if (r.event == "Level_Fail") fail = &r;
-  AnalyticsUtility::SetContext(nullptr);
   AnalyticsUtility::Reset();
-  AnalyticsSdk::install(nullptr);
   ASSERT_TRUE(fail) << "no fail event";
   const AnalyticsValue* rate = fail->props.find("Rate");
   ASSERT_TRUE(rate);
@@ -216,8 +218,8 @@ TEST_F(SessionTest, TheFailEventAfterTheLastReviveGivesTheProgressInWholePercent
 
 TEST_F(SessionTest, AReviveInAFasterLoopWaitsOutItsLeadInAtTheLoopsPace) {
   RecordingDeath death;
-  ctrl->deathUIPanel = &death;
   LoadTrack({{1000, 1}, {4000, 1}, {6000, 100}}, 10, {0, 0.25f, 0.25f});
+  ctrl->deathUIPanel = &death;
   const float L = ctrl->gameOverLength;
   ctrl->autoPlay = true;
   ctrl->SetIfiniteMode(true);
@@ -438,26 +440,29 @@ TEST_F(SessionTest, ColdStartLoadingScreenAndTheAppOpenAdvert) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingBoot boot;
+    // The ad service over a scripted SDK, with an app-open advert loaded when the case has one.
+    AdScriptedSdk sdk;
+    if (c.adReady) sdk.queuedAppOpen = {true};
+    Node* adsNode = scene->createNode("Ads");
+    adsNode->addComponent<ADUtility>(&sdk, AdSettings{}, [] { return 1.7e9; })->InitAD();
+    boot.calls.clear();
     boot.initLoading = c.initLoading;
     boot.loginTime = c.loginTime;
-    boot.adAvailable = c.adReady;
-    LevelBoot::Instance = &boot;
     LoadTrack(Taps(2));
     frames(60 * 6);
-    if (boot.adClosed) {
-      boot.adClosed();
+    if (sdk.appOpenShows > 0) {
+      boot.calls.push_back("AppOpen");
+      sdk.closeAppOpen();
       frames(1);
     }
     EXPECT_EQ(boot.calls, c.expect);
     EXPECT_FALSE(boot.initLoading);
-    LevelBoot::Instance = nullptr;
+    Node::destroyImmediate(adsNode);
   }
 }
 
 TEST_F(SessionTest, ResetLevelPutsTheSameSongBackAtItsStart) {
-  RecordingScreens screens;
-  LevelScreens::Instance = &screens;
+  screens.calls.clear();
   LoadTrack(Taps(3));
   EXPECT_EQ(screens.calls, std::vector<std::string>{"Home"}) << "a loaded level waits behind the home screen";
   const size_t pending = ctrl->allTileCopy.size();
@@ -493,8 +498,6 @@ TEST_F(SessionTest, NextLevelReloadsOnlyTheTrackInTheSameSceneElseSwitchesScenes
   b.id = 2, b.musicPath = "Next", b.scene = "LevelNeon", b.baseSpeed = 12;
   c.id = 3, c.musicPath = "Far", c.scene = "LevelAurora", c.baseSpeed = 12;
   DataCfg::datatable_levels = {{1, a}, {2, b}, {3, c}};
-  RecordingBoot boot;
-  LevelBoot::Instance = &boot;
   LoadTrack(Taps(2));
   boot.calls.clear();
 
@@ -511,17 +514,15 @@ TEST_F(SessionTest, NextLevelReloadsOnlyTheTrackInTheSameSceneElseSwitchesScenes
   ctrl->IsLoadingSong = false;
   ctrl->GoNextLevel();
   EXPECT_EQ(boot.calls, std::vector<std::string>{"GotoLevel"});
-  LevelBoot::Instance = nullptr;
   DataCfg::Reset();
 }
 
 TEST_F(SessionTest, AReportOfTheRunIsWrittenWhenItEnds) {
   const std::string path = ::testing::TempDir() + "level_report.json";
-  GameControllerForRuntime::reportPath = path;
-  GameControllerForRuntime::autoStartRun = true;
+  ctrl->config.reportPath = path;
+  ctrl->config.autoStartRun = true;
   ctrl->autoPlay = true;
   LoadTrack(Taps(3));
-  GameControllerForRuntime::autoStartRun = false;
   EXPECT_TRUE(ctrl->Running) << "the run started by itself once the runner was built";
   EXPECT_FALSE(ctrl->IfiniteMode);
   for (int i = 0; i < 60 * 20 && ctrl->outcome == "running"; ++i) frames(1);

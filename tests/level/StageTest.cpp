@@ -30,7 +30,6 @@ class StageTest : public SceneFixture {
     stage.BuildRunner(RunnerLook{}, session);
   }
   void TearDown() override {
-    BaseGameController::theCtrl = nullptr;
     SceneFixture::TearDown();
   }
   void run(int n) {

@@ -6,7 +6,8 @@
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
-#include "platform/sdk/NotificationService.h"
+#include "notifications/NotificationPorts.h"
+#include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 
 using namespace rb;
@@ -19,13 +20,12 @@ class ReminderTest : public ::testing::Test {
     AndroidNotificationSender::Reset();
     AppLifecycle::reset();
     Clock::install(&clock);
-    NotificationService::install(&service);
-    AndroidNotificationSender::SetStore(&store);
+    plugs.push_back(SdkPorts::notifications.plug(service));
+    plugs.push_back(NotificationPorts::store.plug(store));
   }
   void TearDown() override {
     AndroidNotificationSender::Reset();
-    AndroidNotificationSender::SetStore(nullptr);
-    NotificationService::install(nullptr);
+    plugs.clear();
     Clock::install(nullptr);
     AppLifecycle::reset();
   }
@@ -34,6 +34,7 @@ class ReminderTest : public ::testing::Test {
   ManualClock clock;
   RecordingNotificationService service;
   MemorySettingsStore store;
+  std::vector<PortPlug> plugs;
 };
 
 LocalDateTime on(int day, int hour) { return {2026, 5, day, hour, 0, 0, 0}; }

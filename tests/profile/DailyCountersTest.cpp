@@ -1,4 +1,4 @@
-// The day test and every daily reset built on it, the board schedules and interstitial pacing.
+// The day test and every daily reset built on it, and the board schedules.
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
@@ -191,26 +191,6 @@ TEST_F(ProfileDailyTest, DiceGameReplacesABoardThatIsFinishedOrSwitchedOff) {
   profile->SetSieveNumberTime(profile->TodayStamp());
   profile->SetSieveNumber(10);
   EXPECT_EQ(profile->DecideMonopolyOrPlayDice(true), 1) << "finished on its first day";
-}
-
-TEST_F(ProfileDailyTest, InterstitialPacing) {
-  useSongs({song(1, "A"), song(2, "B"), song(3, "C")});
-  EXPECT_TRUE(profile->InterstitialInCD()) << "no song completed";
-  profile->SetMaxScore("A", 10);
-  EXPECT_TRUE(profile->InterstitialInCD()) << "one completed song never gets an interstitial";
-  profile->SetMaxScore("B", 10);
-  EXPECT_FALSE(profile->InterstitialInCD()) << "none shown since launch";
-
-  struct Case {
-    double after;
-    bool inCD;
-  };
-  for (Case c : {Case{30, true}, Case{45, true}, Case{45.999, true}, Case{46, false}, Case{50, false}}) {
-    const LocalDateTime shown = clock.now();
-    profile->InterstitialDisplayed();
-    clock.set(shown.addSeconds(c.after));
-    EXPECT_EQ(profile->InterstitialInCD(), c.inCD) << c.after << " s after the last one";
-  }
 }
 
 }  // namespace

@@ -296,14 +296,15 @@ TEST_F(ProfileKeysTest, BannerShowsOnlyOnceTheGuideSongHasAStar) {
   EXPECT_EQ(services.calls, (std::vector<std::string>{"ShowBanner", "Track_Ads_Banner AdStart Song new", "HideBanner"}));
 }
 
-TEST_F(ProfileKeysTest, EmptyServiceSlotsAreSkipped) {
-  ProfileServices::reset();
+TEST_F(ProfileKeysTest, WithoutAnalyticsOrAttributionServicesTheProfileStillWorks) {
+  services.plugs[0].unplug();  // the analytics SDK
+  services.plugs[1].unplug();  // the attribution SDK
   store.setInt("PlayerGold", 50);
   EXPECT_EQ(profile->PlayerGoldUpdate(IncreaseOrDecrease::Decrease, 80), 0);
   profile->SetMusicStarCrownCount(profile->GuideMusicName, 2);
-  profile->ShowBanner("AdStart", "Song");
   profile->SetSelectedRole("1");
   EXPECT_EQ(profile->GetSelectedRole(), "1");
+  EXPECT_TRUE(services.calls.empty()) << "nothing reached a service that is not there";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The screens' analytics as the game wires them: GameWiring (the analytics front's view of the
-// profile and the level, the advert, banner and profile fronts) over the recording SDK, so a
-// screen test reads back exactly what the player's device would send.
+// The screens' analytics SDK: a recording one, plugged into the analytics door, under the
+// game's own analytics front and its view of the game (plugged by the wiring, ScreenWiring),
+// so a screen test reads back exactly what the player's device would send.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analytics/AnalyticsUtility.h"
-#include "boot/GameWiring.h"
 #include "platform/core/Json.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkPorts.h"
 
 namespace rb::test {
 
@@ -25,10 +25,10 @@ class ScreenAnalytics {
  public:
   ScreenAnalytics() {
     AnalyticsUtility::Reset();
-    AnalyticsSdk::install(&sdk);
+    plug = SdkPorts::analytics.plug(sdk);
   }
   ~ScreenAnalytics() {
-    AnalyticsSdk::install(nullptr);
+    plug.unplug();
     AnalyticsUtility::Reset();
   }
   ScreenAnalytics(const ScreenAnalytics&) = delete;
@@ -56,7 +56,7 @@ class ScreenAnalytics {
   void clear() { sdk.clear(); }
 
   RecordingAnalyticsSdk sdk;
-  GameWiring wiring{"0.1.0"};
+  PortPlug plug;
 };
 
 inline std::string describe(const AnalyticsValue& v) {

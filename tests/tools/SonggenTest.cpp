@@ -2,6 +2,7 @@
 // mistakes are told apart from failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,7 @@ std::string bytes(const fs::path& p) {
 const std::string kTable = std::string(RB_DATA_DIR) + "/datatable_level.json";
 
 TEST(Songgen, SameSongTwiceGivesTheSameBytes) {
-  const fs::path base = fs::temp_directory_path() / "rb_songgen_determinism";
+  const fs::path base = fs::temp_directory_path() / ("rb_songgen_determinism_" + std::to_string(getpid()));
   fs::remove_all(base);
   // Styles with different voices: swung funk with a partner section, the piano ballad, and the
   // bossa with its seeded plucked strings, strummed a few milliseconds apart.

@@ -158,7 +158,7 @@ TEST_F(FocusTest, OnlyTheTopScreenTakesAKeyAndEachKeyActsOnce) {
   frames(1);
   key(Key::Left);
   ASSERT_EQ(focused(), "a3");
-  buttons["a3"]->onClick.add([this] { popup()->setActive(true); });
+  Connection opens = buttons["a3"]->onClick.add([this] { popup()->setActive(true); });
   key(Key::Enter);
   EXPECT_EQ(presses["a3"], 1);
   EXPECT_TRUE(popup()->activeSelf());

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/render/Camera.h"
 #include "ui/InternalUIRootUIPanel.h"
 
@@ -111,15 +112,30 @@ TEST_F(PanelRootTest, InitCreatesTheCurrencyBarFirstAndFindsTheCanvas) {
   EXPECT_EQ(root->node()->rectTransform()->canvasRect(), (Rect{0, 0, 1080, 1920}));
 }
 
-TEST_F(PanelRootTest, MissingTemplatesAndWrongClassesGiveNull) {
-  EXPECT_EQ(root->GetRateUsUIPanel<FakePanel>(), nullptr);       // index 18: not registered
-  EXPECT_EQ(root->GetPanelNode(25, Layer::Normal), nullptr);      // past the list
-  EXPECT_EQ(root->GetPanelNode(-1, Layer::Normal), nullptr);
-  EXPECT_EQ(root->GetDeathUIPanel<Canvas>(), nullptr);            // built, but not that class
+TEST_F(PanelRootTest, AClassThePanelDoesNotCarryGivesNull) {
+  EXPECT_EQ(root->GetDeathUIPanel<Canvas>(), nullptr);  // built, but not that class
   EXPECT_TRUE(root->HasPanel(5));
-  root->templates.resize(3);                                       // a short list
+}
+
+// A screen asked for without a template is a wiring mistake: checked builds stop at it,
+// release builds log it and answer nullptr.
+#if RB_CHECKS
+TEST_F(PanelRootTest, AMissingTemplateStopsAtTheMistake) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(root->GetRateUsUIPanel<FakePanel>(), "no panel template at index 18");  // not registered
+  EXPECT_DEATH(root->GetPanelNode(25, Layer::Normal), "panel index 25 is outside the panel registry");
+  root->templates.resize(3);  // a short list
+  EXPECT_DEATH(root->GetSettlementUIPanel<FakePanel>(), "no panel template at index 6");
+}
+#else
+TEST_F(PanelRootTest, AMissingTemplateGivesNull) {
+  EXPECT_EQ(root->GetRateUsUIPanel<FakePanel>(), nullptr);   // index 18: not registered
+  EXPECT_EQ(root->GetPanelNode(25, Layer::Normal), nullptr);  // past the list
+  EXPECT_EQ(root->GetPanelNode(-1, Layer::Normal), nullptr);
+  root->templates.resize(3);  // a short list
   EXPECT_EQ(root->GetSettlementUIPanel<FakePanel>(), nullptr);
 }
+#endif
 
 TEST_F(PanelRootTest, SoundWaveIsParkedFarAwayOutsideTheLayers) {
   FakePanel* wave = root->GetSoundWaveUI<FakePanel>();

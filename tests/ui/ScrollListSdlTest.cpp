@@ -25,7 +25,7 @@ class ScrollListSdlTest : public ListFixture {
     screen = kit::box(canvasNode, "Songs");
     kit::panel(screen, {.name = "Ground", .color = Color{0, 0, 0, 0}, .radius = 0});
     list = makeList(rows, 1000, 200, screen);
-    list->onCellActivated.add([this](int i) { started.push_back(i); });
+    starting = list->onCellActivated.add([this](int i) { started.push_back(i); });
     screen->addComponent<FocusScope>()->add(list).defaults({list->node()});
     frame();
   }
@@ -80,6 +80,7 @@ class ScrollListSdlTest : public ListFixture {
   NumberedRows rows;
   ScrollList* list = nullptr;
   std::vector<int> started;
+  Connection starting;
 };
 
 TEST_F(ScrollListSdlTest, TheKeyboardMovesTheSelectionAndEnterStartsTheRow) {

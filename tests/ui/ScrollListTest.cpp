@@ -337,7 +337,7 @@ class ScrollListKeysTest : public ListFixture {
     back = kit::button(screen, {.name = "Back", .text = "Back", .anchor = kit::Anchor::Top, .pos = {0, -60},
                                 .size = {300, 120}, .onClick = [this] { ++backs; }});
     list = makeList(rows, 1000, 200, screen);
-    list->onCellActivated.add([this](int i) { activated.push_back(i); });
+    activating = list->onCellActivated.add([this](int i) { activated.push_back(i); });
     screen->addComponent<FocusScope>()->add(back).add(list).defaults({list->node()});
     frames(1);
   }
@@ -357,6 +357,7 @@ class ScrollListKeysTest : public ListFixture {
   ScrollList* list = nullptr;
   int backs = 0;
   std::vector<int> activated;
+  Connection activating;
 };
 
 TEST_F(ScrollListKeysTest, KeysMoveTheSelectionThePageAndTheEndsAndTheViewFollows) {

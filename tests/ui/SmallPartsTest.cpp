@@ -35,17 +35,12 @@ TEST_F(SmallPartsTest, ActiveThisIfNeedShowsTheRendererOnlyAtTheOrigin) {
 
 TEST_F(SmallPartsTest, UtilitysInitMakesTheLoadObjectThenStartsNotifications) {
   std::vector<std::string> order;
-  Utilitys::attachSceneSwitcher = [&](Node& load) { order.push_back("switcher on " + load.name()); };
-  Utilitys::initNotificationSender = [&] { order.push_back("notifications"); };
-  Node* load = Utilitys::Init();
+  Node* load = Utilitys::Init(
+      nullptr, [&](Node& n) { order.push_back("switcher on " + n.name()); }, [&] { order.push_back("notifications"); });
   ASSERT_NE(load, nullptr);
-  EXPECT_EQ(load->scene(), entry);
+  EXPECT_EQ(load->scene(), entry) << "no scene given: the entry scene";
   EXPECT_EQ(entry->find("Load"), load);
   EXPECT_EQ(order, (std::vector<std::string>{"switcher on Load", "notifications"}));
-  // Without the hooks the object is still made.
-  Utilitys::attachSceneSwitcher = nullptr;
-  Utilitys::initNotificationSender = nullptr;
-  EXPECT_NE(Utilitys::Init(entry), nullptr);
 }
 
 }  // namespace

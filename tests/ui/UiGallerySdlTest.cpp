@@ -55,7 +55,7 @@ TEST_F(UiGallerySdlTest, HoldingSpaceSweepsTheScratchCardOpen) {
   auto* card = n->getComponent<ScratchSurface>();
   ASSERT_NE(card, nullptr);
   int paid = 0;
-  card->onRevealed.add([&] { ++paid; });
+  Connection paying = card->onRevealed.add([&] { ++paid; });
 
   key(SDL_KEYDOWN);
   run(1.3f);

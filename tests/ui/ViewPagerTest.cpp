@@ -206,7 +206,7 @@ TEST_F(ViewPagerTest, TheWheelTurnsAPageANotchAndTheArrowsDoWithTheFocus) {
   UIViewPager* p = makePager(5);
   p->node()->setParent(screen);
   std::vector<int> activated;
-  p->onPageActivated.add([&activated](int page) { activated.push_back(page); });
+  Connection activating = p->onPageActivated.add([&activated](int page) { activated.push_back(page); });
   screen->addComponent<FocusScope>()->add(left).add(p).defaults({p->node()});
   frames(1);
 

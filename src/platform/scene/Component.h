@@ -16,6 +16,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/core/Signal.h"
 #include "platform/scene/Object.h"
 
 namespace rb {
@@ -98,6 +99,10 @@ class Behaviour : public Component {
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onTriggerExit(Collider& /*other*/) {}
 
+  // Keeps a signal connection for this behaviour's life: it disconnects when the behaviour is
+  // destroyed (right after onDestroy), so a listener never outlives the object it calls.
+  void keep(Connection connection) { kept_ += std::move(connection); }
+
  protected:
   Behaviour() { kinds_ |= kKindBehaviour; }
   // Ask for update() / lateUpdate() calls. Call from the constructor or awake().
@@ -121,6 +126,7 @@ class Behaviour : public Component {
   int lateSlot_ = -1;
   int startSlot_ = -1;
   Engine* engine_ = nullptr;
+  ConnectionList kept_;
 };
 
 }  // namespace rb

@@ -338,6 +338,7 @@ void Node::destroyNotify() {
       if (!b->destroyed_) {
         b->destroyed_ = true;
         if (b->awoken_) b->onDestroy();
+        b->kept_.clear();
       }
     }
   }
@@ -373,6 +374,7 @@ void Node::removeComponent(Component* c) {
     if (!b->destroyed_) {
       b->destroyed_ = true;
       if (b->awoken_) b->onDestroy();
+      b->kept_.clear();
     }
   }
   if (rect_ == c) rect_ = nullptr;

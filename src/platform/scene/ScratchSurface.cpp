@@ -149,7 +149,9 @@ void ScratchSurface::build() {
     coverHasAlpha_ = false;
   }
   // The same mask while its size holds, so the renderer keeps its copy and only refreshes it.
-  const auto [mw, mh] = maskSizeFor(size);
+  // Plain names rather than a structured binding: lambdas below capture them.
+  const auto maskSize = maskSizeFor(size);
+  const int mw = maskSize.first, mh = maskSize.second;
   if (!mask_ || mask_->width() != mw || mask_->height() != mh) mask_ = std::make_shared<AlphaMask>(mw, mh);
 
   // The cover's shape: inside the image's rounded corners, and where its picture (if it has

@@ -11,19 +11,9 @@ AnalyticsDesktopServices::AnalyticsDesktopServices(AnalyticsDesktopConfig config
   notifications_ = std::make_unique<DesktopNotificationService>(
       config.stateDir, config.desktopNotifications ? makeLibnotifyPresenter("Railbeat", config.iconFolder) : nullptr);
   review_ = std::make_unique<LocalReviewService>(*log_);
-  AnalyticsSdk::install(analytics_.get());
-  AttributionSdk::install(attribution_.get());
-  CrashReportingSdk::install(crash_.get());
-  NotificationService::install(notifications_.get());
-  ReviewService::install(review_.get());
 }
 
 AnalyticsDesktopServices::~AnalyticsDesktopServices() {
-  if (ReviewService::installed() == review_.get()) ReviewService::install(nullptr);
-  if (NotificationService::installed() == notifications_.get()) NotificationService::install(nullptr);
-  if (CrashReportingSdk::installed() == crash_.get()) CrashReportingSdk::install(nullptr);
-  if (AttributionSdk::installed() == attribution_.get()) AttributionSdk::install(nullptr);
-  if (AnalyticsSdk::installed() == analytics_.get()) AnalyticsSdk::install(nullptr);
   review_.reset();
   notifications_.reset();
   crash_.reset();

@@ -1,7 +1,7 @@
-// The reporting services of the desktop program in one place, created and installed in order:
-// the event log in the state folder; the analytics, attribution and crash-reporting SDKs and
-// the review service, which write to it; and the desktop notification service. Destroying the
-// bundle uninstalls them in the reverse order. The app owns one for the whole run.
+// The reporting services of the desktop program in one place, created in order: the event log
+// in the state folder; the analytics, attribution and crash-reporting SDKs and the review
+// service, which write to it; and the desktop notification service. The app owns one for the
+// whole run and plugs its parts into SdkPorts (their plugs must go before the bundle does).
 #pragma once
 
 #include <memory>

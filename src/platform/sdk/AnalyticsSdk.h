@@ -1,7 +1,7 @@
 // The analytics SDK door: named events with ordered, typed properties, user-profile updates
 // (set, set once, add), a provider of common properties read at every event, and the
-// automatic events. The game reaches the installed SDK through AnalyticsSdk::installed();
-// with none installed every report is skipped, so game modules stay testable alone.
+// automatic events. The game reaches the plugged SDK through SdkPorts::analytics; with none
+// plugged every report is skipped, so game modules stay testable alone.
 #pragma once
 
 #include <cstdint>
@@ -109,12 +109,7 @@ class AnalyticsSdk {
   // The id every event is attributed to (stable across launches on one device).
   virtual std::string distinctId() const = 0;
 
-  // The SDK the game reports to (not owned); nullptr uninstalls.
-  static void install(AnalyticsSdk* sdk) { installed_ = sdk; }
-  static AnalyticsSdk* installed() { return installed_; }
 
- private:
-  static inline AnalyticsSdk* installed_ = nullptr;
 };
 
 }  // namespace rb

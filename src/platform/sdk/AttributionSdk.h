@@ -42,11 +42,7 @@ class AttributionSdk {
   // Anything that is not a JSON object gives an empty map (and a logged reason).
   static std::map<std::string, std::string> callbackStringToDictionary(std::string_view payload);
 
-  static void install(AttributionSdk* sdk) { installed_ = sdk; }
-  static AttributionSdk* installed() { return installed_; }
 
- private:
-  static inline AttributionSdk* installed_ = nullptr;
 };
 
 // The desktop build: nothing to attribute an install to, so no callback ever arrives; what the

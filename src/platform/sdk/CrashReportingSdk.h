@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Instance.h"
 #include "platform/sdk/AnalyticsEventLog.h"
 #include "platform/sdk/AnalyticsSdk.h"
 
@@ -27,8 +28,17 @@ enum class DependencyStatus {
 };
 std::string_view toString(DependencyStatus status);
 
-struct CrashReportingApp {
+// The SDK's default application object. The one whose dependency check succeeded is the live
+// one (CrashReportingUtility::app) until a later check fails or the object goes with its SDK.
+class CrashReportingApp : public InstanceSlot<CrashReportingApp> {
+ public:
+  CrashReportingApp() = default;
   std::string name = "default";
+  // What the dependency check found: ready makes this the live application object.
+  void SetReady(bool ready) {
+    if (ready) takeInstance();
+    else releaseInstance();
+  }
 };
 
 class CrashReportingSdk {
@@ -39,12 +49,6 @@ class CrashReportingSdk {
   virtual void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) = 0;
   virtual CrashReportingApp* defaultInstance() = 0;
   virtual void logEvent(std::string_view name, const AnalyticsProperties& params) = 0;
-
-  static void install(CrashReportingSdk* sdk) { installed_ = sdk; }
-  static CrashReportingSdk* installed() { return installed_; }
-
- private:
-  static inline CrashReportingSdk* installed_ = nullptr;
 };
 
 class LocalCrashReportingSdk final : public CrashReportingSdk {

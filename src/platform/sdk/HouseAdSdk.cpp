@@ -67,7 +67,7 @@ class HouseAdSdk::HouseNative final : public NativeAd {
     if (!view) return;
     Button* b = view->getOrAddComponent<Button>();
     std::string title = headline;
-    b->onClick.add([title] { log::info("house native advert opened: ", title); });
+    b->keep(b->onClick.add([title] { log::info("house native advert opened: ", title); }));
   }
 };
 

@@ -112,9 +112,9 @@ void HouseAdView::awake() {
   closeLabel_ = label(closeNode_, "Text", "", 44, true);
   closeLabel_->color = Color::hex(0x1b1b1b);
   Ref<HouseAdView> self(this);
-  closeButton_->onClick.add([self] {
+  keep(closeButton_->onClick.add([self] {
     if (auto* v = self.get(); v && !v->pressBeforeOpen_) v->close();
-  });
+  }));
   refreshTexts();
 }
 

@@ -125,7 +125,6 @@ DesktopNotificationService::DesktopNotificationService(std::string folder, std::
 }
 
 DesktopNotificationService::~DesktopNotificationService() {
-  AppLifecycle::onFocusChanged().remove(focusListener_);
   if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeSystem(systemId_);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Signal.h"
 #include "platform/sdk/NotificationService.h"
 
 namespace rb {
@@ -72,7 +73,7 @@ class DesktopNotificationService final : public NotificationService {
   bool focused_ = true;
   Engine* engine_ = nullptr;
   int systemId_ = 0;
-  int focusListener_ = 0;
+  Connection focusListener_;
 };
 
 }  // namespace rb

@@ -1,7 +1,7 @@
 // The local-notification door: channels, scheduled notifications with a fire time in local
 // clock time and an optional repeat interval, removal of a displayed one, cancelling all, and
-// the notification that opened the program. Reached through NotificationService::installed();
-// with none installed the game schedules nothing.
+// the notification that opened the program. Reached through SdkPorts::notifications; with
+// none plugged the game schedules nothing.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +52,7 @@ class NotificationService {
   // The id of the notification whose tap opened the program, if it was opened that way.
   virtual std::optional<int> getLastNotificationIntent() const = 0;
 
-  static void install(NotificationService* service) { installed_ = service; }
-  static NotificationService* installed() { return installed_; }
 
- private:
-  static inline NotificationService* installed_ = nullptr;
 };
 
 // The program was started as if the player had tapped notification `id`

@@ -22,11 +22,7 @@ class ReviewService {
   virtual void requestReviewFlow(std::function<void(int error, ReviewInfo info)> done) = 0;
   virtual void launchReviewFlow(const ReviewInfo& info, std::function<void(int error)> done) = 0;
 
-  static void install(ReviewService* service) { installed_ = service; }
-  static ReviewService* installed() { return installed_; }
 
- private:
-  static inline ReviewService* installed_ = nullptr;
 };
 
 class LocalReviewService final : public ReviewService {

@@ -6,8 +6,8 @@
 #include "analytics/AnalyticsUtility.h"
 #include "boot/LoadingUIPanel.h"
 #include "data/AssetUtility.h"
-#include "level/BaseDotController.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
 #include "level/SkillEffectAnimator.h"
 #include "level/ThemeController.h"
 #include "platform/core/Input.h"
@@ -17,10 +17,11 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
-#include "screens/menus/MenuCommon.h"
-#include "screens/menus/MenuHooks.h"
+#include "screens/common/ScreenPorts.h"
+#include "screens/common/ScreenServices.h"
+#include "screens/common/TokensUIPanel.h"
+#include "screens/menus/MenuPorts.h"
 #include "screens/menus/SetUIPanel.h"
-#include "screens/menus/TokensUIPanel.h"
 #include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
@@ -98,7 +99,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->playButton = tapArea->addComponent<Button>();
   p->playButton->pressedColor = Color::white();
   p->playButton->pressedScale = 1.f;
-  p->playButton->onClick.add([p] { p->PlayButtonClick(); });
+  p->keep(p->playButton->onClick.add([p] { p->PlayButtonClick(); }));
 
   p->goBG = kit::panel(&panel, {.name = "BG", .color = Palette::scrim.withAlpha(0.55f), .radius = 0,
                                 .blocksClicks = false});
@@ -191,12 +192,12 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                     .outline = Palette::accentLight(1), .outlineWidth = 3});
   p->goTrialRole = trial;
   p->goTrialRoleButton = trial->addComponent<Button>();
-  p->goTrialRoleButton->onClick.add([] {
-    if (MenuHooks::openRoles) {
+  p->keep(p->goTrialRoleButton->onClick.add([] {
+    if (MenuPorts::openRoles.plugged()) {
       AnalyticsUtility::Track_Home_Click("Skin");
-      MenuHooks::openRoles();
+      MenuPorts::openRoles.callIfPlugged();
     }
-  });
+  }));
   kit::icon(trial, {.icon = Icon::Person, .size = 48, .color = Palette::accentLight(1), .anchor = Anchor::Left,
                     .pos = {18, 0}});
   p->goTrialRoleText = kit::label(trial, {.name = "TrialText", .text = "00:00:00", .fontSize = type::Label,
@@ -206,31 +207,31 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   // Menu buttons. Those whose screens are not wired stay hidden.
   p->musicButton = roundButton(&panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214}, [] {
     AnalyticsUtility::Track_Home_Click("Song");
-    if (MenuHooks::openSongList) MenuHooks::openSongList();
+    MenuPorts::openSongList.callIfPlugged();
   }, "Songs");
   p->goMusicRedPoint = kit::redDot(p->musicButton->node());
   p->shopButton = roundButton(&panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214}, [] {
     AnalyticsUtility::Track_Home_Click("Skin");
-    if (MenuHooks::openRoles) MenuHooks::openRoles();
+    MenuPorts::openRoles.callIfPlugged();
   }, "Roles");
   p->goShopRedPoint = kit::redDot(p->shopButton->node());
   // The event column on the right, beside the mode switch and the tap hint; one slot each
   // (the board and the dice game share theirs: only one of them is offered).
   p->loginRewardButton = roundButton(&panel, "LoginRewardButton", Icon::Calendar, Anchor::TopRight, {-40, -1040}, [] {
-    if (MenuHooks::openLoginReward) MenuHooks::openLoginReward();
+    MenuPorts::openLoginReward.callIfPlugged();
   }, "Login");
   p->challengeLevelButton = roundButton(&panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216}, [] {
     AnalyticsUtility::Track_Home_Click("Challenge");
-    if (MenuHooks::showChallengeLevel) MenuHooks::showChallengeLevel(false, 0, 0, 0, false);
+    ScreenPorts::showChallengeLevel.callIfPlugged(false, 0, 0, 0, false);
   }, "Challenge");
   p->monopolyButton = roundButton(&panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
     AnalyticsUtility::Track_Home_Click("ChrisDice");
-    if (MenuHooks::openMonopoly) MenuHooks::openMonopoly();
+    MenuPorts::openMonopoly.callIfPlugged();
     AnalyticsUtility::Track_ChrisActivity_In("click");
   }, "Board");
   p->playDiceButton = roundButton(&panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
     AnalyticsUtility::Track_Home_Click("ChrisDice");
-    if (MenuHooks::openPlayDice) MenuHooks::openPlayDice();
+    MenuPorts::openPlayDice.callIfPlugged();
     AnalyticsUtility::Track_EventsActivity_In("click");
   }, "Dice");
 
@@ -374,8 +375,8 @@ void InternalStartPlayUIPanel::InitDeath(const datatable_level& item, const Game
 void InternalStartPlayUIPanel::ShowOrHide(Button* b, bool show) { setActive(b, show); }
 
 void InternalStartPlayUIPanel::Show() {
-  GameCacheData* profile = menus::Profile();
-  MenuHud* hud = menus::Hud();
+  GameCacheData* profile = screens::Profile();
+  InternalUIController* hud = screens::LevelHud();
   const bool challenge = profile && profile->ChallengeLevelPattern() == 1;
 
   // The order below matters: later steps hide what earlier ones showed.
@@ -390,7 +391,7 @@ void InternalStartPlayUIPanel::Show() {
   if (TokensUIPanel* b = bar()) b->CurrencyData();
   if (lvText) lvText->text = "Lv." + std::to_string(profile ? profile->PlayLevelNumber() : 0);
   // The run stays frozen under the home screen.
-  if (hud) hud->SetIsStop(true);
+  if (hud) hud->isStop = true;
   setActive(goTap, false);
   setActive(goNewTap, false);
   setActive(goPattern, false);
@@ -432,17 +433,17 @@ void InternalStartPlayUIPanel::Show() {
     // Normal form. The board and dice buttons belong to the event scheduler and wait for it.
     setActive(goLevelProgress, true);
     if (lvText) setActive(lvText->node()->parent(), true);
-    ShowOrHide(loginRewardButton, static_cast<bool>(MenuHooks::openLoginReward));
+    ShowOrHide(loginRewardButton, MenuPorts::openLoginReward.plugged());
     setActive(monopolyButton, false);
     setActive(playDiceButton, false);
     // The challenge shows on a new challenge day, or while its stars are not all won.
     ShowOrHide(challengeLevelButton,
-               MenuHooks::showChallengeLevel && profile &&
+               ScreenPorts::showChallengeLevel.plugged() && profile &&
                    (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
     setActive(setButton, true);
     setActive(goStart, true);
-    ShowOrHide(musicButton, static_cast<bool>(MenuHooks::openSongList));
-    ShowOrHide(shopButton, static_cast<bool>(MenuHooks::openRoles));
+    ShowOrHide(musicButton, MenuPorts::openSongList.plugged());
+    ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
     setActive(goShopRedPoint, profile && profile->RoleUnlockRedPoint() == 1);
     setActive(goMusicRedPoint,
               profile && (profile->MusicUnlockRedPoint() == 1 || profile->GetActivitesMusicInfo() != nullptr));
@@ -478,7 +479,7 @@ void InternalStartPlayUIPanel::Show() {
       ShowActivitesMusic();
     }
     if (profile && profile->isMusicDisable) {
-      if (MenuHooks::openSongList) MenuHooks::openSongList();
+      MenuPorts::openSongList.callIfPlugged();
       profile->isMusicDisable = false;
     }
     // Challenge pattern: play only.
@@ -498,7 +499,7 @@ void InternalStartPlayUIPanel::Show() {
     trialResume_.cancel();
     if (Engine::exists())
       trialResume_ = Engine::current().scheduler().nextFrame(this, [this] {
-        if (menus::Profile() && menus::Profile()->NewRoleOnTrialData() == 1) UpdateTime();
+        if (screens::Profile() && screens::Profile()->NewRoleOnTrialData() == 1) UpdateTime();
       });
     setActive(playVideoButton, false);
   }
@@ -538,23 +539,23 @@ void InternalStartPlayUIPanel::Show() {
 }
 
 void InternalStartPlayUIPanel::Hide() {
-  if (GameCacheData* profile = menus::Profile()) profile->HideBanner();
-  if (MenuHud* h = menus::Hud()) h->InternalUIStartAnimator();
+  if (GameCacheData* profile = screens::Profile()) profile->HideBanner();
+  if (InternalUIController* h = screens::LevelHud()) h->InternalUIStartAnimator();
   node()->setActive(false);
   if (TokensUIPanel* b = bar()) b->ShowHide(false);
   ReleaseLoadIcon(imageName);
 }
 
 void InternalStartPlayUIPanel::ShowUI() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   setActive(goAnimator, true);
   if (isResurrection) return;
   setActive(goStart, true);
   setActive(setButton, true);
   setActive(goLevelProgress, true);
-  ShowOrHide(loginRewardButton, static_cast<bool>(MenuHooks::openLoginReward));
+  ShowOrHide(loginRewardButton, MenuPorts::openLoginReward.plugged());
   ShowOrHide(challengeLevelButton,
-             MenuHooks::showChallengeLevel && profile && profile->ChallengeLevelMusicStar() <= 8);
+             ScreenPorts::showChallengeLevel.plugged() && profile && profile->ChallengeLevelMusicStar() <= 8);
   setActive(goPattern, profile && profile->GetThreeStarNumber() > 2);
   setActive(activitesButton, profile && profile->GetActivitesMusicInfo() != nullptr);
 }
@@ -613,19 +614,19 @@ void InternalStartPlayUIPanel::ShowEndlessScore(int value) {
 
 void InternalStartPlayUIPanel::PlayButtonClick() {
   if (delay > 0) return;
-  if (MenuHooks::hideSoundWave) MenuHooks::hideSoundWave();
+  ScreenPorts::hideSoundWave.callIfPlugged();
   if (isGuide) return;
   if (isResurrection && !isInput) return;
-  if (MenuHud* h = menus::Hud()) h->SetIsStop(false);
+  if (InternalUIController* h = screens::LevelHud()) h->isStop = false;
   BaseGameController* ctrl = BaseGameController::theCtrl;
   if (isResurrection) {
     if (ctrl) ctrl->ReviveStart();
   } else {
-    GameCacheData* profile = menus::Profile();
+    GameCacheData* profile = screens::Profile();
     if (profile) profile->SetLevelStartSum(musicPath);
     if (profile && profile->ChallengeLevelPattern() == 1 && ctrl) ctrl->SetIfiniteMode(true);
-    AnalyticsUtility::Track_Level_Start(musicPath, menus::IsDayNew());
-    if (MenuHooks::closeRoles) MenuHooks::closeRoles();
+    AnalyticsUtility::Track_Level_Start(musicPath, screens::IsDayNew());
+    MenuPorts::closeRoles.callIfPlugged();
     if (ctrl) ctrl->StartRun();
   }
   Hide();
@@ -642,7 +643,7 @@ void InternalStartPlayUIPanel::GoGuideClick() {
 }
 
 void InternalStartPlayUIPanel::PatternSelect(int index) {
-  if (GameCacheData* profile = menus::Profile()) profile->GamePattern = index;
+  if (GameCacheData* profile = screens::Profile()) profile->GamePattern = index;
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->SetIfiniteMode(index == 1);
   const char* mode = index != 0 ? "Endless" : "Normal";
   AnalyticsUtility::Track_Home_Click(mode);
@@ -705,34 +706,35 @@ void InternalStartPlayUIPanel::PlayVideoRewards() {
   setActive(goAd, false);
   if (playVideoButton) playVideoButton->interactable = false;
   int hp = 0;
-  if (MenuSession* s = MenuHooks::session) {
-    hp = s->GetHp() + 1;
-    s->SetHp(hp);
-  } else if (auto* track = dynamic_cast<BaseDotController*>(BaseGameController::theCtrl)) {
-    hp = ++track->hp;
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) {
+    hp = ctrl->GetHp() + 1;
+    ctrl->SetHp(hp);
   }
-  if (MenuHud* h = menus::Hud()) h->SetEnergy(hp, true);
+  if (InternalUIController* h = screens::LevelHud()) {
+    h->energy = hp;
+    h->isEnergy = true;
+  }
 }
 
 Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
-  const Vec3 p = menus::CanvasPoint(loveTransform);
+  const Vec3 p = screens::CanvasPoint(loveTransform);
   return {p.x, p.y};
 }
 
 void InternalStartPlayUIPanel::DataItemUpDate() {
-  if (MenuHooks::redrawSongRows) MenuHooks::redrawSongRows();
+  MenuPorts::redrawSongRows.callIfPlugged();
 }
 
 void InternalStartPlayUIPanel::Ads_Show() {
   if (isReport) return;
   isReport = true;
-  AnalyticsUtility::Track_Ads_Show("AdUnlockLevel1", menus::CurrentSongId());
+  AnalyticsUtility::Track_Ads_Show("AdUnlockLevel1", screens::CurrentSongId());
 }
 
 // ---------------------------------------------------------------- activity song
 
 void InternalStartPlayUIPanel::ShowActivitesMusic() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   activitesMusic = profile ? profile->GetIntermalStartActivitesMusicInfo() : nullptr;
   if (!activitesMusic) {
     setActive(activitesButton, false);
@@ -748,7 +750,7 @@ void InternalStartPlayUIPanel::ShowActivitesMusic() {
 
 void InternalStartPlayUIPanel::ActivitesButtonClick() {
   if (!activitesMusic) return;
-  if (menus::IsDebug()) {
+  if (screens::IsDebug()) {
     PlayVideoActivitesRewards();
     return;
   }
@@ -758,15 +760,15 @@ void InternalStartPlayUIPanel::ActivitesButtonClick() {
 }
 
 void InternalStartPlayUIPanel::PlayVideoActivitesRewards() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile || !activitesMusic) return;
   const std::string id = activitesMusic->musicPath;
   AnalyticsUtility::Track_Level_Quit(profile->PlayerPlayMusicID(), 3, profile->playLevelType);
   profile->SetMusicUnlockRedPoint(1);
   profile->SetMusicUnlock(id, 1);
-  AnalyticsUtility::Unclock_Suc(id, "Ad", 1, menus::IsDayNew());
+  AnalyticsUtility::Unclock_Suc(id, "Ad", 1, screens::IsDayNew());
   profile->SetPlayMusic(id);
-  AnalyticsUtility::Track_Level_In(id, menus::IsDayNew(), "home_select", "Normal");
+  AnalyticsUtility::Track_Level_In(id, screens::IsDayNew(), "home_select", "Normal");
   profile->ShowBanner("AdStart", id);
   if (LoadingUIPanel::Instance) LoadingUIPanel::Instance->Show(false);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->GoNextLevel();
@@ -784,7 +786,7 @@ std::string InternalStartPlayUIPanel::GetTrialRoleText() const {
 }
 
 void InternalStartPlayUIPanel::UpdateTime() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   const double left = profile ? profile->RoleTrialRemainingSeconds() : 0;
   if (left <= 0) {
     EndTrial();
@@ -806,11 +808,11 @@ void InternalStartPlayUIPanel::EndTrial() {
   isStartTimer = false;
   sumtime = 0;
   setActive(goTrialRole, false);
-  ShowOrHide(shopButton, static_cast<bool>(MenuHooks::openRoles));
+  ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
   // Back to the role the player had before the trial; the level redraws the runner through
   // the profile's role listener. A trial role gone from the list changes nothing.
-  if (GameCacheData* profile = menus::Profile()) profile->EndRoleTrial();
-  if (MenuHooks::hideRoleTrialText) MenuHooks::hideRoleTrialText();
+  if (GameCacheData* profile = screens::Profile()) profile->EndRoleTrial();
+  MenuPorts::hideRoleTrialText.callIfPlugged();
 }
 
 // ---------------------------------------------------------------- badge flights
@@ -820,7 +822,7 @@ void InternalStartPlayUIPanel::Fly(Node* cd, Vec3 from, Node* to, std::function<
   Node* space = cd->parent();
   Vec2 origin{};
   if (space && space->rectTransform()) origin = {space->rectTransform()->canvasRect().x, space->rectTransform()->canvasRect().y};
-  const Vec3 target = menus::CanvasPoint(to);
+  const Vec3 target = screens::CanvasPoint(to);
   RectTransform* r = cd->rectTransform();
   r->anchoredPosition = {from.x - origin.x, from.y - origin.y};
   cd->setActive(true);
@@ -836,17 +838,17 @@ void InternalStartPlayUIPanel::Fly(Node* cd, Vec3 from, Node* to, std::function<
 }
 
 void InternalStartPlayUIPanel::MusicAnimator() {
-  if (GameCacheData* profile = menus::Profile()) profile->SetMusicUnlockRedPoint(1);
-  Fly(musicCD, menus::CanvasPoint(stratAnimator), endMuaicAnimator, [this] { setActive(goMusicRedPoint, true); });
+  if (GameCacheData* profile = screens::Profile()) profile->SetMusicUnlockRedPoint(1);
+  Fly(musicCD, screens::CanvasPoint(stratAnimator), endMuaicAnimator, [this] { setActive(goMusicRedPoint, true); });
 }
 
 void InternalStartPlayUIPanel::RoleAnimator() {
-  if (GameCacheData* profile = menus::Profile()) profile->SetRoleUnlockRedPoint(1);
-  Fly(roleCD, menus::CanvasPoint(stratAnimator), endRoleAnimator, [this] { setActive(goShopRedPoint, true); });
+  if (GameCacheData* profile = screens::Profile()) profile->SetRoleUnlockRedPoint(1);
+  Fly(roleCD, screens::CanvasPoint(stratAnimator), endRoleAnimator, [this] { setActive(goShopRedPoint, true); });
 }
 
 void InternalStartPlayUIPanel::LoginRoleAnimator(Vec2 vec) {
-  if (GameCacheData* profile = menus::Profile()) profile->SetRoleUnlockRedPoint(1);
+  if (GameCacheData* profile = screens::Profile()) profile->SetRoleUnlockRedPoint(1);
   Fly(roleCD, {vec.x, vec.y, 0}, endRoleAnimator, [this] { setActive(goShopRedPoint, true); });
 }
 
@@ -909,7 +911,7 @@ void InternalStartPlayUIPanel::update() {
   if (isStartTimer) {
     const std::string text = TrialText(trialNumber);
     if (goTrialRoleText) goTrialRoleText->text = text;
-    if (MenuHooks::setRoleTrialText) MenuHooks::setRoleTrialText(text);
+    MenuPorts::setRoleTrialText.callIfPlugged(text);
     sumtime += dt;
     if (sumtime >= 1.f) {
       sumtime = 0;

@@ -7,7 +7,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
-#include "screens/menus/MenuCommon.h"
+#include "screens/common/ScreenServices.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
@@ -82,7 +82,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->aaDebugButton = dbg->addComponent<Button>();
   p->aaDebugButton->pressedColor = Color::white();
   p->aaDebugButton->pressedScale = 1.f;
-  p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); });
+  p->keep(p->aaDebugButton->onClick.add([p] { p->OnAADebugClick(); }));
 }
 
 void SetUIPanel::Show() {
@@ -97,12 +97,12 @@ void SetUIPanel::Show() {
 
 void SetUIPanel::Hide() { node()->setActive(false); }
 
-void SetUIPanel::VoiceUIShow() { draw(goVoiceList, menus::Profile() ? menus::Profile()->SetVoice() : 0); }
-void SetUIPanel::ShockUIShow() { draw(goShockList, menus::Profile() ? menus::Profile()->SetShock() : 0); }
-void SetUIPanel::PostUIShow() { draw(goPostList, menus::Profile() ? menus::Profile()->SetPost() : 0); }
+void SetUIPanel::VoiceUIShow() { draw(goVoiceList, screens::Profile() ? screens::Profile()->SetVoice() : 0); }
+void SetUIPanel::ShockUIShow() { draw(goShockList, screens::Profile() ? screens::Profile()->SetShock() : 0); }
+void SetUIPanel::PostUIShow() { draw(goPostList, screens::Profile() ? screens::Profile()->SetPost() : 0); }
 
 void SetUIPanel::VoiceButtonClick() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   // The level reads the value when the next run starts; screens read SoundSwitch() each time.
   profile->SetSetVoice(profile->SetVoice() != 0 ? 0 : 1);
@@ -110,7 +110,7 @@ void SetUIPanel::VoiceButtonClick() {
 }
 
 void SetUIPanel::ShockButtonClick() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   profile->SetSetShock(profile->SetShock() != 0 ? 0 : 1);
   ShockUIShow();
@@ -119,7 +119,7 @@ void SetUIPanel::ShockButtonClick() {
 }
 
 void SetUIPanel::PostButtonClick() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   // The reminder sender reads the key each time the game loses focus; nothing else to tell.
   profile->SetSetPost(profile->SetPost() != 0 ? 0 : 1);
@@ -129,7 +129,7 @@ void SetUIPanel::PostButtonClick() {
 void SetUIPanel::OnAADebugClick() {
   if (++aaDebugClickCount < kDebugTaps) return;
   aaDebugClickCount = 0;
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   SettingsStore& store = profile->Store();
   const bool wasOn = store.getInt(AAManager::DEBUG_KEY, 0) == 1;

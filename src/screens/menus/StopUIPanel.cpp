@@ -5,12 +5,14 @@
 #include "ads/AdvertisingVideoController.h"
 #include "analytics/AnalyticsUtility.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "profile/GameCacheData.h"
-#include "screens/menus/MenuCommon.h"
-#include "screens/menus/MenuHooks.h"
+#include "screens/common/ScreenPorts.h"
+#include "screens/common/ScreenServices.h"
+#include "screens/menus/MenuPorts.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
@@ -54,20 +56,20 @@ void StopUIPanel::Show(const GameData& data, bool isForce) {
   gameData = data;
   if (quitButton) quitButton->node()->setActive(!isForce);
   if (goPromptWindow) goPromptWindow->setActive(false);
-  if (GameCacheData* profile = menus::Profile()) profile->ShowBanner("AdPause", profile->PlayerPlayMusicID());
+  if (GameCacheData* profile = screens::Profile()) profile->ShowBanner("AdPause", profile->PlayerPlayMusicID());
   if (goStopWindow) goStopWindow->setActive(true);
   node()->setActive(true);
   node()->setAsLastSibling();
   if (stopEntry) stopEntry->Play({}, 0);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->Pause(true);
-  if (MenuHud* h = menus::Hud()) h->SetIsStop(true);
+  if (InternalUIController* h = screens::LevelHud()) h->isStop = true;
 }
 
 void StopUIPanel::Hide() {
-  if (GameCacheData* profile = menus::Profile()) profile->HideBanner();
+  if (GameCacheData* profile = screens::Profile()) profile->HideBanner();
   node()->setActive(false);
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->Pause(false);
-  if (MenuHud* h = menus::Hud()) h->SetIsStop(false);
+  if (InternalUIController* h = screens::LevelHud()) h->isStop = false;
 }
 
 void StopUIPanel::QuitButtonCilck() {
@@ -83,7 +85,7 @@ void StopUIPanel::NoButtonCilck() {
 }
 
 void StopUIPanel::PlayVideo() {
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
   if (!profile || profile->CompleteLevelNumber() < 2 || !ads) {
     Yes();
@@ -105,32 +107,28 @@ int StopUIPanel::Star(float value) {
 
 void StopUIPanel::Yes() {
   node()->setActive(false);
-  GameCacheData* profile = menus::Profile();
+  GameCacheData* profile = screens::Profile();
   if (profile) profile->HideBanner();
   starCrownCount = Star(gameData.Progress);
-  const std::string song = menus::CurrentSongId();
+  const std::string song = screens::CurrentSongId();
   const std::string inType = profile ? profile->playLevelType : std::string();
-  MenuHud* hud = menus::Hud();
+  InternalUIController* hud = screens::LevelHud();
   AnalyticsUtility::Track_Level_Fail(song, std::ceil(gameData.Progress * 100.f), 0, gameData.Score, 0, {},
-                                     gameData.ReviveTime, menus::IsDayNew(), inType, starCrownCount,
-                                     hud ? hud->Energy() : 0, hud ? hud->IsEnergy() : false,
+                                     gameData.ReviveTime, screens::IsDayNew(), inType, starCrownCount,
+                                     hud ? hud->Energy() : 0, hud ? hud->isEnergy : false,
                                      hud ? hud->Duration() : 0, 0, 0);
   AnalyticsUtility::Track_Level_Quit(song, 1, inType);
 
   BaseGameController* ctrl = BaseGameController::theCtrl;
   if (gameData.IfiniteCount <= 0) {
     const bool challenge = profile && profile->ChallengeLevelPattern() == 1;
-    if (challenge && MenuHooks::showChallengeLevel) {
-      const int s = Star(gameData.Progress);
-      MenuHooks::showChallengeLevel(true, s, 0, profile->ChallengeLevelMusicStar(), false);
-    } else if (ctrl) {
-      // Without a challenge screen to take over, the song starts again as in the normal mode.
-      ctrl->ResetLevel();
-    }
-  } else if (MenuHooks::showSettlement) {
-    MenuHooks::showSettlement(gameData);
-  } else if (ctrl) {
-    ctrl->ResetLevel();
+    // Without a challenge screen to take over, the song starts again as in the normal mode.
+    const bool challengeShown =
+        challenge && ScreenPorts::showChallengeLevel.callIfPlugged(true, Star(gameData.Progress), 0,
+                                                                    profile->ChallengeLevelMusicStar(), false);
+    if (!challengeShown && ctrl) ctrl->ResetLevel();
+  } else {
+    MenuPorts::showSettlement(gameData);
   }
 }
 

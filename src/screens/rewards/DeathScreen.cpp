@@ -5,6 +5,8 @@
 #include "ads/AdvertisingVideoController.h"
 #include "analytics/AnalyticsUtility.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
+#include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -12,12 +14,14 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/ScreenPorts.h"
+#include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
-#include "screens/rewards/RewardsHooks.h"
+#include "screens/rewards/RewardsPorts.h"
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
-#include "ui/UIAnimation.h"
 #include "ui/Focus.h"
+#include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -35,13 +39,13 @@ std::string Whole(float v) { return std::to_string(static_cast<int>(v)); }
 // ---- showing ----------------------------------------------------------------------------------
 
 void DeathScreen::Show(const GameData& data, int type) {
-  GameCacheData* profile = rewards::Profile();
+  GameCacheData* profile = screens::Profile();
   typeNumber = type;
   gameData = data;
   if (continueButton) continueButton->interactable = true;
-  if (RewardsHud* hud = rewards::Hud()) {
-    hud->SetIsStay(false);
-    hud->SetIsStop(true);
+  if (InternalUIController* hud = screens::LevelHud()) {
+    hud->isStay = false;
+    hud->isStop = true;
   }
 
   // After the guide a run that scored nothing is simply over: a revive would start from zero.
@@ -50,7 +54,7 @@ void DeathScreen::Show(const GameData& data, int type) {
     return;
   }
 
-  const std::string song = rewards::CurrentSongId();
+  const std::string song = screens::CurrentSongId();
   if (profile) profile->ShowBanner("AdRevive", song);
 
   if (!firstShown_) {
@@ -89,16 +93,16 @@ void DeathScreen::Show(const GameData& data, int type) {
 
   for (kit::Tips* t : {goTips, goDiamondTips, goContinueTips})
     if (t) t->node()->setActive(false);
-  if (RewardsHud* hud = rewards::Hud()) {
-    hud->HideProgressScore();
-    hud->HpHide();
+  if (InternalUIController* hud = screens::LevelHud()) {
+    if (hud->progressScoreUIPanel) hud->progressScoreUIPanel->Hide();
+    if (hud->goHp) hud->goHp->setActive(false);
   }
   if (diamondSumText) diamondSumText->text = kit::numberText(profile ? profile->PlayerDiamond() : 0);
   if (progressText) progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
 }
 
 void DeathScreen::Hide() {
-  if (GameCacheData* profile = rewards::Profile()) profile->HideBanner();
+  if (GameCacheData* profile = screens::Profile()) profile->HideBanner();
   isStop = true;
   noThanksTimer_.cancel();
   if (goGuide) goGuide->setActive(false);
@@ -162,19 +166,30 @@ void DeathScreen::PlayVideoResurrection() {
   // One video at a time: the button comes back when the video fails or closes.
   if (continueButton) continueButton->interactable = false;
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  auto failed = [this] {
-    Resume();
-    if (goContinueTips) goContinueTips->Replay();
+  // The advert may answer after this screen is gone (its level replaced): the handlers hold it
+  // weakly and do nothing then.
+  Ref<DeathScreen> self(this);
+  auto failed = [self] {
+    if (DeathScreen* s = self.get()) {
+      s->Resume();
+      if (s->goContinueTips) s->goContinueTips->Replay();
+    }
+  };
+  auto resume = [self] {
+    if (DeathScreen* s = self.get()) s->Resume();
   };
   if (!ads) {
     failed();
     return;
   }
-  const std::string song = rewards::CurrentSongId();
+  const std::string song = screens::CurrentSongId();
   ads->PlayAdvertisingDataTrack("AdRevive", song, SceneType::Internal);
   ads->PlayAdvertising(
-      RewardADScene::Death_Resurrection, [this] { RewardCallback(); }, failed, {}, [this] { Resume(); },
-      [this] { Resume(); });
+      RewardADScene::Death_Resurrection,
+      [self] {
+        if (DeathScreen* s = self.get()) s->RewardCallback();
+      },
+      failed, {}, resume, resume);
 }
 
 void DeathScreen::GuideButtonCilck() {
@@ -183,16 +198,16 @@ void DeathScreen::GuideButtonCilck() {
 }
 
 void DeathScreen::RewardCallback() {
-  if (RewardsHud* hud = rewards::Hud()) hud->SetIsStop(false);
+  if (InternalUIController* hud = screens::LevelHud()) hud->isStop = false;
   Hide();
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   const datatable_level* row = profile ? profile->GetMusicInfoItem(song) : nullptr;
-  rewards::InitDeath(row ? *row : datatable_level{}, gameData, true);
+  RewardsPorts::initDeath(row ? *row : datatable_level{}, gameData, true);
   AnalyticsUtility::Track_Level_Revive(song, reviveType, ProgressPercent(gameData.Progress), gameData.Score,
                                        gameData.ReviveTime + 1);
   if (BaseGameController::theCtrl) BaseGameController::theCtrl->Revive();
-  if (RewardsHud* hud = rewards::Hud()) hud->ShutBG();
+  if (InternalUIController* hud = screens::LevelHud()) hud->ShutBG();
 }
 
 // ---- the end of the run -----------------------------------------------------------------------
@@ -202,25 +217,24 @@ void DeathScreen::NoThanksClick() { GameOver(); }
 void DeathScreen::Over() { GameOver(); }
 
 void DeathScreen::GameOver() {
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   starCrownCount = GameCacheData::StarsForProgress(gameData.Progress);
   const bool bothBodies = BaseGameController::theCtrl && BaseGameController::theCtrl->IsShowingPartner();
   const int type = AnalyticsUtility::DeathType(typeNumber, bothBodies);
-  RewardsHud* hud = rewards::Hud();
+  InternalUIController* hud = screens::LevelHud();
   AnalyticsUtility::Track_Level_Fail(song, static_cast<float>(ProgressPercent(gameData.Progress)), type, gameData.Score,
-                                     0, {}, gameData.ReviveTime, rewards::IsDayNew(),
+                                     0, {}, gameData.ReviveTime, screens::IsDayNew(),
                                      profile ? profile->playLevelType : std::string(), starCrownCount,
-                                     hud ? hud->Energy() : 0, hud ? hud->IsEnergy() : false, hud ? hud->Duration() : 0,
+                                     hud ? hud->Energy() : 0, hud ? hud->isEnergy : false, hud ? hud->Duration() : 0,
                                      0, 0);
   Hide();
 
   if (gameData.IfiniteCount <= 0) {
     PlayVideo("AdBack");
     if (profile && profile->ChallengeLevelPattern() == 1) {
-      if (RewardsHooks::showChallengeLevel)
-        RewardsHooks::showChallengeLevel(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
-                                         profile->ChallengeLevelMusicStar(), false);
+      ScreenPorts::showChallengeLevel.callIfPlugged(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
+                                                    profile->ChallengeLevelMusicStar(), false);
     } else if (BaseGameController::theCtrl) {
       BaseGameController::theCtrl->ResetLevel();
     }
@@ -232,7 +246,7 @@ void DeathScreen::GameOver() {
 }
 
 void DeathScreen::PlayVideo(const std::string& scene) {
-  GameCacheData* profile = rewards::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile || profile->CompleteLevelNumber() <= 1) return;
   if (AdvertisingVideoController* ads = AdvertisingVideoController::Instance)
     ads->PlayInsetScreenAdvertising(InterstitialADScene::Death_Return_Settle, scene, {});
@@ -270,7 +284,7 @@ void DeathScreen::BuildTemplate(Node& panel) {
   Node* ring = kit::panel(s->goContinue, {.name = "Ring", .anchor = Anchor::Center, .pos = {0, 90}, .size = {400, 400},
                                           .color = Palette::surfaceRaised, .radius = 200});
   s->accelerateButton = ring->addComponent<Button>();
-  s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); });
+  s->keep(s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); }));
   Node* fill = box(ring, "Fill", Anchor::Fill, {}, {-24, -24});
   s->fillAmountImage = fill->addComponent<Image>();
   s->fillAmountImage->color = Palette::video;

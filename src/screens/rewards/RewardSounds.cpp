@@ -6,7 +6,6 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Log.h"
-#include "screens/rewards/RewardsHooks.h"
 
 namespace rb {
 
@@ -63,11 +62,9 @@ AudioClipPtr RewardSoundPlayer::MakeVictory() {
 }
 
 RewardSoundPlayer::RewardSoundPlayer(AudioEngine& audio)
-    : source_(audio.createSource("RewardsUi")), tick_(MakeTick()), star_(MakeStar()), victory_(MakeVictory()) {
-  RewardsHooks::playSound = [this](std::string_view cue, float volume) { Play(cue, volume); };
-}
+    : source_(audio.createSource("RewardsUi")), tick_(MakeTick()), star_(MakeStar()), victory_(MakeVictory()) {}
 
-RewardSoundPlayer::~RewardSoundPlayer() { RewardsHooks::playSound = nullptr; }
+RewardSoundPlayer::~RewardSoundPlayer() = default;
 
 void RewardSoundPlayer::Play(std::string_view cue, float volume) {
   if (volume <= 0) return;

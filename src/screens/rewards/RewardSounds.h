@@ -1,7 +1,7 @@
 // The result screens' sounds, made in code: the countdown's tick, the chime of a revealed
 // star, crown or trophy, and the short fanfare of a won level. A player plays them through an
-// audio source of its own (so they sound while the level's music is paused) and installs
-// itself in the screens' sound slot for as long as it lives.
+// audio source of its own (so they sound while the level's music is paused); the wiring room
+// plugs it into RewardsPorts::playSound.
 #pragma once
 
 #include <string_view>

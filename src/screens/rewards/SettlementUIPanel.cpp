@@ -8,6 +8,8 @@
 #include "analytics/AnalyticsUtility.h"
 #include "boot/LoadingUIPanel.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
+#include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Engine.h"
@@ -15,8 +17,10 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/ScreenPorts.h"
+#include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
-#include "screens/rewards/RewardsHooks.h"
+#include "screens/rewards/RewardsPorts.h"
 #include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
@@ -57,8 +61,8 @@ void StarCrownShowAnimator::SettlementStart() {
 // ---- showing ----------------------------------------------------------------------------------
 
 void SettlementUIPanel::Show(const GameData& data) {
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   if (profile) profile->isSettlement = true;
   rewards::ShowTokens(true);
   node()->setActive(true);
@@ -68,7 +72,7 @@ void SettlementUIPanel::Show(const GameData& data) {
   starsBefore_ = profile ? profile->GetMusicStarCrownCount(song) : 0;
   AnalyticsUtility::UserAdd_NewUserLevelsWin(song);
   AnalyticsUtility::UserAdd_LevelsWin(song);
-  if (RewardsHud* hud = rewards::Hud()) hud->Hide();
+  if (InternalUIController* hud = screens::LevelHud()) hud->Hide();
   if (profile) {
     profile->SetPlayLevelNumber(profile->PlayLevelNumber() + 1);
   }
@@ -78,10 +82,11 @@ void SettlementUIPanel::Show(const GameData& data) {
   score = gameData.Score;
   if (goVictoryParticle) goVictoryParticle->setActive(false);
   gameData.ScoreNoConver = kBaseGold;
-  if (RewardsHud* hud = rewards::Hud()) hud->SetIsStop(true);
+  if (InternalUIController* hud = screens::LevelHud()) hud->isStop = true;
   AnalyticsUtility::Track_Ads_Show("AdSettleReward", song);
 
-  if (RewardsHud* hud = rewards::Hud()) hud->ResetProgressScore();
+  if (InternalUIController* hud = screens::LevelHud(); hud && hud->progressScoreUIPanel)
+    hud->progressScoreUIPanel->InitHide();
   if (profile && profile->InternalGuide() == 0) profile->SetInternalGuide(1);
 
   // The results.
@@ -101,18 +106,17 @@ void SettlementUIPanel::Show(const GameData& data) {
   HeadShow();
 
   {
-    RewardsHud* hud = rewards::Hud();
-    AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime, rewards::IsDayNew(),
+    InternalUIController* hud = screens::LevelHud();
+    AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime, screens::IsDayNew(),
                                           profile ? profile->playLevelType : std::string(), hud ? hud->Energy() : 0,
-                                          hud ? hud->IsEnergy() : false, hud ? hud->Duration() : 0, 0, 0,
+                                          hud ? hud->isEnergy : false, hud ? hud->Duration() : 0, 0, 0,
                                           starsBefore_ < 3);
   }
   IsShowGuide();
 
   if (profile && profile->ChallengeLevelPattern() == 1) {
     profile->SetChallengeLevelMusicStar(sumStarCrownCount);
-    if (RewardsHooks::showChallengeLevel)
-      RewardsHooks::showChallengeLevel(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(), false);
+    ScreenPorts::showChallengeLevel.callIfPlugged(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(), false);
     isChallengeLevel = true;
   } else if (profile) {
     profile->NextMusicInfo();
@@ -123,12 +127,12 @@ void SettlementUIPanel::Show(const GameData& data) {
     if (completed == 2) profile->SetCompleteLevelNumbers(1);
     else if (completed == 3) profile->SetCompleteLevelNumbers(2);
   }
-  if (NativeAdView::Instance) NativeAdView::Instance->ShowNativeAD();
+  if (nativeAd) nativeAd->ShowNativeAD();
 }
 
 int SettlementUIPanel::StarCrownSettlementMethods(float progress) {
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   const int r = GameCacheData::StarsForProgress(progress);
   if (gameData.IsIfiniteMode) {
     sumStarCrownCount = r + 3 * EndlessLoops(gameData);
@@ -145,14 +149,14 @@ int SettlementUIPanel::StarCrownSettlementMethods(float progress) {
       profile->SetDailySongDeliveryCompleteStarNumber(profile->DailySongDeliveryCompleteStarNumber() + 1);
     if (r >= profile->newSongNumberStar) ++profile->playNumber;
     AnalyticsUtility::Star_Get(profile->PlayGameStarSum(), sumStarCrownCount, gameData.IsSuccess ? "Victory" : "Fail",
-                               rewards::IsDayNew(), song);
+                               screens::IsDayNew(), song);
   }
   return r;
 }
 
 void SettlementUIPanel::SetScore() {
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   if (goBest) goBest->setActive(false);
   const bool isBest = profile && profile->SetMaxScore(song, score);
   if (profile && gameData.IsIfiniteMode) profile->SetEndlessPatternScore(song, score);
@@ -197,7 +201,7 @@ void SettlementUIPanel::NewNewStarCrownTrophyAnimator(int value) {
 void SettlementUIPanel::HeadShow() {
   if (goNewTips) goNewTips->node()->setActive(false);
   coinAddPercent = 0;
-  if (GameCacheData* profile = rewards::Profile())
+  if (GameCacheData* profile = screens::Profile())
     if (const RoleAssets* role = profile->GetSelectedRoleAssets())
       if (role->RoleAttributeType == AttributeType::Gold) coinAddPercent = role->CoinPercent;
   if (noThanksText) noThanksText->text = "No thanks, collect " + kit::numberText(GoldFor(1));
@@ -211,7 +215,7 @@ void SettlementUIPanel::HeadShow() {
 }
 
 void SettlementUIPanel::IsShowGuide() {
-  GameCacheData* profile = rewards::Profile();
+  GameCacheData* profile = screens::Profile();
   if (!profile) return;
   if (profile->ExternalGuide() == 0) {
     profile->SetExternalGuide(4);
@@ -268,22 +272,34 @@ void SettlementUIPanel::ResumeMarker() {
 void SettlementUIPanel::Ad_ButtonClcik() {
   if (isRewards) return;
   PauseMarker();
-  if (rewards::IsDebug()) {
+  if (screens::IsDebug()) {
     PlayVideoAdRewards();
     return;
   }
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  auto failed = [this] {
-    if (goNewTips) goNewTips->Replay();
-    ResumeMarker();
+  // The advert may answer after this screen is gone (its level replaced): the handlers hold it
+  // weakly and do nothing then.
+  Ref<SettlementUIPanel> self(this);
+  auto failed = [self] {
+    if (SettlementUIPanel* s = self.get()) {
+      if (s->goNewTips) s->goNewTips->Replay();
+      s->ResumeMarker();
+    }
   };
   if (!ads) {
     failed();
     return;
   }
-  ads->PlayAdvertisingDataTrack("AdSettleReward", rewards::CurrentSongId(), SceneType::Internal);
+  ads->PlayAdvertisingDataTrack("AdSettleReward", screens::CurrentSongId(), SceneType::Internal);
   ads->PlayAdvertising(
-      RewardADScene::Unlock_Settle_Level, [this] { PlayVideoAdRewards(); }, failed, {}, {}, [this] { ResumeMarker(); });
+      RewardADScene::Unlock_Settle_Level,
+      [self] {
+        if (SettlementUIPanel* s = self.get()) s->PlayVideoAdRewards();
+      },
+      failed, {}, {},
+      [self] {
+        if (SettlementUIPanel* s = self.get()) s->ResumeMarker();
+      });
 }
 
 void SettlementUIPanel::PlayVideoAdRewards() {
@@ -303,12 +319,12 @@ void SettlementUIPanel::Pay(int gold, const std::string& cType, bool isDouble) {
   isRewards = true;
   if (ad_Button) ad_Button->interactable = false;
   if (noThanksButton) noThanksButton->interactable = false;
-  GameCacheData* profile = rewards::Profile();
+  GameCacheData* profile = screens::Profile();
   const int total = profile ? profile->PlayerGoldUpdate(IncreaseOrDecrease::Increase, gold) : gold;
-  AnalyticsUtility::Track_Coins_Get(total, gold, cType, rewards::CurrentSongId(), isDouble);
+  AnalyticsUtility::Track_Coins_Get(total, gold, cType, screens::CurrentSongId(), isDouble);
   // The landing moves on in a later frame, never inside the tap that paid.
   Ref<SettlementUIPanel> self(this);
-  rewards::SettlementGoldAnimator(rewards::CanvasPoint(goGoldStartPosition), [self] {
+  rewards::SettlementGoldAnimator(screens::CanvasPoint(goGoldStartPosition), [self] {
     if (SettlementUIPanel* s = self.get())
       s->next_ = Engine::current().scheduler().nextFrame(s, [s] { s->SkinUIPanelShow(); });
   });
@@ -318,12 +334,12 @@ void SettlementUIPanel::Pay(int gold, const std::string& cType, bool isDouble) {
 
 void SettlementUIPanel::SkinUIPanelShow() {
   PauseMarker();
-  GameCacheData* profile = rewards::Profile();
+  GameCacheData* profile = screens::Profile();
   const RoleAssets* role = profile ? profile->GetGameNumberRoleInfo() : nullptr;
-  if (role && RewardsHooks::showSkinProgress) {
+  if (role && RewardsPorts::showSkinProgress.plugged()) {
     profile->SetRoleProgress(role->Name);
-    if (NativeAdView::Instance) NativeAdView::Instance->HideNativeAD();
-    RewardsHooks::showSkinProgress(*role);
+    if (nativeAd) nativeAd->HideNativeAD();
+    RewardsPorts::showSkinProgress.callIfPlugged(*role);
   } else {
     if (LoadingUIPanel::Instance) LoadingUIPanel::Instance->Show(false);
     next_ = Engine::current().scheduler().nextFrame(this, [this] { NextButtonCilck(); });
@@ -332,10 +348,10 @@ void SettlementUIPanel::SkinUIPanelShow() {
 }
 
 void SettlementUIPanel::NextButtonCilck() {
-  GameCacheData* profile = rewards::Profile();
-  const std::string song = rewards::CurrentSongId();
+  GameCacheData* profile = screens::Profile();
+  const std::string song = screens::CurrentSongId();
   const std::string inType = profile ? profile->playLevelType : std::string();
-  AnalyticsUtility::Track_Settle_Quit(song, "next", inType, rewards::IsDayNew());
+  AnalyticsUtility::Track_Settle_Quit(song, "next", inType, screens::IsDayNew());
   AnalyticsUtility::Track_Level_Quit(song, 2, inType);
   Hide();
   std::string entryType = "next";
@@ -348,18 +364,18 @@ void SettlementUIPanel::NextButtonCilck() {
     }
     profile->SetNextMusicInfo("");
   }
-  AnalyticsUtility::Track_Level_In(rewards::CurrentSongId(), rewards::IsDayNew(), entryType, "Normal");
+  AnalyticsUtility::Track_Level_In(screens::CurrentSongId(), screens::IsDayNew(), entryType, "Normal");
   if (BaseGameController::theCtrl) BaseGameController::theCtrl->GoNextLevel();
 }
 
 void SettlementUIPanel::Hide() {
-  if (RewardsHooks::hideSoundWave) RewardsHooks::hideSoundWave();
+  ScreenPorts::hideSoundWave.callIfPlugged();
   tweener.kill();
   slide_.kill();
   noThanksTimer_.cancel();
   for (TaskHandle& h : reveals_) h.cancel();
   reveals_.clear();
-  if (NativeAdView::Instance) NativeAdView::Instance->HideNativeAD();
+  if (nativeAd) nativeAd->HideNativeAD();
   if (ad_Button) ad_Button->interactable = true;
   if (noThanksButton) noThanksButton->interactable = true;
   node()->setActive(false);
@@ -480,6 +496,9 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
     l->rectTransform()->anchoredPosition = {0, 0};
     l->rectTransform()->sizeDelta = {620, 90};
   }
+  // The native advert card at the foot of the screen: hidden until an advert has loaded for it.
+  Node* native = box(&panel, "NativeAdView", Anchor::Bottom, {0, 15}, {1000, 130});
+  s->nativeAd = native->addComponent<NativeAdView>();
   s->goNewTips = tips(&panel, {.name = "NewTips", .text = "No video right now. Try again in a moment",
                                .icon = Icon::Video, .pos = {0, -860}});
   // The video is the player's choice to make: a bare Enter collects without it.

@@ -17,6 +17,7 @@
 namespace rb {
 
 class Button;
+class NativeAdView;
 class Node;
 class RectTransform;
 class Text;
@@ -75,6 +76,8 @@ class SettlementUIPanel : public Behaviour {
   Button* ad_Button = nullptr;
   Button* noThanksButton = nullptr;
   kit::Tips* goNewTips = nullptr;
+  // The native advert card of this screen (shown on arrival, hidden when the screen goes).
+  NativeAdView* nativeAd = nullptr;
   Node* goGoldStartPosition = nullptr;
   Text* titleText = nullptr;
 

@@ -143,7 +143,8 @@ Button* button(Node* parent, const ButtonDesc& d) {
   b->interactable = d.interactable;
   b->pressedColor = Color{0.78f, 0.78f, 0.84f, 1};
   b->disabledColor = Color{0.55f, 0.55f, 0.62f, 0.7f};
-  if (d.onClick) b->onClick.add(d.onClick);
+  // The screen that describes the button owns it: the click lives as long as the button.
+  if (d.onClick) b->keep(b->onClick.add(d.onClick));
 
   auto* look = n->addComponent<ButtonLook>();
   look->button = b;

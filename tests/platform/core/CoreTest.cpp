@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "platform/core/Instance.h"
@@ -119,6 +120,10 @@ TEST(Json, DescribesValuesByKindAndSize) {
 struct Service : InstanceSlot<Service> {
   bool wake() { return claimInstance(); }
 };
+struct LevelThing : InstanceSlot<LevelThing> {
+  static inline LevelThing* const& theThing = Instance;
+  void wake() { takeInstance(); }
+};
 
 TEST(Instance, FirstToWakeClaimsAndReleasesOnDestruction) {
   {
@@ -131,6 +136,16 @@ TEST(Instance, FirstToWakeClaimsAndReleasesOnDestruction) {
   Service c;
   EXPECT_TRUE(c.wake());
   EXPECT_EQ(Service::Instance, &c);
+}
+
+TEST(Instance, TheNewestTakesTheSlotAndOnlyItsDeathEmptiesIt) {
+  auto old = std::make_unique<LevelThing>();
+  old->wake();
+  LevelThing next;
+  next.wake();
+  EXPECT_EQ(LevelThing::theThing, &next);
+  old.reset();  // the old one no longer holds the slot: it leaves the new one in place
+  EXPECT_EQ(LevelThing::theThing, &next);
 }
 
 TEST(Math, EulerRoundTripAndRotation) {
@@ -167,20 +182,54 @@ TEST(Time, DeltaIsClampedAndScaledButUnscaledIsNot) {
   Time::reset();
 }
 
-TEST(Signal, ListenersMayRemoveThemselvesAndAddOthers) {
+TEST(Signal, ListenersMayDisconnectThemselvesAndAddOthers) {
   Signal<int> s;
   std::vector<int> got;
-  int selfId = 0;
-  selfId = s.add([&](int v) {
+  Connection self, added;
+  self = s.add([&](int v) {
     got.push_back(v);
-    s.remove(selfId);
-    s.add([&](int w) { got.push_back(100 + w); });
+    self.disconnect();
+    added = s.add([&](int w) { got.push_back(100 + w); });
   });
   s.invoke(1);
   s.invoke(2);
   EXPECT_EQ(got, (std::vector<int>{1, 102}));
   s.clear();
   EXPECT_TRUE(s.empty());
+}
+
+TEST(Signal, AConnectionDisconnectsWhenItGoesAndOutlivesItsSignalHarmlessly) {
+  auto s = std::make_unique<Signal<>>();
+  int calls = 0;
+  {
+    Connection c = s->add([&] { ++calls; });
+    s->invoke();
+    EXPECT_TRUE(c.connected());
+  }
+  s->invoke();
+  EXPECT_EQ(calls, 1) << "the listener went with its connection";
+  EXPECT_TRUE(s->empty());
+
+  Connection kept = s->add([&] { ++calls; });
+  Connection moved = std::move(kept);
+  s->invoke();
+  EXPECT_EQ(calls, 2) << "a moved connection stays connected";
+  s.reset();
+  EXPECT_FALSE(moved.connected());
+  moved.disconnect();  // the signal is gone: nothing to do, nothing touched
+}
+
+TEST(Signal, AListenerMayDisconnectOneThatHasNotRunYet) {
+  Signal<> s;
+  std::vector<int> got;
+  Connection second;
+  Connection first = s.add([&] {
+    got.push_back(1);
+    second.disconnect();
+  });
+  second = s.add([&] { got.push_back(2); });
+  s.invoke();
+  EXPECT_EQ(got, (std::vector<int>{1}));
 }
 
 }  // namespace

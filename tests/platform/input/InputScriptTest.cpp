@@ -245,8 +245,8 @@ TEST_F(ScriptPlayerTest, AWheelTurnGoesToTheBackendOnceAtThePlaceGiven) {
 
 TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {
   std::vector<std::string> heard;
-  AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
-  AppLifecycle::onQuit().add([&] { heard.push_back("quit"); });
+  Connection heard1 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
+  Connection heard2 = AppLifecycle::onQuit().add([&] { heard.push_back("quit"); });
   auto s = InputScript::parse("at 0.1 focus-lost\nat 0.2 focus-lost\nat 0.3 focus-gained\nat 0.4 quit\nat 0.5 quit\n");
   ASSERT_TRUE(s);
   ScriptPlayer player(std::move(*s));
@@ -260,8 +260,8 @@ TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {
 
 TEST_F(ScriptPlayerTest, MinimiseAndRestoreReachTheLifeCycle) {
   std::vector<std::string> heard;
-  AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
-  AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+  Connection heard3 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
+  Connection heard4 = AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
   auto s = InputScript::parse("at 0.1 minimise\nat 0.2 restore\nat 0.3 focus-gained\n");
   ASSERT_TRUE(s);
   ScriptPlayer player(std::move(*s));

@@ -219,8 +219,8 @@ TEST_F(SdlInputTest, TheWheelIsAPerFrameTurnInNotches) {
 
 TEST_F(SdlInputTest, FocusAndQuitReachTheLifeCycle) {
   std::vector<std::string> heard;
-  AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
-  AppLifecycle::onQuit().add([&] { heard.push_back("quit"); });
+  Connection heard1 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
+  Connection heard2 = AppLifecycle::onQuit().add([&] { heard.push_back("quit"); });
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
@@ -260,8 +260,8 @@ TEST_F(SdlInputTest, WindowEventsTellFocusApartFromBackground) {
     SCOPED_TRACE(c.name);
     AppLifecycle::reset();
     std::vector<std::string> heard;
-    AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "focus gained" : "focus lost"); });
-    AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+    Connection heard3 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "focus gained" : "focus lost"); });
+    Connection heard4 = AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
     for (Uint8 ev : c.events) {
       SDL_Event e{};
       e.type = SDL_WINDOWEVENT;

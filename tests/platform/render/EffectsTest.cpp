@@ -41,7 +41,7 @@ TEST_F(EffectsTest, AnimatorEndsOnceOrLoopsAndIgnoresUnknownStates) {
   anim->addState("Once", slide(false));
   anim->addState("Loop", slide(true));
   std::vector<std::string> ended;
-  anim->onStateEnd.add([&](const std::string& s) { ended.push_back(s); });
+  Connection endings = anim->onStateEnd.add([&](const std::string& s) { ended.push_back(s); });
 
   anim->play("Once");
   anim->advance(0.7f);

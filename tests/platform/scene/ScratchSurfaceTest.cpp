@@ -213,8 +213,8 @@ TEST_F(ScratchSurfaceTest, TheCardPaysOnceAtTheThresholdAndAgainOnlyAfterAReset)
   EXPECT_EQ(s->cover()->alphaMask, s->sharedMask()) << "the cover is drawn through the mask";
   int paid = 0;
   std::vector<float> progress;
-  s->onRevealed.add([&] { ++paid; });
-  s->onProgress.add([&](float f) { progress.push_back(f); });
+  Connection paying = s->onRevealed.add([&] { ++paid; });
+  Connection reporting = s->onProgress.add([&](float f) { progress.push_back(f); });
 
   clearColumns(s, 59);
   EXPECT_FLOAT_EQ(s->erasedFraction(), 0.59f);
@@ -242,11 +242,11 @@ TEST_F(ScratchSurfaceTest, TheCardPaysOnceAtTheThresholdAndAgainOnlyAfterAReset)
 TEST_F(ScratchSurfaceTest, ClearRevealsSilentlyAndAPayingListenerMayClearOrCoverAgain) {
   ScratchSurface* s = card({540, 960}, {200, 100});
   int paid = 0, reported = 0;
-  s->onRevealed.add([&] {
+  Connection paying = s->onRevealed.add([&] {
     ++paid;
     s->clear();  // the card pays: show the whole prize
   });
-  s->onProgress.add([&](float) { ++reported; });
+  Connection reporting = s->onProgress.add([&](float) { ++reported; });
   s->clear();
   EXPECT_FLOAT_EQ(s->erasedFraction(), 1.f);
   EXPECT_EQ(scanSum(s->mask()), 0u);
@@ -260,13 +260,13 @@ TEST_F(ScratchSurfaceTest, ClearRevealsSilentlyAndAPayingListenerMayClearOrCover
 
   // A listener that covers the card again as the fraction is reported voids the crossing.
   s->reset();
-  const int id = s->onProgress.add([&](float f) {
+  Connection covering = s->onProgress.add([&](float f) {
     if (f >= 0.6f) s->reset();
   });
   clearColumns(s, 80);
   EXPECT_EQ(paid, 1);
   EXPECT_FLOAT_EQ(s->erasedFraction(), 0.f);
-  s->onProgress.remove(id);
+  covering.disconnect();
 }
 
 // The cover's picture decides its shape: rounded corners and, for a picture with alpha, its
@@ -312,7 +312,7 @@ TEST_F(ScratchSurfaceTest, TheSweepReachesTheThresholdInTheExpectedTime) {
     SCOPED_TRACE(::testing::Message() << c.size.x << " x " << c.size.y << ", radius " << c.radius);
     ScratchSurface* s = card({540, 960}, c.size, {.brushRadius = c.radius});
     float revealedAt = -1, t = 0;
-    s->onRevealed.add([&] { revealedAt = t; });
+    Connection paying = s->onRevealed.add([&] { revealedAt = t; });
     while (!s->sweepFinished() && t < 10) {
       t += 1.f / 60;
       s->sweepStep(1.f / 60);

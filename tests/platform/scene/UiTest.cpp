@@ -65,7 +65,7 @@ TEST_F(UiTest, ButtonsClickOnlyWhenPressedAndReleasedOverThem) {
   b->addComponent<Image>();
   auto* button = b->addComponent<Button>();
   int clicks = 0;
-  button->onClick.add([&] { ++clicks; });
+  Connection clicked = button->onClick.add([&] { ++clicks; });
   frames();
   click({540, 960});
   EXPECT_EQ(clicks, 1);

@@ -8,24 +8,21 @@
 #include "MenusFixture.h"
 #include "level/InternalUIController.h"
 #include "platform/scene/RectTransform.h"
+#include "screens/common/ScreenPorts.h"
 
 namespace rb::test {
 namespace {
 
 class HomeLayoutTest : public MenusFixture {
  protected:
-  void registerTemplates() override {
-    RegisterMenuTemplates();
-    InternalUIController::RegisterTemplate();
-  }
   void SetUp() override {
     MenusFixture::SetUp();
-    levelHud = root->GetInternalUIController();
-    // Every screen a home button opens is wired, so every button shows.
-    MenuHooks::openSongList = [] {};
-    MenuHooks::openRoles = [] {};
-    MenuHooks::openLoginReward = [] {};
-    MenuHooks::showChallengeLevel = [](bool, int, int, int, bool) {};
+    levelHud = hud;
+    // Every screen a home button opens is plugged, so every button shows.
+    screensPlugged.push_back(MenuPorts::openSongList.plug([] {}));
+    screensPlugged.push_back(MenuPorts::openRoles.plug([] {}));
+    screensPlugged.push_back(MenuPorts::openLoginReward.plug([] {}));
+    screensPlugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
     // A locked activity song for the left column, three songs with three stars for the switch.
     DataCfg::datatable_levels[10001] = songRow(10001, "party");
     profile->InitData();
@@ -48,6 +45,7 @@ class HomeLayoutTest : public MenusFixture {
     return i.w > 0.5f && i.h > 0.5f;
   }
   InternalUIController* levelHud = nullptr;
+  std::vector<PortPlug> screensPlugged;
 };
 
 TEST_F(HomeLayoutTest, NothingCoversTheSongCardTheHudsHealthOrAnotherControlOnAnyWindowShape) {

@@ -2,8 +2,10 @@
 
 #include "data/AssetUtility.h"
 #include "level/InternalUIController.h"
+#include "level/ProgressScoreUIPanel.h"
 #include "platform/assets/AssetCatalogue.h"
 #include "profile/DateStamp.h"
+#include "screens/common/ScreenPorts.h"
 #include "ui/UIToggleRoot.h"
 #include "ui/kit/Widgets.h"
 
@@ -47,7 +49,7 @@ TEST_F(HomeScreenTest, PlayIsIgnoredForHalfASecondAndDuringTheFirstRunGuide) {
   home()->guideButton->press();
   home()->playButton->press();
   EXPECT_EQ(session->count("StartRun"), 1);
-  EXPECT_FALSE(hud.isStop);
+  EXPECT_FALSE(hud->isStop);
   home()->Init(songA(), false);
   EXPECT_FALSE(home()->isGuide);
 }
@@ -56,13 +58,15 @@ TEST_F(HomeScreenTest, ResurrectionFormResumesOnlyAfterShutBG) {
   GameData run;
   run.Score = 420;
   run.Progress = 0.4f;
+  hud->progressScoreUIPanel->Hide();
   home()->InitDeath(songA(), run, true);
   EXPECT_TRUE(home()->goBG->activeSelf());
   EXPECT_FALSE(home()->goStart->activeSelf());
   EXPECT_FALSE(home()->setButton->node()->activeSelf());
   EXPECT_FALSE(tokens()->node()->activeSelf());
   EXPECT_EQ(home()->gameData, run);
-  EXPECT_NE(std::find(hud.calls.begin(), hud.calls.end(), "StartAnimatorDeath:revive"), hud.calls.end());
+  // The HUD's revive form: its progress bar is back (the home screen folds it away for now).
+  EXPECT_TRUE(hud->progressScoreUIPanel->node()->activeSelf());
 
   seconds(1.f);
   home()->playButton->press();
@@ -156,8 +160,8 @@ TEST_F(HomeScreenTest, TrialCountdownTextsAndItsEnd) {
 
   std::string rolesText;
   bool rolesHidden = false;
-  MenuHooks::setRoleTrialText = [&](const std::string& t) { rolesText = t; };
-  MenuHooks::hideRoleTrialText = [&] { rolesHidden = true; };
+  PortPlug trialText = MenuPorts::setRoleTrialText.plug([&](const std::string& t) { rolesText = t; });
+  PortPlug trialHidden = MenuPorts::hideRoleTrialText.plug([&] { rolesHidden = true; });
   home()->SetUpdateRoleTrialTime(2);
   seconds(1.05f);
   EXPECT_EQ(rolesText, "00:00:01");
@@ -181,8 +185,8 @@ TEST_F(HomeScreenTest, ExtraHealthVideoGrantsOneHealthOrReplaysItsTip) {
   ASSERT_TRUE(adSdk.reward());
   adSdk.hide(AdFormat::Rewarded);
   EXPECT_EQ(session->hp, 2);
-  EXPECT_EQ(hud.energy, 2);
-  EXPECT_TRUE(hud.isEnergy);
+  EXPECT_EQ(hud->energy, 2);
+  EXPECT_TRUE(hud->isEnergy);
   EXPECT_FALSE(home()->playVideoButton->interactable);
 
   // No advert ready: nothing granted, the offer's tip plays again.
@@ -368,7 +372,7 @@ TEST_F(HomeExtrasTest, ActivitySongWithoutAVideoStaysLockedAndReplaysItsTip) {
 }
 
 TEST_F(HomeExtrasTest, ChallengeButtonFollowsTheDayAndTheStarsAndShowUIIgnoresTheDay) {
-  MenuHooks::showChallengeLevel = [](bool, int, int, int, bool) {};
+  PortPlug challenge = ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {});
   profile->SetChallengeLevelMusicStar(9);
   profile->SetChallengeLevelTimeUpdate(stamp::Day(clock.now()));
   home()->Init(songA(), false);
@@ -399,17 +403,12 @@ TEST_F(HomeExtrasTest, ClosingRolesOverTheRevivedFormShowsOnlyTheTapHint) {
 namespace rb::test {
 namespace {
 
-// The menus drive the level's own HUD when no hook stands in for it.
+// The menus drive the level's own HUD.
 class HomeWithLevelHudTest : public MenusFixture {
  protected:
-  void registerTemplates() override {
-    RegisterMenuTemplates();
-    InternalUIController::RegisterTemplate();
-  }
   void SetUp() override {
     MenusFixture::SetUp();
-    MenuHooks::hud = nullptr;
-    levelHud = root->GetInternalUIController();
+    levelHud = hud;
   }
   InternalUIController* levelHud = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "MenusFixture.h"
 #include "boot/GameManager.h"
+#include "screens/common/ScreenPorts.h"
 
 namespace rb::test {
 namespace {
@@ -29,11 +30,12 @@ class MenusAnalyticsTest : public MenusFixture {
 };
 
 TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
-  MenuHooks::openSongList = [] {};
-  MenuHooks::openRoles = [] {};
-  MenuHooks::showChallengeLevel = [](bool, int, int, int, bool) {};
-  MenuHooks::openMonopoly = [] {};
-  MenuHooks::openPlayDice = [] {};
+  std::vector<PortPlug> plugged;
+  plugged.push_back(MenuPorts::openSongList.plug([] {}));
+  plugged.push_back(MenuPorts::openRoles.plug([] {}));
+  plugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
+  plugged.push_back(MenuPorts::openMonopoly.plug([] {}));
+  plugged.push_back(MenuPorts::openPlayDice.plug([] {}));
   struct Case {
     const char* button;
     std::function<void()> press;
@@ -78,7 +80,7 @@ TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
 
 TEST_F(MenusAnalyticsTest, HomeShowAndPlay) {
   // A player on the first day (IsNew) and one on a later day.
-  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(store);
+  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(store, GameManager::LevelSceneBuilder{});  // no level here
   for (bool firstDay : {true, false}) {
     SCOPED_TRACE(firstDay ? "first day" : "later day");
     gm->isDayNew = firstDay;

@@ -1,8 +1,8 @@
-// A live engine with a 1080 × 1920 canvas, a UI root built from the menu templates, a profile
-// over an in-memory store with a fixed local clock and a small song table, a level session
-// that records what the screens ask of it, a recording HUD, the scripted advert SDK behind
-// the real ad service and placement front, and the game's analytics wiring over the recording
-// analytics SDK.
+// A live engine with a 1080 × 1920 canvas, a UI root built from the screens' templates with the
+// level's own HUD in it, a profile over an in-memory store with a fixed local clock and a small
+// song table, a level session that records what the screens ask of it, the scripted advert SDK
+// behind the real ad service and placement front, and the game's wiring of the screens over the
+// recording analytics SDK.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "ads/ADUtility.h"
-#include "ads/AdHooks.h"
 #include "ads/AdvertisingVideoController.h"
 #include "ads/InterstitialPacing.h"
 #include "data/DataCfg.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -28,21 +28,22 @@
 #include "platform/sdk/AdScriptedSdk.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
-#include "profile/ProfileServices.h"
 #include "screens/ScreenAnalytics.h"
-#include "screens/menus/GoldUIPanel.h"
+#include "screens/ScreenWiring.h"
+#include "screens/common/GoldUIPanel.h"
+#include "screens/common/TokensUIPanel.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
-#include "screens/menus/MenuHooks.h"
+#include "screens/menus/MenuPorts.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/menus/SetUIPanel.h"
 #include "screens/menus/StopUIPanel.h"
-#include "screens/menus/TokensUIPanel.h"
+#include "screens/rewards/RewardsPanels.h"
 #include "ui/InternalUIRootUIPanel.h"
 
 namespace rb::test {
 
 // The level session as the screens see it: every call recorded as one word.
-class RecordingSession : public BaseGameController, public MenuSession {
+class RecordingSession : public BaseGameController {
  public:
   std::vector<std::string> calls;
   int hp = 1;
@@ -55,37 +56,6 @@ class RecordingSession : public BaseGameController, public MenuSession {
   int GetHp() const override { return hp; }
   void SetHp(int v) override { hp = v; }
   int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
-};
-
-class RecordingHud : public MenuHud {
- public:
-  bool isStop = true;
-  int energy = 1;
-  bool isEnergy = false;
-  std::vector<std::string> calls;
-  void SetIsStop(bool v) override { isStop = v; }
-  bool IsStop() const override { return isStop; }
-  void InternalUIStartAnimator() override { calls.push_back("StartAnimator"); }
-  void InternalUIStartAnimatorStart() override { calls.push_back("StartAnimatorStart"); }
-  void InternalUIStartAnimatorDeath(const GameData&, bool isShow) override {
-    calls.push_back(isShow ? "StartAnimatorDeath:show" : "StartAnimatorDeath:revive");
-  }
-  void StartShowHide(bool s) override { calls.push_back(s ? "StartShow" : "StartHide"); }
-  void StopButtonHide(bool s) override { calls.push_back(s ? "StopShow" : "StopHide"); }
-  void SetEnergy(int e, bool is) override {
-    energy = e;
-    isEnergy = is;
-  }
-  int Energy() const override { return energy; }
-  bool IsEnergy() const override { return isEnergy; }
-  int Duration() const override { return 12; }
-};
-
-// The advert layer reads the finished songs from the profile.
-class ProfileForAds : public AdProfile {
- public:
-  int CompleteLevelNumber() const override { return GameCacheData::Instance ? GameCacheData::Instance->CompleteLevelNumber() : 0; }
-  std::string CurrentMusicPath() const override { return "song_a"; }
 };
 
 inline datatable_level songRow(int id, std::string path, int difficulty = 0) {
@@ -108,7 +78,6 @@ class MenusFixture : public ::testing::Test {
     Screen::set(1080, 1920);
     Clock::install(&clock);
     InterstitialPacing::Reset();
-    AdHooks::profile = &adProfile;
 
     profile = std::make_unique<GameCacheData>(store);
     profile->Awake();
@@ -118,6 +87,7 @@ class MenusFixture : public ::testing::Test {
     profile->InitData();
     profile->SetPlayerPlayMusicID("song_a");
     profile->SetGuideInternalStart(1);  // the first-run guide is done unless a test says otherwise
+    wiring = std::make_unique<ScreenWiring>(store);
 
     engine = std::make_unique<Engine>();
     entry = engine->scenes().loadEntryScene("Entry");
@@ -125,24 +95,20 @@ class MenusFixture : public ::testing::Test {
     canvasNode->addComponent<Canvas>();
     Node* level = entry->createNode("Level");
     session = level->addComponent<RecordingSession>();
-    MenuHooks::hud = &hud;
-    MenuHooks::session = session;
 
     InternalUIRootUIPanel::ClearPanelTemplates();
     registerTemplates();
     root = InternalUIRootUIPanel::Create(canvasNode);
     root->Init(nullptr);
+    hud = root->GetInternalUIController();
     frames(1);
   }
   void TearDown() override {
     engine.reset();
     InternalUIRootUIPanel::ClearPanelTemplates();
-    MenuHooks::Clear();
-    AdHooks::Clear();
-    ADUtility::utcNow = nullptr;
     InterstitialPacing::Reset();
+    wiring.reset();
     profile.reset();
-    ProfileServices::reset();
     DataCfg::Reset();
     Clock::install(nullptr);
     Input::reset();
@@ -150,7 +116,12 @@ class MenusFixture : public ::testing::Test {
     log::setQuiet(false);
   }
 
-  virtual void registerTemplates() { RegisterMenuTemplates(); }
+  // The game's screens and the level's HUD, as a level scene has them.
+  virtual void registerTemplates() {
+    RegisterMenuTemplates();
+    RegisterRewardsPanels();
+    InternalUIController::RegisterTemplate();
+  }
   void frames(int n = 1, float dt = 1.f / 60) { engine->runFixed(n, dt); }
   void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
   // A key pressed for one frame, the way the window feeds it.
@@ -171,8 +142,8 @@ class MenusFixture : public ::testing::Test {
     s.bannerUnitId = "banner";
     s.AD_UNIT_ID = "open";
     s.productName = "Railbeat";
-    ADUtility::utcNow = [] { return 1.7e9; };
-    adService = n->addComponent<ADUtility>(&adSdk, s);
+    adService = n->addComponent<ADUtility>(&adSdk, s, [] { return 1.7e9; });
+    wiring->UseAdService(*adService);
     adFront = n->addComponent<AdvertisingVideoController>();
     adService->InitAD();
   }
@@ -196,9 +167,9 @@ class MenusFixture : public ::testing::Test {
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<Engine> engine;
   Scene* entry = nullptr;
+  std::unique_ptr<ScreenWiring> wiring;
   RecordingSession* session = nullptr;
-  RecordingHud hud;
-  ProfileForAds adProfile;
+  InternalUIController* hud = nullptr;  // the level's own
   InternalUIRootUIPanel* root = nullptr;
   AdScriptedSdk adSdk;
   ADUtility* adService = nullptr;

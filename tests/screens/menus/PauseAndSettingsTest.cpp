@@ -1,8 +1,10 @@
 #include "MenusFixture.h"
 
 #include "data/AAManager.h"
+#include "level/LevelPorts.h"
 #include "notifications/AndroidNotificationSender.h"
-#include "platform/sdk/NotificationService.h"
+#include "platform/sdk/SdkPorts.h"
+#include "screens/rewards/SettlementUIPanel.h"
 
 namespace rb::test {
 namespace {
@@ -31,10 +33,10 @@ TEST_F(PauseTest, FocusLossPauseOffersNoWayOut) {
     EXPECT_EQ(stop()->quitButton->node()->activeSelf(), c.quitShown);
     EXPECT_TRUE(stop()->goStopWindow->activeSelf());
     EXPECT_FALSE(stop()->goPromptWindow->activeSelf());
-    EXPECT_TRUE(hud.isStop);
+    EXPECT_TRUE(hud->isStop);
     stop()->resumrButton->press();
     EXPECT_FALSE(stop()->node()->activeSelf());
-    EXPECT_FALSE(hud.isStop);
+    EXPECT_FALSE(hud->isStop);
     EXPECT_EQ(session->calls, (std::vector<std::string>{"Pause", "Unpause"}));
   }
 }
@@ -69,25 +71,23 @@ TEST_F(PauseTest, LeavingWithFewerThanTwoScoredSongsSkipsTheInterstitial) {
 }
 
 TEST_F(PauseTest, LeavingReportsTheStarsOfTheProgressAndEndlessGoesToTheSettlement) {
-  GameData settled;
-  int settlements = 0;
-  MenuHooks::showSettlement = [&](const GameData& d) {
-    settled = d;
-    ++settlements;
-  };
+  auto* settlement = root->GetSettlementUIPanel<SettlementUIPanel>();
+  ASSERT_NE(settlement, nullptr);
   stop()->Show(run(GameCacheData::GetStarCrownPercentage(1)), false);
   stop()->Yes();
   EXPECT_EQ(stop()->starCrownCount, 2);
   stop()->Show(run(GameCacheData::GetStarCrownPercentage(0) - 0.01f), false);
   stop()->Yes();
   EXPECT_EQ(stop()->starCrownCount, 0);
-  EXPECT_EQ(settlements, 0);
+  EXPECT_FALSE(settlement->node()->activeSelf());
 
+  // An endless run past its first loop ends on the settlement, with the run's record.
   const GameData endless = run(0.4f, 1);
   stop()->Show(endless, false);
   stop()->Yes();
-  EXPECT_EQ(settlements, 1);
-  EXPECT_EQ(settled, endless);
+  EXPECT_TRUE(settlement->node()->activeSelf());
+  EXPECT_EQ(settlement->score, endless.Score);
+  EXPECT_EQ(settlement->gameData.IfiniteCount, 1);
   EXPECT_EQ(session->count("ResetLevel"), 2);
 }
 
@@ -131,9 +131,9 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
 
 TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
   RecordingNotificationService service;
-  NotificationService::install(&service);
+  PortPlug notifications = SdkPorts::notifications.plug(service);
   AndroidNotificationSender::Reset();
-  AndroidNotificationSender::SetStore(&store);
+  // The wiring room gave the reminders the player's store, which the settings screen writes.
   AndroidNotificationSender::Init();
   NotificationSender sender;
 
@@ -147,8 +147,6 @@ TEST_F(SettingsTest, RemindersSwitchedOffScheduleNothingOnFocusLoss) {
   EXPECT_TRUE(service.scheduled.empty());
 
   AndroidNotificationSender::Reset();
-  AndroidNotificationSender::SetStore(nullptr);
-  NotificationService::install(nullptr);
 }
 
 TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
@@ -179,51 +177,38 @@ TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
 }  // namespace
 }  // namespace rb::test
 
-#include "screens/menus/MenuLevelScreens.h"
 
 namespace rb::test {
 namespace {
 
-class MenuLevelScreensTest : public MenusFixture {};
+// The level's calls up to the screens, as the wiring room plugs them.
+class LevelPortsTest : public MenusFixture {};
 
-TEST_F(MenuLevelScreensTest, LevelReachesHomePauseAndTheReviveBackground) {
-  MenuLevelScreens screens;
-  screens.Install();
-  ASSERT_EQ(LevelScreens::Instance, &screens);
-  EXPECT_TRUE(screens.NoBlockingScreenShowing());
-
-  LevelScreens::Instance->ShowHome(songA());
+TEST_F(LevelPortsTest, TheLevelReachesHomePauseTheReviveBackgroundAndTheSettlement) {
+  LevelPorts::showHome(songA());
   EXPECT_TRUE(home()->node()->activeSelf());
-  EXPECT_FALSE(screens.NoBlockingScreenShowing());
+  EXPECT_FALSE(root->GetAllInternalUIPanelIsShow()) << "the home screen is a blocking screen";
   seconds(0.6f);
   home()->playButton->press();
-  EXPECT_TRUE(screens.NoBlockingScreenShowing());
+  EXPECT_TRUE(root->GetAllInternalUIPanelIsShow());
 
   GameData run;
   run.Score = 99;
-  LevelScreens::Instance->ShowPause(run, true);  // focus loss
+  LevelPorts::showPause(run, true);  // focus loss
   EXPECT_TRUE(stop()->node()->activeSelf());
   EXPECT_FALSE(stop()->quitButton->node()->activeSelf());
   EXPECT_EQ(stop()->gameData, run);
   stop()->Hide();
 
   home()->InitDeath(songA(), run, true);
-  LevelScreens::Instance->ShutHomeBackground();
+  LevelPorts::shutHomeBackground();
   EXPECT_TRUE(home()->isInput);
   EXPECT_FALSE(home()->goBG->activeSelf());
 
-  int settled = 0;
-  MenuHooks::showSettlement = [&](const GameData& d) { settled += d.Score; };
-  LevelScreens::Instance->ShowSettlement(run);
-  EXPECT_EQ(settled, 99);
-}
-
-TEST_F(MenuLevelScreensTest, SlotIsGivenBackOnDestruction) {
-  {
-    MenuLevelScreens screens;
-    screens.Install();
-  }
-  EXPECT_EQ(LevelScreens::Instance, nullptr);
+  LevelPorts::showSettlement(run);
+  auto* settlement = root->GetSettlementUIPanel<SettlementUIPanel>();
+  EXPECT_TRUE(settlement->node()->activeSelf());
+  EXPECT_EQ(settlement->score, 99);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
-#include "screens/menus/MenuHooks.h"
-#include "screens/menus/MenuLevelScreens.h"
+#include "screens/ScreenWiring.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/rewards/RewardsPanels.h"
 #include "ui/InternalUIRootUIPanel.h"
 
 namespace rb::test {
@@ -40,20 +40,19 @@ class RealLevelTest : public ::testing::Test {
     profile->Awake();
     profile->SetGuideInternalStart(1);
     audio = std::make_unique<AudioEngine>();
-    GameControllerForRuntime::audioEngine = audio.get();
+    wiring = std::make_unique<ScreenWiring>(store);
     engine = std::make_unique<Engine>();
     InternalUIRootUIPanel::ClearPanelTemplates();
     RegisterMenuTemplates();
-    screens.Install();
+    RegisterRewardsPanels();
     scene = engine->scenes().loadEntryScene("Level");
-    ctrl = GameControllerForRuntime::BuildLevelScene(*scene);
+    ctrl = GameControllerForRuntime::BuildLevelScene(*scene, {.audio = audio.get()});
     frames(1);
   }
   void TearDown() override {
     engine.reset();
     InternalUIRootUIPanel::ClearPanelTemplates();
-    GameControllerForRuntime::audioEngine = nullptr;
-    MenuHooks::Clear();
+    wiring.reset();
     audio.reset();
     profile.reset();
     DataCfg::Reset();
@@ -94,7 +93,7 @@ class RealLevelTest : public ::testing::Test {
   std::unique_ptr<GameCacheData> profile;
   std::unique_ptr<AudioEngine> audio;
   std::unique_ptr<Engine> engine;
-  MenuLevelScreens screens;
+  std::unique_ptr<ScreenWiring> wiring;
   Scene* scene = nullptr;
   GameControllerForRuntime* ctrl = nullptr;
 };

@@ -3,12 +3,13 @@
 #include "RewardsFixture.h"
 #include "ads/ADUtility.h"
 #include "ads/AdSettings.h"
-#include "platform/sdk/AdScriptedSdk.h"
 #include "level/InternalUIController.h"
+#include "level/LevelPorts.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Ui.h"
+#include "platform/sdk/AdScriptedSdk.h"
 #include "ui/kit/Widgets.h"
 
 namespace rb::test {
@@ -136,24 +137,21 @@ TEST_F(DeathScreenTest, FreeReviveHandsTheRunBackToTheHomeScreenAndTheLevel) {
   d = death();
   d->Show(run(420, 0.25f), 1);
   ASSERT_EQ(d->offer, DeathScreen::Offer::Free);
-  hud.calls.clear();
+  hud->isStop = true;
+  int homeBackgroundShut = 0;
+  wiring->Unplug(LevelPorts::shutHomeBackground);
+  PortPlug shut = LevelPorts::shutHomeBackground.plug([&] { ++homeBackgroundShut; });
   tap(Key::Enter);
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(d->reviveType, "Free");
   EXPECT_EQ(homeCalls, (std::vector<std::string>{"InitDeath song_2 score 420 revive"}));
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
-  ASSERT_FALSE(hud.calls.empty());
-  EXPECT_EQ(hud.calls.front(), "isStop=0");
-  EXPECT_EQ(hud.calls.back(), "ShutBG");
+  EXPECT_FALSE(hud->isStop) << "the run goes on from the home screen's revive form";
+  EXPECT_EQ(homeBackgroundShut, 1) << "the HUD shuts the home screen's dim background";
 }
 
-TEST_F(DeathScreenTest, DrivesTheLevelsOwnHudWhenNoHudHookIsInstalled) {
-  RewardsHooks::hud = nullptr;
-  InternalUIController::RegisterTemplate();
-  root->node()->destroy();
-  frames(1);
-  root = InternalUIRootUIPanel::Create(canvasNode);
-  InternalUIController* levelHud = root->GetInternalUIController();
+TEST_F(DeathScreenTest, DrivesTheLevelsOwnHud) {
+  InternalUIController* levelHud = hud;
   ASSERT_NE(levelHud, nullptr);
   levelHud->Init(nullptr);
   levelHud->isStop = false;
@@ -188,7 +186,7 @@ TEST_F(DeathScreenTest, VideoReviveThatFailsResumesTheCountdownAndReplaysTheTipA
   EXPECT_LT(d->countdownTime, left);
   EXPECT_TRUE(level->calls.empty());
 
-  AdHooks::isDebug = true;  // the front grants at once
+  setDebug(true);  // the front grants at once
   d->continueButton->press();
   EXPECT_FALSE(d->node()->activeSelf());
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
@@ -230,6 +228,28 @@ TEST_F(DeathScreenTest, AVideoClosedBeforeItsEndRevivesNothingAndTheNextOneReviv
   EXPECT_EQ(level->calls, (std::vector<std::string>{"Revive"}));
   ticks64(2);
   EXPECT_FALSE(d->node()->activeSelf()) << "the close after the reward does not bring the offer back";
+}
+
+// The video may answer after the screen went with its level: the answer finds nothing to act on.
+TEST_F(DeathScreenTest, AVideoThatAnswersAfterTheScreenWentDoesNothing) {
+  AdScriptedSdk sdk;
+  sdk.rewarded.queued = {true};
+  AdSettings settings;
+  settings.sdkKey = "key";
+  settings.rewardedUnitId = "rv";
+  entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings)->InitAD();
+  scoreSongs(3);
+  d = death();
+  d->Show(run(800, 0.7f), 1);
+  d->continueButton->press();
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  root->node()->destroy();  // the level scene is replaced under the advert
+  frames(1);
+  d = nullptr;
+  ASSERT_TRUE(sdk.reward());
+  ASSERT_TRUE(sdk.hide(AdFormat::Rewarded));
+  EXPECT_TRUE(level->calls.empty()) << "no revive for a screen that is gone";
+  EXPECT_TRUE(homeCalls.empty());
 }
 
 TEST_F(DeathScreenTest, EndOfTheRunByKindOfRun) {

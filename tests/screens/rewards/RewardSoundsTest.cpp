@@ -5,7 +5,6 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "screens/rewards/RewardSounds.h"
-#include "screens/rewards/RewardsHooks.h"
 
 namespace rb::test {
 namespace {
@@ -18,28 +17,24 @@ float loudest(AudioEngine& audio, const RewardSoundPlayer& player, double second
   return *std::max_element(bins.begin(), bins.end());
 }
 
-TEST(RewardSoundsTest, TheScreensSoundSlotPlaysThroughItsOwnSourceAtTheSoundSettingsVolume) {
+TEST(RewardSoundsTest, ThePlayerPlaysTheScreensCuesThroughItsOwnSourceAtTheSoundSettingsVolume) {
   AudioEngine audio;
-  {
-    RewardSoundPlayer player(audio);
-    ASSERT_TRUE(RewardsHooks::playSound);
-    EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
+  RewardSoundPlayer player(audio);
+  EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
 
-    RewardsHooks::playSound("Tick", 0.f);  // sound switched off
-    EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
-    RewardsHooks::playSound("Unknown", 1.f);
-    EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
+  player.Play("Tick", 0.f);  // sound switched off
+  EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
+  player.Play("Unknown", 1.f);
+  EXPECT_EQ(loudest(audio, player, 0.02), 0.f);
 
-    for (const char* cue : {"Tick", "Star", "Victory"}) {
-      SCOPED_TRACE(cue);
-      RewardsHooks::playSound(cue, 1.f);
-      const float playing = loudest(audio, player, 0.02);
-      EXPECT_GT(playing, 0.01f);
-      for (int i = 0; i < 12; ++i) audio.update(0.1);  // let it ring out
-      EXPECT_LT(loudest(audio, player, 0.02), playing / 10);
-    }
+  for (const char* cue : {"Tick", "Star", "Victory"}) {
+    SCOPED_TRACE(cue);
+    player.Play(cue, 1.f);
+    const float playing = loudest(audio, player, 0.02);
+    EXPECT_GT(playing, 0.01f);
+    for (int i = 0; i < 12; ++i) audio.update(0.1);  // let it ring out
+    EXPECT_LT(loudest(audio, player, 0.02), playing / 10);
   }
-  EXPECT_FALSE(RewardsHooks::playSound);
 }
 
 TEST(RewardSoundsTest, TheTickIsShortAndTheFanfareLongestAndNoneClips) {

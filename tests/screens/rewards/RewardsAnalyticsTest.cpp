@@ -21,10 +21,8 @@ class RewardsAnalyticsTest : public RewardsFixture {
   void SetUp() override {
     RewardsFixture::SetUp();
     InterstitialPacing::Reset();
-    ADUtility::utcNow = [] { return 1.7e9; };
   }
   void TearDown() override {
-    ADUtility::utcNow = nullptr;
     InterstitialPacing::Reset();
     RewardsFixture::TearDown();
   }
@@ -34,7 +32,9 @@ class RewardsAnalyticsTest : public RewardsFixture {
     settings.rewardedUnitId = "rv";
     settings.interstitialUnitId = "inter";
     settings.bannerUnitId = "banner";
-    entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings)->InitAD();
+    ADUtility* service = entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings, [] { return 1.7e9; });
+    service->InitAD();
+    wiring->UseAdService(*service);
   }
   // The guide song has a star: from then on every banner placement is reported.
   void bannersReported() {
@@ -163,7 +163,7 @@ TEST_F(RewardsAnalyticsTest, TheResultsOfARun) {
       {"a win after three stars", 1.f, 0, true, 3, 3, false, true},
       {"endless run over in loop 2", 0.4f, 1, false, 3, 4, false, false},
   };
-  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(*store);
+  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(*store, GameManager::LevelSceneBuilder{});  // no level here
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshProfile();
@@ -217,7 +217,7 @@ TEST_F(RewardsAnalyticsTest, ThePayOutAndTheNextSong) {
     SCOPED_TRACE(c.name);
     freshProfile();
     profile->playLevelType = "login";
-    AdHooks::isDebug = c.video;
+    setDebug(c.video);
     GameData g = died(1000, 1.f);
     g.IsSuccess = true;
     g.Coin = 12;

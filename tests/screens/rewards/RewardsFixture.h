@@ -1,8 +1,9 @@
 // A live engine with a 1080 × 1920 canvas, a profile over an in-memory store with three
-// songs, the panel root with the result screens registered, a level that records what the
-// screens ask of it, a recording HUD in the hook slots and the advert front (no ad service:
-// a video fails, unless AdHooks::isDebug grants it at once), and the game's analytics wiring
-// over the recording analytics SDK.
+// songs, the panel root with the result screens and the level's own HUD, a level that records
+// what the screens ask of it, the advert front (no ad service: a video fails, unless the
+// development switch grants it at once) and the game's wiring of the screens over the
+// recording analytics SDK. The home screen's revive form, the challenge panel and the sounds
+// are recorded; there is no currency bar, so the coin flight lands at once.
 #pragma once
 
 #include <cmath>
@@ -10,21 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdHooks.h"
 #include "ads/AdvertisingVideoController.h"
+#include "boot/Launch.h"
 #include "data/DataCfg.h"
 #include "level/BaseGameController.h"
+#include "level/InternalUIController.h"
+#include "notifications/AndroidNotificationSender.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "profile/GameCacheData.h"
-#include "profile/ProfileServices.h"
 #include "screens/ScreenAnalytics.h"
+#include "screens/ScreenWiring.h"
+#include "screens/common/ScreenPorts.h"
 #include "screens/rewards/DeathScreen.h"
-#include "screens/rewards/RewardsHooks.h"
 #include "screens/rewards/RewardsPanels.h"
+#include "screens/rewards/RewardsPorts.h"
 #include "screens/rewards/SettlementUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UiFixture.h"
@@ -39,20 +43,6 @@ class RecordingLevel : public BaseGameController {
   void GoNextLevel() override { calls.push_back("GoNextLevel"); }
   bool IsShowingPartner() const override { return partner; }
   bool partner = false;
-};
-
-struct RecordingHud final : RewardsHud {
-  std::vector<std::string> calls;
-  void SetIsStay(bool v) override { calls.push_back(v ? "isStay=1" : "isStay=0"); }
-  void SetIsStop(bool v) override { calls.push_back(v ? "isStop=1" : "isStop=0"); }
-  void Hide() override { calls.push_back("Hide"); }
-  void HideProgressScore() override { calls.push_back("HideProgressScore"); }
-  void ResetProgressScore() override { calls.push_back("ResetProgressScore"); }
-  void HpHide() override { calls.push_back("HpHide"); }
-  void ShutBG() override { calls.push_back("ShutBG"); }
-  int Energy() const override { return 1; }
-  bool IsEnergy() const override { return false; }
-  int Duration() const override { return 20; }
 };
 
 class RewardsFixture : public UiFixture {
@@ -73,31 +63,40 @@ class RewardsFixture : public UiFixture {
     }
     freshProfile();
 
-    RewardsHooks::hud = &hud;
-    RewardsHooks::initDeath = [this](const datatable_level& row, const GameData& g, bool isResurrection) {
+    // The services' own store: the profile's is made afresh by some tests.
+    wiring = std::make_unique<ScreenWiring>(servicesStore, false);
+    wiring->Unplug(RewardsPorts::initDeath);
+    plugs.push_back(RewardsPorts::initDeath.plug([this](const datatable_level& row, const GameData& g, bool isResurrection) {
       homeCalls.push_back("InitDeath " + row.musicPath + " score " + std::to_string(g.Score) +
                           (isResurrection ? " revive" : ""));
-    };
-    RewardsHooks::showChallengeLevel = [this](bool isSettle, int star, int x, int maxStar, bool) {
+    }));
+    plugs.push_back(ScreenPorts::showChallengeLevel.plug([this](bool isSettle, int star, int x, int maxStar, bool) {
       homeCalls.push_back("Challenge " + std::to_string(isSettle) + " " + std::to_string(star) + " " +
                           std::to_string(x) + " " + std::to_string(maxStar));
-    };
-    RewardsHooks::playSound = [this](std::string_view cue, float) { sounds.emplace_back(cue); };
+    }));
+    plugs.push_back(RewardsPorts::playSound.plug([this](std::string_view cue, float) { sounds.emplace_back(cue); }));
 
     RegisterRewardsPanels();
+    InternalUIController::RegisterTemplate();
     root = InternalUIRootUIPanel::Create(canvasNode);
+    hud = root->GetInternalUIController();
     level = entry->createNode("Level")->addComponent<RecordingLevel>();
     ads = entry->createNode("Ads")->addComponent<AdvertisingVideoController>();
     frames(1);
   }
+  // The development switch (Launch.isDebug): rewarded videos grant at once.
+  void setDebug(bool on) {
+    if (!launch) launch = entry->createNode("Launch")->addComponent<Launch>();
+    launch->isDebug = on;
+  }
   void TearDown() override {
     UiFixture::TearDown();
-    RewardsHooks::Clear();
-    AdHooks::Clear();
+    AndroidNotificationSender::Reset();  // a Launch started the reminders
     InternalUIRootUIPanel::ClearPanelTemplates();
+    plugs.clear();
+    wiring.reset();
     profile.reset();
     store.reset();
-    ProfileServices::reset();
     DataCfg::Reset();
     Clock::install(nullptr);
     log::setQuiet(false);
@@ -153,7 +152,11 @@ class RewardsFixture : public UiFixture {
   ScreenAnalytics analytics;
   std::unique_ptr<MemorySettingsStore> store;
   std::unique_ptr<GameCacheData> profile;
-  RecordingHud hud;
+  MemorySettingsStore servicesStore;
+  std::unique_ptr<ScreenWiring> wiring;
+  std::vector<PortPlug> plugs;
+  InternalUIController* hud = nullptr;  // the level's own
+  Launch* launch = nullptr;
   std::vector<std::string> homeCalls;
   std::vector<std::string> sounds;
   InternalUIRootUIPanel* root = nullptr;

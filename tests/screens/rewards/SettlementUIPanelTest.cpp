@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "RewardsFixture.h"
-#include "screens/menus/TokensUIPanel.h"
+#include "ads/ADUtility.h"
+#include "ads/AdSettings.h"
 #include "platform/scene/Ui.h"
+#include "platform/sdk/AdScriptedSdk.h"
+#include "screens/common/TokensUIPanel.h"
 #include "ui/kit/Widgets.h"
 
 namespace rb::test {
@@ -72,7 +75,7 @@ TEST_F(SettlementTest, GoldPaidOnceWithOrWithoutTheVideoAndTheRoleBonus) {
     freshProfile();
     useRole(c.attribute, c.coinPercent);
     level->calls.clear();
-    AdHooks::isDebug = c.video;
+    setDebug(c.video);
     s = settlement();
     s->Show(won(1000, 1.f, 12));
     EXPECT_FALSE(s->noThanksButton->node()->activeSelf()) << "decline comes a second later";
@@ -120,7 +123,7 @@ TEST_F(SettlementTest, KeysCollectWithoutTheVideoUnlessThePlayerMovesOntoIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshProfile();
-    AdHooks::isDebug = true;
+    setDebug(true);
     s = settlement();
     s->Show(won(1000, 1.f, 12));
     seconds(c.wait);
@@ -138,6 +141,28 @@ TEST_F(SettlementTest, KeysCollectWithoutTheVideoUnlessThePlayerMovesOntoIt) {
   }
 }
 
+// The video may answer after the screen went with its level: nothing is paid to it.
+TEST_F(SettlementTest, AVideoThatAnswersAfterTheScreenWentPaysNothing) {
+  AdScriptedSdk sdk;
+  sdk.rewarded.queued = {true};
+  AdSettings settings;
+  settings.sdkKey = "key";
+  settings.rewardedUnitId = "rv";
+  entry->createNode("AdService")->addComponent<ADUtility>(&sdk, settings)->InitAD();
+  s = settlement();
+  s->Show(won(1000, 1.f, 12));
+  seconds(0.3f);
+  s->ad_Button->press();
+  ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
+  root->node()->destroy();  // the level scene is replaced under the advert
+  frames(1);
+  s = nullptr;
+  ASSERT_TRUE(sdk.reward());
+  ASSERT_TRUE(sdk.hide(AdFormat::Rewarded));
+  EXPECT_EQ(profile->PlayerGold(), 0);
+  EXPECT_TRUE(level->calls.empty());
+}
+
 TEST_F(SettlementTest, VideoThatFailsPaysNothingAndLetsTheMarkerSlideAgain) {
   s = settlement();
   s->Show(won(1000, 1.f, 12));
@@ -152,32 +177,9 @@ TEST_F(SettlementTest, VideoThatFailsPaysNothingAndLetsTheMarkerSlideAgain) {
   EXPECT_NE(s->MarkerX(), x);
 }
 
-TEST_F(SettlementTest, TheCoinFlightLandsBeforeTheNextSong) {
-  Vec3 from{};
-  std::function<void()> land;
-  RewardsHooks::settlementGoldAnimator = [&](Vec3 start, std::function<void()> landed) {
-    from = start;
-    land = std::move(landed);
-  };
-  s = settlement();
-  s->Show(won(1000, 1.f));
-  seconds(1.1f);
-  s->noThanksButton->press();
-  ASSERT_TRUE(land);
-  EXPECT_GT(from.y, 0.f);  // from the gold row, in canvas pixels
-  frames(5);
-  EXPECT_TRUE(level->calls.empty());
-  EXPECT_TRUE(profile->isSettlement);
-  land();
-  frames(2);
-  EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
-  EXPECT_FALSE(profile->isSettlement);
-  EXPECT_EQ(profile->LastNameID(), "song_2");
-  EXPECT_FALSE(profile->nextPlayMusicInfoItemID.empty());
-  EXPECT_EQ(profile->PlayerPlayMusicID(), profile->nextPlayMusicInfoItemID);
-}
-
-TEST_F(SettlementTest, GoldFliesIntoTheCurrencyBarWhichCountsUpToTheNewBalance) {
+// The coins fly into the currency bar, which counts up to the new balance; only once the last
+// one lands does the next song come.
+TEST_F(SettlementTest, GoldFliesIntoTheCurrencyBarAndTheNextSongWaitsForItsLanding) {
   InternalUIRootUIPanel::RegisterPanelTemplate(InternalUIRootUIPanel::kTokensUIPanel,
                                                {.name = "TokensUIPanel", .build = &TokensUIPanel::BuildTemplate});
   root->node()->destroy();
@@ -196,9 +198,14 @@ TEST_F(SettlementTest, GoldFliesIntoTheCurrencyBarWhichCountsUpToTheNewBalance) 
   EXPECT_EQ(bar->ShownGold(), 0);  // counts up once the coins land
   seconds(0.5f);
   EXPECT_TRUE(level->calls.empty());
+  EXPECT_TRUE(profile->isSettlement);
   seconds(2.f);
   EXPECT_EQ(bar->ShownGold(), 112);
   EXPECT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
+  EXPECT_FALSE(profile->isSettlement);
+  EXPECT_EQ(profile->LastNameID(), "song_2");
+  EXPECT_FALSE(profile->nextPlayMusicInfoItemID.empty());
+  EXPECT_EQ(profile->PlayerPlayMusicID(), profile->nextPlayMusicInfoItemID);
 }
 
 TEST_F(SettlementTest, StarsCrownsAndTrophiesRevealedHalfASecondApart) {

@@ -1,0 +1,184 @@
+#include "app/GameWiring.h"
+
+#include "ads/ADUtility.h"
+#include "ads/AdPorts.h"
+#include "analytics/AnalyticsPorts.h"
+#include "analytics/AnalyticsResourceReporter.h"
+#include "app/GameAnalyticsContext.h"
+#include "boot/GameManager.h"
+#include "boot/Launch.h"
+#include "boot/LoadingUIPanel.h"
+#include "data/DataPorts.h"
+#include "level/GameControllerForRuntime.h"
+#include "level/InternalUIController.h"
+#include "level/LevelPorts.h"
+#include "notifications/NotificationPorts.h"
+#include "platform/core/Assert.h"
+#include "platform/sdk/AnalyticsDesktopServices.h"
+#include "platform/sdk/SdkPorts.h"
+#include "profile/ProfilePorts.h"
+#include "screens/menus/InternalStartPlayUIPanel.h"
+#include "screens/menus/MenuPorts.h"
+#include "screens/menus/StopUIPanel.h"
+#include "screens/rewards/RewardSounds.h"
+#include "screens/rewards/RewardsPorts.h"
+#include "screens/rewards/SettlementUIPanel.h"
+#include "ui/InternalUIRootUIPanel.h"
+
+namespace rb {
+
+namespace {
+
+using Root = InternalUIRootUIPanel;
+
+bool dayNew() { return GameManager::Instance && GameManager::Instance->isDayNew; }
+
+// The panel root of the level on screen. The screens below are asked for by the level, which
+// always has one; being asked without one is a mistake of the caller.
+Root* LevelRoot() {
+  Root* root = Root::Instance;
+  RB_ASSERT_MSG(root, "a screen was asked for while no level scene has a panel root");
+  return root;
+}
+
+// The level HUD on screen, without building one; none while no level scene is up.
+InternalUIController* LiveHud() {
+  Root* root = Root::Instance;
+  return root && root->HasPanel(Root::kInternalUIController) ? root->GetInternalUIController() : nullptr;
+}
+
+// The start-up layer as the level sees it: Launch, GameManager and the loading screen, all of
+// the entry scene (which outlives every level).
+struct LevelBootFront final : LevelBoot {
+  static LoadingUIPanel* loading() { return LoadingUIPanel::Instance; }
+  bool IsAuto() const override { return Launch::Auto(); }
+  int LoginTime() const override { return GameManager::Instance ? GameManager::Instance->loginTime : 0; }
+  bool IsDayNew() const override { return dayNew(); }
+  bool InAD() const override { return Launch::Instance && Launch::Instance->InAD; }
+  void GotoLevel() override {
+    if (RB_VERIFY_MSG(GameManager::Instance, "a level asked for the next scene before the start-up chain exists"))
+      GameManager::Instance->GotoLevel();
+  }
+  bool IsInitLoading() const override { return loading() && loading()->IsInitLoading; }
+  void SetInitLoading(bool on) override {
+    if (loading()) loading()->IsInitLoading = on;
+  }
+  void LoadingShow() override {
+    if (loading()) loading()->Show(false);
+  }
+  void LoadingProgress(float fraction) override {
+    if (loading()) loading()->Progress(fraction);
+  }
+  void LoadingHide(bool hideBanner) override {
+    if (loading()) loading()->Hide(false, hideBanner);
+  }
+  void LoadingShowFailed(const SongLoadFailure& failure, std::function<void()> retry,
+                         std::function<void()> leave) override {
+    if (loading()) loading()->ShowFailed(failure, std::move(retry), std::move(leave));
+  }
+  void LoadingWaitingStart() override {
+    if (loading()) loading()->StartWaiting();
+  }
+  void LoadingWaiting(bool timedOut, float /*seconds*/) override {
+    if (loading()) loading()->Waiting(timedOut);
+  }
+};
+
+}  // namespace
+
+struct GameWiring::Adapters {
+  explicit Adapters(std::string version) : context(std::move(version)) {}
+  GameAnalyticsContext context;
+  AnalyticsResourceReporter resourceReports;
+  LevelBootFront levelBoot;
+};
+
+GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.version)) {
+  Adapters& a = *adapters_;
+  auto& p = plugs_;
+
+  // ---- platform: the doors to the outside services
+  if (AnalyticsDesktopServices* r = s.reporting) {
+    p.push_back(SdkPorts::analytics.plug(r->analytics()));
+    p.push_back(SdkPorts::attribution.plug(r->attribution()));
+    p.push_back(SdkPorts::crashReporting.plug(r->crashReporting()));
+    p.push_back(SdkPorts::notifications.plug(r->notifications()));
+    p.push_back(SdkPorts::review.plug(r->review()));
+  }
+
+  // ---- data
+  p.push_back(DataPorts::resourceUpdate.plug(a.resourceReports));
+
+  // ---- analytics, notifications, profile, ads
+  p.push_back(AnalyticsPorts::context.plug(a.context));
+  p.push_back(AnalyticsPorts::store.plug(s.store));
+  p.push_back(NotificationPorts::store.plug(s.store));
+  p.push_back(ProfilePorts::isDayNew.plug(&dayNew));
+  p.push_back(ProfilePorts::roleChanged.plug([] {
+    // The runner of the open level is rebuilt in the new role; with no level open there is none.
+    if (GameControllerForRuntime* level = GameControllerForRuntime::Current()) level->RefreshRole();
+  }));
+  p.push_back(AdPorts::hud.plug([]() -> AdHud* { return LiveHud(); }));
+  p.push_back(AdPorts::setInAD.plug([](bool inAD) {
+    if (Launch* launch = Launch::Instance) launch->InAD = inAD;
+  }));
+  p.push_back(AdPorts::isDayNew.plug(&dayNew));
+  p.push_back(
+      AdPorts::isInitLoading.plug([] { return LoadingUIPanel::Instance && LoadingUIPanel::Instance->IsInitLoading; }));
+  p.push_back(AdPorts::isDebug.plug(&Launch::IsDebug));
+
+  // ---- level: the start-up layer and the screens it opens
+  p.push_back(LevelPorts::boot.plug(a.levelBoot));
+  p.push_back(LevelPorts::showHome.plug([](const datatable_level& song) {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->Init(song, false);
+  }));
+  p.push_back(LevelPorts::shutHomeBackground.plug([] {
+    // Only a home screen that was made has a background to shut.
+    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kInternalStartUIPanel))
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->ShutBG();
+  }));
+  p.push_back(LevelPorts::showPause.plug([](const GameData& data, bool isFocus) {
+    if (Root* root = LevelRoot())
+      if (StopUIPanel* stop = root->GetStopUIPanel()) stop->Show(data, isFocus);
+  }));
+  auto showSettlement = [](const GameData& data) {
+    if (Root* root = LevelRoot())
+      if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->Show(data);
+  };
+  p.push_back(LevelPorts::showSettlement.plug(showSettlement));
+
+  // ---- screens: the calls between screen modules
+  p.push_back(MenuPorts::showSettlement.plug(showSettlement));
+  p.push_back(RewardsPorts::initDeath.plug([](const datatable_level& song, const GameData& data, bool isResurrection) {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
+  }));
+  if (RewardSoundPlayer* sounds = s.sounds)
+    p.push_back(
+        RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));
+  // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
+  // ScreenPorts, RewardsPorts::showSkinProgress and LevelPorts::reportActivityKilled. The
+  // wiring test lists them; a new screen plugs its port here and leaves that list.
+}
+
+GameWiring::~GameWiring() {
+  UnplugEntryScene();
+  plugs_.clear();
+}
+
+void GameWiring::PlugEntryScene(ADUtility& ads) {
+  entryScenePlugs_.push_back(ProfilePorts::banner.plug(ads));
+  // Both groups are in: a required port still empty is a port this room forgot.
+  for (const std::string& name : PortBase::EmptyRequired())
+    RB_ASSERT_MSG(false, "the wiring room leaves required port '", name, "' empty");
+}
+
+void GameWiring::UnplugEntryScene() { entryScenePlugs_.clear(); }
+
+void GameWiring::Unplug(const PortBase& port) {
+  for (PortPlug& plug : plugs_)
+    if (plug.holds(port)) plug.unplug();
+}
+
+}  // namespace rb

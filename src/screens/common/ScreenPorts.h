@@ -1,0 +1,17 @@
+// What the screens need from screens of other modules that are shared by several of them,
+// plugged by the wiring room (src/app). A screen module's own ports sit in its <Module>Ports.h.
+#pragma once
+
+#include "platform/core/Port.h"
+
+namespace rb {
+
+struct ScreenPorts {
+  // ChallengeLevelUIPanel.Show(isSettle, star, x, maxStar, isAuto). Optional: the challenge
+  // screen is not built yet; the home screen's challenge button shows only while it is plugged.
+  static inline OptionalPort<void(bool, int, int, int, bool)> showChallengeLevel{"screens.showChallengeLevel"};
+  // The song preview's sound-wave display goes away. Optional: the display is not built yet.
+  static inline OptionalPort<void()> hideSoundWave{"screens.hideSoundWave"};
+};
+
+}  // namespace rb

@@ -1,0 +1,26 @@
+// What the death and settlement screens need from screens of other modules, plugged by the
+// wiring room (src/app). The level HUD, the currency bar and the profile are called directly.
+#pragma once
+
+#include <string_view>
+
+#include "data/datatable_level.h"
+#include "level/GameData.h"
+#include "platform/core/Port.h"
+
+namespace rb {
+
+struct RoleAssets;
+
+struct RewardsPorts {
+  // The home screen's revive form (InternalStartPlayUIPanel.InitDeath(song, gameData,
+  // isResurrection)): a revive hands the run back to it.
+  static inline Port<void(const datatable_level&, const GameData&, bool)> initDeath{"rewards.initDeath"};
+  // Plays one of the screens' sounds ("Tick", "Victory", "Star") at a volume of 0..1.
+  static inline Port<void(std::string_view, float)> playSound{"rewards.playSound"};
+  // NewSkinUIPanel.Show(role): the skin-progress screen, which leads on to the next song
+  // itself. Optional: it is not built yet, and without it the settlement goes straight on.
+  static inline OptionalPort<void(const RoleAssets&)> showSkinProgress{"rewards.showSkinProgress"};
+};
+
+}  // namespace rb
