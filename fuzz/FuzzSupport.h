@@ -8,17 +8,19 @@
 
 #include "platform/core/Log.h"
 
-#define RB_FUZZ_CHECK(cond)                                                   \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
+#define RB_FUZZ_CHECK(cond)                                                         \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                           \
-    }                                                                         \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 namespace rb::fuzz {
 
-inline std::string text(const unsigned char* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string text(const unsigned char* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 // The readers log every fault they find; thousands of lines a second would only slow the run
 // (and fill the disk), so no level is written at all.

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "analytics/AnalyticsTestContext.h"
 #include "analytics/AnalyticsPorts.h"
+#include "analytics/AnalyticsTestContext.h"
 #include "analytics/AnalyticsUtility.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -89,7 +89,8 @@ void BM_TrackVictoryWithUpload(benchmark::State& state) {
   std::thread t([&] { server.listen_after_bind(); });
   {
     test::FixedAnalyticsContext ctx;
-    AnalyticsEventLog log({.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:" + std::to_string(port) + "/c"});
+    AnalyticsEventLog log(
+        {.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:" + std::to_string(port) + "/c"});
     LocalAnalyticsSdk sdk(log);
     PortPlug sdkPlug = SdkPorts::analytics.plug(sdk);
     PortPlug contextPlug = AnalyticsPorts::context.plug(ctx);

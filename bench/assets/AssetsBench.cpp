@@ -95,9 +95,11 @@ void BM_LoadBeatTrack(benchmark::State& state, const std::string& key) {
   }
 }
 BENCHMARK_CAPTURE(BM_LoadBeatTrack, typical_400_events, std::string("Assets/_Resources/Level/Music/Song7.asset"))
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_LoadBeatTrack, dense_10000_events, std::string("Assets/_Resources/Level/Music/Dense.asset"))
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace rb

@@ -25,8 +25,9 @@ std::vector<float> musicLike(double seconds, int rate) {
     const double t = static_cast<double>(f) / rate;
     noise = noise * 1664525u + 1013904223u;
     const float n = (static_cast<float>(noise >> 8) / 16777216.f - 0.5f) * 0.05f;
-    const float v = static_cast<float>(0.2 * std::sin(2 * 3.14159265 * 110 * t) + 0.1 * std::sin(2 * 3.14159265 * 440 * t) +
-                                       0.05 * std::sin(2 * 3.14159265 * 3520 * t));
+    const float v =
+        static_cast<float>(0.2 * std::sin(2 * 3.14159265 * 110 * t) + 0.1 * std::sin(2 * 3.14159265 * 440 * t) +
+                           0.05 * std::sin(2 * 3.14159265 * 3520 * t));
     pcm[static_cast<std::size_t>(f * 2)] = v + n;
     pcm[static_cast<std::size_t>(f * 2 + 1)] = v - n;
   }
@@ -52,7 +53,8 @@ void BM_MixOneSecond(benchmark::State& state) {
   music.play();
   for (auto _ : state) engine.update(1.0);
   benchmark::DoNotOptimize(music.time());
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixOneSecond)
     ->ArgNames({"pitch%", "quality"})
@@ -85,7 +87,8 @@ void BM_LoadConvert44k1(benchmark::State& state) {
     auto clip = AudioClip::fromSamples("song", pcm.data(), static_cast<int64_t>(pcm.size() / 2), 2, 44100);
     benchmark::DoNotOptimize(clip.ok());
   }
-  state.counters["x_realtime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadConvert44k1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -143,7 +146,8 @@ void BM_LoadOgg(benchmark::State& state) {
     auto clip = AudioClip::loadMemory(ogg.data(), ogg.size(), "song", storage);
     benchmark::DoNotOptimize(clip.ok());
   }
-  state.counters["x_realtime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadOgg)
     ->ArgNames({"rate", "storage"})
@@ -168,7 +172,8 @@ void BM_StreamTenSeconds(benchmark::State& state) {
     ClipStream stream(*clip);
     for (int64_t at = 0; at < (*clip)->samples(); at += SegmentPlan::kSegmentFrames) stream.decodeAt(at);
   }
-  state.counters["x_realtime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StreamTenSeconds)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond);
 

@@ -49,8 +49,7 @@ void BM_FrameWith10kTweens(benchmark::State& state) {
   Scene* s = engine.scenes().loadEntryScene("Bench");
   std::vector<Node*> nodes;
   for (int i = 0; i < 10000; ++i) nodes.push_back(s->createNode("n"));
-  for (Node* n : nodes)
-    tween::localMove(n, {1, 2, 3}, {.duration = 1e6f, .ease = Ease::InOutSine});
+  for (Node* n : nodes) tween::localMove(n, {1, 2, 3}, {.duration = 1e6f, .ease = Ease::InOutSine});
   for (auto _ : state) engine.step(1.f / 60);
   state.counters["tweens"] = tween::activeCount();
 }

@@ -13,8 +13,8 @@
 
 #include "level/BaseDotController.h"
 #include "level/LevelLook.h"
-#include "level/TrackLook.h"
 #include "level/TemplateTypeController.h"
+#include "level/TrackLook.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -49,10 +49,14 @@ std::vector<rb::BeatEvent> MakeTrack(int n) {
     sample += 12000;  // 0.25 s at 48 kHz
     const int k = i % 40;
     int payload = 1;
-    if (k == 5 || k == 25) payload = 24;
-    else if (k == 10 || k == 30) payload = 8 + (i % 9);
-    else if (k >= 15 && k <= 17) payload = 49 + (i / 40) % 16;
-    else if (k == 35 && (i / 40) % 5 == 0) payload = 88;
+    if (k == 5 || k == 25)
+      payload = 24;
+    else if (k == 10 || k == 30)
+      payload = 8 + (i % 9);
+    else if (k >= 15 && k <= 17)
+      payload = 49 + (i / 40) % 16;
+    else if (k == 35 && (i / 40) % 5 == 0)
+      payload = 88;
     ev.push_back({sample, payload});
   }
   ev.push_back({sample + 48000, 100});
@@ -126,9 +130,24 @@ void BM_ClearDressedLayout(benchmark::State& state) { Clear(state, true); }
 void BM_LayoutBeatTrack(benchmark::State& state) { Layout(state, false); }
 void BM_LayoutDressedTrack(benchmark::State& state) { Layout(state, true); }
 BENCHMARK(BM_ClearLayout)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ClearDressedLayout)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_LayoutDressedTrack)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_LayoutBeatTrack)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ClearDressedLayout)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LayoutDressedTrack)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LayoutBeatTrack)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

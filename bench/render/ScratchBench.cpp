@@ -75,7 +75,8 @@ struct Card {
 // counted, the events sent.
 void BM_ScratchFastDragFrame(benchmark::State& state) {
   log::setQuiet(true);
-  Card card({.maskScale = static_cast<float>(state.range(0)) / 100.f, .brushRadius = static_cast<float>(state.range(1))});
+  Card card(
+      {.maskScale = static_cast<float>(state.range(0)) / 100.f, .brushRadius = static_cast<float>(state.range(1))});
   Drag drag;
   int64_t texels = 0, frame = 0;
   for (auto _ : state) {

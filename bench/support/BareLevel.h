@@ -26,7 +26,8 @@ class BareLevel {
  public:
   BareLevel() {
     using Root = InternalUIRootUIPanel;
-    Root::RegisterPanelTemplate(Root::kDeathUIPanel, {"DeathUIPanel", [](Node& n) { n.addComponent<BareDeathScreen>(); }});
+    Root::RegisterPanelTemplate(Root::kDeathUIPanel,
+                                {"DeathUIPanel", [](Node& n) { n.addComponent<BareDeathScreen>(); }});
     for (int index : {int(Root::kStopUIPanel), int(Root::kInternalStartUIPanel), int(Root::kSettlementUIPanel),
                       int(Root::kTokensUIPanel)})
       Root::RegisterPanelTemplate(index, {"Screen", [](Node&) {}});

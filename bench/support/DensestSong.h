@@ -12,7 +12,8 @@
 
 namespace rb::bench {
 
-inline std::shared_ptr<const BeatTrack> DensestTrack(LocalAssetCatalogue& cat, const std::string& root, datatable_level& song) {
+inline std::shared_ptr<const BeatTrack> DensestTrack(LocalAssetCatalogue& cat, const std::string& root,
+                                                     datatable_level& song) {
   std::ifstream in(root + "/data/datatable_level.json");
   std::stringstream text;
   text << in.rdbuf();

@@ -56,16 +56,26 @@ class SongRows : public ScrollListDelegate {
   }
   static Node* Build(Node& parent) {
     Node* n = box(&parent, "[Row] ");
-    Node* card = panel(n, {.name = "Card", .size = {-16, -16}, .color = Palette::surfaceRaised, .radius = radius::Medium,
-                           .outline = Palette::outline, .outlineWidth = 2, .blocksClicks = false});
+    Node* card = panel(n, {.name = "Card",
+                           .size = {-16, -16},
+                           .color = Palette::surfaceRaised,
+                           .radius = radius::Medium,
+                           .outline = Palette::outline,
+                           .outlineWidth = 2,
+                           .blocksClicks = false});
     label(card, {.name = "Number", .text = "", .anchor = Anchor::Left, .pos = {24, 0}, .size = {100, 60}});
     label(card, {.name = "Title", .text = "", .anchor = Anchor::Left, .pos = {130, 24}, .size = {440, 60}});
     label(card, {.name = "Artist", .text = "", .anchor = Anchor::Left, .pos = {130, -30}, .size = {440, 44}});
     stars(card, {.name = "Stars", .count = 3, .lit = 0, .size = 40, .anchor = Anchor::Left, .pos = {560, 0}});
     // Room for the longest texts a row shows, so binding a recycled row never grows them.
-    for (const char* t : {"Card/Number", "Card/Title", "Card/Artist"}) n->find(t)->getComponent<Text>()->text.reserve(32);
-    kit::button(card, {.name = "PlayButton", .icon = Icon::Play, .style = ButtonStyle::Round, .anchor = Anchor::Right,
-                        .pos = {-24, 0}, .size = {100, 100}});
+    for (const char* t : {"Card/Number", "Card/Title", "Card/Artist"})
+      n->find(t)->getComponent<Text>()->text.reserve(32);
+    kit::button(card, {.name = "PlayButton",
+                       .icon = Icon::Play,
+                       .style = ButtonStyle::Round,
+                       .anchor = Anchor::Right,
+                       .pos = {-24, 0},
+                       .size = {100, 100}});
     return n;
   }
 };

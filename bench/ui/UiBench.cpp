@@ -31,10 +31,17 @@ Node* buildRows(Scene& s, int rows) {
   Canvas* c = kit::canvas(s, "Big");
   Node* list = kit::box(c->node(), "List");
   for (int i = 0; i < rows; ++i) {
-    Node* row = kit::card(list, {.name = "Row" + std::to_string(i), .anchor = kit::Anchor::TopLeft,
-                                 .pos = {20, -20.f - 150.f * static_cast<float>(i % 12)}, .size = {1040, 140}});
-    kit::button(row, {.name = "PlayButton", .text = "Play", .icon = kit::Icon::Play, .anchor = kit::Anchor::Right,
-                      .pos = {-20, 0}, .size = {260, 100}, .onClick = [] {}});
+    Node* row = kit::card(list, {.name = "Row" + std::to_string(i),
+                                 .anchor = kit::Anchor::TopLeft,
+                                 .pos = {20, -20.f - 150.f * static_cast<float>(i % 12)},
+                                 .size = {1040, 140}});
+    kit::button(row, {.name = "PlayButton",
+                      .text = "Play",
+                      .icon = kit::Icon::Play,
+                      .anchor = kit::Anchor::Right,
+                      .pos = {-20, 0},
+                      .size = {260, 100},
+                      .onClick = [] {}});
     kit::countUp(row, {.value = i, .anchor = kit::Anchor::Left, .pos = {40, 0}})->CountTo(100000, 1000.f);
     Node* dot = kit::redDot(row, {});
     auto* a = dot->addComponent<UIAnimation>();

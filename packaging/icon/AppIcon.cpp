@@ -104,15 +104,15 @@ Rgba Paint::at(double x, double y) const {
   }
   if (t <= stops.front().at) return stops.front().color;
   for (size_t i = 1; i < stops.size(); ++i) {
-    if (t <= stops[i].at) return mix(stops[i - 1].color, stops[i].color, (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
+    if (t <= stops[i].at)
+      return mix(stops[i - 1].color, stops[i].color, (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at));
   }
   return stops.back().color;
 }
 
 bool Shape::covers(double x, double y) const {
   switch (kind) {
-    case Kind::RoundRect:
-      return roundRectDistance(v, x, y) <= 0;
+    case Kind::RoundRect: return roundRectDistance(v, x, y) <= 0;
     case Kind::RoundRectRim: {
       const double d = roundRectDistance(v, x, y);
       return d <= 0 && d > -v[5];
@@ -157,9 +157,10 @@ Drawing drawing() {
   const Rgba deep = mix(night, {0, 0, 0, 1}, 0.35);
   d.shapes.push_back(rect(0, kHorizon, kBox, kBox - kHorizon, 0, vertical(kHorizon, kFront, {{0, night}, {1, deep}})));
   const double below = kFront + 40;
-  d.shapes.push_back({Shape::Kind::Polygon,
-                      {kCentre - 1, kHorizon, kCentre + 1, kHorizon, groundX(440, below), below, groundX(72, below), below},
-                      vertical(kHorizon, kFront, {{0, rgba(Palette::surface)}, {1, rgba(Palette::surfaceRaised)}})});
+  d.shapes.push_back(
+      {Shape::Kind::Polygon,
+       {kCentre - 1, kHorizon, kCentre + 1, kHorizon, groundX(440, below), below, groundX(72, below), below},
+       vertical(kHorizon, kFront, {{0, rgba(Palette::surface)}, {1, rgba(Palette::surfaceRaised)}})});
   d.shapes.push_back(rect(0, kHorizon - 2, kBox, 4, 0, solid(mix(rose, gold, 0.3))));
   d.shapes.push_back(rail(256, 8, solid(rgba(Palette::textMuted, 0.8))));
   d.shapes.push_back(rail(72, 24, vertical(kHorizon, kFront, {{0, rgba(Palette::accentDark(0))}, {1, rose}})));
@@ -171,7 +172,8 @@ Drawing drawing() {
   d.shapes.push_back(note(rightLane, 330));
   d.shapes.push_back(note(rightLane, 440));
   d.shapes.push_back(ellipse(groundX(leftLane, 452) + 18, 452, 54, 14, solid({0, 0, 0, 0.45})));
-  d.shapes.push_back(ellipse(206, 372, 62, 62, radial(184, 348, 92, {{0, white}, {0.45, mix(white, rose, 0.55)}, {1, dusk}})));
+  d.shapes.push_back(
+      ellipse(206, 372, 62, 62, radial(184, 348, 92, {{0, white}, {0.45, mix(white, rose, 0.55)}, {1, dusk}})));
 
   // A light rim, so the dark square keeps its edge on a dark panel.
   d.shapes.push_back({Shape::Kind::RoundRectRim, {32, 32, 448, 448, 100, 6}, solid(rgba(Palette::textPrimary, 0.14))});
@@ -238,19 +240,19 @@ std::string svg(const Drawing& d) {
     const std::vector<double>& v = s.v;
     switch (s.kind) {
       case Shape::Kind::RoundRect:
-        return "<rect x=\"" + num(v[0]) + "\" y=\"" + num(v[1]) + "\" width=\"" + num(v[2]) + "\" height=\"" + num(v[3]) +
-               (v[4] > 0 ? "\" rx=\"" + num(v[4]) : "") + "\" " + fill(s.paint) + "/>";
+        return "<rect x=\"" + num(v[0]) + "\" y=\"" + num(v[1]) + "\" width=\"" + num(v[2]) + "\" height=\"" +
+               num(v[3]) + (v[4] > 0 ? "\" rx=\"" + num(v[4]) : "") + "\" " + fill(s.paint) + "/>";
       case Shape::Kind::RoundRectRim: {
         // A stroke is centred on its path: inset the path by half the width.
         const double h = v[5] / 2;
         const Rgba& c = s.paint.stops.front().color;
-        return "<rect x=\"" + num(v[0] + h) + "\" y=\"" + num(v[1] + h) + "\" width=\"" + num(v[2] - v[5]) + "\" height=\"" +
-               num(v[3] - v[5]) + "\" rx=\"" + num(v[4] - h) + "\" fill=\"none\" stroke=\"" + hexOf(c) + "\" stroke-opacity=\"" +
-               num(c.a) + "\" stroke-width=\"" + num(v[5]) + "\"/>";
+        return "<rect x=\"" + num(v[0] + h) + "\" y=\"" + num(v[1] + h) + "\" width=\"" + num(v[2] - v[5]) +
+               "\" height=\"" + num(v[3] - v[5]) + "\" rx=\"" + num(v[4] - h) + "\" fill=\"none\" stroke=\"" +
+               hexOf(c) + "\" stroke-opacity=\"" + num(c.a) + "\" stroke-width=\"" + num(v[5]) + "\"/>";
       }
       case Shape::Kind::Ellipse:
-        return "<ellipse cx=\"" + num(v[0]) + "\" cy=\"" + num(v[1]) + "\" rx=\"" + num(v[2]) + "\" ry=\"" + num(v[3]) + "\" " +
-               fill(s.paint) + "/>";
+        return "<ellipse cx=\"" + num(v[0]) + "\" cy=\"" + num(v[1]) + "\" rx=\"" + num(v[2]) + "\" ry=\"" + num(v[3]) +
+               "\" " + fill(s.paint) + "/>";
       case Shape::Kind::Polygon: {
         std::string points;
         for (size_t i = 0; i < v.size(); i += 2) points += (i ? " " : "") + num(v[i]) + "," + num(v[i + 1]);
@@ -271,7 +273,8 @@ std::string svg(const Drawing& d) {
 
 Status writePng(const std::string& path, const Drawing& d, int size) {
   const std::vector<uint8_t> rgba = paint(d, size);
-  if (stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4) == 0) return Status::failure("cannot write " + path);
+  if (stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4) == 0)
+    return Status::failure("cannot write " + path);
   return Status::success();
 }
 

@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string px = std::to_string(size) + "x" + std::to_string(size);
-    if (!write(out / px / "apps",
-               [&](const fs::path& dir) { return rb::appicon::writePng((dir / (name + ".png")).string(), drawing, size); })) {
+    if (!write(out / px / "apps", [&](const fs::path& dir) {
+          return rb::appicon::writePng((dir / (name + ".png")).string(), drawing, size);
+        })) {
       return 1;
     }
   }

@@ -79,12 +79,11 @@ void ADUtility::ScheduleRetry(TaskHandle& handle, int attempt, void (ADUtility::
   handle.cancel();
   if (!Engine::exists()) return;
   // Real time: a paused level must not stall the loading of adverts.
-  handle = Engine::current().scheduler().after(this, delay, [this, load] { (this->*load)(); }, TimeMode::Unscaled);
+  handle = Engine::current().scheduler().after(
+      this, delay, [this, load] { (this->*load)(); }, TimeMode::Unscaled);
 }
 
-void ADUtility::SetInAD() {
-  AdPorts::setInAD(true);
-}
+void ADUtility::SetInAD() { AdPorts::setInAD(true); }
 
 // ---------------------------------------------------------------- rewarded
 

@@ -59,11 +59,11 @@ class ADUtility : public Behaviour, public InstanceSlot<ADUtility>, public Profi
 
   void InitAD();
   bool IsRewardeAdCanShow() const;
-  void ShowRewardedAd(RewardADScene scene, RewardHandler onDisplay, RewardHandler onDisplayFilail,
-                      RewardHandler onHide, RewardHandler onRewarded);
+  void ShowRewardedAd(RewardADScene scene, RewardHandler onDisplay, RewardHandler onDisplayFilail, RewardHandler onHide,
+                      RewardHandler onRewarded);
   bool IsInterstitialCanShow() const;
-  void ShowInterstitial(InterstitialADScene scene, InterstitialHandler onDisplay,
-                        InterstitialHandler onDisplayFilail, InterstitialHandler onHide);
+  void ShowInterstitial(InterstitialADScene scene, InterstitialHandler onDisplay, InterstitialHandler onDisplayFilail,
+                        InterstitialHandler onHide);
   void ShowBanner() override;
   void HideBanner() override;
 

@@ -38,8 +38,8 @@ HouseAdConfig LoadHouseAdConfig(const SettingsStore& store) {
   c.failFirstLoads = std::max(0, store.getInt(adkeys::kFailFirstLoads, c.failFirstLoads));
   c.rewardedSeconds =
       clampSetting(adkeys::kRewardedSeconds, store.getFloat(adkeys::kRewardedSeconds, c.rewardedSeconds), 0.f, 120.f);
-  c.interstitialSeconds = clampSetting(
-      adkeys::kInterstitialSeconds, store.getFloat(adkeys::kInterstitialSeconds, c.interstitialSeconds), 0.f, 120.f);
+  c.interstitialSeconds = clampSetting(adkeys::kInterstitialSeconds,
+                                       store.getFloat(adkeys::kInterstitialSeconds, c.interstitialSeconds), 0.f, 120.f);
   c.appOpenSeconds =
       clampSetting(adkeys::kAppOpenSeconds, store.getFloat(adkeys::kAppOpenSeconds, c.appOpenSeconds), 0.f, 120.f);
   c.seed = static_cast<uint64_t>(store.getInt(adkeys::kSeed, static_cast<int>(c.seed)));

@@ -52,15 +52,16 @@ void NativeAdView::ShowNativeAD() {
   AdSdk* sdk = ads ? ads->sdk() : nullptr;
   if (!sdk) return;
   Ref<NativeAdView> self(this);
-  sdk->loadNative(AD_UNIT_ID_Native.empty() ? ads->AD_UNIT_ID_Native : AD_UNIT_ID_Native, [self](std::shared_ptr<NativeAd> loaded, const AdError* err) {
-    auto* v = self.get();
-    if (!v) return;
-    if (!loaded) {
-      log::info("native advert did not load: ", err ? err->message : std::string("unknown"));
-      return;
-    }
-    v->OnNativeLoaded(std::move(loaded));
-  });
+  sdk->loadNative(AD_UNIT_ID_Native.empty() ? ads->AD_UNIT_ID_Native : AD_UNIT_ID_Native,
+                  [self](std::shared_ptr<NativeAd> loaded, const AdError* err) {
+                    auto* v = self.get();
+                    if (!v) return;
+                    if (!loaded) {
+                      log::info("native advert did not load: ", err ? err->message : std::string("unknown"));
+                      return;
+                    }
+                    v->OnNativeLoaded(std::move(loaded));
+                  });
 }
 
 void NativeAdView::OnNativeLoaded(std::shared_ptr<NativeAd> loaded) {

@@ -35,14 +35,31 @@ enum class RewardADScene {
   PlayDice = 24,
 };
 
-inline constexpr std::array<std::string_view, 25> kRewardADSceneNames = {
-    "Unlock_Main_Level",      "Unlock_Settle_Level",     "Unlock_Settle_Next_Level", "Death_Resurrection",
-    "Add_Hp",                 "Diamond_Collection",      "Shop_Diamond_Collection",  "Daily_Reward",
-    "New_Song_Recommendation", "Star_Double_Rewards",    "Lucky_Turntable",          "Settle_Gold_Coin_Chest",
-    "Settle_Diamond_Chest",   "Settle_Lucky_Turntable",  "Unlock_Scene_Theme",       "Settle_Skin",
-    "Skin_Store",             "Level_Progress_Reward",   "Login_Reward",             "Push_Reward",
-    "Challenge_Level",        "Activites",               "Monopoly",                 "GoldUI",
-    "PlayDice"};
+inline constexpr std::array<std::string_view, 25> kRewardADSceneNames = {"Unlock_Main_Level",
+                                                                         "Unlock_Settle_Level",
+                                                                         "Unlock_Settle_Next_Level",
+                                                                         "Death_Resurrection",
+                                                                         "Add_Hp",
+                                                                         "Diamond_Collection",
+                                                                         "Shop_Diamond_Collection",
+                                                                         "Daily_Reward",
+                                                                         "New_Song_Recommendation",
+                                                                         "Star_Double_Rewards",
+                                                                         "Lucky_Turntable",
+                                                                         "Settle_Gold_Coin_Chest",
+                                                                         "Settle_Diamond_Chest",
+                                                                         "Settle_Lucky_Turntable",
+                                                                         "Unlock_Scene_Theme",
+                                                                         "Settle_Skin",
+                                                                         "Skin_Store",
+                                                                         "Level_Progress_Reward",
+                                                                         "Login_Reward",
+                                                                         "Push_Reward",
+                                                                         "Challenge_Level",
+                                                                         "Activites",
+                                                                         "Monopoly",
+                                                                         "GoldUI",
+                                                                         "PlayDice"};
 
 // The placement name of a member; empty for a value outside the enumeration.
 constexpr std::string_view ToString(RewardADScene s) {

@@ -55,9 +55,9 @@ class AnalyticsContext {
 
   // --- profile: boards ---
   virtual int SieveNumber() const { return 0; }
-  virtual int MonopolyCellCount() const { return 0; }       // cells of `monopolyDatas`
+  virtual int MonopolyCellCount() const { return 0; }  // cells of `monopolyDatas`
   virtual int SievePlayDiceNumber() const { return 0; }
-  virtual int PlayDiceCellCount() const { return 0; }       // cells of `playDiceDatas`
+  virtual int PlayDiceCellCount() const { return 0; }  // cells of `playDiceDatas`
 
   // --- profile: roles ---
   virtual std::string GetSelectedRole() const { return {}; }
@@ -69,8 +69,8 @@ class AnalyticsContext {
 
   // --- running level ---
   virtual bool HasSessionController() const { return false; }
-  virtual float Progress() const { return 0; }          // 0..1 of the current loop
-  virtual int IfiniteCount() const { return 0; }        // endless loops completed
+  virtual float Progress() const { return 0; }    // 0..1 of the current loop
+  virtual int IfiniteCount() const { return 0; }  // endless loops completed
   virtual bool HasHud() const { return false; }
   virtual int HudEnergy() const { return 0; }
   virtual int HudDuration() const { return 0; }

@@ -92,9 +92,12 @@ int AnalyticsUtility::CurrentStar() {
   if (!ctx().HasSessionController()) return 0;
   float p = ctx().Progress();
   int stars = 0;
-  if (p >= ctx().GetStarCrownPercentage(2)) stars = 3;
-  else if (p >= ctx().GetStarCrownPercentage(1)) stars = 2;
-  else if (p >= ctx().GetStarCrownPercentage(0)) stars = 1;
+  if (p >= ctx().GetStarCrownPercentage(2))
+    stars = 3;
+  else if (p >= ctx().GetStarCrownPercentage(1))
+    stars = 2;
+  else if (p >= ctx().GetStarCrownPercentage(0))
+    stars = 1;
   return stars + 3 * ctx().IfiniteCount();
 }
 
@@ -128,7 +131,8 @@ std::string AnalyticsUtility::LoginRewardType(int landRewardType) {
 
 // ---------------------------------------------------------------- advertising
 
-void AnalyticsUtility::TrackAdEvent(const char* event, const std::string& adsType, const std::string& name, bool isNew) {
+void AnalyticsUtility::TrackAdEvent(const char* event, const std::string& adsType, const std::string& name,
+                                    bool isNew) {
   auto& p = begin();
   p.set("AdsType", adsType);
   AddNameLevelid(SongName(name));
@@ -188,7 +192,8 @@ void AnalyticsUtility::Track_Ads_Banner(const std::string& adsType, const std::s
 
 // ---------------------------------------------------------------- app start and level
 
-void AnalyticsUtility::Track_Login(bool isNew, bool isfirstlogin, const std::string& logType, int pushID, int loginDay) {
+void AnalyticsUtility::Track_Login(bool isNew, bool isfirstlogin, const std::string& logType, int pushID,
+                                   int loginDay) {
   GameMode("Normal");
   dynamic_.props.set("levelwin", ctx().GetThreeStarNumber());
   dynamic_.props.set("levelin", ctx().GameLevelInSumNumber());
@@ -371,8 +376,8 @@ void AnalyticsUtility::Track_Level_MIss(const std::string& nameArg, int star, in
   send("Level_MIss");
 }
 
-void AnalyticsUtility::Track_Settle_Quit(const std::string& nameArg, const std::string& type,
-                                         const std::string& inType, bool isNew) {
+void AnalyticsUtility::Track_Settle_Quit(const std::string& nameArg, const std::string& type, const std::string& inType,
+                                         bool isNew) {
   auto& p = begin();
   AddNameLevelid(SongName(nameArg));
   p.set("SqType", type);
@@ -413,7 +418,8 @@ void AnalyticsUtility::Track_Resource_Update(int state, int type, const std::str
                                              const ResourceLoadError* error) {
   int64_t code = -1;
   std::string message, url;
-  const ResourceLoadError* second = error && error->innerException ? error->innerException->innerException.get() : nullptr;
+  const ResourceLoadError* second =
+      error && error->innerException ? error->innerException->innerException.get() : nullptr;
   if (second && second->isRemoteProviderError && second->webRequestResult) {
     code = second->webRequestResult->responseCode;
     message = second->webRequestResult->error;
@@ -672,7 +678,9 @@ void AnalyticsUtility::TrackBoard(const char* event, const std::string* cType, b
   send(event);
 }
 
-void AnalyticsUtility::Track_ChrisActivity_In(const std::string& cType) { TrackBoard("ChrisActivity_In", &cType, true); }
+void AnalyticsUtility::Track_ChrisActivity_In(const std::string& cType) {
+  TrackBoard("ChrisActivity_In", &cType, true);
+}
 void AnalyticsUtility::Track_ChrisActivity_Quit(const std::string& cType) {
   TrackBoard("ChrisActivity_Quit", &cType, true);
 }
@@ -687,53 +695,31 @@ void AnalyticsUtility::Track_EventsDice_Roll() { TrackBoard("EventsDice_Roll", n
 
 // ---------------------------------------------------------------- user properties
 
-void AnalyticsUtility::UserSetOnce_First_LoginTime() {
-  userSetOnce("First_LoginTime", Clock::now());
-}
-void AnalyticsUtility::UserSetOnce_FirstVersion() {
-  userSetOnce("FirstVersion", ctx().AppVersion());
-}
-void AnalyticsUtility::UserSet_Latest_Source(const std::string& status) {
-  userSet("Latest_Source", status);
-}
+void AnalyticsUtility::UserSetOnce_First_LoginTime() { userSetOnce("First_LoginTime", Clock::now()); }
+void AnalyticsUtility::UserSetOnce_FirstVersion() { userSetOnce("FirstVersion", ctx().AppVersion()); }
+void AnalyticsUtility::UserSet_Latest_Source(const std::string& status) { userSet("Latest_Source", status); }
 void AnalyticsUtility::UserSet_PhoneModel() {
   if (auto* sdk = SdkPorts::analytics.get()) userSet("PhoneModel", sdk->presetProperties().deviceModel);
 }
 void AnalyticsUtility::UserSet_OSVersion() {
   if (auto* sdk = SdkPorts::analytics.get()) userSet("OSVersion", sdk->presetProperties().osVersion);
 }
-void AnalyticsUtility::UserSet_NowVersion() {
-  userSet("NowVersion", ctx().AppVersion());
-}
-void AnalyticsUtility::UserSet_last_game_start_time() {
-  userSet("last_game_start_time", Clock::now());
-}
+void AnalyticsUtility::UserSet_NowVersion() { userSet("NowVersion", ctx().AppVersion()); }
+void AnalyticsUtility::UserSet_last_game_start_time() { userSet("last_game_start_time", Clock::now()); }
 void AnalyticsUtility::UserSet_NewLastPage(const std::string& page) {
   if (!ctx().isDayNew()) return;
   userSet("NewLastPage", page);
 }
-void AnalyticsUtility::UserAdd_OpenNum() {
-  userAdd("OpenNum", 1);
-}
+void AnalyticsUtility::UserAdd_OpenNum() { userAdd("OpenNum", 1); }
 void AnalyticsUtility::UserAdd_PlayDays() {
   ctx().AddLoginDayNumber();
   userAdd("PlayDays", 1);
 }
-void AnalyticsUtility::UserAdd_Coins(int num) {
-  userAdd("Coins", num);
-}
-void AnalyticsUtility::UserAdd_Diamonds(int num) {
-  userAdd("Diamonds", num);
-}
-void AnalyticsUtility::UserAdd_Stars(int num) {
-  userAdd("Stars", num);
-}
-void AnalyticsUtility::UserAdd_RvAdsNum() {
-  userAdd("RvAdsNum", 1);
-}
-void AnalyticsUtility::UserAdd_InterAdsNum() {
-  userAdd("InterAdsNum", 1);
-}
+void AnalyticsUtility::UserAdd_Coins(int num) { userAdd("Coins", num); }
+void AnalyticsUtility::UserAdd_Diamonds(int num) { userAdd("Diamonds", num); }
+void AnalyticsUtility::UserAdd_Stars(int num) { userAdd("Stars", num); }
+void AnalyticsUtility::UserAdd_RvAdsNum() { userAdd("RvAdsNum", 1); }
+void AnalyticsUtility::UserAdd_InterAdsNum() { userAdd("InterAdsNum", 1); }
 void AnalyticsUtility::UserAdd_NewUserPlayTime(int num) {
   if (!ctx().isDayNew()) return;
   userAdd("NewUserPlayTime", num);
@@ -764,7 +750,9 @@ void AnalyticsUtility::SendAttribution(const std::string& event) {
 }
 
 namespace {
-bool oneOf(int n, std::initializer_list<int> values) { return std::find(values.begin(), values.end(), n) != values.end(); }
+bool oneOf(int n, std::initializer_list<int> values) {
+  return std::find(values.begin(), values.end(), n) != values.end();
+}
 }  // namespace
 
 void AnalyticsUtility::AF_AdRewardAD() {

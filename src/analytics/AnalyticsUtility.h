@@ -19,7 +19,6 @@
 
 namespace rb {
 
-
 // The common properties attached to every event. The boot's day check writes "IsNew"; the
 // analytics methods write the rest.
 class DynamicProps final : public AnalyticsCommonProperties {
@@ -90,16 +89,17 @@ class AnalyticsUtility {
   static void Track_Level_In(const std::string& name, bool isNew, const std::string& inType, const std::string& mode);
   static void Track_Level_Start(const std::string& name, bool isNew);
   static void Track_Level_Quit(const std::string& name, int type, const std::string& inType);
-  static void Track_Level_Victory(const std::string& name, int star, int scores, int coins, const std::vector<int>& miss,
-                                  int revive, bool isNew, const std::string& inType, int energy, bool isEnergy,
-                                  int duration, int missTimes, int missDouble, bool isFirst);
+  static void Track_Level_Victory(const std::string& name, int star, int scores, int coins,
+                                  const std::vector<int>& miss, int revive, bool isNew, const std::string& inType,
+                                  int energy, bool isEnergy, int duration, int missTimes, int missDouble, bool isFirst);
   static void Track_Level_Fail(const std::string& name, float rate, int type, int score, int coins,
                                const std::vector<int>& miss, int revive, bool isNew, const std::string& inType,
                                int star, int energy, bool isEnergy, int duration, int missTimes, int missDouble);
   static void Track_Level_Revive(const std::string& name, const std::string& type, int rate, int score, int revive);
   static void Track_Level_MIss(const std::string& name, int star, int times, int energy, bool isEnergy, int duration,
                                float rate, int type, bool isDouble, int missTimes, const std::string& inType);
-  static void Track_Settle_Quit(const std::string& name, const std::string& type, const std::string& inType, bool isNew);
+  static void Track_Settle_Quit(const std::string& name, const std::string& type, const std::string& inType,
+                                bool isNew);
   static void Track_Leave_Game(bool isLevel, int duration, const std::string& name, int type, const std::string& page,
                                bool isNew, bool isFirstLeave);
   // `time` in seconds; `ctype` "Login", "LevelIn" or "Waiting".
@@ -108,7 +108,8 @@ class AnalyticsUtility {
                                     const ResourceLoadError* error = nullptr);
 
   // --- economy and collection ---
-  static void Track_Coins_Get(int coinAll, int coinNum, const std::string& cType, const std::string& name, bool isDouble);
+  static void Track_Coins_Get(int coinAll, int coinNum, const std::string& cType, const std::string& name,
+                              bool isDouble);
   static void Track_Coins_Use(int coinAll, int scene, int coinNum, const std::string& cType, const std::string& name);
   static void Star_Get(int coinAll, int coinNum, const std::string& cType, bool isNew, const std::string& name);
   static void Unclock_Suc(const std::string& name, const std::string& cType, int scene, bool isNew);

@@ -14,9 +14,9 @@
 namespace rb {
 
 struct AttributionSettings {
-  std::string devKey;        // the attribution account's developer key (deployment setting)
+  std::string devKey;  // the attribution account's developer key (deployment setting)
   std::string appID;
-  std::string UWPAppID;      // not used on this platform
+  std::string UWPAppID;  // not used on this platform
   bool isDebug = false;
   bool getConversionData = true;
 };

@@ -21,7 +21,7 @@
 namespace rb {
 namespace {
 
-constexpr float kSpeed = 6.f;       // units per second along +z
+constexpr float kSpeed = 6.f;  // units per second along +z
 constexpr float kLaneX = 0.9f;
 constexpr float kTileStep = 1.5f;
 constexpr int kTiles = 48;
@@ -228,9 +228,10 @@ void buildDemoScene(Scene& scene, AudioEngine* audio) {
 
   Node* plate = makeUi(scene);
   auto* pulse = plate->addComponent<Animator>();
-  pulse->addState("Pulse", AnimationClip{.duration = 0.25f,
-                                         .tracks = {{.property = AnimProperty::LocalScale,
-                                                     .keys = {{0, {1, 1, 1}}, {0.08f, {1.06f, 1.06f, 1}}, {0.25f, {1, 1, 1}}}}}});
+  pulse->addState(
+      "Pulse", AnimationClip{.duration = 0.25f,
+                             .tracks = {{.property = AnimProperty::LocalScale,
+                                         .keys = {{0, {1, 1, 1}}, {0.08f, {1.06f, 1.06f, 1}}, {0.25f, {1, 1, 1}}}}}});
 
   auto* runner = world->addComponent<DemoRunner>();
   runner->ball = ball;

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -212,15 +212,18 @@ int runGame(const Options& options) {
   if (!options.headless || (scriptRead && scriptRead->usesControls())) input = std::make_unique<SdlInput>();
   std::unique_ptr<ScriptPlayer> script;
   if (scriptRead)
-    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead), [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
+    script = std::make_unique<ScriptPlayer>(std::move(*scriptRead),
+                                            [](const ScriptControl& c, bool down) { SdlInput::push(c, down); });
 
-  std::unique_ptr<AudioEngine> audio =
-      options.headless ? std::make_unique<AudioEngine>() : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
+  std::unique_ptr<AudioEngine> audio = options.headless
+                                           ? std::make_unique<AudioEngine>()
+                                           : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
 
   auto engine = std::make_unique<Engine>();
   ConnectionList lifecycle;
   lifecycle += AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
-  lifecycle += AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
+  lifecycle +=
+      AppLifecycle::onFocusChanged().add([](bool focused) { log::info(focused ? "focus gained" : "focus lost"); });
   lifecycle += AppLifecycle::onBackgroundChanged().add(
       [](bool background) { log::info(background ? "went to the background" : "back in the foreground"); });
   AudioEngine* audioPtr = audio.get();

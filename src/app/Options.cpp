@@ -46,7 +46,9 @@ std::string secondsProblem(const std::string& v) {
 }
 
 // An empty folder name is a mistake, not a wish for the default folders (or the current one).
-std::string folderProblem(const std::string& v) { return v.empty() ? std::string("expected a folder, not an empty name") : std::string(); }
+std::string folderProblem(const std::string& v) {
+  return v.empty() ? std::string("expected a folder, not an empty name") : std::string();
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.set_version_flag("--version", versionString());
   app.add_option("--data-dir", o.dataDir, "Keep profile, state and cache in this folder")->check(folderProblem);
   app.add_flag("--headless", o.headless, "Run without a window or sound device");
-  app.add_option("--fps", o.fps, "Frame rate of headless runs (and the cap of windowed ones without vsync)")->check(CLI::Range(1, 1000));
+  app.add_option("--fps", o.fps, "Frame rate of headless runs (and the cap of windowed ones without vsync)")
+      ->check(CLI::Range(1, 1000));
   app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(secondsProblem);
   std::string window;
   app.add_option("--window", window, "Window size in pixels, e.g. 540x960 (portrait by default)")
@@ -86,7 +89,8 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->excludes(gallery)
       ->excludes(demo);
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
-  app.add_option("--content-dir", o.contentDir, "Read songs and tables from this content folder (holding manifest.json)")
+  app.add_option("--content-dir", o.contentDir,
+                 "Read songs and tables from this content folder (holding manifest.json)")
       ->check([](const std::string& v) {
         std::error_code ec;
         return !v.empty() && std::filesystem::is_regular_file(std::filesystem::path(v) / "manifest.json", ec)

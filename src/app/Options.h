@@ -8,28 +8,28 @@
 namespace rb {
 
 struct Options {
-  std::string dataDir;       // --data-dir: profile, state and cache in one folder
-  bool headless = false;     // --headless: no window, no sound device
-  int fps = 60;              // --fps: frame rate of headless runs (and the windowed cap)
-  double seconds = 0;        // --seconds: stop after this much game time (0 = run until quit)
+  std::string dataDir;    // --data-dir: profile, state and cache in one folder
+  bool headless = false;  // --headless: no window, no sound device
+  int fps = 60;           // --fps: frame rate of headless runs (and the windowed cap)
+  double seconds = 0;     // --seconds: stop after this much game time (0 = run until quit)
   bool showVersion = false;
-  int windowWidth = 540;     // --window WxH: size of the window (or of the headless screen)
+  int windowWidth = 540;  // --window WxH: size of the window (or of the headless screen)
   int windowHeight = 960;
-  bool fullscreen = false;   // --fullscreen
-  bool showFps = false;      // --show-fps: draw the frame rate in the corner
-  std::string screenshot;    // --screenshot FILE: write the last frame as a PNG on exit
-  std::string script;        // --script FILE: timed input (see platform/input/InputScript.h)
-  bool debug = false;        // --debug: videos grant at once, interstitials skipped, guide done
-  bool autoPlay = false;     // --auto: the level taps for the player
-  std::string now;           // --now "YYYY-MM-DD HH:MM:SS": the game's local clock starts there
+  bool fullscreen = false;         // --fullscreen
+  bool showFps = false;            // --show-fps: draw the frame rate in the corner
+  std::string screenshot;          // --screenshot FILE: write the last frame as a PNG on exit
+  std::string script;              // --script FILE: timed input (see platform/input/InputScript.h)
+  bool debug = false;              // --debug: videos grant at once, interstitials skipped, guide done
+  bool autoPlay = false;           // --auto: the level taps for the player
+  std::string now;                 // --now "YYYY-MM-DD HH:MM:SS": the game's local clock starts there
   int openedFromNotification = 0;  // --opened-from-notification ID (0: not)
-  bool uiGallery = false;    // --ui-gallery: every widget of the UI kit on one screen
-  std::string dumpUi;        // --dump-ui FILE: the visible widgets as JSON, written on exit
-  bool demo = false;         // --demo: the backend demo scene instead of the game
-  std::string song;          // --song MUSICPATH: play this song (automation)
-  std::string report;        // --report FILE: write the run's report and quit when it ends
-  bool endless = false;      // --endless: play the song in endless mode
-  std::string contentDir;    // --content-dir: the content folder (manifest.json) instead of the installed one
+  bool uiGallery = false;          // --ui-gallery: every widget of the UI kit on one screen
+  std::string dumpUi;              // --dump-ui FILE: the visible widgets as JSON, written on exit
+  bool demo = false;               // --demo: the backend demo scene instead of the game
+  std::string song;                // --song MUSICPATH: play this song (automation)
+  std::string report;              // --report FILE: write the run's report and quit when it ends
+  bool endless = false;            // --endless: play the song in endless mode
+  std::string contentDir;          // --content-dir: the content folder (manifest.json) instead of the installed one
 };
 
 // "540x960" → 540, 960. False for anything else (sizes 64..8192).

@@ -1,8 +1,8 @@
 #include "boot/GameManager.h"
 
+#include "ads/ADUtility.h"
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
-#include "ads/ADUtility.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "boot/LoginDays.h"
@@ -29,9 +29,7 @@ void GameManager::awake() {
   wantUpdate();
 }
 
-void GameManager::onDestroy() {
-  releaseInstance();
-}
+void GameManager::onDestroy() { releaseInstance(); }
 
 void GameManager::update() {
   // Polled, not chained: the two tables may complete in either order, before or after the

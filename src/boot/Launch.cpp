@@ -28,8 +28,9 @@ void Launch::Init() {
   initialized_ = true;
   // Only the first finger is the pointer and the frame rate follows the display: both are
   // properties of the platform's input and window layers, set when they open.
-  Utilitys::Init(node()->scene(), [](Node& load) { load.addComponent<SwitchSceneUtility>(); },
-                 [] { AndroidNotificationSender::Init(); });
+  Utilitys::Init(
+      node()->scene(), [](Node& load) { load.addComponent<SwitchSceneUtility>(); },
+      [] { AndroidNotificationSender::Init(); });
   if (GameManager::Instance) GameManager::Instance->Init();
 }
 

@@ -7,10 +7,10 @@
 namespace rb {
 
 struct LeaveSnapshot {
-  bool loadingVisible = false;     // the loading screen is up
-  bool isStart = false;            // the start-up chain has reached the SDK start
-  bool hasController = false;      // a level session exists
-  bool loadingSong = false;        // ... and it is loading its song
+  bool loadingVisible = false;  // the loading screen is up
+  bool isStart = false;         // the start-up chain has reached the SDK start
+  bool hasController = false;   // a level session exists
+  bool loadingSong = false;     // ... and it is loading its song
   bool homeVisible = false;
   bool hudIsStay = false;          // the runner went down and the death screen is not up yet
   bool hudIsInsertScreen = false;  // an interstitial is on screen

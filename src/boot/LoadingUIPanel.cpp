@@ -42,10 +42,9 @@ LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
   using namespace kit;
   Canvas* canvas = kit::canvas(scene, "LoadingCanvas", 1000);
   Node* root = canvas->node();
-  Node* screen = kit::panel(root, {.name = "LoadingUIPanel",
-                                   .color = Palette::background,
-                                   .radius = 0,
-                                   .gradientBottom = Palette::accentDark(0)});
+  Node* screen = kit::panel(
+      root,
+      {.name = "LoadingUIPanel", .color = Palette::background, .radius = 0, .gradientBottom = Palette::accentDark(0)});
   auto* self = screen->addComponent<LoadingUIPanel>();
   self->screen_ = screen;
   // Reachable while hidden: the screen's node starts inactive, so it would never wake to claim.
@@ -53,41 +52,80 @@ LoadingUIPanel* LoadingUIPanel::Create(Scene& scene) {
 
   // The two looks: the title for the first loads, a tip for later ones.
   self->goNormal = box(screen, "goNormal");
-  label(self->goNormal, {.name = "Title", .text = "RAILBEAT", .fontSize = type::Display, .style = FontStyle::Bold,
-                         .anchor = Anchor::Center, .pos = {0, 260}, .size = {1000, 160}, .shadow = true});
-  label(self->goNormal, {.name = "Subtitle", .text = "Tap in time. Ride the music.", .fontSize = type::Body,
-                         .color = Palette::textSecondary, .anchor = Anchor::Center, .pos = {0, 140}, .size = {1000, 70}});
+  label(self->goNormal, {.name = "Title",
+                         .text = "RAILBEAT",
+                         .fontSize = type::Display,
+                         .style = FontStyle::Bold,
+                         .anchor = Anchor::Center,
+                         .pos = {0, 260},
+                         .size = {1000, 160},
+                         .shadow = true});
+  label(self->goNormal, {.name = "Subtitle",
+                         .text = "Tap in time. Ride the music.",
+                         .fontSize = type::Body,
+                         .color = Palette::textSecondary,
+                         .anchor = Anchor::Center,
+                         .pos = {0, 140},
+                         .size = {1000, 70}});
   self->goTips = box(screen, "goTips");
   Node* tipCard = card(self->goTips, {.name = "TipCard", .title = "Tip", .pos = {0, 200}, .size = {900, 360}});
-  self->tipsText = label(tipCard, {.name = "TipText", .fontSize = type::Body, .color = Palette::textSecondary,
-                                   .anchor = Anchor::Center, .pos = {0, -30}, .size = {800, 200}});
+  self->tipsText = label(tipCard, {.name = "TipText",
+                                   .fontSize = type::Body,
+                                   .color = Palette::textSecondary,
+                                   .anchor = Anchor::Center,
+                                   .pos = {0, -30},
+                                   .size = {800, 200}});
 
   // The start-up picture stands where the bar goes until the first level is ready.
   self->initNode = box(screen, "initNode");
   icon(self->initNode, {.icon = Icon::Music, .size = 220, .color = Palette::accentLight(0), .pos = {0, -220}});
-  label(self->initNode, {.name = "Starting", .text = "Tuning up...", .fontSize = type::Label,
-                         .color = Palette::textMuted, .anchor = Anchor::Bottom, .pos = {0, 220}, .size = {800, 60}});
+  label(self->initNode, {.name = "Starting",
+                         .text = "Tuning up...",
+                         .fontSize = type::Label,
+                         .color = Palette::textMuted,
+                         .anchor = Anchor::Bottom,
+                         .pos = {0, 220},
+                         .size = {800, 60}});
 
   self->progressNode = box(screen, "progressNode");
   self->fillImage = progressBar(self->progressNode, {.anchor = Anchor::Bottom, .pos = {0, 300}, .size = {760, 40}});
-  self->progressText = label(self->progressNode, {.name = "Percent", .text = "0%", .fontSize = type::Heading,
-                                                  .style = FontStyle::Bold, .anchor = Anchor::Bottom,
-                                                  .pos = {0, 360}, .size = {400, 80}});
+  self->progressText = label(self->progressNode, {.name = "Percent",
+                                                  .text = "0%",
+                                                  .fontSize = type::Heading,
+                                                  .style = FontStyle::Bold,
+                                                  .anchor = Anchor::Bottom,
+                                                  .pos = {0, 360},
+                                                  .size = {400, 80}});
 
   self->failNode = box(screen, "failNode");
   scrim(self->failNode);
   Node* failCard = card(self->failNode, {.name = "FailCard", .title = "Loading failed", .size = {900, 640}});
   self->failTitle = failCard->find("Title")->getComponent<Text>();
-  self->failMessage = label(failCard, {.name = "Message", .fontSize = type::Label, .color = Palette::textSecondary,
-                                       .pos = {0, 40}, .size = {800, 300}});
-  self->retryButton = button(failCard, {.name = "RetryButton", .text = "Retry", .icon = Icon::Replay,
-                                        .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+  self->failMessage = label(failCard, {.name = "Message",
+                                       .fontSize = type::Label,
+                                       .color = Palette::textSecondary,
+                                       .pos = {0, 40},
+                                       .size = {800, 300}});
+  self->retryButton = button(failCard, {.name = "RetryButton",
+                                        .text = "Retry",
+                                        .icon = Icon::Replay,
+                                        .anchor = Anchor::Bottom,
+                                        .pos = {0, 60},
+                                        .size = {380, 140},
                                         .onClick = [self] { self->FailClick(); }});
-  self->homeButton = button(failCard, {.name = "HomeButton", .text = "Home", .icon = Icon::Home,
-                                       .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+  self->homeButton = button(failCard, {.name = "HomeButton",
+                                       .text = "Home",
+                                       .icon = Icon::Home,
+                                       .anchor = Anchor::Bottom,
+                                       .pos = {0, 60},
+                                       .size = {380, 140},
                                        .onClick = [self] { self->HomeClick(); }});
-  self->quitButton = button(failCard, {.name = "QuitButton", .text = "Quit", .style = ButtonStyle::Secondary,
-                                       .anchor = Anchor::Bottom, .pos = {0, 60}, .size = {380, 140},
+  self->quitButton = button(failCard, {.name = "QuitButton",
+                                       .text = "Quit",
+                                       .style = ButtonStyle::Secondary,
+                                       .anchor = Anchor::Bottom,
+                                       .pos = {0, 60},
+                                       .size = {380, 140},
                                        .onClick = [self] { self->QuitClick(); }});
   // A key press picks the first action the card offers: the retry when there is one.
   self->failNode->addComponent<FocusScope>()

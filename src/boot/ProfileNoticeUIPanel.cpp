@@ -21,13 +21,21 @@ ProfileNoticeUIPanel* ProfileNoticeUIPanel::Create(Scene& scene, std::string mes
   auto* self = root->addComponent<ProfileNoticeUIPanel>();
   self->goNotice = box(root, "goNotice");
   scrim(self->goNotice, 0.6f);
-  Node* noticeCard = card(self->goNotice, {.name = "NoticeCard", .title = "Your profile", .size = {900, 760},
-                                           .accentStripe = true});
+  Node* noticeCard =
+      card(self->goNotice, {.name = "NoticeCard", .title = "Your profile", .size = {900, 760}, .accentStripe = true});
   icon(noticeCard, {.icon = Icon::Info, .size = 120, .color = Palette::accentLight(0), .pos = {0, 180}});
-  self->messageText = label(noticeCard, {.name = "Message", .text = std::move(message), .fontSize = type::Label,
-                                         .color = Palette::textSecondary, .pos = {0, -40}, .size = {800, 300}});
-  self->okButton = button(noticeCard, {.name = "OkButton", .text = "OK", .anchor = Anchor::Bottom, .pos = {0, 60},
-                                       .size = {420, 140}, .onClick = [self] { self->OkButtonClick(); }});
+  self->messageText = label(noticeCard, {.name = "Message",
+                                         .text = std::move(message),
+                                         .fontSize = type::Label,
+                                         .color = Palette::textSecondary,
+                                         .pos = {0, -40},
+                                         .size = {800, 300}});
+  self->okButton = button(noticeCard, {.name = "OkButton",
+                                       .text = "OK",
+                                       .anchor = Anchor::Bottom,
+                                       .pos = {0, 60},
+                                       .size = {420, 140},
+                                       .onClick = [self] { self->OkButtonClick(); }});
   self->entry_ = popIn(noticeCard);
   self->goNotice->setActive(false);
   return self;

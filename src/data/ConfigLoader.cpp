@@ -44,13 +44,15 @@ void ConfigLoader::Load(const std::string& name, OnFinish onFinish) {
     const bool download = size > 0;
     auto self = done;
     catalogue->release(self);
-    if (download) ResourceUpdateReporter::Report(ResourceUpdateReporter::Start, ResourceUpdateReporter::DataTable, key, size);
+    if (download)
+      ResourceUpdateReporter::Report(ResourceUpdateReporter::Start, ResourceUpdateReporter::DataTable, key, size);
 
     auto load = catalogue->loadText(key);
     load.onCompleted([catalogue, name, key, size, download, onFinish](const AssetHandle<TextAsset>& loaded) {
       auto self = loaded;
       if (const TextAsset* asset = loaded.result()) {
-        if (download) ResourceUpdateReporter::Report(ResourceUpdateReporter::Loaded, ResourceUpdateReporter::DataTable, key, size);
+        if (download)
+          ResourceUpdateReporter::Report(ResourceUpdateReporter::Loaded, ResourceUpdateReporter::DataTable, key, size);
         const TextAsset copy = *asset;
         catalogue->release(self);
         if (onFinish) onFinish(&copy);
@@ -59,7 +61,8 @@ void ConfigLoader::Load(const std::string& name, OnFinish onFinish) {
       const AssetFailure failure = loaded.failure();
       catalogue->release(self);
       if (download) {
-        ResourceUpdateReporter::Report(ResourceUpdateReporter::Failed, ResourceUpdateReporter::DataTable, key, size, &failure);
+        ResourceUpdateReporter::Report(ResourceUpdateReporter::Failed, ResourceUpdateReporter::DataTable, key, size,
+                                       &failure);
       }
       log::warn("data table ", name, ": ", failure.describe(), "; using the built-in copy");
       finishWithBuiltin(name, onFinish);

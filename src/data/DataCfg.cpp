@@ -28,7 +28,8 @@ void dropUnsafeSongs(SongTable& table) {
 
 void DataCfg::Init() {
   flags[kLevelTable] = false;
-  ConfigLoader::Load(kLevelTable, [](const TextAsset* asset) { OnLevelTableLoaded(asset ? asset->text : std::string_view()); });
+  ConfigLoader::Load(kLevelTable,
+                     [](const TextAsset* asset) { OnLevelTableLoaded(asset ? asset->text : std::string_view()); });
 }
 
 namespace {

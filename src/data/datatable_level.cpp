@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "platform/core/Json.h"
@@ -54,7 +54,8 @@ class RecordReader {
       if (v.is_number()) {
         out.push_back(Float(key, &v));
       } else {
-        mistyped_.push_back(std::string(key) + "[" + std::to_string(i) + "] is " + Kind(v) + ", not a number; left out");
+        mistyped_.push_back(std::string(key) + "[" + std::to_string(i) + "] is " + Kind(v) +
+                            ", not a number; left out");
       }
     }
     return out;
@@ -96,7 +97,9 @@ class RecordReader {
       default: return "a number";
     }
   }
-  void Refuse(const char* key, const Json& value) { Problem(std::string(key) + " holds " + json::describe(value) + ", out of range"); }
+  void Refuse(const char* key, const Json& value) {
+    Problem(std::string(key) + " holds " + json::describe(value) + ", out of range");
+  }
   void Problem(std::string why) {
     if (problem_.empty()) problem_ = std::move(why);
   }

@@ -13,7 +13,14 @@
 namespace rb {
 
 enum class DifficultyType { None = 0, Difficulty = 1, Expert = 2 };
-enum class MusicUnlockType { None = 0, Gold = 1, Advertising = 2, GoldOrAdvertising = 3, DiamondOrAdvertising = 4, Diamond = 5 };
+enum class MusicUnlockType {
+  None = 0,
+  Gold = 1,
+  Advertising = 2,
+  GoldOrAdvertising = 3,
+  DiamondOrAdvertising = 4,
+  Diamond = 5
+};
 enum class LabelType { None = 0, Hot = 1, New = 2 };
 
 // The range of a song's speed, units a second (the built-in songs run at 10 to 18).

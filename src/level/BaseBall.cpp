@@ -1,8 +1,8 @@
 #include "level/BaseBall.h"
 
 #include "level/BaseElement.h"
-#include "level/Tile.h"
 #include "level/StateAnimator.h"
+#include "level/Tile.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 

@@ -21,8 +21,21 @@ class StateAnimator;
 class BaseBall : public Behaviour, public InstanceSlot<BaseBall> {
  public:
   enum class BallState {
-    Static = 0, StartAnim = 1, Cutscene = 2, Move = 3, JumpUp = 4, JumpDown = 5, Land = 6, NormalDrop = 7,
-    DropDie = 8, CrashDie = 9, Finish = 10, PathToMove = 11, PathToMoveFixed = 12, SwingingRope = 13, Glide = 14,
+    Static = 0,
+    StartAnim = 1,
+    Cutscene = 2,
+    Move = 3,
+    JumpUp = 4,
+    JumpDown = 5,
+    Land = 6,
+    NormalDrop = 7,
+    DropDie = 8,
+    CrashDie = 9,
+    Finish = 10,
+    PathToMove = 11,
+    PathToMoveFixed = 12,
+    SwingingRope = 13,
+    Glide = 14,
     PathToMoveLerp = 15
   };
 

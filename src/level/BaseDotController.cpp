@@ -193,7 +193,8 @@ DotLine* BaseDotController::CreateLine(Vec3 start, Vec3 end, bool isDeath, int i
   Node* root = LayoutRoot();
   // The track's node normally sits at the origin: then world and local agree and no matrix
   // needs inverting per line.
-  const bool identity = root && root->position() == Vec3{} && root->rotation() == Quat{} && root->lossyScale() == Vec3::one();
+  const bool identity =
+      root && root->position() == Vec3{} && root->rotation() == Quat{} && root->lossyScale() == Vec3::one();
   Node* n = Place(templateType->GetDotLine(size_t(index)), identity ? start : Vec3{});
   if (!n) return nullptr;
   if (!identity) n->setPosition(start);
@@ -301,8 +302,10 @@ void BaseDotController::InitEventItem(const std::vector<BeatEvent>& events, floa
     if (j + 2 < n) CreateLine(farEnd(allTile[j]), nearEnd(allTile[j + 1]), false, 0);
     allTileCopy.push_back(allTile[j]);
   }
-  if (n >= 2 && endItem) CreateLine(farEnd(allTile[n - 2]), endItem->GetEndVec(), false, 0);
-  else if (!endItem) log::error("level layout: the beat track has no end event; the level cannot finish");
+  if (n >= 2 && endItem)
+    CreateLine(farEnd(allTile[n - 2]), endItem->GetEndVec(), false, 0);
+  else if (!endItem)
+    log::error("level layout: the beat track has no end event; the level cannot finish");
 
   for (size_t k = 0; k + 1 < allLine.size(); ++k) allPlaced.push_back(allLine[k]);
   SortByZ(allPlaced);
@@ -366,7 +369,8 @@ void BaseDotController::UpdateElement(float runnerZ) {
   if (auto* t = dynamic_cast<Tile*>(e)) t->PlaceGuide();
   ++ResetIndex;
   if (line && line->lineType == DotLine::LineType::Start) {
-    Tile* lastDot = !allTileCopy.empty() ? allTileCopy.back() : (allTile.size() >= 2 ? allTile[allTile.size() - 2] : nullptr);
+    Tile* lastDot =
+        !allTileCopy.empty() ? allTileCopy.back() : (allTile.size() >= 2 ? allTile[allTile.size() - 2] : nullptr);
     if (lastDot) {
       const Vec3 anchor = lastDot->LineEndPosition();
       line->UpdateLine(anchor, n->position().z - anchor.z);

@@ -87,7 +87,8 @@ ComboController* BaseDotController::GetComboGoPoolPerfect() { return TakePopup(a
 ComboController* BaseDotController::GetComboGoPoolGreat() { return TakePopup(allGoPoolGreat, false); }
 
 void BaseDotController::RecoveryGoPoolPerfect(Node* popup) {
-  if (popup && std::find(allGoPool.begin(), allGoPool.end(), popup) != allGoPool.end()) allGoPoolPerfect.push_back(popup);
+  if (popup && std::find(allGoPool.begin(), allGoPool.end(), popup) != allGoPool.end())
+    allGoPoolPerfect.push_back(popup);
 }
 
 void BaseDotController::RecoveryGoPoolGreat(Node* popup) {

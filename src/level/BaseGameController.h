@@ -38,14 +38,14 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   void awake() override { takeInstance(); }
   void onDestroy() override;
 
-  int ThemeIdx = 1;         // never changed; names the hit animation "Hit_" + ThemeIdx
-  int Theme = 0;            // current scene theme, written by the theme controller
-  float ConverSpeed = 60;   // not read
-  float Speed = 0;          // forward speed (units per second) = the song's baseSpeed
+  int ThemeIdx = 1;        // never changed; names the hit animation "Hit_" + ThemeIdx
+  int Theme = 0;           // current scene theme, written by the theme controller
+  float ConverSpeed = 60;  // not read
+  float Speed = 0;         // forward speed (units per second) = the song's baseSpeed
   bool IsLoadingSong = false;
-  bool Playing = false;     // input, motion and the per-frame steps run
-  bool Running = false;     // started and not died, finished or released
-  bool Finish = false;      // not set by any path
+  bool Playing = false;  // input, motion and the per-frame steps run
+  bool Running = false;  // started and not died, finished or released
+  bool Finish = false;   // not set by any path
   bool MuteAudio = false;
   bool MuteVibration = false;
   bool IfiniteMode = false;
@@ -56,8 +56,8 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   SubBall* subBall = nullptr;
   Railway* railway = nullptr;
   MoveCurve* moveCurve = nullptr;
-  LevelHud* hud = nullptr;                 // the in-level HUD, or none
-  DeathUIPanel* deathUIPanel = nullptr;    // the death screen, or none
+  LevelHud* hud = nullptr;               // the in-level HUD, or none
+  DeathUIPanel* deathUIPanel = nullptr;  // the death screen, or none
 
   // ---- the session's operations (slot order of the game)
   virtual bool HasMoreHp() const { return hasMoreHp_; }

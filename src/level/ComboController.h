@@ -20,12 +20,12 @@ class Tile;
 class ComboController : public Behaviour {
  public:
   StateAnimator* comboAnimator = nullptr;  // states "Perfect", "Great", "Miss"
-  std::vector<Text*> comboText;             // every text showing the streak, "X3"
+  std::vector<Text*> comboText;            // every text showing the streak, "X3"
   BaseDotController* gameController = nullptr;
   // The camera the popup's canvas is seen through; the level controller gives it the main
   // camera when it takes a popup that has none.
   Ref<Camera> worldCamera;
-  int comboNumber = 0;                      // streak shown by the last perfect
+  int comboNumber = 0;  // streak shown by the last perfect
 
   // Places the popup at the dot's anchor for the runner's side and plays its grade.
   void SetCombo(Tile* tile, bool isPrefact, BaseDotController* controller, int number, bool isPoint);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "level/BaseElement.h"
-#include "platform/core/Signal.h"
 #include "platform/core/Math.h"
+#include "platform/core/Signal.h"
 
 namespace rb {
 

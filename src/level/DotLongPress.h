@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "level/StateAnimator.h"
-#include "platform/core/Signal.h"
 #include "level/Tile.h"
+#include "platform/core/Signal.h"
 
 namespace rb {
-
 
 // One scoring point of a long press. Its combo is the grade the press was hit with.
 class DotLongPoint : public Tile {

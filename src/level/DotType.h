@@ -14,10 +14,25 @@ enum class DotType : int {
   AutoRoleSwitch = 6  // swaps on contact, without a tap
 };
 
-enum class ElementUpdateType : int { None = 0, Move = 1, MoveForwardWithBall = 2, MoveCycle = 3, Scale = 4, Special = 5 };
+enum class ElementUpdateType : int {
+  None = 0,
+  Move = 1,
+  MoveForwardWithBall = 2,
+  MoveCycle = 3,
+  Scale = 4,
+  Special = 5
+};
 
 enum class CubeType : int {
-  None = 0, Jump = 1, Slider = 2, SliderJump = 3, BigJump = 4, Follow = 5, FollowMid = 6, SliderYu = 7, FollowEnd = 8
+  None = 0,
+  Jump = 1,
+  Slider = 2,
+  SliderJump = 3,
+  BigJump = 4,
+  Follow = 5,
+  FollowMid = 6,
+  SliderYu = 7,
+  FollowEnd = 8
 };
 
 }  // namespace rb

@@ -114,9 +114,7 @@ void GameControllerForRuntime::onDestroy() {
   BaseDotController::onDestroy();
 }
 
-bool GameControllerForRuntime::IsAutoPlay() const {
-  return autoPlay || LevelPorts::boot->IsAuto();
-}
+bool GameControllerForRuntime::IsAutoPlay() const { return autoPlay || LevelPorts::boot->IsAuto(); }
 
 void GameControllerForRuntime::ApplyProfileTuning() { lp::ReadTuning(tuning); }
 
@@ -180,58 +178,57 @@ void GameControllerForRuntime::TryLoadMusic() {
     return st->listed ? Cause::Damaged : Cause::Missing;
   };
   loadTask_.cancel();
-  loadTask_ = Engine::current().scheduler().everyFrame(
-      this, [this, cat, key, name, sizeHandle, st, causeOf] {
-        int64_t& needed = st->needed;
-        float& shown = st->shown;
-        bool& requested = st->requested;
-        double& finishAt = st->finishAt;
-        if (!requested) {
-          if (!sizeHandle->isDone()) return true;
-          st->listed = sizeHandle->status() == AssetStatus::Succeeded;
-          if (const int64_t* n = sizeHandle->result(); n && *n > 0) {
-            needed = *n;
-            Reports::Report(Reports::Start, Reports::BeatTrack, name, *n);
-          }
-          cat->release(*sizeHandle);
-          opHandle = cat->loadBeatTrack(key);
-          requested = true;
-          return true;
-        }
-        if (!opHandle.isDone()) {
-          shown = std::max(shown, 0.5f + 0.5f * opHandle.percentComplete());
-          LevelPorts::boot->LoadingProgress(shown);
-          return true;
-        }
-        if (opHandle.status() != AssetStatus::Succeeded) {
-          const AssetFailure failure = opHandle.failure();
-          if (needed > 0) Reports::Report(Reports::Failed, Reports::BeatTrack, name, needed, &failure);
-          LoadFailed(causeOf(failure), failure.describe());
-          return false;
-        }
-        if (!audioHandle.valid()) {
-          // The beat track names its music; a track without one plays the music beside it.
-          const std::string& named = (*opHandle.result())->audioKey;
-          audioHandle = cat->loadAudio(named.empty() ? MusicAudioKey(name) : named);
-          return true;
-        }
-        if (!audioHandle.isDone()) return true;
-        if (audioHandle.status() != AssetStatus::Succeeded) {
-          // A rhythm level without its music cannot be played.
-          const AssetFailure failure = audioHandle.failure();
-          LoadFailed(causeOf(failure), "its music: " + failure.describe());
-          return false;
-        }
-        if (finishAt < 0) {
-          if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
-          LevelPorts::boot->LoadingProgress(1);
-          finishAt = Time::unscaledTime() + 0.1;
-          return true;
-        }
-        if (Time::unscaledTime() < finishAt) return true;
-        LoadFinish(*opHandle.result(), *audioHandle.result());
-        return false;
-      });
+  loadTask_ = Engine::current().scheduler().everyFrame(this, [this, cat, key, name, sizeHandle, st, causeOf] {
+    int64_t& needed = st->needed;
+    float& shown = st->shown;
+    bool& requested = st->requested;
+    double& finishAt = st->finishAt;
+    if (!requested) {
+      if (!sizeHandle->isDone()) return true;
+      st->listed = sizeHandle->status() == AssetStatus::Succeeded;
+      if (const int64_t* n = sizeHandle->result(); n && *n > 0) {
+        needed = *n;
+        Reports::Report(Reports::Start, Reports::BeatTrack, name, *n);
+      }
+      cat->release(*sizeHandle);
+      opHandle = cat->loadBeatTrack(key);
+      requested = true;
+      return true;
+    }
+    if (!opHandle.isDone()) {
+      shown = std::max(shown, 0.5f + 0.5f * opHandle.percentComplete());
+      LevelPorts::boot->LoadingProgress(shown);
+      return true;
+    }
+    if (opHandle.status() != AssetStatus::Succeeded) {
+      const AssetFailure failure = opHandle.failure();
+      if (needed > 0) Reports::Report(Reports::Failed, Reports::BeatTrack, name, needed, &failure);
+      LoadFailed(causeOf(failure), failure.describe());
+      return false;
+    }
+    if (!audioHandle.valid()) {
+      // The beat track names its music; a track without one plays the music beside it.
+      const std::string& named = (*opHandle.result())->audioKey;
+      audioHandle = cat->loadAudio(named.empty() ? MusicAudioKey(name) : named);
+      return true;
+    }
+    if (!audioHandle.isDone()) return true;
+    if (audioHandle.status() != AssetStatus::Succeeded) {
+      // A rhythm level without its music cannot be played.
+      const AssetFailure failure = audioHandle.failure();
+      LoadFailed(causeOf(failure), "its music: " + failure.describe());
+      return false;
+    }
+    if (finishAt < 0) {
+      if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
+      LevelPorts::boot->LoadingProgress(1);
+      finishAt = Time::unscaledTime() + 0.1;
+      return true;
+    }
+    if (Time::unscaledTime() < finishAt) return true;
+    LoadFinish(*opHandle.result(), *audioHandle.result());
+    return false;
+  });
 }
 
 void GameControllerForRuntime::LoadFailed(SongLoadFailure::Cause cause, const std::string& why) {
@@ -316,9 +313,11 @@ void GameControllerForRuntime::InitData() {
     if (config.sceneValues.is_object()) {
       stage.tuning = LevelSceneTuning::fromJson(config.sceneValues);
       if (templateType)
-        if (const Json* dots = json::member(config.sceneValues, "dots")) templateType->timing = DotTiming::FromObject(*dots);
+        if (const Json* dots = json::member(config.sceneValues, "dots"))
+          templateType->timing = DotTiming::FromObject(*dots);
     }
-    stage.Build(node()->scene()->root(), stage.tuning, look, 3 * length, maudioSource.valid() ? &maudioSource : nullptr);
+    stage.Build(node()->scene()->root(), stage.tuning, look, 3 * length,
+                maudioSource.valid() ? &maudioSource : nullptr);
     if (templateType) TrackLook::Apply(*templateType, look, node()->scene()->root());
     stageBuilt_ = true;
     railway = stage.railway;
@@ -423,7 +422,8 @@ void GameControllerForRuntime::InitRole() {
       SetIfiniteMode(config.autoEndless);
       // The run starts without the home screen's play control: take the home screen away.
       if (uiRootUIPanel && uiRootUIPanel->HasPanel(InternalUIRootUIPanel::kInternalStartUIPanel))
-        uiRootUIPanel->GetPanelNode(InternalUIRootUIPanel::kInternalStartUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)
+        uiRootUIPanel
+            ->GetPanelNode(InternalUIRootUIPanel::kInternalStartUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)
             ->setActive(false);
       // What the home screen's play control does for the HUD.
       if (internalUI) {
@@ -760,11 +760,11 @@ void GameControllerForRuntime::ConverCoins() {
 
 // ---- the scene around the rules
 
-Vec3 GameControllerForRuntime::GetRailwayPosition() const { return stage.railway ? stage.GetRailwayPosition() : Vec3{}; }
-void GameControllerForRuntime::SetRailwayPosition(Vec3 p) { stage.SetRailwayPosition(p); }
-Vec3 GameControllerForRuntime::GetRunnerPosition() const {
-  return stage.railway ? stage.GetRunnerPosition() : Vec3{};
+Vec3 GameControllerForRuntime::GetRailwayPosition() const {
+  return stage.railway ? stage.GetRailwayPosition() : Vec3{};
 }
+void GameControllerForRuntime::SetRailwayPosition(Vec3 p) { stage.SetRailwayPosition(p); }
+Vec3 GameControllerForRuntime::GetRunnerPosition() const { return stage.railway ? stage.GetRunnerPosition() : Vec3{}; }
 Vec3 GameControllerForRuntime::GetMissPos(bool right) const {
   return stage.railway ? stage.GetMissPos(right) : BaseGameController::GetMissPos(right);
 }
@@ -805,12 +805,11 @@ void GameControllerForRuntime::PlayMusicFrom(float seconds) {
 
 void GameControllerForRuntime::Level_Fail() {
   // The progress in whole percent, rounded up, as the pause and death screens report it.
-  AnalyticsUtility::Track_Level_Fail(musicInfo.musicPath, std::ceil(currentGameData.Progress * 100.f), FailDeathType(),
-                                     currentGameData.Score, currentGameData.Coin, {}, currentGameData.ReviveTime,
-                                     LevelPorts::boot->IsDayNew(), lp::PlayLevelType(),
-                                     lp::StarsForProgress(currentGameData.Progress),
-                                     hud ? hud->Energy() : 0, internalUI ? internalUI->isEnergy : false,
-                                     hud ? hud->Duration() : 0, internalUI ? internalUI->missTimes : 0, 0);
+  AnalyticsUtility::Track_Level_Fail(
+      musicInfo.musicPath, std::ceil(currentGameData.Progress * 100.f), FailDeathType(), currentGameData.Score,
+      currentGameData.Coin, {}, currentGameData.ReviveTime, LevelPorts::boot->IsDayNew(), lp::PlayLevelType(),
+      lp::StarsForProgress(currentGameData.Progress), hud ? hud->Energy() : 0,
+      internalUI ? internalUI->isEnergy : false, hud ? hud->Duration() : 0, internalUI ? internalUI->missTimes : 0, 0);
 }
 
 int GameControllerForRuntime::GetThreeStarNumber() const { return lp::ThreeStarSongs(); }
@@ -831,11 +830,16 @@ Json GameControllerForRuntime::RunReport() const {
   if (!refusal_.empty()) j["reason"] = refusal_;
   j["endless"] = IfiniteMode;
   j["stars"] = lp::StarsForProgress(IfiniteMode ? 1.f : d.Progress) + 3 * std::min(d.IfiniteCount, 2);
-  j["gameData"] = {{"MaxScoreNoConver", d.MaxScoreNoConver}, {"Score", d.Score},
-                   {"ScoreNoConver", d.ScoreNoConver}, {"Coin", d.Coin},
-                   {"Progress", d.Progress}, {"MaxLength", d.MaxLength},
-                   {"ReviveTime", d.ReviveTime}, {"IsSuccess", d.IsSuccess},
-                   {"IsIfiniteMode", d.IsIfiniteMode}, {"IfiniteCount", d.IfiniteCount}};
+  j["gameData"] = {{"MaxScoreNoConver", d.MaxScoreNoConver},
+                   {"Score", d.Score},
+                   {"ScoreNoConver", d.ScoreNoConver},
+                   {"Coin", d.Coin},
+                   {"Progress", d.Progress},
+                   {"MaxLength", d.MaxLength},
+                   {"ReviveTime", d.ReviveTime},
+                   {"IsSuccess", d.IsSuccess},
+                   {"IsIfiniteMode", d.IsIfiniteMode},
+                   {"IfiniteCount", d.IfiniteCount}};
   Json ds = Json::array();
   for (const auto& death : deaths) ds.push_back({{"type", death.type}, {"direction", death.direction}, {"z", death.z}});
   j["deaths"] = ds;

@@ -9,14 +9,14 @@ namespace rb {
 struct GameData {
   int MaxScoreNoConver = 0;  // not written by the level
   int Score = 0;
-  int ScoreNoConver = 0;     // not written by the level
-  int Coin = 0;              // pickables collected in this run
-  float Progress = 0;        // runner z / MaxLength (within the current loop in endless mode)
-  float MaxLength = 0;       // z of the song's end marker
-  int ReviveTime = 0;        // revives used in this run
-  bool IsSuccess = false;    // the song was finished
+  int ScoreNoConver = 0;   // not written by the level
+  int Coin = 0;            // pickables collected in this run
+  float Progress = 0;      // runner z / MaxLength (within the current loop in endless mode)
+  float MaxLength = 0;     // z of the song's end marker
+  int ReviveTime = 0;      // revives used in this run
+  bool IsSuccess = false;  // the song was finished
   bool IsIfiniteMode = false;
-  int IfiniteCount = 0;      // endless loops completed (0, 1 or 2)
+  int IfiniteCount = 0;  // endless loops completed (0, 1 or 2)
 
   bool operator==(const GameData&) const = default;
 };
@@ -25,7 +25,13 @@ struct GameData {
 enum class HitGrade : int { None = 0, Perfect = 1, Great = 2 };
 
 // Reasons a run ends; 3 and 4 exist only in analytics (1 and 2 while the partner shows).
-enum class DeathType : int { OutOfRange = 1, PassedUnhit = 2, OutOfRangeWithPartner = 3, PassedUnhitWithPartner = 4, UsedDot = 5 };
+enum class DeathType : int {
+  OutOfRange = 1,
+  PassedUnhit = 2,
+  OutOfRangeWithPartner = 3,
+  PassedUnhitWithPartner = 4,
+  UsedDot = 5
+};
 
 // The death screen as the level sees it.
 class DeathUIPanel {

@@ -42,7 +42,8 @@ GameCacheData* Profile() { return GameCacheData::Instance; }
 
 float InvincibleSeconds() {
   const GameCacheData* p = Profile();
-  return p && p->InvincibleTime > 0 ? float(p->InvincibleTime) : float(bd_const::InvincibleTime > 0 ? bd_const::InvincibleTime : 3);
+  return p && p->InvincibleTime > 0 ? float(p->InvincibleTime)
+                                    : float(bd_const::InvincibleTime > 0 ? bd_const::InvincibleTime : 3);
 }
 
 }  // namespace
@@ -53,10 +54,12 @@ void InternalUIController::RegisterTemplate() {
                               {"InternalUIController", [](Node& n) { BuildTemplate(n); }, {}});
   Root::RegisterPanelTemplate(Root::kLoadUI, {"LoadUI", [](Node& n) { LoadUI::Build(n); }, {}});
   if (!Root::RegisteredTemplate(Root::kSkillEffectAnimator)) {
-    Root::RegisterPanelTemplate(Root::kSkillEffectAnimator, {"SkillEffectAnimator", [](Node& n) {
+    Root::RegisterPanelTemplate(Root::kSkillEffectAnimator, {"SkillEffectAnimator",
+                                                             [](Node& n) {
                                                                n.addComponent<RectTransform>()->stretch();
                                                                n.addComponent<SkillEffectAnimator>();
-                                                             }, {}});
+                                                             },
+                                                             {}});
   }
 }
 
@@ -68,28 +71,49 @@ void InternalUIController::BuildTemplate(Node& panel) {
 
   hud->progressScoreUIPanel = ProgressScoreUIPanel::Build(root);
 
-  hud->stopButton = kit::button(root, {.name = "StopButton", .icon = kit::Icon::Pause, .style = kit::ButtonStyle::Round,
-                                       .anchor = kit::Anchor::TopLeft, .pos = {36, -60}, .size = {110, 110},
+  hud->stopButton = kit::button(root, {.name = "StopButton",
+                                       .icon = kit::Icon::Pause,
+                                       .style = kit::ButtonStyle::Round,
+                                       .anchor = kit::Anchor::TopLeft,
+                                       .pos = {36, -60},
+                                       .size = {110, 110},
                                        .onClick = [hud] { hud->StopButtonClick(); }});
 
-  hud->goCoins = kit::panel(root, {.name = "Coins", .anchor = kit::Anchor::TopRight, .pos = {-30, -250}, .size = {210, 76},
-                                   .color = Color{0, 0, 0, 0.35f}, .radius = 38, .blocksClicks = false});
-  kit::icon(hud->goCoins, {.icon = kit::Icon::Coin, .size = 54, .color = kit::Palette::gold, .anchor = kit::Anchor::Left,
-                           .pos = {14, 0}});
-  hud->coinsText = kit::label(hud->goCoins, {.name = "CoinsText", .text = "0", .fontSize = kit::type::Title,
-                                             .style = FontStyle::Bold, .align = TextAnchor::MiddleRight,
-                                             .anchor = kit::Anchor::Right, .pos = {-20, 0}, .size = {130, 70}});
+  hud->goCoins = kit::panel(root, {.name = "Coins",
+                                   .anchor = kit::Anchor::TopRight,
+                                   .pos = {-30, -250},
+                                   .size = {210, 76},
+                                   .color = Color{0, 0, 0, 0.35f},
+                                   .radius = 38,
+                                   .blocksClicks = false});
+  kit::icon(
+      hud->goCoins,
+      {.icon = kit::Icon::Coin, .size = 54, .color = kit::Palette::gold, .anchor = kit::Anchor::Left, .pos = {14, 0}});
+  hud->coinsText = kit::label(hud->goCoins, {.name = "CoinsText",
+                                             .text = "0",
+                                             .fontSize = kit::type::Title,
+                                             .style = FontStyle::Bold,
+                                             .align = TextAnchor::MiddleRight,
+                                             .anchor = kit::Anchor::Right,
+                                             .pos = {-20, 0},
+                                             .size = {130, 70}});
 
   hud->goHp = kit::box(root, "Hp", kit::Anchor::TopLeft, {36, -250}, {190, 76});
-  kit::icon(hud->goHp, {.icon = kit::Icon::Heart, .size = 58, .color = kit::Palette::danger, .anchor = kit::Anchor::Left});
-  hud->hpText = kit::label(hud->goHp, {.name = "HpText", .text = "1", .fontSize = kit::type::Title, .style = FontStyle::Bold,
-                                       .align = TextAnchor::MiddleLeft, .anchor = kit::Anchor::Left, .pos = {70, 0},
+  kit::icon(hud->goHp,
+            {.icon = kit::Icon::Heart, .size = 58, .color = kit::Palette::danger, .anchor = kit::Anchor::Left});
+  hud->hpText = kit::label(hud->goHp, {.name = "HpText",
+                                       .text = "1",
+                                       .fontSize = kit::type::Title,
+                                       .style = FontStyle::Bold,
+                                       .align = TextAnchor::MiddleLeft,
+                                       .anchor = kit::Anchor::Left,
+                                       .pos = {70, 0},
                                        .size = {110, 70}});
 
   hud->goSkill = kit::box(root, "Skill", kit::Anchor::Right, {-30, 120}, {44, 380});
   kit::panel(hud->goSkill, {.name = "SkillBG", .color = Color{0, 0, 0, 0.4f}, .radius = 22, .blocksClicks = false});
-  Node* fill = kit::panel(hud->goSkill, {.name = "SkillFill", .color = kit::Palette::accentLight(0), .radius = 22,
-                                         .blocksClicks = false});
+  Node* fill = kit::panel(
+      hud->goSkill, {.name = "SkillFill", .color = kit::Palette::accentLight(0), .radius = 22, .blocksClicks = false});
   hud->skillFill = fill->getComponent<Image>();
   hud->skillFill->type = ImageType::Filled;
   hud->skillFill->fillMethod = FillMethod::Vertical;
@@ -98,23 +122,37 @@ void InternalUIController::BuildTemplate(Node& panel) {
   hud->skillShine->Angle = 35;
   hud->skillShine->Width = 40;
   hud->skillShine->ShineColor = Color{1, 1, 1, 0.85f};
-  hud->goSkillFull = kit::icon(hud->goSkill, {.name = "SkillFull", .icon = kit::Icon::Star, .size = 70,
-                                              .color = kit::Palette::gold, .anchor = kit::Anchor::Top, .pos = {0, 50}})
+  hud->goSkillFull = kit::icon(hud->goSkill, {.name = "SkillFull",
+                                              .icon = kit::Icon::Star,
+                                              .size = 70,
+                                              .color = kit::Palette::gold,
+                                              .anchor = kit::Anchor::Top,
+                                              .pos = {0, 50}})
                          ->node();
   hud->goSkillFull->setActive(false);
   hud->skillAnimator = hud->goSkill->addComponent<StateAnimator>();
   hud->goSkillItemParent = kit::box(hud->goSkill, "SkillItems", kit::Anchor::Fill);
 
-  hud->goMiss = kit::label(root, {.name = "Miss", .text = "Miss", .fontSize = 96, .style = FontStyle::Bold,
-                                  .color = kit::Palette::danger, .pos = {0, 260}, .size = {600, 140}, .shadow = true})
+  hud->goMiss = kit::label(root, {.name = "Miss",
+                                  .text = "Miss",
+                                  .fontSize = 96,
+                                  .style = FontStyle::Bold,
+                                  .color = kit::Palette::danger,
+                                  .pos = {0, 260},
+                                  .size = {600, 140},
+                                  .shadow = true})
                     ->node();
   hud->missAnimator = hud->goMiss->addComponent<StateAnimator>();
   hud->goMiss->setActive(false);
 
   hud->goInvincible = kit::box(root, "Invincible", kit::Anchor::Center, {0, 120}, {240, 240});
   kit::icon(hud->goInvincible, {.icon = kit::Icon::Heart, .size = 200, .color = Color{1, 1, 1, 0.18f}});
-  hud->invincibleText = kit::label(hud->goInvincible, {.name = "InvincibleText", .text = "3", .fontSize = 120,
-                                                       .style = FontStyle::Bold, .size = {240, 200}, .shadow = true});
+  hud->invincibleText = kit::label(hud->goInvincible, {.name = "InvincibleText",
+                                                       .text = "3",
+                                                       .fontSize = 120,
+                                                       .style = FontStyle::Bold,
+                                                       .size = {240, 200},
+                                                       .shadow = true});
   hud->goInvincible->setActive(false);
 
   hud->deathSound = MakeDeathSound();
@@ -172,7 +210,8 @@ void InternalUIController::Show() {
   if (goCoins) goCoins->setActive(false);
   coinsCounting_ = false;
   WriteCoins(0);
-  if (auto* root = node()->getComponentInParent<InternalUIRootUIPanel>(); root && root->HasPanel(InternalUIRootUIPanel::kLoadUI))
+  if (auto* root = node()->getComponentInParent<InternalUIRootUIPanel>();
+      root && root->HasPanel(InternalUIRootUIPanel::kLoadUI))
     if (LoadUI* load = root->GetloadUI()) load->Hide();
   isHappyTime = false;
   missDouble = missTimes = 0;
@@ -278,8 +317,8 @@ void InternalUIController::SendMiss(int type) {
   const float progress = c ? c->currentGameData.Progress : 0.f;
   int reported = type;
   if (c && c->IsShowingPartner()) reported = type == 1 ? 3 : type == 2 ? 4 : type;
-  AnalyticsUtility::Track_Level_MIss(song, ProgressStarShow(progress), p ? p->GetLevelStartSum(song) : 0, energy, isEnergy,
-                                     duration, progress * 100, reported, false, missTimes,
+  AnalyticsUtility::Track_Level_MIss(song, ProgressStarShow(progress), p ? p->GetLevelStartSum(song) : 0, energy,
+                                     isEnergy, duration, progress * 100, reported, false, missTimes,
                                      p ? p->playLevelType : std::string());
 }
 
@@ -343,12 +382,15 @@ void InternalUIController::SkillAnimator() {
   item->setActive(true);
   if (auto* a = item->getComponent<StateAnimator>()) a->Play(isSkillType ? "Full" : "Get");
   Ref<Node> ref(item);
-  Engine::current().scheduler().after(this, kSkillPopTime, [this, ref] {
-    if (Node* n = ref.get()) {
-      n->setActive(false);
-      goSkillPool.push_back(n);
-    }
-  }, TimeMode::Unscaled);
+  Engine::current().scheduler().after(
+      this, kSkillPopTime,
+      [this, ref] {
+        if (Node* n = ref.get()) {
+          n->setActive(false);
+          goSkillPool.push_back(n);
+        }
+      },
+      TimeMode::Unscaled);
 }
 
 // ---- the home screen's calls
@@ -430,7 +472,8 @@ void InternalUIController::update() {
   if (isInvincible) {
     numberInvincibleTime += Time::deltaTime();
     const float total = InvincibleSeconds();
-    if (invincibleText) invincibleText->text = std::to_string(int(std::ceil(std::max(0.f, total - numberInvincibleTime))));
+    if (invincibleText)
+      invincibleText->text = std::to_string(int(std::ceil(std::max(0.f, total - numberInvincibleTime))));
     if (numberInvincibleTime >= total) {
       isInvincible = false;
       if (goInvincible) goInvincible->setActive(false);

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "level/GameData.h"
 #include "ads/AdPorts.h"
+#include "level/GameData.h"
 #include "level/LevelHud.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/scene/Component.h"

@@ -16,16 +16,16 @@ enum class SceneryStyle { Mesas, Arches, Crystals };
 
 struct LevelLook {
   std::string name;
-  Color sky;            // background and fog
+  Color sky;  // background and fog
   Color ambient;
   Color light;
-  Vec3 lightEuler;      // the light's direction as Euler angles
-  Color track;          // the track's surface
-  Color edge;           // the track's glowing edges
-  Color lane;           // lane guide lines
-  Color accent;         // decoration glow that beats with the music
-  Color decoration;     // decoration bodies
-  Color horizon;        // the big billboard far ahead (sun, moon, halo)
+  Vec3 lightEuler;   // the light's direction as Euler angles
+  Color track;       // the track's surface
+  Color edge;        // the track's glowing edges
+  Color lane;        // lane guide lines
+  Color accent;      // decoration glow that beats with the music
+  Color decoration;  // decoration bodies
+  Color horizon;     // the big billboard far ahead (sun, moon, halo)
   SceneryStyle style = SceneryStyle::Mesas;
   float fogStart = 30, fogEnd = 150;
   std::array<Color, 3> themeColor;  // per theme index

@@ -26,8 +26,8 @@ struct CameraFraming {
 
 struct LevelSceneTuning {
   // Lane curve.
-  float distanceX = 0.9f;      // lanes at ±distanceX
-  float distanceZ = 16.f;      // hop length; hop seconds = distanceZ / speed × 0.125
+  float distanceX = 0.9f;  // lanes at ±distanceX
+  float distanceZ = 16.f;  // hop length; hop seconds = distanceZ / speed × 0.125
   float curveZ = 8.f;
   float ballY = 0.f;
   int segmentNum = 20;

@@ -22,7 +22,7 @@ namespace {
 constexpr int kPieces = 26;
 constexpr float kSpacing = 12;
 constexpr float kBehind = 24;
-constexpr float kTrackLead = 30;  // track before z = 0
+constexpr float kTrackLead = 30;   // track before z = 0
 constexpr float kTrackTail = 120;  // track past the end marker
 
 Node* box(Node* parent, const char* name, Vec3 pos, Vec3 size, const MaterialPtr& mat) {

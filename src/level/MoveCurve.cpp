@@ -127,8 +127,8 @@ void MoveCurve::DoHop(HopKind kind) {
   if (!runner) return;
   if (kind == HopKind::Cross) isLeft = !isLeft;
   SetDoPath(kind == HopKind::Cross);
-  const float finalX = kind == HopKind::Cross ? distanceX * static_cast<float>(direction)
-                                               : -distanceX * static_cast<float>(direction);
+  const float finalX =
+      kind == HopKind::Cross ? distanceX * static_cast<float>(direction) : -distanceX * static_cast<float>(direction);
   TweenOptions o = HopOptions();
   o.onComplete = [runner, finalX] { runner->setLocalPosition({finalX, runner->localPosition().y, 0}); };
   hopTween_ = tween::localPath(runner, newPath, PathType::Linear, 10, std::move(o));
@@ -180,12 +180,8 @@ void MoveCurve::CurveMove(int dir, float startX) {
   const bool hit = t && !t->isDisable && t->IsRange(z);
   if (hit) {
     switch (t->dotType) {
-      case DotType::Through:
-        DoHop(HopKind::Cross);
-        break;
-      case DotType::NotThrough:
-        DoHop(HopKind::Bounce);
-        break;
+      case DotType::Through: DoHop(HopKind::Cross); break;
+      case DotType::NotThrough: DoHop(HopKind::Bounce); break;
       case DotType::Partaking:
         DoHop(HopKind::Cross);
         if (auto* p = dynamic_cast<DotPartaking*>(t); p && !t->isDisable && !p->isChange) {
@@ -208,8 +204,7 @@ void MoveCurve::CurveMove(int dir, float startX) {
         }
         DoHop(HopKind::Cross);
         break;
-      default:
-        break;
+      default: break;
     }
     Click();
     if (BaseGameController* s = Session(); s && s->Invincible) s->Invincible = false;

@@ -25,7 +25,7 @@ class PlanarReflection : public Behaviour {
 
   PlanarReflection() { wantLateUpdate(); }
 
-  float groundY = 0;       // the mirror plane, in world space
+  float groundY = 0;         // the mirror plane, in world space
   float clipOffset = 0.02f;  // what lies below groundY + this is left out of the mirror
   float opacity = 0.3f;
   // The mirror texture's pixels per pixel of the main camera's picture, on each axis.

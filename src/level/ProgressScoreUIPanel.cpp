@@ -49,16 +49,26 @@ ProgressScoreUIPanel* ProgressScoreUIPanel::Build(Node* parent) {
   auto* p = root->addComponent<ProgressScoreUIPanel>();
   Node* bar = kit::box(root, "progressBG", kit::Anchor::Bottom, {0, 20}, {720, 30});
   p->progressBG = bar->getComponent<RectTransform>();
-  p->progressImage = kit::progressBar(bar, {.name = "Progress", .value = 0, .anchor = kit::Anchor::Fill, .size = {0, 0}});
+  p->progressImage =
+      kit::progressBar(bar, {.name = "Progress", .value = 0, .anchor = kit::Anchor::Fill, .size = {0, 0}});
   p->goParent = kit::box(bar, "Markers", kit::Anchor::Fill);
-  Node* scoreBg = kit::panel(root, {.name = "scoreTextBG", .anchor = kit::Anchor::Top, .pos = {0, 0}, .size = {260, 86},
-                                    .color = Color{0.011f, 0.796f, 0.843f, 1}, .blocksClicks = false});
+  Node* scoreBg = kit::panel(root, {.name = "scoreTextBG",
+                                    .anchor = kit::Anchor::Top,
+                                    .pos = {0, 0},
+                                    .size = {260, 86},
+                                    .color = Color{0.011f, 0.796f, 0.843f, 1},
+                                    .blocksClicks = false});
   p->scoreTextBG = scoreBg->getComponent<Image>();
-  p->scoreTextTwo = kit::label(scoreBg, {.name = "ScoreShadow", .text = "0", .fontSize = kit::type::Heading,
-                                         .style = FontStyle::Bold, .color = Color{0, 0, 0, 0.35f},
-                                         .pos = {3, -3}, .size = {260, 86}});
-  p->scoreText = kit::label(scoreBg, {.name = "Score", .text = "0", .fontSize = kit::type::Heading,
-                                      .style = FontStyle::Bold, .size = {260, 86}});
+  p->scoreTextTwo = kit::label(scoreBg, {.name = "ScoreShadow",
+                                         .text = "0",
+                                         .fontSize = kit::type::Heading,
+                                         .style = FontStyle::Bold,
+                                         .color = Color{0, 0, 0, 0.35f},
+                                         .pos = {3, -3},
+                                         .size = {260, 86}});
+  p->scoreText = kit::label(
+      scoreBg,
+      {.name = "Score", .text = "0", .fontSize = kit::type::Heading, .style = FontStyle::Bold, .size = {260, 86}});
   p->scoreTextAnimator = scoreBg->addComponent<StateAnimator>();
   return p;
 }
@@ -112,8 +122,7 @@ void ProgressScoreUIPanel::ProgressUpDate(float progress) {
     }
   }
   if (progressImage) progressImage->fillAmount = std::clamp(progress, 0.f, 1.f);
-  if (!starList.empty() && starCrownCount > 0 &&
-      progress < GameCacheData::GetStarCrownPercentage(starCrownCount - 1)) {
+  if (!starList.empty() && starCrownCount > 0 && progress < GameCacheData::GetStarCrownPercentage(starCrownCount - 1)) {
     starCrownCount -= 1;
     starList[size_t(starCrownCount)]->Hide();
   }

@@ -118,7 +118,8 @@ void Railway::ResetMoveData(const MoveData& data, RailwayMover::MoveDir dir) {
 }
 
 void Railway::ResetMoveData(const MoveData& data, RailwayMoveDir dir) {
-  ResetMoveData(data, dir == RailwayMoveDir::Forward ? RailwayMover::MoveDir::Forward : RailwayMover::MoveDir::Backward);
+  ResetMoveData(data,
+                dir == RailwayMoveDir::Forward ? RailwayMover::MoveDir::Forward : RailwayMover::MoveDir::Backward);
 }
 
 void Railway::SetPosition(Vec3 p) {

@@ -100,11 +100,12 @@ Ball* RunnerTemplate::Build(Node* parent, const RunnerLook& look, const LevelSce
   model->addComponent<ModelBall>(ball);
   Node* body = model->createChild("Node");
   Node* holder = body->createChild("Ball01");
-  addStates(holder, {{"Idle", scaleClip({{0, {1, 1, 1}}}, 0.1f, false)},
-                     {"Hold", scaleClip({{0, {1, 1, 1}}, {0.12f, {1.12f, 0.88f, 1.12f}}, {0.3f, {1.05f, 0.95f, 1.05f}}},
-                                        0.3f, false)},
-                     {"End", scaleClip({{0, {1.1f, 0.9f, 1.1f}}, {0.15f, {0.95f, 1.08f, 0.95f}}, {0.3f, {1, 1, 1}}},
-                                       0.3f, false)}});
+  addStates(
+      holder,
+      {{"Idle", scaleClip({{0, {1, 1, 1}}}, 0.1f, false)},
+       {"Hold",
+        scaleClip({{0, {1, 1, 1}}, {0.12f, {1.12f, 0.88f, 1.12f}}, {0.3f, {1.05f, 0.95f, 1.05f}}}, 0.3f, false)},
+       {"End", scaleClip({{0, {1.1f, 0.9f, 1.1f}}, {0.15f, {0.95f, 1.08f, 0.95f}}, {0.3f, {1, 1, 1}}}, 0.3f, false)}});
   ballMesh(holder, "Ball", look.main, look.mainStripe, r);
   ball->ballModelObj = model;
   ball->ballRoleObj = body;
@@ -120,18 +121,22 @@ Ball* RunnerTemplate::Build(Node* parent, const RunnerLook& look, const LevelSce
   shield->find("Shell")->setLocalScale(r * 2.9f);
   addStates(shield, {{"Normal", scaleClip({{0, {0, 0, 0}}}, 0.1f, false)},
                      {"Out", scaleClip({{0, {1, 1, 1}}, {0.3f, {0, 0, 0}}}, 0.3f, false)},
-                     {"Chibang", scaleClip({{0, {0, 0, 0}}, {0.18f, {1.25f, 1.25f, 1.25f}}, {0.3f, {1, 1, 1}},
-                                            {0.8f, {1.08f, 1.08f, 1.08f}}, {1.3f, {1, 1, 1}}},
+                     {"Chibang", scaleClip({{0, {0, 0, 0}},
+                                            {0.18f, {1.25f, 1.25f, 1.25f}},
+                                            {0.3f, {1, 1, 1}},
+                                            {0.8f, {1.08f, 1.08f, 1.08f}},
+                                            {1.3f, {1, 1, 1}}},
                                            1.3f, true)}});
 
   // The flash of a lost life ("Hit_" + the theme number).
   Node* hitRoot = role->createChild("Hit");
   Node* hitFlash = hitRoot->createChild("Animation");
   hitFlash->setLocalScale(0.f);
-  hitFlash->createChild("Ring")->addComponent<MeshRenderer>(Mesh::sphere(20),
-                                                              Material::unlit(look.trail.withAlpha(0.4f), BlendMode::Additive));
+  hitFlash->createChild("Ring")->addComponent<MeshRenderer>(
+      Mesh::sphere(20), Material::unlit(look.trail.withAlpha(0.4f), BlendMode::Additive));
   hitFlash->find("Ring")->setLocalScale(r * 2.4f);
-  const AnimationClip flash = scaleClip({{0, {0.6f, 0.6f, 0.6f}}, {0.15f, {1.4f, 1.4f, 1.4f}}, {0.4f, {0, 0, 0}}}, 0.4f, false);
+  const AnimationClip flash =
+      scaleClip({{0, {0.6f, 0.6f, 0.6f}}, {0.15f, {1.4f, 1.4f, 1.4f}}, {0.4f, {0, 0, 0}}}, 0.4f, false);
   addStates(hitFlash, {{"Hit_1", flash}, {"Hit_2", flash}});
 
   // The partner: its own ball beside the main one, hidden until a section brings it in.

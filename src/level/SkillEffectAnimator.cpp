@@ -110,18 +110,20 @@ void SkillEffectAnimator::Create(Vec3 pos, int themeType) {
   if (rect) rect->anchoredPosition = {p0.x, p0.y};
   std::vector<Vec3> points{p0, p1, p2};
   item->path.kill();
-  item->path = tween::value(
-      0, 1,
-      [rect, points](float t) {
-        if (!rect) return;
-        const Vec3 p = tween::evaluatePath(points, PathType::CatmullRom, 10, t);
-        rect->anchoredPosition = {p.x, p.y};
-      },
-      {.duration = item->speed, .ease = root->easeType, .timeMode = TimeMode::Unscaled, .link = item,
-       .onComplete = [this, root] {
-         root->RecoveryPool();
-         if (onArrive) onArrive();
-       }});
+  item->path = tween::value(0, 1,
+                            [rect, points](float t) {
+                              if (!rect) return;
+                              const Vec3 p = tween::evaluatePath(points, PathType::CatmullRom, 10, t);
+                              rect->anchoredPosition = {p.x, p.y};
+                            },
+                            {.duration = item->speed,
+                             .ease = root->easeType,
+                             .timeMode = TimeMode::Unscaled,
+                             .link = item,
+                             .onComplete = [this, root] {
+                               root->RecoveryPool();
+                               if (onArrive) onArrive();
+                             }});
 }
 
 }  // namespace rb

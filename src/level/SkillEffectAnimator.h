@@ -40,7 +40,7 @@ class SkillEffectItem : public Behaviour {
 class SkillEffectItemRoot : public Behaviour {
  public:
   SkillEffectItem* goAll[3] = {nullptr, nullptr, nullptr};  // left, centre, right
-  std::vector<SkillEffectColor> skillEffectColors;         // per effect type, 1-based
+  std::vector<SkillEffectColor> skillEffectColors;          // per effect type, 1-based
   Ease easeType = Ease::InOutSine;
   // Deactivates the effect and hands it back to the pool.
   void RecoveryPool();

@@ -25,7 +25,8 @@ void SubBall::ShowSelf(bool show) {
 }
 
 void SubBall::Change(bool isPartaking) {
-  if (!themeController && Railway::theRailway) themeController = Railway::theRailway->node()->getComponent<ThemeController>();
+  if (!themeController && Railway::theRailway)
+    themeController = Railway::theRailway->node()->getComponent<ThemeController>();
   if (isPartaking) {
     ++partakingNumber;
     if (partakingNumber % 2 == 1) {

@@ -11,7 +11,6 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Physics.h"
 
-
 namespace rb {
 namespace {
 
@@ -119,7 +118,8 @@ void TemplateTypeController::UseBuiltIn() {
   allPickable = {wrap("Pickable", [] { return PickableNode(); })};
   allDotLine = {wrap("Line", [] { return LineNode(DotLine::LineType::None); }),
                 wrap("StartLine", [] { return LineNode(DotLine::LineType::Start); })};
-  allDotStartEnd = {wrap("Start", [] { return std::make_unique<Node>("StartItem"); }), wrap("End", [] { return EndNode(); })};
+  allDotStartEnd = {wrap("Start", [] { return std::make_unique<Node>("StartItem"); }),
+                    wrap("End", [] { return EndNode(); })};
   perfect = {wrap("Perfect", [] { return PopupNode("Perfect"); })};
   great = {wrap("Great", [] { return PopupNode("Great"); })};
   miss = {wrap("Miss", [] { return PopupNode("Miss"); })};

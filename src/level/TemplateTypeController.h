@@ -21,12 +21,11 @@ class TemplateTypeController : public Behaviour {
   using Template = std::function<std::unique_ptr<Node>()>;
   using List = std::vector<Template>;
 
-  List allDotThrough, allDotNotThrough, allPartaking, allLongPress, allPickable, allDotRoleSwitch,
-      allDotAutoRoleSwitch;
+  List allDotThrough, allDotNotThrough, allPartaking, allLongPress, allPickable, allDotRoleSwitch, allDotAutoRoleSwitch;
   List allDotLine;      // 0 ordinary line, 1 start line (also the line after a revive)
   List allDotStartEnd;  // 0 start marker, 1 end marker
   List perfect, great, miss;
-  List noviceGuide;     // 0 tap hint, 1 long-press hint, 2 no-cross hint
+  List noviceGuide;  // 0 tap hint, 1 long-press hint, 2 no-cross hint
   DotTiming timing;
   // Called on every object the built-in templates make, with the template's kind name
   // ("DotThrough", "Line", "Start", "Perfect", "Guide" ...), so visuals can be added.

@@ -41,14 +41,11 @@ void ThemeController::SetQuadType(int type) {
     case 1:
       if (quad->state != "Normal") quad->Play("Normal");
       break;
-    case 2:
-      quad->Play("Combo");
-      break;
+    case 2: quad->Play("Combo"); break;
     case 3:
       if (quad->state != "Perfect") quad->Play("Perfect");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -42,7 +42,8 @@ Vec3 Tile::LineStartPosition() const { return AnchorOr(lineStartPos, node(), lin
 Vec3 Tile::LineEndPosition() const { return AnchorOr(lineEndPos, node(), lineEndOffset); }
 
 Vec3 Tile::GetComboPos(int type) const {
-  return type == 1 ? AnchorOr(leftComboPos, node(), leftComboOffset) : AnchorOr(rightComboPos, node(), rightComboOffset);
+  return type == 1 ? AnchorOr(leftComboPos, node(), leftComboOffset)
+                   : AnchorOr(rightComboPos, node(), rightComboOffset);
 }
 
 Vec3 Tile::GetComboPosGreat(int type) const {
@@ -71,7 +72,8 @@ void Tile::ShowHide(bool show) {
 float Tile::CentreZ() const { return node()->position().z; }
 
 void Tile::ApplyTiming(const DotTiming& timing, float speed) {
-  const auto* b = box ? box : (collider ? dynamic_cast<const BoxCollider*>(collider) : node()->getComponent<BoxCollider>());
+  const auto* b =
+      box ? box : (collider ? dynamic_cast<const BoxCollider*>(collider) : node()->getComponent<BoxCollider>());
   const float half = b ? b->size().z * 0.5f : 0.f;
   perfectSection = timing.perfectSeconds * speed;
   perfectLongDown = timing.longPerfectDownSeconds * speed;

@@ -116,7 +116,8 @@ void DressLongPress(Node& n, const Palette& p) {
   auto* press = n.getComponent<DotLongPress>();
   if (!press || !press->goModel) return;
   Node* bar = Part(press->goModel, "Bar", p.bar, p.hold, {0, 0.04f, 0}, {0.32f, 0.08f, 1});
-  Node* rest = press->goNone ? Part(press->goNone, "Bar", p.bar, p.holdRest, {0, 0.04f, 0}, {0.32f, 0.08f, 1}) : nullptr;
+  Node* rest =
+      press->goNone ? Part(press->goNone, "Bar", p.bar, p.holdRest, {0, 0.04f, 0}, {0.32f, 0.08f, 1}) : nullptr;
   Part(press->goModel, "Head", p.cylinder, p.hold, {0, 0.06f, 0}, {0.8f, 0.12f, 0.8f});
   if (press->goFollow) Part(press->goFollow, "Glow", p.sphere, p.point, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f});
   // The dot owns the parts it resizes: the listener lives as long as the dot.
@@ -311,13 +312,27 @@ std::shared_ptr<Texture> TrackLook::HandTexture(int size) {
   // the thumb stay apart from the palm and the pointing finger over them.
   using Shape = float (*)(Vec2);
   static const Shape parts[] = {
-      [](Vec2 p) { return RoundBox(p, {0.57f, 0.13f}, {0.17f, 0.075f}, 0.035f); },  // cuff
-      [](Vec2 p) { return RoundBox(p, {0.57f, 0.36f}, {0.2f, 0.17f}, 0.1f); },      // palm
-      [](Vec2 p) { return Capsule(p, {0.8f, 0.43f}, {0.8f, 0.47f}, 0.058f); },     // little finger
-      [](Vec2 p) { return Capsule(p, {0.7f, 0.45f}, {0.7f, 0.51f}, 0.066f); },     // ring finger
-      [](Vec2 p) { return Capsule(p, {0.585f, 0.46f}, {0.585f, 0.54f}, 0.07f); },  // middle finger
-      [](Vec2 p) { return Capsule(p, {0.4f, 0.29f}, {0.3f, 0.45f}, 0.068f); },     // thumb
-      [](Vec2 p) { return Capsule(p, {0.45f, 0.44f}, {0.45f, 0.84f}, 0.082f); },   // index finger
+      [](Vec2 p) {
+        return RoundBox(p, {0.57f, 0.13f}, {0.17f, 0.075f}, 0.035f);
+      },  // cuff
+      [](Vec2 p) {
+        return RoundBox(p, {0.57f, 0.36f}, {0.2f, 0.17f}, 0.1f);
+      },  // palm
+      [](Vec2 p) {
+        return Capsule(p, {0.8f, 0.43f}, {0.8f, 0.47f}, 0.058f);
+      },  // little finger
+      [](Vec2 p) {
+        return Capsule(p, {0.7f, 0.45f}, {0.7f, 0.51f}, 0.066f);
+      },  // ring finger
+      [](Vec2 p) {
+        return Capsule(p, {0.585f, 0.46f}, {0.585f, 0.54f}, 0.07f);
+      },  // middle finger
+      [](Vec2 p) {
+        return Capsule(p, {0.4f, 0.29f}, {0.3f, 0.45f}, 0.068f);
+      },  // thumb
+      [](Vec2 p) {
+        return Capsule(p, {0.45f, 0.44f}, {0.45f, 0.84f}, 0.082f);
+      },  // index finger
   };
   const Color rim(0.13f, 0.1f, 0.24f), skin(1.f, 1.f, 1.f), sleeve(0.55f, 0.85f, 1.f);
   const float px = 1.f / static_cast<float>(size), rimWidth = 0.028f;

@@ -43,9 +43,9 @@ class PopupLook : public Behaviour {
   RectTransform* badge = nullptr;  // the word and the streak, placed and scaled together
   CanvasGroup* group = nullptr;
   Text* word = nullptr;
-  float life = 0.8f;     // seconds from the pop to the end of the fade
-  bool shake = false;    // a miss shudders as it lands
-  Vec2 anchor{};         // canvas point the popup appeared at
+  float life = 0.8f;   // seconds from the pop to the end of the fade
+  bool shake = false;  // a miss shudders as it lands
+  Vec2 anchor{};       // canvas point the popup appeared at
 
   // The grade played: the popup appears over its world position on the next late update.
   void Pop();

@@ -45,9 +45,11 @@ void AndroidNotificationSender::RegisterContent() {
     int hour;
     const char* largeIcon;
   };
-  const Slot slots[] = {{&pushContentOne, 10, "icon_0"}, {&pushContentTwo, 14, "icon_1"}, {&pushContentThree, 19, "icon_2"}};
+  const Slot slots[] = {
+      {&pushContentOne, 10, "icon_0"}, {&pushContentTwo, 14, "icon_1"}, {&pushContentThree, 19, "icon_2"}};
   for (const Slot& s : slots)
-    RegisterNotification("Daily surprise", *s.text, dateTime(s.hour) ? 0 : 1, s.hour, 0, 0, repeat, "icon_3", s.largeIcon);
+    RegisterNotification("Daily surprise", *s.text, dateTime(s.hour) ? 0 : 1, s.hour, 0, 0, repeat, "icon_3",
+                         s.largeIcon);
   ReSendNotification();
 }
 
@@ -113,8 +115,10 @@ void NotificationSender::onDestroy() {
 }
 
 void NotificationSender::OnApplicationFocus(bool hasFocus) {
-  if (hasFocus) Show();
-  else RegisterContent();
+  if (hasFocus)
+    Show();
+  else
+    RegisterContent();
 }
 
 LocalDateTime NotificationSender::GetNotificationTime(const NotificationInfo& info) {

@@ -35,8 +35,7 @@ class AndroidNotificationSender {
   static inline std::vector<NotificationInfo> _notificationInfos;
   static inline int _notificationId = 1;
   static inline const std::string pushContentOne = "Let your fingers dance with the music\U0001F31F\U0001F31F";
-  static inline const std::string pushContentTwo =
-      "\U0001F4A5Let's feel the joy of rhythm $ beat together!\U0001F4A5";
+  static inline const std::string pushContentTwo = "\U0001F4A5Let's feel the joy of rhythm $ beat together!\U0001F4A5";
   static inline const std::string pushContentThree = "\U0001F525Relax and have an audio-visual feast\U0001F525";
 
   // Once at boot. Creates the "NotificationBehaviour" object in the entry scene (which lives for

@@ -95,8 +95,10 @@ int GameCacheData::cachedGet(Family f, std::string_view id) {
 void GameCacheData::cachedSet(Family f, std::string_view id, int value) {
   keyScratch_.assign(Prefix(f)).append(id);
   Cache& cache = caches_[static_cast<std::size_t>(f)];
-  if (auto it = cache.find(std::string_view(keyScratch_)); it != cache.end()) it->second = value;
-  else cache.emplace(keyScratch_, value);
+  if (auto it = cache.find(std::string_view(keyScratch_)); it != cache.end())
+    it->second = value;
+  else
+    cache.emplace(keyScratch_, value);
   store_->setInt(keyScratch_, value);
 }
 
@@ -126,29 +128,39 @@ bool GameCacheData::SetMaxScore(std::string_view id, int value) {
 }
 
 void GameCacheData::SetChallengeLevelMusicStar(int count) {
-  if (count == -1) store_->setInt("ChallengeLevelMusicStar_", 0);
-  else if (count > ChallengeLevelMusicStar()) store_->setInt("ChallengeLevelMusicStar_", count);
+  if (count == -1)
+    store_->setInt("ChallengeLevelMusicStar_", 0);
+  else if (count > ChallengeLevelMusicStar())
+    store_->setInt("ChallengeLevelMusicStar_", count);
 }
 
 // ---- Uncached per-song and per-role keys ------------------------------------------------------
 
-int GameCacheData::GetLevelStartSum(std::string_view id) const { return store_->getInt(std::string("LevelStartSum_").append(id), 0); }
+int GameCacheData::GetLevelStartSum(std::string_view id) const {
+  return store_->getInt(std::string("LevelStartSum_").append(id), 0);
+}
 void GameCacheData::SetLevelStartSum(std::string_view id) {
   store_->setInt(std::string("LevelStartSum_").append(id), GetLevelStartSum(id) + 1);
 }
-int GameCacheData::GetFristIn(std::string_view id) const { return store_->getInt(std::string("FristIn_").append(id), 0); }
+int GameCacheData::GetFristIn(std::string_view id) const {
+  return store_->getInt(std::string("FristIn_").append(id), 0);
+}
 void GameCacheData::SetFristIn(std::string_view id) { store_->setInt(std::string("FristIn_").append(id), 1); }
 int GameCacheData::GetNewStarData(int group, int step) const {
   return store_->getInt(std::to_string(group) + "_NewStarData_" + std::to_string(step), 0);
 }
-int GameCacheData::GetRoleProgress(std::string_view id) const { return store_->getInt(std::string("RoleProgress_").append(id), 0); }
+int GameCacheData::GetRoleProgress(std::string_view id) const {
+  return store_->getInt(std::string("RoleProgress_").append(id), 0);
+}
 void GameCacheData::SetRoleProgress(std::string_view id) {
   store_->setInt(std::string("RoleProgress_").append(id), GetRoleProgress(id) + 1);
 }
 int GameCacheData::GetUseSkinNumber(std::string_view name) const {
   return store_->getInt(std::string("UseSkinNumber_").append(name), 0);
 }
-void GameCacheData::SetUseSkinNumber(std::string_view name) { store_->setInt(std::string("UseSkinNumber_").append(name), 1); }
+void GameCacheData::SetUseSkinNumber(std::string_view name) {
+  store_->setInt(std::string("UseSkinNumber_").append(name), 1);
+}
 
 // ---- Song keys that resolve ---------------------------------------------------------------
 

@@ -72,11 +72,11 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   int PlayerDiamondUpdate(IncreaseOrDecrease IOD, int value);
 
   // ---- Plain scalar keys -----------------------------------------------------------------
-#define RB_PROFILE_INT(Name, Key, Default)                               \
-  int Name() const { return store_->getInt(Key, Default); }             \
+#define RB_PROFILE_INT(Name, Key, Default)                  \
+  int Name() const { return store_->getInt(Key, Default); } \
   void Set##Name(int value) { store_->setInt(Key, value); }
-#define RB_PROFILE_STRING(Name, Key, Default)                            \
-  std::string Name() const { return store_->getString(Key, Default); }   \
+#define RB_PROFILE_STRING(Name, Key, Default)                          \
+  std::string Name() const { return store_->getString(Key, Default); } \
   void Set##Name(std::string_view value) { store_->setString(Key, value); }
 
   RB_PROFILE_INT(PlayLevelNumber, "PlayLevelNumber_", 0)
@@ -212,7 +212,9 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   int GetRoleUnlock(std::string_view id) { return cachedGet(Family::roleUnlock, id); }
   void SetRoleUnlock(std::string_view id, int v) { cachedSet(Family::roleUnlock, id, v); }
   int GetAdUnlockRoleNumber(std::string_view id) { return cachedGet(Family::roleAdUnlock, id); }
-  void SetAdUnlockRoleNumber(std::string_view id) { cachedSet(Family::roleAdUnlock, id, GetAdUnlockRoleNumber(id) + 1); }
+  void SetAdUnlockRoleNumber(std::string_view id) {
+    cachedSet(Family::roleAdUnlock, id, GetAdUnlockRoleNumber(id) + 1);
+  }
   int GetRoleProgress(std::string_view id) const;
   void SetRoleProgress(std::string_view id);
   int GetUseSkinNumber(std::string_view name) const;

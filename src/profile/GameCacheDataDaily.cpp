@@ -25,7 +25,9 @@ bool GameCacheData::GetChallengeLevelTimeUpdate() {
   return true;
 }
 
-bool GameCacheData::IsShowChallengeLevelButton() const { return stamp::NeverOrOlderThanToday(ChallengeLevelTimeUpdate(), now()); }
+bool GameCacheData::IsShowChallengeLevelButton() const {
+  return stamp::NeverOrOlderThanToday(ChallengeLevelTimeUpdate(), now());
+}
 
 bool GameCacheData::GetLevelInDailyFirstTime() {
   if (!stamp::NeverOrOlderThanToday(LevelInDailyFirstTime(), now())) return false;
@@ -46,7 +48,9 @@ void GameCacheData::GoldAdNumberDailyReset() {
 }
 
 bool GameCacheData::IsLoginRewardClaimable() const { return stamp::NeverOrOlderThanToday(GetLoginReward(), now()); }
-bool GameCacheData::IsLoginRewardAutoShowDue() const { return stamp::NeverOrOlderThanToday(LoginRewardShowTimer(), now()); }
+bool GameCacheData::IsLoginRewardAutoShowDue() const {
+  return stamp::NeverOrOlderThanToday(LoginRewardShowTimer(), now());
+}
 
 // ---- Board schedules ---------------------------------------------------------------------------
 
@@ -54,7 +58,9 @@ std::string GameCacheData::boardStartStamp(BoardKind kind) const {
   return kind == BoardKind::Monopoly ? SieveNumberTime() : SievePlayDiceNumberTime();
 }
 
-std::optional<int> GameCacheData::BoardDayNumber(BoardKind kind) const { return stamp::DaysSince(boardStartStamp(kind), now()); }
+std::optional<int> GameCacheData::BoardDayNumber(BoardKind kind) const {
+  return stamp::DaysSince(boardStartStamp(kind), now());
+}
 
 // Days 0 to 6 give one free roll a day; from day 7 on there is none.
 bool GameCacheData::IsBoardFreeRollAvailable(BoardKind kind) const {
@@ -101,15 +107,19 @@ int GameCacheData::DecideMonopolyOrPlayDice(bool isShowMonopoly) {
 void GameCacheData::UseBoardFreeRoll(BoardKind kind) {
   auto day = BoardDayNumber(kind);
   if (!day) return;
-  if (kind == BoardKind::Monopoly) SetSieveNumberFreeDay(*day);
-  else SetSievePlayDiceNumberFreeDay(*day);
+  if (kind == BoardKind::Monopoly)
+    SetSieveNumberFreeDay(*day);
+  else
+    SetSievePlayDiceNumberFreeDay(*day);
 }
 
 void GameCacheData::UseBoardVideoRoll(BoardKind kind) {
   auto day = BoardDayNumber(kind);
   if (!day) return;
-  if (kind == BoardKind::Monopoly) SetSieveNumberAdDay(*day);
-  else SetSievePlayDiceNumberAdDay(*day);
+  if (kind == BoardKind::Monopoly)
+    SetSieveNumberAdDay(*day);
+  else
+    SetSievePlayDiceNumberAdDay(*day);
 }
 
 }  // namespace rb

@@ -28,7 +28,8 @@ void GameCacheData::buildRoleIndex() {
 
 const RoleAssets* GameCacheData::GetRoleInfo(std::string_view name) const {
   auto it = allRoleInfoDic.find(std::string(name));
-  if (it != allRoleInfoDic.end() && it->second < Roles.size() && Roles[it->second].Name == name) return &Roles[it->second];
+  if (it != allRoleInfoDic.end() && it->second < Roles.size() && Roles[it->second].Name == name)
+    return &Roles[it->second];
   // The index is rebuilt with the tuning; a direct search covers Roles edited in between.
   for (const RoleAssets& r : Roles)
     if (r.Name == name) return &r;
@@ -57,7 +58,8 @@ const RoleAssets* GameCacheData::GetSelectedRoleAssets(std::string_view) {
 
 const RoleAssets* GameCacheData::GetGameNumberRoleInfo() {
   for (const RoleAssets& r : Roles)
-    if (r.UnlockType == RoleUnlockType::GameNumber && GetRoleProgress(r.Name) <= 4 && GetRoleUnlock(r.Name) == 0) return &r;
+    if (r.UnlockType == RoleUnlockType::GameNumber && GetRoleProgress(r.Name) <= 4 && GetRoleUnlock(r.Name) == 0)
+      return &r;
   return nullptr;
 }
 
@@ -116,7 +118,9 @@ std::vector<const RoleAssets*> GameCacheData::GetListedRoles() {
 
 void GameCacheData::roleChanged() { ProfilePorts::roleChanged(); }
 
-bool GameCacheData::IsTrialRoleSelected() const { return NewRoleOnTrialData() == 1 && GetSelectedRole() == onTrialName; }
+bool GameCacheData::IsTrialRoleSelected() const {
+  return NewRoleOnTrialData() == 1 && GetSelectedRole() == onTrialName;
+}
 
 bool GameCacheData::GrantRolePrize(std::string_view name, const std::string& page, bool keepTrialRole) {
   const std::string role(name);

@@ -35,9 +35,12 @@ void GameCacheData::Init() {
 
   // Groups in the order of their first (lowest-id) row; the rows keep ascending id.
   for (const datatable_level& row : rows) {
-    auto it = std::find_if(musicInfoDic.begin(), musicInfoDic.end(), [&](const auto& g) { return g.first == row.group; });
-    if (it == musicInfoDic.end()) musicInfoDic.push_back({row.group, {row}});
-    else it->second.push_back(row);
+    auto it =
+        std::find_if(musicInfoDic.begin(), musicInfoDic.end(), [&](const auto& g) { return g.first == row.group; });
+    if (it == musicInfoDic.end())
+      musicInfoDic.push_back({row.group, {row}});
+    else
+      it->second.push_back(row);
   }
 
   std::vector<datatable_level> high, low;
@@ -72,7 +75,8 @@ std::string GameCacheData::MusicInfoHandle(std::string_view name) {
   if (allMusicInfoDic.empty()) return std::string(name);
   if (auto it = allMusicInfoDic.find(std::string(name)); it != allMusicInfoDic.end() && !it->second.disable)
     return std::string(name);
-  if (name != GuideMusicName) log::info("profile: the current song '", name, "' is gone or disabled; back to ", GuideMusicName);
+  if (name != GuideMusicName)
+    log::info("profile: the current song '", name, "' is gone or disabled; back to ", GuideMusicName);
   isMusicDisable = true;
   SetPlayerPlayMusicID(GuideMusicName);
   return GuideMusicName;
@@ -116,7 +120,8 @@ std::pair<const datatable_level*, bool> GameCacheData::GetRandomNotUnlockedMusic
 const datatable_level* GameCacheData::GetChallengeLevel() {
   std::vector<const datatable_level*> pool;
   for (const datatable_level& row : allMusicInfoItmes)
-    if (GetMusicUnlock(row.musicPath) == 0 && row.difficultyType > 0 && row.gold == 0 && row.id < 900) pool.push_back(&row);
+    if (GetMusicUnlock(row.musicPath) == 0 && row.difficultyType > 0 && row.gold == 0 && row.id < 900)
+      pool.push_back(&row);
   if (pool.empty()) {
     const std::string current = PlayerPlayMusicID();
     for (const datatable_level& row : allMusicInfoItmes)

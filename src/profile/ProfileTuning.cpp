@@ -11,9 +11,14 @@
 namespace rb {
 namespace {
 
-constexpr std::array kRweardTypeNames{"Gold",           "Diamond",          "MusicItem",
-                                      "GoldAddDiamond", "GoldAddMusicItem", "DiamondAddMusicItem",
-                                      "GoldDiamondAddMusicItem", "Role"};
+constexpr std::array kRweardTypeNames{"Gold",
+                                      "Diamond",
+                                      "MusicItem",
+                                      "GoldAddDiamond",
+                                      "GoldAddMusicItem",
+                                      "DiamondAddMusicItem",
+                                      "GoldDiamondAddMusicItem",
+                                      "Role"};
 constexpr std::array kLandRweardTypeNames{"None", "Diamond", "Role", "Music", "Free", "DiamondAndRole"};
 constexpr std::array kRoleUnlockTypeNames{"None",    "Gold",  "Advertising", "GameNumber", "Reward",
                                           "Lottery", "Login", "Monopoly",    "PlayDice"};
@@ -57,8 +62,10 @@ std::vector<int> getIntList(const Json& obj, std::string_view key) {
   if (const Json* a = json::member(obj, key); a && a->is_array())
     for (const Json& v : *a) {
       if (!v.is_number()) continue;
-      if (auto i = json::toInt(v)) out.push_back(*i);
-      else log::warn("tuning: skipped an entry of '", key, "' out of range (", json::describe(v), ")");
+      if (auto i = json::toInt(v))
+        out.push_back(*i);
+      else
+        log::warn("tuning: skipped an entry of '", key, "' out of range (", json::describe(v), ")");
     }
   return out;
 }
@@ -87,7 +94,8 @@ RoleAssets readRole(const Json& j) {
   // A role name written as a number is taken as its decimal text.
   if (const Json* n = json::member(j, "Name"); n && n->is_number_integer() && json::toInt64(*n))
     r.Name = std::to_string(*json::toInt64(*n));
-  else r.Name = json::getString(j, "Name");
+  else
+    r.Name = json::getString(j, "Name");
   r.Main = json::getString(j, "Main");
   r.Head = json::getString(j, "Head");
   r.UnlockType = getEnum(j, "UnlockType", kRoleUnlockTypeNames, RoleUnlockType::None);
@@ -249,8 +257,10 @@ std::vector<std::string> CheckProfileTuning(const ProfileTuning& t, const SongTa
   std::set<std::string> roleNames;
   for (std::size_t i = 0; i < t.Roles.size(); ++i) {
     const RoleAssets& r = t.Roles[i];
-    if (!isDecimalName(r.Name)) report("Roles", "entry " + std::to_string(i) + " has the name '" + r.Name + "', not a decimal number");
-    else if (!roleNames.insert(r.Name).second) report("Roles", "the name '" + r.Name + "' is used twice");
+    if (!isDecimalName(r.Name))
+      report("Roles", "entry " + std::to_string(i) + " has the name '" + r.Name + "', not a decimal number");
+    else if (!roleNames.insert(r.Name).second)
+      report("Roles", "the name '" + r.Name + "' is used twice");
     if (r.Main.empty()) report("Roles", "role '" + r.Name + "' has no runner (Main)");
   }
   if (!roleNames.count("1")) report("Roles", "there is no role \"1\" (the default selection)");
@@ -266,8 +276,10 @@ std::vector<std::string> CheckProfileTuning(const ProfileTuning& t, const SongTa
   auto hasSong = [&](const std::string& n) { return !checkSongs || songNames.count(n) > 0; };
 
   if (checkSongs) {
-    if (!guide) report("GuideMusicName", "'" + t.GuideMusicName + "' is not a song of the song table");
-    else if (guide->disable) report("GuideMusicName", "'" + t.GuideMusicName + "' is disabled in the song table");
+    if (!guide)
+      report("GuideMusicName", "'" + t.GuideMusicName + "' is not a song of the song table");
+    else if (guide->disable)
+      report("GuideMusicName", "'" + t.GuideMusicName + "' is disabled in the song table");
   }
 
   // The card reward's pools.
@@ -309,7 +321,8 @@ std::vector<std::string> CheckProfileTuning(const ProfileTuning& t, const SongTa
         report("landRewards", where + " names the unknown song '" + day.musicName + "'");
     }
 
-  if (std::none_of(t.guagualeRewards.begin(), t.guagualeRewards.end(), [](const GuagualeReward& r) { return r.probability > 0; }))
+  if (std::none_of(t.guagualeRewards.begin(), t.guagualeRewards.end(),
+                   [](const GuagualeReward& r) { return r.probability > 0; }))
     report("guagualeRewards", "no entry with a positive probability");
   for (const GuagualeReward& r : t.guagualeRewards) {
     if (r.landRweardType == LandRweardType::Role && !hasRole(r.roleIdName))
@@ -330,7 +343,8 @@ std::vector<std::string> CheckProfileTuning(const ProfileTuning& t, const SongTa
       report(field, "the last cell is not the end cell (DiamondAndRole)");
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const MonopolyDatas& c = cells[i];
-      if ((c.landRweardType == LandRweardType::Role || c.landRweardType == LandRweardType::DiamondAndRole) && !hasRole(c.RoleName))
+      if ((c.landRweardType == LandRweardType::Role || c.landRweardType == LandRweardType::DiamondAndRole) &&
+          !hasRole(c.RoleName))
         report(field, "cell " + std::to_string(i + 1) + " names the unknown role '" + c.RoleName + "'");
     }
   };

@@ -87,7 +87,8 @@ struct FocusState {
     if (!screen || !screen->takesShared) return out;
     const DrawKey below = drawKey(screen->node());
     for (FocusScope* s : enabled)
-      if (s->kind == FocusScope::Kind::Shared && s->isActiveAndEnabled() && below < drawKey(s->node())) out.push_back(s);
+      if (s->kind == FocusScope::Kind::Shared && s->isActiveAndEnabled() && below < drawKey(s->node()))
+        out.push_back(s);
     return out;
   }
 
@@ -218,8 +219,8 @@ struct FocusState {
     const bool tab = Input::keyPressed(Key::Tab);
     // The arrow or paging key pressed, if any, and the way an arrow moves the focus.
     static constexpr std::pair<Key, Vec2> kNavKeys[] = {
-        {Key::Up, {0, 1}},          {Key::Down, {0, -1}},       {Key::Left, {-1, 0}}, {Key::Right, {1, 0}},
-        {Key::PageUp, {0, 0}},      {Key::PageDown, {0, 0}},    {Key::Home, {0, 0}},  {Key::End, {0, 0}}};
+        {Key::Up, {0, 1}},     {Key::Down, {0, -1}},    {Key::Left, {-1, 0}}, {Key::Right, {1, 0}},
+        {Key::PageUp, {0, 0}}, {Key::PageDown, {0, 0}}, {Key::Home, {0, 0}},  {Key::End, {0, 0}}};
     Key nav = Key::Count;
     Vec2 dir{};
     for (const auto& [k, d] : kNavKeys)
@@ -261,8 +262,10 @@ struct FocusState {
     const FocusScope::Item* item = h ? find(cycle(h), focused.get()) : nullptr;
     if (item && ringShown) {
       kit::FocusRing* r = ring.get();
-      if (!r) ring = r = kit::focusRing(item->ringTarget());
-      else r->fit(item->ringTarget());
+      if (!r)
+        ring = r = kit::focusRing(item->ringTarget());
+      else
+        r->fit(item->ringTarget());
       r->node()->setActive(true);
     } else if (kit::FocusRing* r = ring.get()) {
       r->node()->setActive(false);
@@ -270,7 +273,8 @@ struct FocusState {
   }
 
   bool anyScreen() const {
-    return std::any_of(enabled.begin(), enabled.end(), [](const FocusScope* s) { return s->kind == FocusScope::Kind::Screen; });
+    return std::any_of(enabled.begin(), enabled.end(),
+                       [](const FocusScope* s) { return s->kind == FocusScope::Kind::Screen; });
   }
 
   void changed() { Input::setMenuKeys(anyScreen()); }
@@ -297,9 +301,12 @@ bool FocusScope::Item::available() const {
 }
 
 void FocusScope::Item::press() const {
-  if (Button* b = button.get()) b->press();
-  else if (XUIToggle* t = toggle.get()) t->press();
-  else if (FocusKeys* k = liveKeys()) k->FocusPress();
+  if (Button* b = button.get())
+    b->press();
+  else if (XUIToggle* t = toggle.get())
+    t->press();
+  else if (FocusKeys* k = liveKeys())
+    k->FocusPress();
 }
 
 Node* FocusScope::Item::ringTarget() const {

@@ -72,8 +72,8 @@ class FocusScope : public Behaviour {
   FocusScope& add(XUIToggle* t, Node* ring = nullptr);
   // A control with keys of its own; it counts while shown, enabled and FocusAvailable.
   template <typename T>
-    requires(std::is_base_of_v<Behaviour, T> && std::is_base_of_v<FocusKeys, T>)
-  FocusScope& add(T* control, Node* ring = nullptr) {
+  requires(std::is_base_of_v<Behaviour, T>&& std::is_base_of_v<FocusKeys, T>) FocusScope& add(T* control,
+                                                                                              Node* ring = nullptr) {
     if (control) addKeys(control, control, ring);
     return *this;
   }
@@ -95,7 +95,7 @@ class FocusScope : public Behaviour {
     Ref<Node> ring;
     Ref<Button> button;
     Ref<XUIToggle> toggle;
-    Ref<Behaviour> keysOwner;  // a control with keys of its own
+    Ref<Behaviour> keysOwner;   // a control with keys of its own
     FocusKeys* keys = nullptr;  // valid while keysOwner lives
     bool available() const;
     void press() const;

@@ -58,16 +58,33 @@ class InternalUIRootUIPanel : public Behaviour, public InstanceSlot<InternalUIRo
   static constexpr int kTemplateCount = 25;
   // Fixed template indices.
   enum PanelIndex {
-    kInternalUIController = 0, kInternalStartUIPanel = 1, kLoadUI = 2, kSkillEffectAnimator = 4,
-    kDeathUIPanel = 5, kSettlementUIPanel = 6, kSoundWaveUI = 7, kStopUIPanel = 8, kSetUIPanel = 10,
-    kNewMusicListUIPanel = 11, kNewSkinUIPanel = 12, kDailyRewardUIPanel = 13, kLoginRewardUIPanel = 14,
-    kLevelProgressRewardUIPanel = 15, kPushUIPanel = 16, kChallengeLevelUIPanel = 17, kRateUsUIPanel = 18,
-    kNewRoleUIPanel = 19, kNewRoleOnTrialUIPanel = 20, kMonopolyUIPanel = 21, kTokensUIPanel = 22,
-    kGoldUIPanel = 23, kPlayDiceUIPanel = 24,
+    kInternalUIController = 0,
+    kInternalStartUIPanel = 1,
+    kLoadUI = 2,
+    kSkillEffectAnimator = 4,
+    kDeathUIPanel = 5,
+    kSettlementUIPanel = 6,
+    kSoundWaveUI = 7,
+    kStopUIPanel = 8,
+    kSetUIPanel = 10,
+    kNewMusicListUIPanel = 11,
+    kNewSkinUIPanel = 12,
+    kDailyRewardUIPanel = 13,
+    kLoginRewardUIPanel = 14,
+    kLevelProgressRewardUIPanel = 15,
+    kPushUIPanel = 16,
+    kChallengeLevelUIPanel = 17,
+    kRateUsUIPanel = 18,
+    kNewRoleUIPanel = 19,
+    kNewRoleOnTrialUIPanel = 20,
+    kMonopolyUIPanel = 21,
+    kTokensUIPanel = 22,
+    kGoldUIPanel = 23,
+    kPlayDiceUIPanel = 24,
   };
 
   struct PanelTemplate {
-    std::string name;                     // the panel node's name
+    std::string name;                        // the panel node's name
     std::function<void(Node& panel)> build;  // adds the panel's components and children
     // Run by Init right after the panel is created (the currency bar's own Init).
     std::function<void(Node& panel)> onRootInit;
@@ -111,33 +128,100 @@ class InternalUIRootUIPanel : public Behaviour, public InstanceSlot<InternalUIRo
   // True once the panel at `index` has been created.
   bool HasPanel(int index) const;
 
-  template <typename T = InternalUIController> T* GetInternalUIController() { return GetPanel<T>(kInternalUIController, UIPanelType::Normal); }
-  template <typename T = InternalStartPlayUIPanel> T* GetInternalStartUIPanel() { return GetPanel<T>(kInternalStartUIPanel, UIPanelType::Normal); }
-  template <typename T = LoadUI> T* GetloadUI() { return GetPanel<T>(kLoadUI, UIPanelType::Notification); }
-  template <typename T = SkillEffectAnimator> T* GetSkillEffectAnimator() { return GetPanel<T>(kSkillEffectAnimator, UIPanelType::Normal); }
-  template <typename T = DeathUIPanel> T* GetDeathUIPanel() { return GetPanel<T>(kDeathUIPanel, UIPanelType::Normal); }
-  template <typename T = SettlementUIPanel> T* GetSettlementUIPanel() { return GetPanel<T>(kSettlementUIPanel, UIPanelType::Normal); }
+  template <typename T = InternalUIController>
+  T* GetInternalUIController() {
+    return GetPanel<T>(kInternalUIController, UIPanelType::Normal);
+  }
+  template <typename T = InternalStartPlayUIPanel>
+  T* GetInternalStartUIPanel() {
+    return GetPanel<T>(kInternalStartUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = LoadUI>
+  T* GetloadUI() {
+    return GetPanel<T>(kLoadUI, UIPanelType::Notification);
+  }
+  template <typename T = SkillEffectAnimator>
+  T* GetSkillEffectAnimator() {
+    return GetPanel<T>(kSkillEffectAnimator, UIPanelType::Normal);
+  }
+  template <typename T = DeathUIPanel>
+  T* GetDeathUIPanel() {
+    return GetPanel<T>(kDeathUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = SettlementUIPanel>
+  T* GetSettlementUIPanel() {
+    return GetPanel<T>(kSettlementUIPanel, UIPanelType::Normal);
+  }
   // Not parented under any container: it is moved far from everything the cameras show.
-  template <typename T = SoundWaveUI> T* GetSoundWaveUI() {
+  template <typename T = SoundWaveUI>
+  T* GetSoundWaveUI() {
     Node* n = soundWaveNode();
     return n ? n->getComponent<T>() : nullptr;
   }
-  template <typename T = StopUIPanel> T* GetStopUIPanel() { return GetPanel<T>(kStopUIPanel, UIPanelType::Normal); }
-  template <typename T = SetUIPanel> T* GetSetUIPanel() { return GetPanel<T>(kSetUIPanel, UIPanelType::Notification); }
-  template <typename T = NewMusicListUIPanel> T* GetNewMusicListUIPanel() { return GetPanel<T>(kNewMusicListUIPanel, UIPanelType::Normal); }
-  template <typename T = NewSkinUIPanel> T* GetNewSkinUIPanel() { return GetPanel<T>(kNewSkinUIPanel, UIPanelType::Normal); }
-  template <typename T = DailyRewardUIPanel> T* GetDailyRewardUIPanel() { return GetPanel<T>(kDailyRewardUIPanel, UIPanelType::Normal); }
-  template <typename T = LoginRewardUIPanel> T* GetLoginRewardUIPanel() { return GetPanel<T>(kLoginRewardUIPanel, UIPanelType::Normal); }
-  template <typename T = LevelProgressRewardUIPanel> T* GetLevelProgressRewardUIPanel() { return GetPanel<T>(kLevelProgressRewardUIPanel, UIPanelType::Normal); }
-  template <typename T = PushUIPanel> T* GetPushUIPanel() { return GetPanel<T>(kPushUIPanel, UIPanelType::Notification); }
-  template <typename T = ChallengeLevelUIPanel> T* GetChallengeLevelUIPanel() { return GetPanel<T>(kChallengeLevelUIPanel, UIPanelType::Normal); }
-  template <typename T = RateUsUIPanel> T* GetRateUsUIPanel() { return GetPanel<T>(kRateUsUIPanel, UIPanelType::Notification); }
-  template <typename T = NewRoleUIPanel> T* GetNewRoleUIPanel() { return GetPanel<T>(kNewRoleUIPanel, UIPanelType::Normal); }
-  template <typename T = NewRoleOnTrialUIPanel> T* GetNewRoleOnTrialUIPanel() { return GetPanel<T>(kNewRoleOnTrialUIPanel, UIPanelType::Normal); }
-  template <typename T = MonopolyUIPanel> T* GetMonopolyUIPanel() { return GetPanel<T>(kMonopolyUIPanel, UIPanelType::Normal); }
-  template <typename T = TokensUIPanel> T* GetTokensUIPanel() { return GetPanel<T>(kTokensUIPanel, UIPanelType::Permanent); }
-  template <typename T = GoldUIPanel> T* GetGoldUIPanel() { return GetPanel<T>(kGoldUIPanel, UIPanelType::Notification); }
-  template <typename T = PlayDiceUIPanel> T* GetPlayDiceUIPanel() { return GetPanel<T>(kPlayDiceUIPanel, UIPanelType::Normal); }
+  template <typename T = StopUIPanel>
+  T* GetStopUIPanel() {
+    return GetPanel<T>(kStopUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = SetUIPanel>
+  T* GetSetUIPanel() {
+    return GetPanel<T>(kSetUIPanel, UIPanelType::Notification);
+  }
+  template <typename T = NewMusicListUIPanel>
+  T* GetNewMusicListUIPanel() {
+    return GetPanel<T>(kNewMusicListUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = NewSkinUIPanel>
+  T* GetNewSkinUIPanel() {
+    return GetPanel<T>(kNewSkinUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = DailyRewardUIPanel>
+  T* GetDailyRewardUIPanel() {
+    return GetPanel<T>(kDailyRewardUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = LoginRewardUIPanel>
+  T* GetLoginRewardUIPanel() {
+    return GetPanel<T>(kLoginRewardUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = LevelProgressRewardUIPanel>
+  T* GetLevelProgressRewardUIPanel() {
+    return GetPanel<T>(kLevelProgressRewardUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = PushUIPanel>
+  T* GetPushUIPanel() {
+    return GetPanel<T>(kPushUIPanel, UIPanelType::Notification);
+  }
+  template <typename T = ChallengeLevelUIPanel>
+  T* GetChallengeLevelUIPanel() {
+    return GetPanel<T>(kChallengeLevelUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = RateUsUIPanel>
+  T* GetRateUsUIPanel() {
+    return GetPanel<T>(kRateUsUIPanel, UIPanelType::Notification);
+  }
+  template <typename T = NewRoleUIPanel>
+  T* GetNewRoleUIPanel() {
+    return GetPanel<T>(kNewRoleUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = NewRoleOnTrialUIPanel>
+  T* GetNewRoleOnTrialUIPanel() {
+    return GetPanel<T>(kNewRoleOnTrialUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = MonopolyUIPanel>
+  T* GetMonopolyUIPanel() {
+    return GetPanel<T>(kMonopolyUIPanel, UIPanelType::Normal);
+  }
+  template <typename T = TokensUIPanel>
+  T* GetTokensUIPanel() {
+    return GetPanel<T>(kTokensUIPanel, UIPanelType::Permanent);
+  }
+  template <typename T = GoldUIPanel>
+  T* GetGoldUIPanel() {
+    return GetPanel<T>(kGoldUIPanel, UIPanelType::Notification);
+  }
+  template <typename T = PlayDiceUIPanel>
+  T* GetPlayDiceUIPanel() {
+    return GetPanel<T>(kPlayDiceUIPanel, UIPanelType::Normal);
+  }
 
   // The screen on top: the last active panel of the Notification layer, else of the Normal
   // layer (the currency bar of the Permanent layer is drawn over screens but is none); none

@@ -138,7 +138,8 @@ Vec2 ScrollArea::contentTopLeft() const {
   const RectTransform* c = content;
   const Vec2 lo{c->anchorMin.x * ps.x, c->anchorMin.y * ps.y};
   const Vec2 span{(c->anchorMax.x - c->anchorMin.x) * ps.x, (c->anchorMax.y - c->anchorMin.y) * ps.y};
-  const Vec2 pivot = c->anchoredPosition + (lo + Vec2{span.x * c->pivot.x, span.y * c->pivot.y} - Vec2{pp.x * ps.x, pp.y * ps.y});
+  const Vec2 pivot =
+      c->anchoredPosition + (lo + Vec2{span.x * c->pivot.x, span.y * c->pivot.y} - Vec2{pp.x * ps.x, pp.y * ps.y});
   const Vec2 s = c->size();
   return {pivot.x - c->pivot.x * s.x, pivot.y + (1 - c->pivot.y) * s.y};
 }
@@ -207,8 +208,13 @@ void ScrollArea::ScrollTo(Vec2 target, float seconds, Ease ease) {
     return;
   }
   velocity_ = {};
-  glide_ = Glide{.active = true, .fromWheel = false, .from = offset(), .to = target, .elapsed = 0,
-                 .duration = seconds, .ease = ease};
+  glide_ = Glide{.active = true,
+                 .fromWheel = false,
+                 .from = offset(),
+                 .to = target,
+                 .elapsed = 0,
+                 .duration = seconds,
+                 .ease = ease};
 }
 
 bool ScrollArea::isMoving() const {

@@ -58,7 +58,7 @@ class ScrollArea : public Behaviour, public PointerHandler, public DragHandler {
   bool horizontal = false;
   bool vertical = true;
   MovementType movementType = MovementType::Elastic;
-  float elasticity = 0.1f;          // seconds an overshot end takes to spring back
+  float elasticity = 0.1f;  // seconds an overshot end takes to spring back
   bool inertia = true;
   float decelerationRate = 0.135f;  // share of the coasting speed kept after one second
   float wheelStep = 180;            // canvas pixels a wheel notch moves the view

@@ -34,8 +34,14 @@ ScrollList::~ScrollList() = default;
 
 ScrollList* ScrollList::Create(Node* parent, const ScrollListDesc& d) {
   RectTransform *content = nullptr, *handle = nullptr;
-  Node* n = BuildFrame(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size, .horizontal = false,
-                                .vertical = true, .scrollbar = d.scrollbar},
+  Node* n = BuildFrame(parent,
+                       {.name = d.name,
+                        .anchor = d.anchor,
+                        .pos = d.pos,
+                        .size = d.size,
+                        .horizontal = false,
+                        .vertical = true,
+                        .scrollbar = d.scrollbar},
                        content, handle);
   // Where the focus ring goes: a rectangle over the selected row, drawn after the rows.
   Node* sel = content->node()->createChild("Selection");
@@ -138,7 +144,9 @@ void ScrollList::measure() {
     tops_[static_cast<size_t>(i)] = y;
     y += s + spacing;
   }
-  if (bad) log::error("scroll list ", node()->name(), ": the delegate gave cells a negative or unknown height; they take no room");
+  if (bad)
+    log::error("scroll list ", node()->name(),
+               ": the delegate gave cells a negative or unknown height; they take no room");
   length_ = n > 0 ? y - spacing + paddingBottom : 0.f;
   if (content) content->sizeDelta.y = length_;
 }
@@ -295,9 +303,12 @@ float ScrollList::OffsetForCell(int index, Align align) const {
     case Align::Bottom: o = top + size - view; break;
     case Align::Nearest:
       // A row taller than the view shows its top.
-      if (top < cur + keyMargin || size + 2 * keyMargin > view) o = top - keyMargin;
-      else if (top + size > cur + view - keyMargin) o = top + size - view + keyMargin;
-      else o = cur;
+      if (top < cur + keyMargin || size + 2 * keyMargin > view)
+        o = top - keyMargin;
+      else if (top + size > cur + view - keyMargin)
+        o = top + size - view + keyMargin;
+      else
+        o = cur;
       break;
   }
   return std::clamp(o, 0.f, maxOffset().y);
@@ -360,14 +371,20 @@ bool ScrollList::FocusKey(Key key) {
   const bool away = !inView(sel);
   switch (key) {
     case Key::Up:
-      if (away) Select(lastFullyVisible());
-      else if (sel == 0) return false;
-      else Select(sel - 1);
+      if (away)
+        Select(lastFullyVisible());
+      else if (sel == 0)
+        return false;
+      else
+        Select(sel - 1);
       return true;
     case Key::Down:
-      if (away) Select(firstFullyVisible());
-      else if (sel == n - 1) return false;
-      else Select(sel + 1);
+      if (away)
+        Select(firstFullyVisible());
+      else if (sel == n - 1)
+        return false;
+      else
+        Select(sel + 1);
       return true;
     case Key::PageUp: {
       // The furthest row up that still lies within a view's height of the selection's bottom.

@@ -80,10 +80,10 @@ class ScrollList : public ScrollArea, public FocusKeys {
   ScrollList();
   ~ScrollList() override;
 
-  float spacing = 0;      // between cells
+  float spacing = 0;  // between cells
   float paddingTop = 0, paddingBottom = 0;
-  float paddingSide = 0;  // left and right of every cell
-  float margin = 240;     // pixels above and below the view whose cells stay live
+  float paddingSide = 0;       // left and right of every cell
+  float margin = 240;          // pixels above and below the view whose cells stay live
   float keyScrollTime = 0.2f;  // seconds the view takes to follow the selection
   float keyMargin = 24;        // room kept between the selected row and the view's edges
 
@@ -183,7 +183,7 @@ class ScrollList : public ScrollArea, public FocusKeys {
   std::vector<float> tops_;   // each cell's top, from the content's top
   float length_ = 0;
   std::vector<LiveCell> live_, next_;
-  std::vector<Node*> outstanding_;  // taken by the delegate while it makes one cell's view
+  std::vector<Node*> outstanding_;     // taken by the delegate while it makes one cell's view
   int laidFirst_ = 0, laidLast_ = -1;  // the window of cells laid out last
   int selected_ = -1;
   RectTransform* selection_ = nullptr;  // where the focus ring goes: the selected row, over the rows

@@ -31,11 +31,8 @@ void UIAnimation::Play(std::function<void()> action, int mode, bool isEditor) {
   const bool forward = mode == 0;
   const bool onceLike = playMode == PlayMode::Once || playMode == PlayMode::StartPlay;
   switch (animationMode) {
-    case AnimatonModeEnum::Nothing:
-      done();
-      return;
-    case AnimatonModeEnum::Rotation:
-      return;
+    case AnimatonModeEnum::Nothing: done(); return;
+    case AnimatonModeEnum::Rotation: return;
     case AnimatonModeEnum::Move:
       if (forward) {
         if (playMode == PlayMode::EndPlay) {
@@ -130,11 +127,11 @@ void UIAnimation::run(int mode) {
   };
   Scheduler& s = Engine::current().scheduler();
   if (delayTime > 0) {
-    run_ = s.start(this, [](UIAnimation* self, float wait, std::function<void(float)> tk,
-                            std::function<void()> en) -> Routine {
-      co_await wait::seconds(wait, TimeMode::Unscaled);
-      co_await XTimer::InTimingPa(self->time, std::move(tk), std::move(en), TimeMode::Unscaled);
-    }(this, delayTime, tick, end));
+    run_ = s.start(
+        this, [](UIAnimation* self, float wait, std::function<void(float)> tk, std::function<void()> en) -> Routine {
+          co_await wait::seconds(wait, TimeMode::Unscaled);
+          co_await XTimer::InTimingPa(self->time, std::move(tk), std::move(en), TimeMode::Unscaled);
+        }(this, delayTime, tick, end));
   } else {
     run_ = s.start(this, XTimer::InTimingPa(time, tick, end, TimeMode::Unscaled));
   }

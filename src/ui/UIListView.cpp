@@ -20,8 +20,14 @@ UIListView::~UIListView() {
 UIListView* UIListView::Create(Node* parent, const UIListViewDesc& d) {
   const bool horizontal = d.direction == ArrayDirectionEnum::Horizontal;
   RectTransform *content = nullptr, *handle = nullptr;
-  Node* n = ScrollArea::BuildFrame(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                                            .horizontal = horizontal, .vertical = !horizontal, .scrollbar = true},
+  Node* n = ScrollArea::BuildFrame(parent,
+                                   {.name = d.name,
+                                    .anchor = d.anchor,
+                                    .pos = d.pos,
+                                    .size = d.size,
+                                    .horizontal = horizontal,
+                                    .vertical = !horizontal,
+                                    .scrollbar = true},
                                    content, handle);
   auto* area = n->addComponent<ScrollArea>();
   area->content = content;
@@ -39,8 +45,10 @@ UIListView* UIListView::Create(Node* parent, const UIListViewDesc& d) {
     content->node()->addComponent<VerticalLayoutGroup>()->spacing = d.spacing;
   }
   // The content starts as long as the view; items grow it from there.
-  if (horizontal) content->sizeDelta.x = area->viewSize().x;
-  else content->sizeDelta.y = area->viewSize().y;
+  if (horizontal)
+    content->sizeDelta.x = area->viewSize().x;
+  else
+    content->sizeDelta.y = area->viewSize().y;
   // Built inactive, so the list wakes with its fields set and takes its pool by its name.
   Node* holder = n;
   holder->setActive(false);
@@ -82,9 +90,7 @@ void UIListView::hook() {
   areaListeners_ += scrollRect->onDragEnded.add([this](const PointerEvent& e) { OnEndDrag(e); });
 }
 
-void UIListView::onDestroy() {
-  areaListeners_.clear();
-}
+void UIListView::onDestroy() { areaListeners_.clear(); }
 
 void UIListView::Init() {
   hook();
@@ -118,8 +124,10 @@ float UIListView::axisPosition() const {
 
 void UIListView::setAxisPosition(float p) {
   if (!scrollRect) return;
-  if (direction == ArrayDirectionEnum::Vertical) scrollRect->setVerticalNormalizedPosition(p);
-  else scrollRect->setHorizontalNormalizedPosition(p);
+  if (direction == ArrayDirectionEnum::Vertical)
+    scrollRect->setVerticalNormalizedPosition(p);
+  else
+    scrollRect->setHorizontalNormalizedPosition(p);
 }
 
 void UIListView::MoveTop() { setAxisPosition(1); }
@@ -210,8 +218,10 @@ void UIListView::addTaken(Node* obj, int sort, bool isAlign, int index, bool gen
     obj->setSiblingIndex(index == -1 ? 0 : index);
   }
   if (isAlign) return;
-  if (direction == ArrayDirectionEnum::Horizontal) HorizontalArray(sort);
-  else if (isAutoAlign) VerticalArray(sort, obj);
+  if (direction == ArrayDirectionEnum::Horizontal)
+    HorizontalArray(sort);
+  else if (isAutoAlign)
+    VerticalArray(sort, obj);
 }
 
 Node* UIListView::AddItem(int sort, bool isAlign, int index) {
@@ -225,10 +235,14 @@ void UIListView::AddItem(Node* item) {
   if (!item || !contentRect) return;
   items.emplace_back(item);
   parentToContent(item);
-  if (childOrder == ChildOrderEnum::UpToBottom) item->setAsFirstSibling();
-  else if (childOrder == ChildOrderEnum::BottomToUp) item->setAsLastSibling();
-  if (direction == ArrayDirectionEnum::Horizontal) HorizontalArray(-1);
-  else rebuildLayoutNextFrame();
+  if (childOrder == ChildOrderEnum::UpToBottom)
+    item->setAsFirstSibling();
+  else if (childOrder == ChildOrderEnum::BottomToUp)
+    item->setAsLastSibling();
+  if (direction == ArrayDirectionEnum::Horizontal)
+    HorizontalArray(-1);
+  else
+    rebuildLayoutNextFrame();
 }
 
 Node* UIListView::Insert(Node* item) { return AddItem(-1, false, indexOfItem(item)); }
@@ -241,7 +255,9 @@ void UIListView::Insert(Node* item, int index) {
 
 // ---- growing ----------------------------------------------------------------------------------
 
-GridLayoutGroup* UIListView::grid() const { return contentRect ? contentRect->node()->getComponent<GridLayoutGroup>() : nullptr; }
+GridLayoutGroup* UIListView::grid() const {
+  return contentRect ? contentRect->node()->getComponent<GridLayoutGroup>() : nullptr;
+}
 
 float UIListView::layoutSpacing() const {
   if (!contentRect) return 0;
@@ -251,8 +267,10 @@ float UIListView::layoutSpacing() const {
 
 void UIListView::setContentLength(float length) {
   Vec2 s = contentRect->size();
-  if (direction == ArrayDirectionEnum::Vertical) s.y = length;
-  else s.x = length;
+  if (direction == ArrayDirectionEnum::Vertical)
+    s.y = length;
+  else
+    s.x = length;
   contentRect->setSize(s);
 }
 
@@ -351,22 +369,27 @@ void UIListView::RemoveItem(Node* item) {
   objectPool->RecycleObject(Ref<Node>(item));
   if (!contentRect) return;
   if (grid()) {
-    if (direction == ArrayDirectionEnum::Vertical) VerticalArray(0, item);
-    else HorizontalArray(0);
+    if (direction == ArrayDirectionEnum::Vertical)
+      VerticalArray(0, item);
+    else
+      HorizontalArray(0);
     return;
   }
   // The content shrinks back by an item while it is longer than its default and than the
   // items left need.
   const bool vertical = direction == ArrayDirectionEnum::Vertical;
-  const float itemLength = item->rectTransform() ? (vertical ? item->rectTransform()->size().y : item->rectTransform()->size().x)
-                                                 : (vertical ? listItem.size.y : listItem.size.x);
+  const float itemLength = item->rectTransform()
+                               ? (vertical ? item->rectTransform()->size().y : item->rectTransform()->size().x)
+                               : (vertical ? listItem.size.y : listItem.size.x);
   const float length = vertical ? contentRect->size().y : contentRect->size().x;
   const float byDefault = vertical ? defaultSize.y : defaultSize.x;
   const float need = (itemLength + layoutSpacing()) * static_cast<float>(items.size());
   if (length > byDefault && length > need) {
     setContentLength(need);
-    if (vertical) contentRect->anchoredPosition.y -= itemLength;
-    else contentRect->anchoredPosition.x -= itemLength;
+    if (vertical)
+      contentRect->anchoredPosition.y -= itemLength;
+    else
+      contentRect->anchoredPosition.x -= itemLength;
   }
 }
 

@@ -164,8 +164,10 @@ T* UIListView::AddItem(int sort, bool isAlign) {
   Node* obj = takeItem([this, &component](Node* n) {
     component = n->getComponent<T>();
     IOnScrollChangeListener* l = nullptr;
-    if constexpr (std::is_base_of_v<IOnScrollChangeListener, T>) l = component;
-    else if constexpr (std::is_polymorphic_v<T>) l = dynamic_cast<IOnScrollChangeListener*>(component);
+    if constexpr (std::is_base_of_v<IOnScrollChangeListener, T>)
+      l = component;
+    else if constexpr (std::is_polymorphic_v<T>)
+      l = dynamic_cast<IOnScrollChangeListener*>(component);
     if (l) scrollchangelistenergroup[hashOf(n)] = l;
   });
   if (!obj) return nullptr;

@@ -72,8 +72,10 @@ void UIToggleRoot::onClick(XUIToggle* t) {
   lastSelectIndex = index;
   if (onToggleSelect) onToggleSelect(index);
   int on = GetSelectCount();
-  if (on < minSelect) t->setIsOn(true);
-  else if (on > maxSelect) t->setIsOn(false);
+  if (on < minSelect)
+    t->setIsOn(true);
+  else if (on > maxSelect)
+    t->setIsOn(false);
 }
 
 void UIToggleRoot::AddToggleItem(XUIToggle* t) {

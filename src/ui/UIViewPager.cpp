@@ -24,16 +24,24 @@ UIViewPager::UIViewPager() { wantUpdate(); }
 UIViewPager* UIViewPager::Create(Node* parent, const UIViewPagerDesc& d) {
   const bool horizontal = d.direction == MoveDirection::Horizontal;
   RectTransform *content = nullptr, *handle = nullptr;
-  Node* n = ScrollArea::BuildFrame(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                                            .horizontal = horizontal, .vertical = !horizontal, .scrollbar = false},
+  Node* n = ScrollArea::BuildFrame(parent,
+                                   {.name = d.name,
+                                    .anchor = d.anchor,
+                                    .pos = d.pos,
+                                    .size = d.size,
+                                    .horizontal = horizontal,
+                                    .vertical = !horizontal,
+                                    .scrollbar = false},
                                    content, handle);
   auto* area = n->addComponent<ScrollArea>();
   area->content = content;
   area->horizontal = horizontal;
   area->vertical = !horizontal;
   HorizontalOrVerticalLayoutGroup* layout = nullptr;
-  if (horizontal) layout = content->node()->addComponent<HorizontalLayoutGroup>();
-  else layout = content->node()->addComponent<VerticalLayoutGroup>();
+  if (horizontal)
+    layout = content->node()->addComponent<HorizontalLayoutGroup>();
+  else
+    layout = content->node()->addComponent<VerticalLayoutGroup>();
   layout->spacing = d.spacing;
   layout->expandChildren = true;
   // The focus ring's frame: the middle cell of the view, kept inside the clip.
@@ -78,8 +86,10 @@ void UIViewPager::hook() {
 
 void UIViewPager::start() {
   hook();
-  if (layoutMode == LayoutMode::Switch) points = {0.f, 1.f};
-  else if (autoSplit) InitViews();
+  if (layoutMode == LayoutMode::Switch)
+    points = {0.f, 1.f};
+  else if (autoSplit)
+    InitViews();
   if (uiToggleRoot) uiToggleRoot->SetToggleSelect([this](int i) { Move(i); });
 }
 
@@ -102,8 +112,10 @@ void UIViewPager::InitViews() {
     const bool horizontal = direction == MoveDirection::Horizontal;
     const Vec2 view = scrollView->viewSize();
     const float cell = (horizontal ? view.x : view.y) / static_cast<float>(std::max(1, singlePageCount));
-    if (horizontal) contentRect->sizeDelta.x = cell * static_cast<float>(children);
-    else contentRect->sizeDelta.y = cell * static_cast<float>(children);
+    if (horizontal)
+      contentRect->sizeDelta.x = cell * static_cast<float>(children);
+    else
+      contentRect->sizeDelta.y = cell * static_cast<float>(children);
     setAxisPosition(horizontal ? 0.f : 1.f);
   }
   gliding_ = false;
@@ -145,8 +157,10 @@ float UIViewPager::axisPosition() const {
 
 void UIViewPager::setAxisPosition(float p) {
   if (!scrollView) return;
-  if (direction == MoveDirection::Horizontal) scrollView->setHorizontalNormalizedPosition(p);
-  else scrollView->setVerticalNormalizedPosition(p);
+  if (direction == MoveDirection::Horizontal)
+    scrollView->setHorizontalNormalizedPosition(p);
+  else
+    scrollView->setVerticalNormalizedPosition(p);
 }
 
 UIViewPager::Position UIViewPager::position() const {
@@ -281,11 +295,16 @@ bool UIViewPager::FocusKey(Key key) {
   const bool horizontal = direction == MoveDirection::Horizontal;
   const int page = targetPage(), last = pageCount() - 1;
   int to = page;
-  if (key == (horizontal ? Key::Left : Key::Up)) to = page - 1;
-  else if (key == (horizontal ? Key::Right : Key::Down)) to = page + 1;
-  else if (key == Key::Home) to = 0;
-  else if (key == Key::End) to = last;
-  else return false;
+  if (key == (horizontal ? Key::Left : Key::Up))
+    to = page - 1;
+  else if (key == (horizontal ? Key::Right : Key::Down))
+    to = page + 1;
+  else if (key == Key::Home)
+    to = 0;
+  else if (key == Key::End)
+    to = last;
+  else
+    return false;
   // Past an end the focus moves on to what lies beyond the pager.
   if (to < 0 || to > last) return false;
   if (to != page) Move(to);

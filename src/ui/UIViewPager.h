@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/core/Signal.h"
-#include "platform/scene/Object.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
 #include "platform/tween/Ease.h"
 #include "ui/Focus.h"
 #include "ui/kit/Kit.h"
@@ -50,7 +50,7 @@ class UIViewPager : public Behaviour, public FocusKeys {
   RectTransform* contentRect = nullptr;
   // Makes a let-go drag keep the page it came from unless pulled further (0: the nearest).
   float damping = 0;
-  float moveSpeed = 0.8f;  // the glide lasts at most 1 / moveSpeed seconds
+  float moveSpeed = 0.8f;   // the glide lasts at most 1 / moveSpeed seconds
   int singlePageCount = 1;  // pages (cells) a view shows
   bool autoSplit = true;
   bool autoContent = true;

@@ -41,7 +41,8 @@ std::string textOf(const Text& t) {
 std::string labelBelow(const Node* n) {
   for (auto& c : n->children()) {
     if (!c->activeSelf()) continue;
-    if (const Text* t = c->getComponent<Text>(); t && t->fontStyle != FontStyle::Icon && !t->text.empty()) return t->text;
+    if (const Text* t = c->getComponent<Text>(); t && t->fontStyle != FontStyle::Icon && !t->text.empty())
+      return t->text;
     std::string s = labelBelow(c.get());
     if (!s.empty()) return s;
   }
@@ -75,8 +76,12 @@ struct Walker {
       if (r.w <= 0 || r.h <= 0) continue;
       rows.push_back({{"index", c.index}, {"path", c.node->path()}, {"rect", rectJson(r)}});
     }
-    return {{"kind", "List"}, {"text", ""}, {"interactable", l.isActiveAndEnabled()}, {"count", l.NumberOfCells()},
-            {"selected", l.selectedIndex()}, {"rows", rows}};
+    return {{"kind", "List"},
+            {"text", ""},
+            {"interactable", l.isActiveAndEnabled()},
+            {"count", l.NumberOfCells()},
+            {"selected", l.selectedIndex()},
+            {"rows", rows}};
   }
 
   void visit(const Node* n, const Rect& shown, int row) {
@@ -85,7 +90,10 @@ struct Walker {
     if (const ScrollList* l = n->getComponent<ScrollList>()) {
       w = listJson(*l, shown);
     } else if (const UIViewPager* p = n->getComponent<UIViewPager>()) {
-      w = {{"kind", "Pager"}, {"text", ""}, {"interactable", p->isActiveAndEnabled()}, {"page", p->targetPage()},
+      w = {{"kind", "Pager"},
+           {"text", ""},
+           {"interactable", p->isActiveAndEnabled()},
+           {"page", p->targetPage()},
            {"pages", p->pageCount()}};
     } else if (const Button* b = n->getComponent<Button>(); b && b->isActiveAndEnabled()) {
       w = {{"kind", "Button"}, {"text", labelBelow(n)}, {"interactable", b->isInteractable()}};
@@ -137,8 +145,12 @@ Json dump(const std::vector<const Scene*>& scenes) {
   for (const Found& f : found) {
     Vec2 size = f.canvas->canvasSize();
     std::string path = f.canvas->node()->path();
-    canvases.push_back({{"scene", f.scene->name()}, {"path", path}, {"width", size.x}, {"height", size.y},
-                        {"scale", f.canvas->scaleFactor()}, {"sortingOrder", f.canvas->sortingOrder}});
+    canvases.push_back({{"scene", f.scene->name()},
+                        {"path", path},
+                        {"width", size.x},
+                        {"height", size.y},
+                        {"scale", f.canvas->scaleFactor()},
+                        {"sortingOrder", f.canvas->sortingOrder}});
     Walker w{widgets, f.scene->name(), path};
     w.walk(f.canvas->node(), std::nullopt, -1);
   }

@@ -62,37 +62,53 @@ class IObjectOperateListener {
 };
 
 namespace pool_detail {
-template <typename T> struct IsRef : std::false_type {};
-template <typename U> struct IsRef<Ref<U>> : std::true_type {};
-template <typename T> struct IsShared : std::false_type {};
-template <typename U> struct IsShared<std::shared_ptr<U>> : std::true_type {};
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename U>
+struct IsRef<Ref<U>> : std::true_type {};
+template <typename T>
+struct IsShared : std::false_type {};
+template <typename U>
+struct IsShared<std::shared_ptr<U>> : std::true_type {};
 
 template <typename U>
 IObjectOperateListener* asListener(U* p) {
-  if constexpr (std::is_polymorphic_v<U>) return dynamic_cast<IObjectOperateListener*>(p);
-  else return nullptr;
+  if constexpr (std::is_polymorphic_v<U>)
+    return dynamic_cast<IObjectOperateListener*>(p);
+  else
+    return nullptr;
 }
 
 template <typename T>
 IObjectOperateListener* listenerOf(T& obj) {
-  if constexpr (std::is_pointer_v<T>) return obj ? asListener(obj) : nullptr;
-  else if constexpr (IsRef<T>::value || IsShared<T>::value) return obj ? asListener(obj.get()) : nullptr;
-  else if constexpr (std::is_base_of_v<IObjectOperateListener, T>) return &obj;
-  else return nullptr;
+  if constexpr (std::is_pointer_v<T>)
+    return obj ? asListener(obj) : nullptr;
+  else if constexpr (IsRef<T>::value || IsShared<T>::value)
+    return obj ? asListener(obj.get()) : nullptr;
+  else if constexpr (std::is_base_of_v<IObjectOperateListener, T>)
+    return &obj;
+  else
+    return nullptr;
 }
 
 template <typename T>
 bool isNull(const T& obj) {
-  if constexpr (std::is_pointer_v<T>) return obj == nullptr;
-  else if constexpr (IsRef<T>::value) return !obj.wasSet();
-  else if constexpr (IsShared<T>::value) return obj == nullptr;
-  else return false;
+  if constexpr (std::is_pointer_v<T>)
+    return obj == nullptr;
+  else if constexpr (IsRef<T>::value)
+    return !obj.wasSet();
+  else if constexpr (IsShared<T>::value)
+    return obj == nullptr;
+  else
+    return false;
 }
 
 template <typename T>
 bool isDead(const T& obj) {
-  if constexpr (IsRef<T>::value) return obj.expired();
-  else return false;
+  if constexpr (IsRef<T>::value)
+    return obj.expired();
+  else
+    return false;
 }
 }  // namespace pool_detail
 
@@ -145,8 +161,7 @@ class XBCObjectPool {
   static XObjectPool<T>* CreateObjectPool(const std::string& poolName) {
     std::string key = poolName + '\n' + typeid(T).name();
     auto it = objectPoolMap().find(key);
-    if (it == objectPoolMap().end())
-      it = objectPoolMap().emplace(key, std::make_shared<XObjectPool<T>>()).first;
+    if (it == objectPoolMap().end()) it = objectPoolMap().emplace(key, std::make_shared<XObjectPool<T>>()).first;
     return static_cast<XObjectPool<T>*>(it->second.get());
   }
 

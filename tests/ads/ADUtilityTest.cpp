@@ -141,8 +141,9 @@ TEST_F(ADUtilityTest, InterstitialShowsOnlyWhenReadyWithItsPlacementName) {
   service->ShowInterstitial(InterstitialADScene::Death_Return_Settle, {}, {}, [&](InterstitialADScene) { ++hidden; });
   EXPECT_TRUE(sdk.interstitial.shows.empty());
   ASSERT_TRUE(sdk.resolveLoad(AdFormat::Interstitial, true));
-  service->ShowInterstitial(InterstitialADScene::Game_Success_Return_Settle, {}, {},
-                            [&](InterstitialADScene s) { hidden += s == InterstitialADScene::Game_Success_Return_Settle; });
+  service->ShowInterstitial(InterstitialADScene::Game_Success_Return_Settle, {}, {}, [&](InterstitialADScene s) {
+    hidden += s == InterstitialADScene::Game_Success_Return_Settle;
+  });
   EXPECT_EQ(sdk.interstitial.shows, (std::vector<std::string>{"Game_Success_Return_Settle"}));
   sdk.hide(AdFormat::Interstitial);
   EXPECT_EQ(hidden, 1);

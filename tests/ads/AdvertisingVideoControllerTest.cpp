@@ -110,11 +110,13 @@ TEST_F(AdvertisingVideoControllerTest, EmptyAdsTypeSendsNoneOfTheThreeRewardedEv
   sdk.rewarded.queued = {true, false};
   start();
   int rewards = 0, failures = 0;
-  front->PlayAdvertising(RewardADScene::Skin_Store, [&] { ++rewards; }, [&] { ++failures; });
+  front->PlayAdvertising(
+      RewardADScene::Skin_Store, [&] { ++rewards; }, [&] { ++failures; });
   sdk.reward();
   sdk.hide(AdFormat::Rewarded);
   // And with nothing loaded the failure action runs.
-  front->PlayAdvertising(RewardADScene::Skin_Store, [&] { ++rewards; }, [&] { ++failures; });
+  front->PlayAdvertising(
+      RewardADScene::Skin_Store, [&] { ++rewards; }, [&] { ++failures; });
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(hooks.count("Ads_Click") + hooks.count("Ads_Suc") + hooks.count("Ads_Return"), 0);
@@ -177,12 +179,14 @@ TEST_F(AdvertisingVideoControllerTest, HouseRewardedAdvertCountsDownGrantsAndClo
 
   front->PlayAdvertisingDataTrack("AdRevive", "song_b", SceneType::Internal);
   int rewards = 0, failures = 0;
-  front->PlayAdvertising(RewardADScene::Death_Resurrection, [&] { ++rewards; }, [&] { ++failures; });
+  front->PlayAdvertising(
+      RewardADScene::Death_Resurrection, [&] { ++rewards; }, [&] { ++failures; });
   EXPECT_EQ(failures, 1);  // nothing loaded yet
-  seconds(1.1);  // the SDK starts, then the first load completes
+  seconds(1.1);            // the SDK starts, then the first load completes
   ASSERT_TRUE(service->IsRewardeAdCanShow());
 
-  front->PlayAdvertising(RewardADScene::Death_Resurrection, [&] { ++rewards; }, [&] { ++failures; });
+  front->PlayAdvertising(
+      RewardADScene::Death_Resurrection, [&] { ++rewards; }, [&] { ++failures; });
   seconds(0.1);
   HouseAdView* view = house.currentView();
   ASSERT_NE(view, nullptr);
@@ -206,7 +210,7 @@ TEST_F(AdvertisingVideoControllerTest, HouseRewardedAdvertCountsDownGrantsAndClo
   EXPECT_EQ(hooks.overlay.back(), false);
   seconds(0.6);
   EXPECT_TRUE(service->IsRewardeAdCanShow());  // the next one loaded after the close
-  EXPECT_DOUBLE_EQ(Time::time(), 0.0);        // no scaled time passed at all
+  EXPECT_DOUBLE_EQ(Time::time(), 0.0);         // no scaled time passed at all
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "AnalyticsTestContext.h"
+#include "analytics/AnalyticsPorts.h"
 #include "analytics/AnalyticsUtility.h"
 #include "analytics/AttributionUtility.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
-#include "analytics/AnalyticsPorts.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
@@ -29,9 +29,7 @@ class AttributionTest : public ::testing::Test {
     plugs.push_back(AnalyticsPorts::context.plug(ctx));
     plugs.push_back(AnalyticsPorts::store.plug(store));
   }
-  void TearDown() override {
-    plugs.clear();
-  }
+  void TearDown() override { plugs.clear(); }
   // The numbered follow-ups sent while `count` milestones happen, in order.
   std::set<int> numbered(void (*milestone)(), const std::string& prefix, int count) {
     std::set<int> out;

@@ -218,7 +218,7 @@ TEST_F(GameRuntimeTest, LeavesReportTheSecondsSinceTheLastReturn) {
     clock.advanceSeconds(30);
     AppLifecycle::reportFocus(false);  // another window in front ...
     clock.advanceSeconds(20);
-    AppLifecycle::reportFocus(true);   // ... and back: the period goes on
+    AppLifecycle::reportFocus(true);  // ... and back: the period goes on
     clock.advanceSeconds(10);
     AppLifecycle::reportBackground(true);  // leave: 60 s
     clock.advanceSeconds(300);

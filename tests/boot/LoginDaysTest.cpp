@@ -18,11 +18,11 @@ TEST(LoginDays, LaunchesAcrossDays) {
     const char* dayFirstKey;
   };
   const Launch launches[] = {
-      {"2026-12-31 23:58:00", 1, true, true, "2026-12-31"},    // very first launch
-      {"2026-12-31 23:59:30", 2, true, false, "2026-12-31"},   // same day again
-      {"2027-01-01 00:00:10", 3, false, true, "2027-01-01"},   // past midnight: a new day
+      {"2026-12-31 23:58:00", 1, true, true, "2026-12-31"},   // very first launch
+      {"2026-12-31 23:59:30", 2, true, false, "2026-12-31"},  // same day again
+      {"2027-01-01 00:00:10", 3, false, true, "2027-01-01"},  // past midnight: a new day
       {"2027-01-01 18:00:00", 4, false, false, "2027-01-01"},
-      {"2026-12-30 09:00:00", 5, true, false, "2027-01-01"},   // clock set backwards
+      {"2026-12-30 09:00:00", 5, true, false, "2027-01-01"},  // clock set backwards
   };
   for (const auto& l : launches) {
     SCOPED_TRACE(l.now);

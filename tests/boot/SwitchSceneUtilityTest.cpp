@@ -18,7 +18,8 @@ struct SwitchFixture : ::testing::Test {
 
   void SetUp() override {
     auto& scenes = engine.scenes();
-    scenes.registerScene("Entry", 0, [this](Scene& s) { sw = s.createNode("Load")->addComponent<SwitchSceneUtility>(); });
+    scenes.registerScene("Entry", 0,
+                         [this](Scene& s) { sw = s.createNode("Load")->addComponent<SwitchSceneUtility>(); });
     scenes.registerScene("LevelA", 1, [](Scene& s) { s.createNode("TrackA"); });
     scenes.registerScene("LevelB", 2, [](Scene& s) { s.createNode("TrackB"); });
     scenes.loadEntryScene("Entry");

@@ -33,8 +33,10 @@ struct Sent {
 
 struct Recorder final : ResourceUpdateReporter {
   PortPlug plug = DataPorts::resourceUpdate.plug(*this);
-  void Track_Resource_Update(int state, int type, const std::string& name, int64_t size, const AssetFailure* error) override {
-    calls.push_back({state, type, name, size, error != nullptr, error ? error->responseCode : -1, error ? error->url : ""});
+  void Track_Resource_Update(int state, int type, const std::string& name, int64_t size,
+                             const AssetFailure* error) override {
+    calls.push_back(
+        {state, type, name, size, error != nullptr, error ? error->responseCode : -1, error ? error->url : ""});
   }
   std::vector<Sent> calls;
 };
@@ -138,10 +140,12 @@ TEST_F(DataTables, DownloadedTableReportsStartAndSuccess) {
   EXPECT_EQ(got, kNewConst);
   ASSERT_EQ(rec.calls.size(), 2u);
   const int64_t size = static_cast<int64_t>(kNewConst.size());
-  EXPECT_EQ((std::tuple(rec.calls[0].state, rec.calls[0].type, rec.calls[0].name, rec.calls[0].size, rec.calls[0].hasError)),
-            std::tuple(1, 1, kConstKey, size, false));
-  EXPECT_EQ((std::tuple(rec.calls[1].state, rec.calls[1].type, rec.calls[1].name, rec.calls[1].size, rec.calls[1].hasError)),
-            std::tuple(2, 1, kConstKey, size, false));
+  EXPECT_EQ(
+      (std::tuple(rec.calls[0].state, rec.calls[0].type, rec.calls[0].name, rec.calls[0].size, rec.calls[0].hasError)),
+      std::tuple(1, 1, kConstKey, size, false));
+  EXPECT_EQ(
+      (std::tuple(rec.calls[1].state, rec.calls[1].type, rec.calls[1].name, rec.calls[1].size, rec.calls[1].hasError)),
+      std::tuple(2, 1, kConstKey, size, false));
 }
 
 TEST_F(DataTables, FailedDownloadDeliversTheBuiltInCopyAndReportsTheError) {
@@ -247,10 +251,14 @@ TEST(SongTable, RecordsWithoutAUsableIdOrMusicPathOrWithNumbersTheirFieldsCannot
   EXPECT_EQ(first.newSortId, 7);
   // Each refusal names the record by its key and musicPath and says what is wrong with it.
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"2 (\"WrongId\")", "id 3 differs from its key"}, {"4 (\"NoId\")", "id is missing"},
-      {"5 (\"HugeGold\")", "gold"},           {"6 (\"HugeNegative\")", "group"},
-      {"7 (\"HugeUnsigned\")", "ad"},         {"8 (\"HugeFraction\")", "difficultyType"},
-      {"9 (\"HugeSpeed\")", "baseSpeed"},     {"10 (\"HugeIncrement\")", "speedAdd"},
+      {"2 (\"WrongId\")", "id 3 differs from its key"},
+      {"4 (\"NoId\")", "id is missing"},
+      {"5 (\"HugeGold\")", "gold"},
+      {"6 (\"HugeNegative\")", "group"},
+      {"7 (\"HugeUnsigned\")", "ad"},
+      {"8 (\"HugeFraction\")", "difficultyType"},
+      {"9 (\"HugeSpeed\")", "baseSpeed"},
+      {"10 (\"HugeIncrement\")", "speedAdd"},
       {"12 (\"IdAsText\")", "id is a string, not a number"},
       {"13 (\"\")", "musicPath is missing"},
       {"14 (\"\")", "musicPath is an array, not a string"},
@@ -390,7 +398,7 @@ TEST_F(CatalogueManager, RemotePathFollowsTheDebugKeyAndTheBuild) {
     const char* path;
   };
   const Case cases[] = {
-      {false, 0, false, "production"}, {true, 1, false, "test"}, {true, 0, false, "production"},
+      {false, 0, false, "production"}, {true, 1, false, "test"},        {true, 0, false, "production"},
       {true, 2, false, "production"},  {true, -1, false, "production"}, {false, 0, true, "test"},
   };
   for (const Case& k : cases) {
@@ -547,7 +555,8 @@ TEST(SongTable, SpeedsOutsideTheirRangeRefuseTheSongOrAreClamped) {
     }
   }
 
-  auto table = parseSongTable(R"({"3": {"id": 3, "musicPath": "Song", "baseSpeed": 20, "speedAdd": [0, -1, 9, 0.5, -0.96]}})");
+  auto table =
+      parseSongTable(R"({"3": {"id": 3, "musicPath": "Song", "baseSpeed": 20, "speedAdd": [0, -1, 9, 0.5, -0.96]}})");
   log::setQuiet(false);
   ASSERT_TRUE(table.ok() && table->count(3)) << table.error();
   const std::vector<float>& add = table->at(3).speedAdd;

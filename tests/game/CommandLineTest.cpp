@@ -148,8 +148,9 @@ TEST_F(CommandLineTest, AReportThatCannotBeWrittenEndsTheRunAtOnceWithStatusOneA
       {file("no-such-folder") / "report.json", "cannot write"},
   };
   for (const Case& c : cases) {
-    RunResult r = RunBare({"--data-dir", dataDir().string(), "--headless", "--song", "NeonCauseway", "--report", c.report.string()},
-                          {}, /*wallSeconds=*/20);
+    RunResult r = RunBare(
+        {"--data-dir", dataDir().string(), "--headless", "--song", "NeonCauseway", "--report", c.report.string()}, {},
+        /*wallSeconds=*/20);
     ASSERT_FALSE(r.timedOut) << c.report << "\n" << r.output;
     EXPECT_EQ(r.status, 1) << c.report << "\n" << r.output;
     EXPECT_NE(r.output.find("railbeat: --report: "), std::string::npos) << r.output;
@@ -167,17 +168,18 @@ TEST_F(CommandLineTest, AReportTheDiskHasNoRoomForFailsTheRun) {
   const fs::path report = file("report.json");
   Bare how;
   how.maxFile = 0;
-  RunResult r = RunBare({"--data-dir", dataDir().string(), "--headless", "--song", "NeonCauseway", "--report", report.string()}, how);
+  RunResult r = RunBare(
+      {"--data-dir", dataDir().string(), "--headless", "--song", "NeonCauseway", "--report", report.string()}, how);
   ASSERT_FALSE(r.timedOut) << "the run never ended\n" << r.output;
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("level report: cannot write " + report.string()), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, ASongTheTableDoesNotOfferEndsTheRunWithStatusTwoAndKeepsThePlayersSong) {
-  SeedProfile({{"PlayerPlayMusicID_", "string", "GlassGarden"},
-               {"ExternalGuide", "int", "0"},
-               {"KEY_LOGIN_TIME", "int", "3"}});
-  RunResult r = Run({"--headless", "--seconds", "30", "--song", "NoSuchSong"}, {}, /*keepData=*/false, /*wallSeconds=*/60);
+  SeedProfile(
+      {{"PlayerPlayMusicID_", "string", "GlassGarden"}, {"ExternalGuide", "int", "0"}, {"KEY_LOGIN_TIME", "int", "3"}});
+  RunResult r =
+      Run({"--headless", "--seconds", "30", "--song", "NoSuchSong"}, {}, /*keepData=*/false, /*wallSeconds=*/60);
   ASSERT_FALSE(r.timedOut) << r.output;
   EXPECT_EQ(r.status, 2) << r.output;
   EXPECT_NE(r.output.find("--song NoSuchSong: the song table has no song of that name"), std::string::npos) << r.output;

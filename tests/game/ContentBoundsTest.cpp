@@ -20,8 +20,10 @@ class ContentBoundsTest : public GameRunTest {
     fs::remove_all(dir);
     for (const auto& e : fs::recursive_directory_iterator(RB_CONTENT_DIR)) {
       const fs::path to = dir / fs::relative(e.path(), RB_CONTENT_DIR);
-      if (e.is_directory()) fs::create_directories(to);
-      else if (e.path().filename() != "manifest.json") fs::create_symlink(e.path(), to);
+      if (e.is_directory())
+        fs::create_directories(to);
+      else if (e.path().filename() != "manifest.json")
+        fs::create_symlink(e.path(), to);
     }
     Json manifest = *readJsonFile((fs::path(RB_CONTENT_DIR) / "manifest.json").string());
     Json& entry = manifest["assets"][key];

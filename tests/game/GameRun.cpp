@@ -124,8 +124,8 @@ void GameRunTest::PrepareData(bool keepData) {
   }
 }
 
-RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vector<std::string>& script,
-                           bool keepData, int wallSeconds) {
+RunResult GameRunTest::Run(const std::vector<std::string>& args, const std::vector<std::string>& script, bool keepData,
+                           int wallSeconds) {
   PrepareData(keepData);
   std::vector<std::string> argv = ProgramArgs(args);
   if (!script.empty()) {
@@ -162,8 +162,8 @@ pid_t GameRunTest::Spawn(const std::vector<std::string>& args, const std::string
   return startProgram(ProgramArgs(args), file(outputName));
 }
 
-UiDump GameRunTest::DumpAt(double seconds, const std::vector<std::string>& script, const std::vector<std::string>& extra,
-                           bool keepData, int wallSeconds) {
+UiDump GameRunTest::DumpAt(double seconds, const std::vector<std::string>& script,
+                           const std::vector<std::string>& extra, bool keepData, int wallSeconds) {
   const fs::path dumpFile = file("ui.json");
   fs::remove(dumpFile);
   std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--dump-ui", dumpFile.string()};
@@ -237,17 +237,23 @@ void GameRunTest::SeedProfile(const std::vector<std::array<std::string, 3>>& val
   sqlite3* db = nullptr;
   const std::string path = (seedDir() / "profile.sqlite3").string();
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(
+          db,
+          "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID",
+          nullptr, nullptr, nullptr),
+      SQLITE_OK);
   for (const auto& [key, type, value] : values) {
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", -1, &st,
+                                 nullptr),
               SQLITE_OK);
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, type.c_str(), -1, SQLITE_TRANSIENT);
-    if (type == "int") sqlite3_bind_int64(st, 3, std::stoll(value));
-    else sqlite3_bind_text(st, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+    if (type == "int")
+      sqlite3_bind_int64(st, 3, std::stoll(value));
+    else
+      sqlite3_bind_text(st, 3, value.c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
     sqlite3_finalize(st);
   }
@@ -286,8 +292,10 @@ std::vector<Json> AnalyticsRecords(const fs::path& folder) {
     std::istringstream lines(readFile(f));
     for (std::string line; std::getline(lines, line);) {
       if (line.empty()) continue;
-      if (auto j = parseJson(line)) out.push_back(std::move(*j));
-      else ADD_FAILURE() << f << ": unreadable analytics record: " << line;
+      if (auto j = parseJson(line))
+        out.push_back(std::move(*j));
+      else
+        ADD_FAILURE() << f << ": unreadable analytics record: " << line;
     }
   }
   return out;

@@ -27,15 +27,17 @@ TEST_F(HostileCacheTest, DeepPayloadsInTheCacheAreDroppedAndTheGameStartsOnItsOw
   const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   const std::map<std::string, std::string> hostile = {
       {kTableKey, R"({"1": {"id": 1, "musicPath": )" + deep + "}}"},
-      {kTrackKey, R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Audio/NeonCauseway.ogg", "tracks": {"NeonCauseway": [)" +
-                      deep + ", [48000, 100]]}}"},
+      {kTrackKey,
+       R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Audio/NeonCauseway.ogg", "tracks": {"NeonCauseway": [)" +
+           deep + ", [48000, 100]]}}"},
   };
   Json manifest = *readJsonFile((fs::path(RB_CONTENT_DIR) / "manifest.json").string());
   const fs::path cache = seedDir() / "cache" / "catalogue";
   fs::create_directories(cache);
   for (const auto& [key, bytes] : hostile) {
     ASSERT_TRUE(manifest["assets"].contains(key)) << key;
-    manifest["assets"][key] = {{"file", "hostile/" + Sha256::hex(bytes)}, {"size", bytes.size()}, {"sha256", Sha256::hex(bytes)}};
+    manifest["assets"][key] = {
+        {"file", "hostile/" + Sha256::hex(bytes)}, {"size", bytes.size()}, {"sha256", Sha256::hex(bytes)}};
     std::ofstream(cache / Sha256::hex(bytes), std::ios::binary) << bytes;
   }
   const Json applied = {{"url", server + "/production/manifest.json"}, {"manifest", manifest}};
@@ -47,7 +49,8 @@ TEST_F(HostileCacheTest, DeepPayloadsInTheCacheAreDroppedAndTheGameStartsOnItsOw
     const Widget* song = home.find(kSongName);
     ASSERT_TRUE(song) << "the home screen is up\n" << home.describe() << LogText();
     EXPECT_EQ(song->text, "Neon Causeway");
-    for (const auto& [key, bytes] : hostile) EXPECT_FALSE(fs::exists(dataDir() / "cache" / "catalogue" / Sha256::hex(bytes))) << key;
+    for (const auto& [key, bytes] : hostile)
+      EXPECT_FALSE(fs::exists(dataDir() / "cache" / "catalogue" / Sha256::hex(bytes))) << key;
     auto left = readJsonFile((dataDir() / "cache" / "catalogue" / "manifest.json").string());
     ASSERT_TRUE(left);
     for (const auto& [key, bytes] : hostile) EXPECT_FALSE((*left)["manifest"]["assets"].contains(key)) << key;

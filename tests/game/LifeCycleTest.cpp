@@ -10,7 +10,8 @@ namespace {
 
 using LifeCycleTest = GameRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}};
+const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
+                                                         {"ExternalGuide", "int", "1"}};
 
 int countEvents(const std::vector<Json>& records, const std::string& event, const char* key = nullptr,
                 const std::string& value = {}) {
@@ -78,7 +79,8 @@ TEST_F(LifeCycleTest, AWelcomeBackAdvertDoesNotTakeAPressBegunBeforeItOpened) {
   EXPECT_LE(870, cont->x + cont->w);
   EXPECT_GE(1810, cont->y);
   EXPECT_LE(1810, cont->y + cont->h);
-  EXPECT_TRUE(greeted.has("InternalStartPlayUIPanel/PlayButton")) << "nothing under the advert took it\n" << greeted.describe();
+  EXPECT_TRUE(greeted.has("InternalStartPlayUIPanel/PlayButton")) << "nothing under the advert took it\n"
+                                                                  << greeted.describe();
   EXPECT_EQ(countEvents(AnalyticsRecords(dataDir()), "Level_Start"), 0);
 
   script.push_back(ClickLine(6, *cont));

@@ -11,7 +11,8 @@ namespace {
 
 using MenuKeysTest = GameRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}};
+const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
+                                                         {"ExternalGuide", "int", "1"}};
 
 int trailingNumber(const std::string& s) {
   size_t end = s.size();
@@ -49,7 +50,8 @@ TEST_F(MenuKeysTest, EnterOnTheResultsCollectsWithoutTheVideo) {
   EXPECT_FALSE(advertUp(after)) << "Enter started a video\n" << after.describe();
   UiDump next = DumpAt(kGuideResultsAt + 4, script, {"--auto"});
   EXPECT_FALSE(next.has("SettlementUIPanel/TitleText")) << next.describe();
-  EXPECT_TRUE(next.has("InternalStartPlayUIPanel/Start/SongCard/MusicName")) << "on to the next song\n" << next.describe();
+  EXPECT_TRUE(next.has("InternalStartPlayUIPanel/Start/SongCard/MusicName")) << "on to the next song\n"
+                                                                             << next.describe();
   EXPECT_EQ(ProfileValue(dataDir() / "profile.sqlite3", "PlayerGold"), std::to_string(gold)) << "the plain payout";
 }
 
@@ -65,8 +67,11 @@ TEST_F(MenuKeysTest, NoKeyReachesTheResultsUnderTheWelcomeBackAdvert) {
   const int gold = trailingNumber(collect->text);
 
   const double t = kGuideResultsAt;
-  for (const auto& [at, line] : {std::pair{t + 1.5, "minimise"}, {t + 3.5, "restore"}, {t + 3.6, "focus-gained"},
-                                 {t + 4.0, "key escape"}, {t + 4.2, "key enter"}})
+  for (const auto& [at, line] : {std::pair{t + 1.5, "minimise"},
+                                 {t + 3.5, "restore"},
+                                 {t + 3.6, "focus-gained"},
+                                 {t + 4.0, "key escape"},
+                                 {t + 4.2, "key enter"}})
     script.push_back(At(at, line));
   UiDump greeted = DumpAt(t + 4.5, script, {"--auto"});
   ASSERT_TRUE(greeted.has("HouseAds/Advert_APP_OPEN")) << greeted.describe();
@@ -115,7 +120,7 @@ TEST_F(MenuKeysTest, EnterPlaysSpaceTapsInTheRunAndEnterDeclinesTheRevive) {
   EXPECT_FALSE(showsText(home, "Keep going?")) << home.describe();
   EXPECT_FALSE(advertUp(home)) << home.describe();
   EXPECT_TRUE(home.has("InternalStartPlayUIPanel/Start/SongCard/MusicName")) << "back to the start of the song\n"
-                                                                            << home.describe();
+                                                                             << home.describe();
   EXPECT_FALSE(showsText(home, "Get ready…")) << "not the revived form\n" << home.describe();
 }
 
@@ -128,7 +133,7 @@ TEST_F(MenuKeysTest, TheGamepadPlaysAndAnswersThePauseWithoutLeaving) {
   UiDump paused = DumpAt(10.5, script, args);
   ASSERT_TRUE(paused.has("StopUIPanel/StopWindow/ResumrButton")) << paused.describe();
   EXPECT_TRUE(paused.has("StopUIPanel/StopWindow/ResumrButton/FocusRing")) << "the ring shows the default\n"
-                                                                            << paused.describe();
+                                                                           << paused.describe();
 
   script.push_back(At(10.6, "pad down"));
   script.push_back(At(10.8, "pad south"));
@@ -140,7 +145,7 @@ TEST_F(MenuKeysTest, TheGamepadPlaysAndAnswersThePauseWithoutLeaving) {
   UiDump kept = DumpAt(12.5, script, args);
   EXPECT_TRUE(kept.has("StopUIPanel/StopWindow/ResumrButton")) << "back to the pause view\n" << kept.describe();
   EXPECT_FALSE(kept.has("InternalStartPlayUIPanel/Start/SongCard/MusicName")) << "the level was not left\n"
-                                                                             << kept.describe();
+                                                                              << kept.describe();
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ const SongRow* songNamed(const std::vector<SongRow>& songs, const std::string& n
 }
 
 // A returning player's profile: the first-run guide is behind them.
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}};
+const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
+                                                         {"ExternalGuide", "int", "1"}};
 
 TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSong) {
   std::vector<std::string> script;

@@ -51,7 +51,8 @@ TEST_F(ProfileOpeningTest, SecondCopyOnTheSameDataFolderSaysAlreadyRunningAndLea
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (LogText().find("launch 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_NE(LogText().find("launch 1"), std::string::npos) << "the first copy never started\n" << readAll(file("first.txt"));
+  ASSERT_NE(LogText().find("launch 1"), std::string::npos) << "the first copy never started\n"
+                                                           << readAll(file("first.txt"));
 
   RunResult second = Run({"--headless", "--seconds", "2"}, {}, /*keepData=*/true, /*wallSeconds=*/30);
   EXPECT_EQ(second.status, 1) << second.output;
@@ -79,8 +80,7 @@ struct UnusableProfile {
 TEST_F(ProfileOpeningTest, AProfileThatCannotBeUsedIsExplainedOnceOverTheHomeScreen) {
   const std::string garbage(4096, 'x');
   const std::vector<UnusableProfile> cases = {
-      {"damaged",
-       [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << garbage; },
+      {"damaged", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << garbage; },
        "was kept as profile.sqlite3.broken-",
        [&](const fs::path& p) {
          const auto kept = keptAside(p.parent_path());
@@ -101,9 +101,7 @@ TEST_F(ProfileOpeningTest, AProfileThatCannotBeUsedIsExplainedOnceOverTheHomeScr
          EXPECT_EQ(ProfileValue(p, "PlayerGold"), "750");
          EXPECT_TRUE(keptAside(p.parent_path()).empty());
        }},
-      {"folder in its place",
-       [&](const fs::path& p) { fs::create_directories(p / "keep"); },
-       "a folder has its name",
+      {"folder in its place", [&](const fs::path& p) { fs::create_directories(p / "keep"); }, "a folder has its name",
        [&](const fs::path& p) { EXPECT_TRUE(fs::is_directory(p / "keep")); }},
   };
   for (const UnusableProfile& c : cases) {

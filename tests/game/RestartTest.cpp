@@ -49,7 +49,8 @@ TEST_F(RestartTest, QuitDuringARunThenRestartKeepsTheProfile) {
   // A second on, past the half second in which the home screen ignores a play.
   script.push_back(ClickLine(kGuideResultsAt + 5, next.freeSpot(*play)));
   UiDump running = DumpAt(kGuideResultsAt + 13, script, {"--auto"});
-  ASSERT_TRUE(running.has("InternalUIController/StopButton")) << "the second song is being played\n" << running.describe();
+  ASSERT_TRUE(running.has("InternalUIController/StopButton")) << "the second song is being played\n"
+                                                              << running.describe();
   script.push_back(At(kGuideResultsAt + 13, "quit"));
 
   // The first launch, ended by the quit mid-song (the time limit is far beyond it).
@@ -81,7 +82,8 @@ TEST_F(RestartTest, QuitDuringARunThenRestartKeepsTheProfile) {
   ASSERT_TRUE(widgets);
   bool coinsShown = false;
   for (const auto& w : (*widgets)["widgets"])
-    if (json::getString(w, "path").ends_with("TokensUIPanel/CoinsButton/CoinsText")) coinsShown = json::getString(w, "text") == *gold;
+    if (json::getString(w, "path").ends_with("TokensUIPanel/CoinsButton/CoinsText"))
+      coinsShown = json::getString(w, "text") == *gold;
   EXPECT_TRUE(coinsShown) << "the currency bar shows the kept gold " << *gold;
 
   const auto records = AnalyticsRecords(dataDir());

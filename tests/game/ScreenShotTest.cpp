@@ -24,7 +24,9 @@ class Picture {
   // The canvas keeps its 1080 × 1920 reference whole and gives any extra room to the longer
   // side, so one canvas pixel is min(width / 1080, height / 1920) picture pixels.
   explicit Picture(std::shared_ptr<Texture> t)
-      : t_(std::move(t)), scale_(std::min(t_->width / 1080.f, t_->height / 1920.f)), canvasHeight_(t_->height / scale_) {}
+      : t_(std::move(t)),
+        scale_(std::min(t_->width / 1080.f, t_->height / 1920.f)),
+        canvasHeight_(t_->height / scale_) {}
   int width() const { return t_->width; }
   int height() const { return t_->height; }
   Rgb at(int x, int y) const {
@@ -98,7 +100,8 @@ class ScreenShotTest : public GameRunTest {
   // Half the frame rate of a normal run keeps the drawing affordable; the dumps that find the
   // buttons step the same way, so the presses land where the picture's run has its buttons.
   std::vector<std::string> Args(std::vector<std::string> more = {}) const {
-    std::vector<std::string> a{"--fps", std::to_string(fps), "--window", std::to_string(width) + "x" + std::to_string(height)};
+    std::vector<std::string> a{"--fps", std::to_string(fps), "--window",
+                               std::to_string(width) + "x" + std::to_string(height)};
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
@@ -169,7 +172,8 @@ TEST_F(ScreenShotTest, HomeHoldsItsLayoutOnEveryWindowShape) {
     const char* name;
     int w, h;
   };
-  for (const Shape& shape : {Shape{"home_9x16", 360, 640}, Shape{"home_3x4", 480, 640}, Shape{"home_540x960", 540, 960}}) {
+  for (const Shape& shape :
+       {Shape{"home_9x16", 360, 640}, Shape{"home_3x4", 480, 640}, Shape{"home_540x960", 540, 960}}) {
     SCOPED_TRACE(shape.name);
     width = shape.w;
     height = shape.h;
@@ -179,15 +183,18 @@ TEST_F(ScreenShotTest, HomeHoldsItsLayoutOnEveryWindowShape) {
     const Widget* title = s.ui.find("InternalStartPlayUIPanel/Start/SongCard/MusicName");
     const Widget* heart = s.ui.find("InternalUIController/Hp/Icon");
     ASSERT_TRUE(card && title && heart) << s.ui.describe();
-    ASSERT_TRUE(s.ui.has("InternalStartPlayUIPanel/ActivitesButton")) << "the event card is offered\n" << s.ui.describe();
+    ASSERT_TRUE(s.ui.has("InternalStartPlayUIPanel/ActivitesButton")) << "the event card is offered\n"
+                                                                      << s.ui.describe();
 
     // Nothing of the home screen or the currency bar sits on the card, and the card (drawn over
     // the HUD) does not sit on the HUD's health.
     auto overlaps = [](const Widget& a, const Widget& b) {
-      return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 1 && std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 1;
+      return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 1 &&
+             std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 1;
     };
     for (const Widget& w : s.ui.widgets) {
-      const bool ours = w.path.find("InternalStartPlayUIPanel/") != std::string::npos || w.path.find("TokensUIPanel/") != std::string::npos;
+      const bool ours = w.path.find("InternalStartPlayUIPanel/") != std::string::npos ||
+                        w.path.find("TokensUIPanel/") != std::string::npos;
       const bool onCard = w.path.find("/Start/SongCard") != std::string::npos;
       const bool fullScreen = w.path.ends_with("InternalStartPlayUIPanel/PlayButton");
       if (ours && !onCard && !fullScreen) {

@@ -35,8 +35,10 @@ class SongLoadFailureTest : public GameRunTest {
     fs::create_directories(dir);
     for (const auto& e : fs::recursive_directory_iterator(RB_CONTENT_DIR)) {
       const fs::path to = dir / fs::relative(e.path(), RB_CONTENT_DIR);
-      if (e.is_directory()) fs::create_directories(to);
-      else fs::create_symlink(e.path(), to);
+      if (e.is_directory())
+        fs::create_directories(to);
+      else
+        fs::create_symlink(e.path(), to);
     }
     const std::string bytes = readAll(fs::path(RB_CONTENT_DIR) / damaged);
     fs::remove(dir / damaged);

@@ -25,7 +25,8 @@ TEST_F(StartUpQuitTest, LeaveReportNamesTheProfilesSongOrNone) {
     SCOPED_TRACE(c.name);
     fs::remove_all(seedDir());
     fs::create_directories(seedDir());
-    if (!c.storedSong.empty()) SeedProfile({{"PlayerPlayMusicID_", "string", c.storedSong}, {"KEY_LOGIN_TIME", "int", "3"}});
+    if (!c.storedSong.empty())
+      SeedProfile({{"PlayerPlayMusicID_", "string", c.storedSong}, {"KEY_LOGIN_TIME", "int", "3"}});
     RunResult r = Run({"--headless", "--seconds", "5"}, {At(0, "quit")});
     ASSERT_EQ(r.status, 0) << r.output;
     std::optional<Json> leave;

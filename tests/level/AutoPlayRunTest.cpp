@@ -27,10 +27,12 @@ class AutoPlayRunTest : public SessionFixture {
     const double limit = ctrl->mplayer->endSeconds() * (endless ? 3 : 1) + 30;
     for (int i = 0; i < int(limit * 60) && ctrl->outcome == "running"; ++i) {
       frames(1, [&] {
-        if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing || !ctrl->musicStarted || ctrl->isEndlessDelayPlay) return;
+        if (!ctrl->maudioSource.isPlaying() || !ctrl->Playing || !ctrl->musicStarted || ctrl->isEndlessDelayPlay)
+          return;
         const int loop = ctrl->currentGameData.IfiniteCount;
         const double loopStart = double(ctrl->gameOverLength) * loop;
-        const double railwaySongTime = (ctrl->stage.railway->ExactZ() - loopStart) / ctrl->Speed - ctrl->tuning.delayTime;
+        const double railwaySongTime =
+            (ctrl->stage.railway->ExactZ() - loopStart) / ctrl->Speed - ctrl->tuning.delayTime;
         r.maxDriftMs[loop] = std::max(r.maxDriftMs[loop], std::abs(railwaySongTime - ctrl->maudioSource.time()) * 1000);
         ++r.syncedFrames[loop];
       });

@@ -18,18 +18,18 @@ class LayoutTest : public TrackFixture {};
 
 struct PayloadCase {
   int payload;
-  DotType kind;     // None: no dot
+  DotType kind;  // None: no dot
   int pickables;
 };
 
 TEST_F(LayoutTest, EachPayloadPlacesItsKindOrNothing) {
   const PayloadCase cases[] = {
-      {7, DotType::None, 0},       {17, DotType::None, 0},        {23, DotType::None, 0},
-      {33, DotType::None, 0},      {48, DotType::None, 0},        {65, DotType::None, 0},
-      {99, DotType::None, 0},      {0, DotType::None, 0},         {101, DotType::None, 0},
-      {1, DotType::Through, 0},    {8, DotType::None, 1},         {16, DotType::None, 1},
+      {7, DotType::None, 0},        {17, DotType::None, 0},       {23, DotType::None, 0},
+      {33, DotType::None, 0},       {48, DotType::None, 0},       {65, DotType::None, 0},
+      {99, DotType::None, 0},       {0, DotType::None, 0},        {101, DotType::None, 0},
+      {1, DotType::Through, 0},     {8, DotType::None, 1},        {16, DotType::None, 1},
       {24, DotType::NotThrough, 0}, {32, DotType::NotThrough, 0}, {49, DotType::LongPress, 0},
-      {64, DotType::LongPress, 0}, {80, DotType::RoleSwitch, 0},  {88, DotType::Partaking, 0},
+      {64, DotType::LongPress, 0},  {80, DotType::RoleSwitch, 0}, {88, DotType::Partaking, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("payload " + std::to_string(c.payload));
@@ -66,12 +66,13 @@ TEST_F(LayoutTest, PositionsFollowSpeedLeadInAndSampleRateInSinglePrecision) {
   EXPECT_EQ(ctrl->gameOverLength, 13.5f * (1.7f * 44100.f + 10000000.f) / 44100.f);
   EXPECT_EQ(ctrl->endItem->CentreZ(), ctrl->gameOverLength);
   // The finish walk target lies past the marker by endMoveSpeed * endMoveTime.
-  EXPECT_FLOAT_EQ(ctrl->endItem->GetEndVec().z, ctrl->gameOverLength + ctrl->tuning.endMoveSpeed * ctrl->tuning.endMoveTime);
+  EXPECT_FLOAT_EQ(ctrl->endItem->GetEndVec().z,
+                  ctrl->gameOverLength + ctrl->tuning.endMoveSpeed * ctrl->tuning.endMoveTime);
 }
 
 struct LongCase {
   const char* name;
-  std::vector<int> payloads;  // one event every 100 ms
+  std::vector<int> payloads;                 // one event every 100 ms
   std::vector<std::pair<int, int>> presses;  // (first, last) event index of each press
 };
 
@@ -102,8 +103,8 @@ TEST_F(LayoutTest, LongPressRunsSplitOnPayloadChangeAndInterruption) {
 
 struct LaneCase {
   const char* name;
-  std::vector<int> before;    // payloads ahead of the pickable
-  std::vector<float> pickX;   // x of the pickables it places, in lanes
+  std::vector<int> before;   // payloads ahead of the pickable
+  std::vector<float> pickX;  // x of the pickables it places, in lanes
 };
 
 TEST_F(LayoutTest, PickablesFollowTheRunnersLaneAndTheDoubleFlag) {
@@ -189,7 +190,7 @@ TEST_F(LayoutTest, LinesJoinTheDotsFromTheStartMarkerToTheFinishPoint) {
   ctrl->railwayPos = {0, 0, 0};
   Layout({{0, 1}, {400, 24}, {800, 49}, {1200, 49}, {1600, 88}});
   const auto& tiles = ctrl->allTile;
-  ASSERT_EQ(tiles.size(), 5u);  // four dots and the end marker
+  ASSERT_EQ(tiles.size(), 5u);          // four dots and the end marker
   ASSERT_EQ(ctrl->allLine.size(), 5u);  // start line, three joints, last line
   EXPECT_EQ(ctrl->allLine[0]->lineType, DotLine::LineType::Start);
   EXPECT_FLOAT_EQ(ctrl->allLine[0]->UpPosition().z, tiles[0]->LineStartPosition().z);
@@ -213,8 +214,10 @@ TEST_F(LayoutTest, ABrokenTemplateLosesItsDotsButNotTheRestOfTheTrack) {
     std::function<void()> breakIt;
   };
   const Case cases[] = {
-      {"a template without its dot", [this] { templates->allDotThrough = {[] { return std::make_unique<Node>("Bare"); }}; }},
-      {"a template that makes nothing", [this] { templates->allDotThrough = {[] { return std::unique_ptr<Node>(); }}; }},
+      {"a template without its dot",
+       [this] { templates->allDotThrough = {[] { return std::make_unique<Node>("Bare"); }}; }},
+      {"a template that makes nothing",
+       [this] { templates->allDotThrough = {[] { return std::unique_ptr<Node>(); }}; }},
       {"no template at all", [this] { templates->allDotThrough.clear(); }},
   };
   for (const auto& c : cases) {
@@ -234,8 +237,8 @@ TEST_F(LayoutTest, ALayoutReplacesThePreviousOneWhole) {
   ctrl->GetComboGoPoolPerfect();
   ctrl->OnDeath(1, 1);
   std::vector<Ref<Node>> old{ctrl->allTile[0]->node(), ctrl->allPickable[0]->node(), ctrl->allLine[0]->node(),
-                             ctrl->startItem, ctrl->endItem->node(), ctrl->goMiss->node(), ctrl->allGoPool[0],
-                             ctrl->allGoGuide[0]};
+                             ctrl->startItem,          ctrl->endItem->node(),        ctrl->goMiss->node(),
+                             ctrl->allGoPool[0],       ctrl->allGoGuide[0]};
   frames(130);  // past the death wait
   Layout({{0, 1}, {100, 8}, {200, 49}, {300, 49}});
   frames();

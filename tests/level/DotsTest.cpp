@@ -52,8 +52,8 @@ TEST_F(DotsTest, TheHitEffectPlaysOnPerfectOnlyExceptOnPairAndRoleDots) {
     bool perfect;
     bool effect;
   };
-  const Case cases[] = {{1, true, true},   {1, false, false}, {24, true, true}, {24, false, false},
-                        {88, true, true},  {88, false, true}, {80, false, true}};
+  const Case cases[] = {{1, true, true},  {1, false, false}, {24, true, true}, {24, false, false},
+                        {88, true, true}, {88, false, true}, {80, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.payload) + (c.perfect ? " perfect" : " great"));
     Layout({{1000, c.payload}});

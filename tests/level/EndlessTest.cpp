@@ -16,7 +16,8 @@ class EndlessTest : public TrackFixture {
   void SetUp() override {
     TrackFixture::SetUp();
     // Dots 10 units apart and a pickup; the end marker at z = 100.
-    ctrl->InitEventItem({{0, 1}, {1000, 1}, {1500, 12}, {2000, 24}, {3000, 49}, {3500, 49}, {5000, 1}, {8000, 100}}, -kLane);
+    ctrl->InitEventItem({{0, 1}, {1000, 1}, {1500, 12}, {2000, 24}, {3000, 49}, {3500, 49}, {5000, 1}, {8000, 100}},
+                        -kLane);
     L = ctrl->gameOverLength;
     for (auto* e : ctrl->allPlaced) laidOut[e] = e->node()->position().z;
   }

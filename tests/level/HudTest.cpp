@@ -266,7 +266,7 @@ TEST_F(HudTest, StarMarkersLightAtTheirThresholdsAndDimOneStepAtATime) {
     std::string lit;
   };
   const std::vector<Step> steps = {
-      {p0 - 0.01f, 0, "..."}, {p0, 1, "*.."}, {p1 + 0.01f, 2, "**."}, {p2, 3, "***"},
+      {p0 - 0.01f, 0, "..."}, {p0, 1, "*.."},         {p1 + 0.01f, 2, "**."}, {p2, 3, "***"},
       {p0 - 0.05f, 2, "**."}, {p0 - 0.05f, 1, "*.."}, {p0 - 0.05f, 0, "..."},
   };
   for (const auto& s : steps) {

@@ -143,7 +143,7 @@ TEST_F(JudgementTest, DeathWaitsTwoSecondsThenOpensTheDeathScreenOrResets) {
     ASSERT_NE(ctrl->goMiss, nullptr);
     EXPECT_EQ(ctrl->goMiss->comboAnimator->state, "Miss");
     EXPECT_FLOAT_EQ(ctrl->goMiss->node()->position().x, 2.f);  // the tap went left: right anchor
-    frames(100);  // 1.67 s
+    frames(100);                                               // 1.67 s
     EXPECT_TRUE(deathPanel.types.empty());
     EXPECT_EQ(std::count(ctrl->calls.begin(), ctrl->calls.end(), "ResetLevel"), 0);
     frames(30);

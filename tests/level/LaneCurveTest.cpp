@@ -17,9 +17,9 @@ TEST_F(LaneCurveTest, WaypointsFollowTheQuadraticCurveOutToTheLane) {
   curve->BezierVector();
   ASSERT_EQ(curve->pathLeft.size(), 22u);
   ASSERT_EQ(curve->pathRight.size(), 22u);
-  const float expected[] = {0,      0,      0.0975f, 0.19f,  0.2775f, 0.36f, 0.4375f, 0.51f,
-                            0.5775f, 0.64f, 0.6975f, 0.75f,  0.7975f, 0.84f, 0.8775f, 0.91f,
-                            0.9375f, 0.96f, 0.9775f, 0.99f,  0.9975f, 1};
+  const float expected[] = {0,       0,     0.0975f, 0.19f, 0.2775f, 0.36f, 0.4375f, 0.51f,
+                            0.5775f, 0.64f, 0.6975f, 0.75f, 0.7975f, 0.84f, 0.8775f, 0.91f,
+                            0.9375f, 0.96f, 0.9775f, 0.99f, 0.9975f, 1};
   for (size_t i = 0; i < 22; ++i) {
     EXPECT_NEAR(curve->pathLeft[i].x, expected[i], 1e-5) << i;
     EXPECT_NEAR(curve->pathRight[i].x, -expected[i], 1e-5) << i;
@@ -91,15 +91,14 @@ TEST_F(LaneCurveTest, TheSecondBodyTurnsTheOtherWay) {
 struct MissCase {
   const char* name;
   bool invincible;
-  int tile;  // 0 none left, 1 already used, 2 out of range
+  int tile;       // 0 none left, 1 already used, 2 out of range
   int deathType;  // 0: only a bounce
 };
 
 TEST_F(LaneCurveTest, MisTapsKillOnlyAfterTheFirstHitAndNeverWithoutADot) {
   const MissCase cases[] = {
-      {"no dot left", false, 0, 0}, {"no dot left, grace", true, 0, 0},
-      {"used dot", false, 1, 5},    {"used dot, grace", true, 1, 0},
-      {"out of range", false, 2, 1}, {"out of range, grace", true, 2, 0},
+      {"no dot left", false, 0, 0},    {"no dot left, grace", true, 0, 0}, {"used dot", false, 1, 5},
+      {"used dot, grace", true, 1, 0}, {"out of range", false, 2, 1},      {"out of range, grace", true, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,9 +51,9 @@ struct Pose {
 
 TEST_F(PlanarReflectionTest, MirrorCameraIsTheMainCameraReflectedAcrossTheGround) {
   const Pose poses[] = {
-      {{0, 3.4f, -5.2f}, {20, 0, 0}},      // the usual follow framing, looking down the track
-      {{-0.9f, 1.1f, 40}, {8, 15, 0}},     // low, turned aside
-      {{2, 6, -12}, {35, -30, 10}},        // high and rolled
+      {{0, 3.4f, -5.2f}, {20, 0, 0}},   // the usual follow framing, looking down the track
+      {{-0.9f, 1.1f, 40}, {8, 15, 0}},  // low, turned aside
+      {{2, 6, -12}, {35, -30, 10}},     // high and rolled
   };
   for (const Pose& pose : poses) {
     SCOPED_TRACE(testing::Message() << "camera at " << pose.position.y);
@@ -124,7 +124,8 @@ TEST_F(PlanarReflectionTest, DrawsTheWorldButNotItsOwnSurfaceIntoAHalfResolution
     int screenW, screenH;
     int mirrorW, mirrorH;
   };
-  for (const Step& s : {Step{540, 960, 270, 480}, Step{1081, 1921, 540, 960}, Step{1920, 1080, 960, 540}, Step{1, 1, 1, 1}}) {
+  for (const Step& s :
+       {Step{540, 960, 270, 480}, Step{1081, 1921, 540, 960}, Step{1920, 1080, 960, 540}, Step{1, 1, 1, 1}}) {
     Screen::set(s.screenW, s.screenH);
     frames();
     EXPECT_EQ(mirror.targetTexture->width, s.mirrorW) << s.screenW << "x" << s.screenH;

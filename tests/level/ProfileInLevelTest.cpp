@@ -108,8 +108,8 @@ TEST_F(ProfileInLevelTest, HintsFollowTheProfilesHintListAndItsCountOfThreeStarS
     const char* name;
     std::vector<std::string> hintList;
     std::string guideSong;
-    int madeBest;         // the song's best score
-    int crownedSongs;     // other songs with three stars and crowns, all earned in endless mode
+    int madeBest;      // the song's best score
+    int crownedSongs;  // other songs with three stars and crowns, all earned in endless mode
     bool noCrossHint, tapHint;
   };
   // In the order a profile could go through them: records only rise.

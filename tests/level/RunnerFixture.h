@@ -55,9 +55,7 @@ class RunnerFixture : public SceneFixture {
     curve->Init(ball, partner, session);
     curve->onDeath = [this](int type, int dir) { deaths.emplace_back(type, dir); };
   }
-  void TearDown() override {
-    SceneFixture::TearDown();
-  }
+  void TearDown() override { SceneFixture::TearDown(); }
   float runnerX() const { return runnerNode->localPosition().x; }
   float modelYaw() const {
     float y = ball->ballModelObj->localEulerAngles().y;

@@ -168,7 +168,8 @@ TEST_F(SceneEffectsTest, AShineDrawsWithAPrivateCopyOfItsElementsMaterialAndWrit
   EXPECT_EQ(renderer->material->color, meshMaterial->color);
   EXPECT_FALSE(meshMaterial->hasFloat(ShaderParams::kShinePercent));
   // The defaults, then whatever the fields are set to, after the frame's updates.
-  for (const ShaderParams* m : std::vector<const ShaderParams*>{imgA->material.get(), imgPlain->material.get(), renderer->material.get()}) {
+  for (const ShaderParams* m :
+       std::vector<const ShaderParams*>{imgA->material.get(), imgPlain->material.get(), renderer->material.get()}) {
     EXPECT_EQ(m->getFloat(ShaderParams::kShinePercent), 1);
     EXPECT_EQ(m->getFloat(ShaderParams::kShineAngle), 30);
     EXPECT_EQ(m->getFloat(ShaderParams::kShineWidth), 30);
@@ -198,7 +199,8 @@ TEST_F(SceneEffectsTest, AShineWithNothingToShineOnSaysSo) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("Missing materials for ImageShineMaterialAnimation."), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("ImageShineMaterialAnimation renderer.sharedMaterial == null."), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("ImageShineMaterialAnimation renderer.sharedMaterial == null."), std::string::npos)
+      << text.str();
 }
 
 TEST(LevelSceneTuningTest, ReadsTheLevelObjectAndKeepsDefaultsForBadValues) {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "analytics/AnalyticsPorts.h"
+#include "data/DataPorts.h"
 #include "data/datatable_level.h"
 #include "level/GameControllerForRuntime.h"
 #include "level/InternalUIController.h"
-#include "analytics/AnalyticsPorts.h"
-#include "data/DataPorts.h"
 #include "level/LevelPorts.h"
 #include "platform/assets/BeatTrackPlayer.h"
 #include "platform/assets/LocalAssetCatalogue.h"
@@ -66,7 +66,8 @@ class StandInDeathScreen : public Behaviour, public DeathUIPanel {
 
 inline void RegisterStandInScreens() {
   using Root = InternalUIRootUIPanel;
-  Root::RegisterPanelTemplate(Root::kDeathUIPanel, {"DeathUIPanel", [](Node& n) { n.addComponent<StandInDeathScreen>(); }});
+  Root::RegisterPanelTemplate(Root::kDeathUIPanel,
+                              {"DeathUIPanel", [](Node& n) { n.addComponent<StandInDeathScreen>(); }});
   Root::RegisterPanelTemplate(Root::kStopUIPanel, {"StopUIPanel", [](Node&) {}});
   Root::RegisterPanelTemplate(Root::kInternalStartUIPanel, {"InternalStartPlayUIPanel", [](Node&) {}});
   Root::RegisterPanelTemplate(Root::kSettlementUIPanel, {"SettlementUIPanel", [](Node&) {}});
@@ -87,7 +88,8 @@ struct RecordingScreens {
     p.push_back(LevelPorts::showPause.plug([this](const GameData&, bool isFocus) {
       calls.push_back(isFocus ? "Pause:focus" : "Pause");
       if (auto* root = InternalUIRootUIPanel::Instance)
-        root->GetPanelNode(InternalUIRootUIPanel::kStopUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)->setActive(true);
+        root->GetPanelNode(InternalUIRootUIPanel::kStopUIPanel, InternalUIRootUIPanel::UIPanelType::Normal)
+            ->setActive(true);
     }));
     p.push_back(LevelPorts::shutHomeBackground.plug([this] { calls.push_back("ShutHomeBackground"); }));
     return p;
@@ -150,7 +152,8 @@ class SessionFixture : public ::testing::Test {
   }
   std::vector<datatable_level> BuiltInSongs() {
     std::vector<datatable_level> out;
-    auto table = parseSongTable(ReadText(std::filesystem::path(RB_LEVEL_CONTENT_DIR) / "data" / "datatable_level.json"));
+    auto table =
+        parseSongTable(ReadText(std::filesystem::path(RB_LEVEL_CONTENT_DIR) / "data" / "datatable_level.json"));
     if (!table.ok()) return out;
     for (const auto& [id, song] : table.value())
       if (std::filesystem::exists(std::filesystem::path(RB_LEVEL_CONTENT_DIR) / "beats" / (song.musicPath + ".json")))

@@ -20,8 +20,8 @@
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
-#include "ui/kit/Kit.h"
 #include "profile/GameCacheData.h"
+#include "ui/kit/Kit.h"
 
 namespace rb::test {
 namespace {

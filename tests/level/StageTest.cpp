@@ -29,9 +29,7 @@ class StageTest : public SceneFixture {
     stage.InitRailway(session->Speed);
     stage.BuildRunner(RunnerLook{}, session);
   }
-  void TearDown() override {
-    SceneFixture::TearDown();
-  }
+  void TearDown() override { SceneFixture::TearDown(); }
   void run(int n) {
     for (int i = 0; i < n; ++i) {
       frames(1);

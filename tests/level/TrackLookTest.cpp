@@ -1,8 +1,8 @@
 #include "TrackFixture.h"
+#include "level/ComboController.h"
 #include "level/DotEndItem.h"
 #include "level/DotLine.h"
 #include "level/DotLongPress.h"
-#include "level/ComboController.h"
 #include "level/DotTap.h"
 #include "level/DotThrough.h"
 #include "level/LevelLook.h"
@@ -222,11 +222,13 @@ TEST_F(TrackLookTest, TheTutorialHintIsAPointingHandThatTapsOverItsRing) {
   ASSERT_TRUE(r && r->material && r->material->texture);
   const Texture& pic = *r->material->texture;
   auto alphaAt = [&](float u, float v) {  // v up from the picture's bottom
-    const int x = std::clamp(int(u * pic.width), 0, pic.width - 1), y = std::clamp(int((1 - v) * pic.height), 0, pic.height - 1);
+    const int x = std::clamp(int(u * pic.width), 0, pic.width - 1),
+              y = std::clamp(int((1 - v) * pic.height), 0, pic.height - 1);
     return pic.rgba[(size_t(y) * pic.width + x) * 4 + 3];
   };
   auto lumaAt = [&](float u, float v) {
-    const int x = std::clamp(int(u * pic.width), 0, pic.width - 1), y = std::clamp(int((1 - v) * pic.height), 0, pic.height - 1);
+    const int x = std::clamp(int(u * pic.width), 0, pic.width - 1),
+              y = std::clamp(int((1 - v) * pic.height), 0, pic.height - 1);
     const uint8_t* p = &pic.rgba[(size_t(y) * pic.width + x) * 4];
     return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
   };

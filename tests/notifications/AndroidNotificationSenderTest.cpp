@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "notifications/NotificationPorts.h"
 #include "platform/core/Clock.h"
 #include "platform/input/AppLifecycle.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
-#include "notifications/NotificationPorts.h"
 #include "platform/sdk/SdkPorts.h"
 #include "platform/store/MemorySettingsStore.h"
 
@@ -47,11 +47,9 @@ TEST_F(ReminderTest, FocusLossSchedulesTheThreeDailyRemindersByTheClock) {
     int days[3];  // the day of the 10:00, 14:00 and 19:00 reminder
   };
   const Case cases[] = {
-      {9, 59, 0, 0, {20, 20, 20}},
-      {10, 0, 0, 400, {20, 20, 20}},  // under a whole second past 10:00 still counts as ahead
-      {10, 0, 1, 0, {21, 20, 20}},
-      {15, 0, 0, 0, {21, 21, 20}},
-      {23, 59, 59, 0, {21, 21, 21}},
+      {9, 59, 0, 0, {20, 20, 20}}, {10, 0, 0, 400, {20, 20, 20}},  // under a whole second past 10:00 still counts as
+                                                                   // ahead
+      {10, 0, 1, 0, {21, 20, 20}}, {15, 0, 0, 0, {21, 21, 20}},   {23, 59, 59, 0, {21, 21, 21}},
   };
   NotificationSender sender;
   for (const Case& c : cases) {

@@ -37,7 +37,8 @@ TEST(ProfileDateStamp, DayTest) {
       {"2026_3_5", {2025, 3, 5, 12, 0, 0, 0}, false},
       {"2024_2_28", {2024, 2, 29, 8, 0, 0, 0}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(stamp::NeverOrOlderThanToday(c.stamp, c.now), c.older) << c.stamp << " at " << c.now.toString();
+  for (const Case& c : cases)
+    EXPECT_EQ(stamp::NeverOrOlderThanToday(c.stamp, c.now), c.older) << c.stamp << " at " << c.now.toString();
 }
 
 TEST_F(ProfileDailyTest, PushCounterResetsOnTheFirstOfJanuary) {

@@ -22,11 +22,12 @@ TEST_F(ProfileKeysTest, FirstLaunchReadsTheDefaults) {
   EXPECT_EQ(p.NextOrdinaryMusic(), "-1");
   EXPECT_EQ(p.CurrentChallengeLevel(), "null");
   EXPECT_EQ(p.SpecialNextMusicID(), "null");
-  for (int v : {p.SieveNumberFreeDay(), p.SieveNumberAdDay(), p.SievePlayDiceNumberFreeDay(), p.SievePlayDiceNumberAdDay()})
+  for (int v :
+       {p.SieveNumberFreeDay(), p.SieveNumberAdDay(), p.SievePlayDiceNumberFreeDay(), p.SievePlayDiceNumberAdDay()})
     EXPECT_EQ(v, -1);
-  for (const std::string& s : {p.GetLoginReward(), p.LoginRewardShowTimer(), p.SieveNumberTime(), p.SievePlayDiceNumberTime(),
-                               p.ChallengeLevelTimeUpdate(), p.PushNumberTime(), p.GoldAdUpDataTime(),
-                               p.LevelInDailyFirstTime(), p.NewRoleOnTrialTimeData()})
+  for (const std::string& s : {p.GetLoginReward(), p.LoginRewardShowTimer(), p.SieveNumberTime(),
+                               p.SievePlayDiceNumberTime(), p.ChallengeLevelTimeUpdate(), p.PushNumberTime(),
+                               p.GoldAdUpDataTime(), p.LevelInDailyFirstTime(), p.NewRoleOnTrialTimeData()})
     EXPECT_EQ(s, "-1");
   EXPECT_EQ(p.SoundSwitch(), 1);
   // Nothing was written by reading.
@@ -89,12 +90,16 @@ TEST_F(ProfileKeysTest, EveryScalarAccessorUsesItsKey) {
       {"SieveNumberFreeDay_", &GameCacheData::SetSieveNumberFreeDay, &GameCacheData::SieveNumberFreeDay},
       {"SieveNumberAdDay_", &GameCacheData::SetSieveNumberAdDay, &GameCacheData::SieveNumberAdDay},
       {"SievePlayDiceNumber_", &GameCacheData::SetSievePlayDiceNumber, &GameCacheData::SievePlayDiceNumber},
-      {"SievePlayDiceNumberFreeDay_", &GameCacheData::SetSievePlayDiceNumberFreeDay, &GameCacheData::SievePlayDiceNumberFreeDay},
-      {"SievePlayDiceNumberAdDay_", &GameCacheData::SetSievePlayDiceNumberAdDay, &GameCacheData::SievePlayDiceNumberAdDay},
+      {"SievePlayDiceNumberFreeDay_", &GameCacheData::SetSievePlayDiceNumberFreeDay,
+       &GameCacheData::SievePlayDiceNumberFreeDay},
+      {"SievePlayDiceNumberAdDay_", &GameCacheData::SetSievePlayDiceNumberAdDay,
+       &GameCacheData::SievePlayDiceNumberAdDay},
       {"ChallengeLevelPattern_", &GameCacheData::SetChallengeLevelPattern, &GameCacheData::ChallengeLevelPattern},
       {"ChallengeLevelNumber_", &GameCacheData::SetChallengeLevelNumber, &GameCacheData::ChallengeLevelNumber},
-      {"ChallengeLevelRewardNumber_", &GameCacheData::SetChallengeLevelRewardNumber, &GameCacheData::ChallengeLevelRewardNumber},
-      {"ChallengeLevelAdPlayNumber_", &GameCacheData::SetChallengeLevelAdPlayNumber, &GameCacheData::ChallengeLevelAdPlayNumber},
+      {"ChallengeLevelRewardNumber_", &GameCacheData::SetChallengeLevelRewardNumber,
+       &GameCacheData::ChallengeLevelRewardNumber},
+      {"ChallengeLevelAdPlayNumber_", &GameCacheData::SetChallengeLevelAdPlayNumber,
+       &GameCacheData::ChallengeLevelAdPlayNumber},
       {"PushNumber_", &GameCacheData::SetPushNumber, &GameCacheData::PushNumber},
       {"PushUIDataNumber_", &GameCacheData::SetPushUIDataNumber, &GameCacheData::PushUIDataNumber},
       {"RateUsNumber_", &GameCacheData::SetRateUsNumber, &GameCacheData::RateUsNumber},
@@ -114,7 +119,8 @@ TEST_F(ProfileKeysTest, EveryScalarAccessorUsesItsKey) {
       {"DailySongDeliveryCompleteStar_", &GameCacheData::SetDailySongDeliveryCompleteStarNumber,
        &GameCacheData::DailySongDeliveryCompleteStarNumber},
       {"ExternalGuide", &GameCacheData::SetExternalGuide, &GameCacheData::ExternalGuide},
-      {"ExternalResurrectionGuide", &GameCacheData::SetExternalResurrectionGuide, &GameCacheData::ExternalResurrectionGuide},
+      {"ExternalResurrectionGuide", &GameCacheData::SetExternalResurrectionGuide,
+       &GameCacheData::ExternalResurrectionGuide},
       {"GuideInternalStart", &GameCacheData::SetGuideInternalStart, &GameCacheData::GuideInternalStart},
       {"InternalGuide", &GameCacheData::SetInternalGuide, &GameCacheData::InternalGuide},
   };
@@ -140,7 +146,8 @@ TEST_F(ProfileKeysTest, EveryScalarAccessorUsesItsKey) {
       {"SieveNumberTime_", &GameCacheData::SetSieveNumberTime, &GameCacheData::SieveNumberTime},
       {"SievePlayDiceNumberTime_", &GameCacheData::SetSievePlayDiceNumberTime, &GameCacheData::SievePlayDiceNumberTime},
       {"CurrentChallengeLevel_", &GameCacheData::SetCurrentChallengeLevel, &GameCacheData::CurrentChallengeLevel},
-      {"ChallengeLevelTimeUpdate_", &GameCacheData::SetChallengeLevelTimeUpdate, &GameCacheData::ChallengeLevelTimeUpdate},
+      {"ChallengeLevelTimeUpdate_", &GameCacheData::SetChallengeLevelTimeUpdate,
+       &GameCacheData::ChallengeLevelTimeUpdate},
       {"PushNumberTime_", &GameCacheData::SetPushNumberTime, &GameCacheData::PushNumberTime},
       {"GoldAdUpDataTime_", &GameCacheData::SetGoldAdUpDataTime, &GameCacheData::GoldAdUpDataTime},
       {"LevelInDailyFirstTime_", &GameCacheData::SetLevelInDailyFirstTime, &GameCacheData::LevelInDailyFirstTime},
@@ -182,10 +189,8 @@ TEST_F(ProfileKeysTest, CurrencyNeverBelowZeroAndAnalyticsHearsTheFullChange) {
     const char* report;
   };
   const Case cases[] = {
-      {50, IncreaseOrDecrease::Decrease, 80, 0, "-80"},
-      {50, IncreaseOrDecrease::Decrease, 50, 0, "-50"},
-      {50, IncreaseOrDecrease::Decrease, 20, 30, "-20"},
-      {50, IncreaseOrDecrease::Increase, 3000, 3050, "3000"},
+      {50, IncreaseOrDecrease::Decrease, 80, 0, "-80"},          {50, IncreaseOrDecrease::Decrease, 50, 0, "-50"},
+      {50, IncreaseOrDecrease::Decrease, 20, 30, "-20"},         {50, IncreaseOrDecrease::Increase, 3000, 3050, "3000"},
       {50, static_cast<IncreaseOrDecrease>(7), 10, 50, nullptr},
   };
   for (const Case& c : cases) {
@@ -293,7 +298,8 @@ TEST_F(ProfileKeysTest, BannerShowsOnlyOnceTheGuideSongHasAStar) {
   services.calls.clear();
   profile->ShowBanner("AdStart", "Song");
   profile->HideBanner();
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"ShowBanner", "Track_Ads_Banner AdStart Song new", "HideBanner"}));
+  EXPECT_EQ(services.calls,
+            (std::vector<std::string>{"ShowBanner", "Track_Ads_Banner AdStart Song new", "HideBanner"}));
 }
 
 TEST_F(ProfileKeysTest, WithoutAnalyticsOrAttributionServicesTheProfileStillWorks) {

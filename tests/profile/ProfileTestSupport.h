@@ -58,7 +58,8 @@ struct RecordingServices final : AnalyticsSdk, AttributionSdk, ProfileBanner {
   }
   void userAdd(const AnalyticsProperties& props) override {
     for (const auto& [key, value] : props)
-      calls.push_back("UserAdd_" + key + " " + (std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : "?"));
+      calls.push_back("UserAdd_" + key + " " +
+                      (std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : "?"));
   }
   void userSet(const AnalyticsProperties&) override {}
   void userSetOnce(const AnalyticsProperties&) override {}

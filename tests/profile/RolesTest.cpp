@@ -10,10 +10,11 @@ namespace {
 class ProfileRolesTest : public ProfileTest {
  protected:
   ProfileRolesTest() {
-    useRoles({role("1", RoleUnlockType::None), role("10", RoleUnlockType::Gold), role("2", RoleUnlockType::Advertising, 1),
-              role("3", RoleUnlockType::GameNumber, 1), role("4", RoleUnlockType::Reward), role("5", RoleUnlockType::Reward),
-              role("6", RoleUnlockType::Monopoly), role("7", RoleUnlockType::PlayDice), role("8", RoleUnlockType::Login),
-              role("9", RoleUnlockType::Lottery), role("11", RoleUnlockType::Advertising, 3)});
+    useRoles({role("1", RoleUnlockType::None), role("10", RoleUnlockType::Gold),
+              role("2", RoleUnlockType::Advertising, 1), role("3", RoleUnlockType::GameNumber, 1),
+              role("4", RoleUnlockType::Reward), role("5", RoleUnlockType::Reward), role("6", RoleUnlockType::Monopoly),
+              role("7", RoleUnlockType::PlayDice), role("8", RoleUnlockType::Login), role("9", RoleUnlockType::Lottery),
+              role("11", RoleUnlockType::Advertising, 3)});
     ProfileTuning t = *profile;
     t.onTrialName = "11";
     t.onTrialTime = 30;
@@ -152,9 +153,10 @@ TEST_F(ProfileRolesTest, PrizeRolesDuringARunningTrial) {
   clock.advanceSeconds(31 * 60);
   EXPECT_TRUE(profile->CheckRoleTrialEnd());
   EXPECT_EQ(profile->GetSelectedRole(), "1");
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"Track_Skin_Get 4 Ticket", "Track_Skin_Get 8 Loginfree", "event af_skin8",
-                                                      "event af_skinuse", "Track_Skin_Use 8 Loginfree Normal", "RefreshRole",
-                                                      "event af_skin1", "RefreshRole", "Track_Skin_End"}));
+  EXPECT_EQ(services.calls,
+            (std::vector<std::string>{"Track_Skin_Get 4 Ticket", "Track_Skin_Get 8 Loginfree", "event af_skin8",
+                                      "event af_skinuse", "Track_Skin_Use 8 Loginfree Normal", "RefreshRole",
+                                      "event af_skin1", "RefreshRole", "Track_Skin_End"}));
 }
 
 TEST_F(ProfileRolesTest, TrialButtonReselectsTheTrialRole) {

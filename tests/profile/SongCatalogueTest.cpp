@@ -19,7 +19,8 @@ class ProfileSongsTest : public ProfileTest {
   // Five rotation songs R0..R4, a premium song, a special and an activity song.
   void useRotation(const std::vector<int>& ads = {0, 0, 0, 0, 0}) {
     std::vector<datatable_level> rows;
-    for (int i = 0; i < 5; ++i) rows.push_back(song(i + 1, "R" + std::to_string(i), 0, ads[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 5; ++i)
+      rows.push_back(song(i + 1, "R" + std::to_string(i), 0, ads[static_cast<std::size_t>(i)]));
     rows.push_back(song(6, "Premium", 500));
     rows.push_back(song(901, "Special"));
     rows.push_back(song(10001, "Activity"));
@@ -28,7 +29,8 @@ class ProfileSongsTest : public ProfileTest {
 };
 
 TEST_F(ProfileSongsTest, CatalogueOrderPutsSpecialAndActivitySongsFirst) {
-  useSongs({song(905, "a", 0, 0, 2), song(12, "b", 0, 0, 1), song(10001, "c", 0, 0, 3), song(3, "d", 0, 0, 2), song(950, "e", 0, 0, 1)});
+  useSongs({song(905, "a", 0, 0, 2), song(12, "b", 0, 0, 1), song(10001, "c", 0, 0, 3), song(3, "d", 0, 0, 2),
+            song(950, "e", 0, 0, 1)});
   std::vector<int> ids;
   for (const datatable_level& r : profile->AllMusicInfoItmes()) ids.push_back(r.id);
   EXPECT_EQ(ids, (std::vector<int>{905, 950, 10001, 3, 12}));
@@ -61,10 +63,22 @@ TEST_F(ProfileSongsTest, NextSongChoices) {
   };
   const std::set<std::string> all = {"R0", "R1", "R2", "R3", "R4"};
   const Case cases[] = {
-      {"a locked song with ad 1 after passed-over ad-0 songs", "R2", {"R0", "R1", "R2"}, {0, 0, 0, 0, 1}, "-1", "R4", true},
+      {"a locked song with ad 1 after passed-over ad-0 songs",
+       "R2",
+       {"R0", "R1", "R2"},
+       {0, 0, 0, 0, 1},
+       "-1",
+       "R4",
+       true},
       {"the end of the list is reached", "R2", {"R0", "R1", "R2"}, {0, 0, 0, 0, 0}, "-1", "R0", false},
       {"an unlocked song after the current one", "R1", {"R0", "R1", "R2"}, {0, 0, 0, 1, 1}, "-1", "R2", false},
-      {"last song: only a locked ad-1 song, from the start", "R4", {"R0", "R2", "R3", "R4"}, {0, 1, 0, 0, 0}, "-1", "R1", true},
+      {"last song: only a locked ad-1 song, from the start",
+       "R4",
+       {"R0", "R2", "R3", "R4"},
+       {0, 1, 0, 0, 0},
+       "-1",
+       "R1",
+       true},
       {"last song: no locked ad-1 song", "R4", {"R0", "R2", "R3", "R4"}, {0, 0, 0, 0, 0}, "-1", "R0", false},
       {"premium song, no rotation song started", "Premium", {"R0"}, {0, 0, 0, 0, 0}, "-1", "R0", false},
       {"premium song after a rotation song", "Premium", {"R0"}, {0, 0, 0, 0, 0}, "R3", "R3", false},
@@ -164,7 +178,8 @@ TEST_F(ProfileSongsTest, AllRotationSongsUnlockedGivesASeededRandomOneMaybeTheCu
 }
 
 TEST_F(ProfileSongsTest, StarThresholds) {
-  const std::pair<float, int> cases[] = {{0.f, 0}, {0.2999f, 0}, {0.3f, 1}, {0.6499f, 1}, {0.65f, 2}, {0.9999f, 2}, {1.f, 3}, {1.5f, 3}};
+  const std::pair<float, int> cases[] = {{0.f, 0},   {0.2999f, 0}, {0.3f, 1}, {0.6499f, 1},
+                                         {0.65f, 2}, {0.9999f, 2}, {1.f, 3},  {1.5f, 3}};
   for (auto [p, stars] : cases) EXPECT_EQ(GameCacheData::StarsForProgress(p), stars) << p;
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(5), 2.0f);
   EXPECT_FLOAT_EQ(GameCacheData::GetStarCrownPercentage(6), 0.f);
@@ -242,8 +257,8 @@ TEST_F(ProfileSongsTest, PicksAmongLockedSongs) {
 }
 
 TEST_F(ProfileSongsTest, ChallengeSongPrefersLockedHardFreeOrdinarySongs) {
-  auto rows = std::vector<datatable_level>{song(1, "Easy"), song(2, "Hard"), song(3, "HardOwned"), song(4, "HardPaid", 300),
-                                           song(901, "HardSpecial")};
+  auto rows = std::vector<datatable_level>{song(1, "Easy"), song(2, "Hard"), song(3, "HardOwned"),
+                                           song(4, "HardPaid", 300), song(901, "HardSpecial")};
   for (auto& r : rows) r.difficultyType = r.musicPath.rfind("Hard", 0) == 0 ? 1 : 0;
   useSongs(rows);
   profile->SetMusicUnlock("HardOwned", 1);

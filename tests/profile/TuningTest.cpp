@@ -28,7 +28,8 @@ SongTable contentSongs() {
 }
 
 bool mentions(const std::vector<std::string>& problems, const std::string& field) {
-  return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.rfind(field + ":", 0) == 0; });
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const std::string& p) { return p.rfind(field + ":", 0) == 0; });
 }
 
 class ProfileTuningTest : public ::testing::Test {
@@ -58,7 +59,8 @@ TEST_F(ProfileTuningTest, ContentTuningMeetsEveryRuleAndIsTheBuiltInCopy) {
 }
 
 TEST_F(ProfileTuningTest, SilentContentKeepsTheCodeDefaults) {
-  TuningLoad load = LoadProfileTuning(R"({"goldUINumber": 1200, "Roles": [{"Name": 1, "Main": "R", "UnlockType": "Gold"}],
+  TuningLoad load =
+      LoadProfileTuning(R"({"goldUINumber": 1200, "Roles": [{"Name": 1, "Main": "R", "UnlockType": "Gold"}],
                                           "level": {"laneOffset": 1.5}})");
   ASSERT_EQ(load.parseError, "");
   const ProfileTuning& t = load.tuning;
@@ -110,9 +112,12 @@ TEST_F(ProfileTuningTest, TimesAndSpeedsBeyondTheirRangeKeepTheirDefaults) {
       {R"({"endMoveSpeed": 100})", [](const ProfileTuning& t) { return t.endMoveSpeed; }, 100.f},
       {R"({"endMoveSpeed": 1e38})", [](const ProfileTuning& t) { return t.endMoveSpeed; }, d.endMoveSpeed},
       {R"({"resurrectionTime": 5})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, 5.f},
-      {R"({"resurrectionTime": -1})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, float(d.resurrectionTime)},
-      {R"({"resurrectionTime": 4294967299})", [](const ProfileTuning& t) { return float(t.resurrectionTime); }, float(d.resurrectionTime)},
-      {R"({"InvincibleTime": 1e12})", [](const ProfileTuning& t) { return float(t.InvincibleTime); }, float(d.InvincibleTime)},
+      {R"({"resurrectionTime": -1})", [](const ProfileTuning& t) { return float(t.resurrectionTime); },
+       float(d.resurrectionTime)},
+      {R"({"resurrectionTime": 4294967299})", [](const ProfileTuning& t) { return float(t.resurrectionTime); },
+       float(d.resurrectionTime)},
+      {R"({"InvincibleTime": 1e12})", [](const ProfileTuning& t) { return float(t.InvincibleTime); },
+       float(d.InvincibleTime)},
   };
   for (const Case& c : cases) {
     TuningLoad load = LoadProfileTuning(c.text);
@@ -161,26 +166,33 @@ TEST_F(ProfileTuningTest, BrokenListsAreReportedByName) {
       {"Roles", [](ProfileTuning& t) { t.Roles[1].Main.clear(); }},
       {"GuideMusicName", [](ProfileTuning& t) { t.GuideMusicName = "NoSuchSong"; }},
       {"dailyRewards", [](ProfileTuning& t) { t.dailyRewards.clear(); }},
-      {"dailyRewards", [](ProfileTuning& t) {
+      {"dailyRewards",
+       [](ProfileTuning& t) {
          std::erase_if(t.dailyRewards, [](const RewardData& r) { return r.rweardType == RweardType::Role; });
        }},
-      {"dailyRewards", [](ProfileTuning& t) { t.dailyRewards[t.dailyRewards.size() - 3].rweardType = RweardType::MusicItem; }},
-      {"dailyRewards", [](ProfileTuning& t) {
+      {"dailyRewards",
+       [](ProfileTuning& t) { t.dailyRewards[t.dailyRewards.size() - 3].rweardType = RweardType::MusicItem; }},
+      {"dailyRewards",
+       [](ProfileTuning& t) {
          std::erase_if(t.dailyRewards, [](const RewardData& r) { return r.rweardType == RweardType::MusicItem; });
        }},
       {"landRewards", [](ProfileTuning& t) { t.landRewards.clear(); }},
-      {"landRewards", [](ProfileTuning& t) {
+      {"landRewards",
+       [](ProfileTuning& t) {
          t.landRewards[0].SevenDay.landRweardType = LandRweardType::Role;
          t.landRewards[0].SevenDay.roleIdName = "99";
        }},
-      {"landRewards", [](ProfileTuning& t) {
+      {"landRewards",
+       [](ProfileTuning& t) {
          t.landRewards[0].OneDay.landRweardType = LandRweardType::Music;
          t.landRewards[0].OneDay.musicName = "NoSuchSong";
        }},
-      {"guagualeRewards", [](ProfileTuning& t) {
+      {"guagualeRewards",
+       [](ProfileTuning& t) {
          for (GuagualeReward& r : t.guagualeRewards) r.probability = 0;
        }},
-      {"pushDatas", [](ProfileTuning& t) {
+      {"pushDatas",
+       [](ProfileTuning& t) {
          std::erase_if(t.pushDatas, [](const PushDatas& p) { return p.landRweardType == LandRweardType::Diamond; });
        }},
       {"challengeLevelDatas", [](ProfileTuning& t) { t.challengeLevelDatas.pop_back(); }},

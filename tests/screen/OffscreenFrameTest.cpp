@@ -509,7 +509,7 @@ class ScratchCardFrameTest : public OffscreenFrameTest {
 TEST_F(ScratchCardFrameTest, AHalfScratchedCardShowsThePrizeWhereRubbedAndTheFoilElsewhere) {
   build();
   // Hand-drawn strokes over the left half, each a single segment as a fast finger leaves it.
-  const Vec2 strokes[] = {{-350, 170}, {-40, 185}, {-330, 95}, {-60, 60},  {-345, 10},
+  const Vec2 strokes[] = {{-350, 170}, {-40, 185},  {-330, 95},  {-60, 60},    {-345, 10},
                           {-20, -20},  {-320, -80}, {-70, -120}, {-300, -175}, {-90, -170}};
   for (size_t i = 1; i < std::size(strokes); ++i) card->scratch(strokes[i - 1], strokes[i]);
   EXPECT_GT(card->erasedFraction(), 0.3f);

@@ -24,8 +24,9 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   // Runs the program with `args`; returns its exit status.
   int run(const std::string& args, const std::string& video = "offscreen", const std::string& wrapper = "") {
-    std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy " + wrapper + " '" RB_RAILBEAT "' --data-dir '" +
-                      (dir / "data").string() + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy " + wrapper +
+                      " '" RB_RAILBEAT "' --data-dir '" + (dir / "data").string() + "' " + args + " >'" +
+                      (dir / "out.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
@@ -68,9 +69,10 @@ TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
   // In a sanitizer build: the sound thread's priority goes through D-Bus inside SDL, whose
   // connection lives as long as the process; that is not the game's leak.
   const std::string supp = file("lsan.supp", "leak:libdbus-1.so\n");
-  ASSERT_EQ(run("--demo --script '" + taps + "' --screenshot '" + shot + "'", "x11",
-                "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
-            0)
+  ASSERT_EQ(
+      run("--demo --script '" + taps + "' --screenshot '" + shot + "'", "x11",
+          "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
+      0)
       << output();
   EXPECT_NE(output().find("on x11"), std::string::npos) << output();
   auto t = loadImage(shot);
@@ -89,9 +91,10 @@ TEST_F(ProgramTest, WindowedUnderXvfbTheScreenshotShowsTheDemo) {
 
   // Fullscreen fills the X screen even with no window manager to resize the window.
   const std::string full = (dir / "full.png").string();
-  ASSERT_EQ(run("--demo --fullscreen --seconds 0.3 --screenshot '" + full + "'", "x11",
-                "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
-            0)
+  ASSERT_EQ(
+      run("--demo --fullscreen --seconds 0.3 --screenshot '" + full + "'", "x11",
+          "LSAN_OPTIONS=suppressions='" + supp + "':print_suppressions=0 xvfb-run -a -s '-screen 0 1080x1920x24'"),
+      0)
       << output();
   auto f = loadImage(full);
   ASSERT_TRUE(f) << f.error();

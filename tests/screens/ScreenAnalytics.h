@@ -59,16 +59,15 @@ class ScreenAnalytics {
   PortPlug plug;
 };
 
-inline std::string describe(const AnalyticsValue& v) {
-  return std::string(valueKind(v)) + " " + toJson(v).dump();
-}
+inline std::string describe(const AnalyticsValue& v) { return std::string(valueKind(v)) + " " + toJson(v).dump(); }
 
 // Every expected property was sent (common properties merged in) with that value and kind.
 inline ::testing::AssertionResult Sent(const Record* r, const Expected& expected) {
   if (!r) return ::testing::AssertionFailure() << "not sent";
   for (const auto& [key, value] : expected) {
     const AnalyticsValue* got = r->sent.find(key);
-    if (!got) return ::testing::AssertionFailure() << r->event << " without \"" << key << "\": " << toJson(r->sent).dump();
+    if (!got)
+      return ::testing::AssertionFailure() << r->event << " without \"" << key << "\": " << toJson(r->sent).dump();
     if (*got != value)
       return ::testing::AssertionFailure() << r->event << " \"" << key << "\" is " << describe(*got) << ", not "
                                            << describe(value) << ": " << toJson(r->sent).dump();

@@ -149,7 +149,8 @@ TEST(Content, TracksTogetherUseEveryKindOfDot) {
       if (p == 100) kinds.insert("end");
     }
   }
-  EXPECT_EQ(kinds, (std::set<std::string>{"tap", "pickable", "no-cross", "long press", "role switch", "partner", "end"}));
+  EXPECT_EQ(kinds,
+            (std::set<std::string>{"tap", "pickable", "no-cross", "long press", "role switch", "partner", "end"}));
 }
 
 TEST(Content, TapsLeaveTimeToReactAndHarderSongsHaveMore) {
@@ -171,7 +172,8 @@ TEST(Content, TapsLeaveTimeToReactAndHarderSongsHaveMore) {
     // Partner sections close: an 88 opens one, and an 80 or a second 88 ends it.
     bool open = false;
     for (const BeatEvent& ev : t.events()) {
-      if (ev.payload == 88) open = !open;
+      if (ev.payload == 88)
+        open = !open;
       else if (ev.payload == 80) {
         EXPECT_TRUE(open) << "role switch outside a partner section";
         open = false;
@@ -224,7 +226,9 @@ TEST(Content, GuideSongTeachesOneThingAtATime) {
   for (size_t i = 1; i < actions.size(); ++i) EXPECT_GE(actions[i].t - actions[i - 1].t, 0.65);
 
   // The gentlest chart of all: fewer actions a minute than any other song asks for.
-  auto perMinute = [](const BeatTrack& track) { return actionsOf(track).size() * 60.0 / track.secondsAt(track.endSample()); };
+  auto perMinute = [](const BeatTrack& track) {
+    return actionsOf(track).size() * 60.0 / track.secondsAt(track.endSample());
+  };
   const double guidePace = perMinute(t);
   for (const SongEntry& e : songs().entries()) {
     if (&e != guide) {
@@ -327,7 +331,8 @@ TEST(Content, NotesListWhatEachSongPlaysAndEveryTapIsOnANote) {
     for (size_t i = 0; i < ev.size(); ++i) {
       const bool pressStart = BeatTrack::isLongPress(ev[i].payload) && (i == 0 || ev[i - 1].payload != ev[i].payload);
       if (!needsTap(ev[i].payload) && !pressStart) continue;
-      EXPECT_TRUE(onsets.count(ev[i].startSample)) << "payload " << ev[i].payload << " at " << track.secondsAt(ev[i].startSample) << " s is on no note";
+      EXPECT_TRUE(onsets.count(ev[i].startSample))
+          << "payload " << ev[i].payload << " at " << track.secondsAt(ev[i].startSample) << " s is on no note";
     }
   }
 }

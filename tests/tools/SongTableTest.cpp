@@ -27,16 +27,26 @@ const Json& table() {
 
 TEST(SongTable, EveryRecordHasEveryFieldWithItsType) {
   const std::pair<const char*, Json::value_t> fields[] = {
-      {"id", Json::value_t::number_unsigned},      {"group", Json::value_t::number_unsigned},
-      {"musicName", Json::value_t::string},        {"artName", Json::value_t::string},
-      {"musicPath", Json::value_t::string},        {"headSprite", Json::value_t::string},
-      {"scene", Json::value_t::string},            {"baseSpeed", Json::value_t::number_float},
-      {"difficultyType", Json::value_t::number_unsigned}, {"gold", Json::value_t::number_unsigned},
-      {"ad", Json::value_t::number_unsigned},      {"musicUnlockType", Json::value_t::number_unsigned},
-      {"leadInTimeDisable", Json::value_t::boolean}, {"builtin", Json::value_t::boolean},
-      {"disable", Json::value_t::boolean},         {"labelType", Json::value_t::number_unsigned},
-      {"musicType", Json::value_t::number_unsigned}, {"newSortId", Json::value_t::number_unsigned},
-      {"endOrder", Json::value_t::number_unsigned}, {"speedAdd", Json::value_t::array},
+      {"id", Json::value_t::number_unsigned},
+      {"group", Json::value_t::number_unsigned},
+      {"musicName", Json::value_t::string},
+      {"artName", Json::value_t::string},
+      {"musicPath", Json::value_t::string},
+      {"headSprite", Json::value_t::string},
+      {"scene", Json::value_t::string},
+      {"baseSpeed", Json::value_t::number_float},
+      {"difficultyType", Json::value_t::number_unsigned},
+      {"gold", Json::value_t::number_unsigned},
+      {"ad", Json::value_t::number_unsigned},
+      {"musicUnlockType", Json::value_t::number_unsigned},
+      {"leadInTimeDisable", Json::value_t::boolean},
+      {"builtin", Json::value_t::boolean},
+      {"disable", Json::value_t::boolean},
+      {"labelType", Json::value_t::number_unsigned},
+      {"musicType", Json::value_t::number_unsigned},
+      {"newSortId", Json::value_t::number_unsigned},
+      {"endOrder", Json::value_t::number_unsigned},
+      {"speedAdd", Json::value_t::array},
   };
   ASSERT_GE(table().size(), 10u);
   std::set<std::string> paths, icons;
@@ -78,7 +88,8 @@ TEST(SongTable, CoversEveryKindOfSong) {
   std::set<std::string> scenes;
   int ordinary = 0, special = 0, activity = 0;
   for (const Json& rec : table()) {
-    for (const char* f : {"musicUnlockType", "labelType", "musicType", "difficultyType"}) seen[f].insert(rec[f].get<int>());
+    for (const char* f : {"musicUnlockType", "labelType", "musicType", "difficultyType"})
+      seen[f].insert(rec[f].get<int>());
     scenes.insert(rec["scene"].get<std::string>());
     const int id = rec["id"].get<int>();
     (id < 900 ? ordinary : id < 10000 ? special : activity)++;
@@ -155,7 +166,8 @@ TEST(SongTable, RecipesMatchTheTable) {
     }
     ASSERT_GE(phraseEnds, 4);
     EXPECT_EQ(rec["musicType"] == 1, byPiano * 2 > phraseEnds)
-        << "piano songs, and only they, are listed as piano; the piano closes " << byPiano << " of " << phraseEnds << " phrases";
+        << "piano songs, and only they, are listed as piano; the piano closes " << byPiano << " of " << phraseEnds
+        << " phrases";
   }
   EXPECT_EQ(styles.size(), songRecipes().size()) << "every song has its own style";
   EXPECT_EQ(motifs.size(), songRecipes().size()) << "every song has its own icon";
@@ -167,7 +179,8 @@ TEST(SongTable, RecipesMatchTheTable) {
       const SongRecipe* quick = findRecipe(a["musicPath"].get<std::string>());
       const SongRecipe* slow = findRecipe(b["musicPath"].get<std::string>());
       if (quick && slow && quick->bpm >= slow->bpm + 20) {
-        EXPECT_GE(a["baseSpeed"].get<double>(), b["baseSpeed"].get<double>()) << quick->musicPath << " vs " << slow->musicPath;
+        EXPECT_GE(a["baseSpeed"].get<double>(), b["baseSpeed"].get<double>())
+            << quick->musicPath << " vs " << slow->musicPath;
       }
     }
   }
@@ -191,7 +204,8 @@ TEST(SongTable, OneGentleGuideSong) {
   }
   // Among the slowest quarter of the songs (its chart, the sparsest of all, is checked with the
   // built content).
-  const auto slower = std::count_if(songRecipes().begin(), songRecipes().end(), [&](const SongRecipe& r) { return r.bpm < guide->bpm; });
+  const auto slower = std::count_if(songRecipes().begin(), songRecipes().end(),
+                                    [&](const SongRecipe& r) { return r.bpm < guide->bpm; });
   EXPECT_LE(slower * 4, std::ssize(songRecipes())) << "the guide song is among the slowest";
 }
 
@@ -200,7 +214,8 @@ TEST(TuningConstants, PresentAndPlayable) {
   ASSERT_TRUE(r.ok()) << r.error();
   const Json& c = *r;
   for (const char* f : {"id", "IntHP", "ReviveHP"}) EXPECT_TRUE(c.contains(f) && c[f].is_number_integer()) << f;
-  for (const char* f : {"ConverCoinsPercent", "ConverTimeForward", "InputScale", "SlideSpeed", "ScoreSingle", "InvincibleTime", "CameraDamp"}) {
+  for (const char* f : {"ConverCoinsPercent", "ConverTimeForward", "InputScale", "SlideSpeed", "ScoreSingle",
+                        "InvincibleTime", "CameraDamp"}) {
     EXPECT_TRUE(c.contains(f) && c[f].is_number()) << f;
   }
   ASSERT_TRUE(c.contains("NextPriority") && c["NextPriority"].is_array());

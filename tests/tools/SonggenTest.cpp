@@ -37,19 +37,20 @@ TEST(Songgen, SameSongTwiceGivesTheSameBytes) {
   fs::remove_all(base);
   // Styles with different voices: swung funk with a partner section, the piano ballad, and the
   // bossa with its seeded plucked strings, strummed a few milliseconds apart.
-  const std::pair<std::string, std::string> songs[] = {
-      {"CopperGroove", "icon_copper_groove"}, {"GlassGarden", "icon_glass_garden"}, {"VerandaRain", "icon_veranda_rain"}};
+  const std::pair<std::string, std::string> songs[] = {{"CopperGroove", "icon_copper_groove"},
+                                                       {"GlassGarden", "icon_glass_garden"},
+                                                       {"VerandaRain", "icon_veranda_rain"}};
   for (const auto& [song, icon] : songs) {
     SCOPED_TRACE(song);
     for (const char* dir : {"a", "b"}) {
       const fs::path out = base / dir;
-      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + out.string() + " --notes " +
-                    (out / "notes").string()),
+      ASSERT_EQ(run("song --table " + kTable + " --song " + song + " --max-seconds 14 --out " + out.string() +
+                    " --notes " + (out / "notes").string()),
                 0);
     }
-    for (const std::string& file : {ContentManifest::songFile(song), ContentManifest::beatFile(song),
-                                    ContentManifest::previewFile(song), ContentManifest::iconFile(icon),
-                                    "notes/" + SongGenerator::notesFile(song)}) {
+    for (const std::string& file :
+         {ContentManifest::songFile(song), ContentManifest::beatFile(song), ContentManifest::previewFile(song),
+          ContentManifest::iconFile(icon), "notes/" + SongGenerator::notesFile(song)}) {
       const std::string a = bytes(base / "a" / file), b = bytes(base / "b" / file);
       EXPECT_FALSE(a.empty()) << file;
       EXPECT_TRUE(a == b) << file << " differs between two runs";

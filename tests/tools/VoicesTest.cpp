@@ -1,6 +1,6 @@
 // The instruments one note at a time: every tone of every kind sounds, stays finite and bounded
-// (no filter or string loop running away), and fades out rather than stopping dead; plucked strings are in tune at any pitch
-// (their delay line is tuned to a fraction of a sample).
+// (no filter or string loop running away), and fades out rather than stopping dead; plucked strings are in tune at any
+// pitch (their delay line is tuned to a fraction of a sample).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -10,10 +10,10 @@
 
 #include "UiFixture.h"
 #include "platform/input/AppLifecycle.h"
-#include "platform/scene/Engine.h"
-#include "platform/scene/EventSystem.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SdlInput.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/EventSystem.h"
 #include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
@@ -59,8 +59,9 @@ class FocusSdlTest : public UiFixture {
     int* taps_;
   };
   Button* button(const std::string& name, Vec2 pos) {
-    return kit::button(menu, {.name = name, .text = name, .pos = pos, .size = {500, 160},
-                              .onClick = [this, name] { ++presses[name]; }});
+    return kit::button(menu, {.name = name, .text = name, .pos = pos, .size = {500, 160}, .onClick = [this, name] {
+                                ++presses[name];
+                              }});
   }
   void frame() {
     input->pump();

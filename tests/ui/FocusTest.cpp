@@ -20,33 +20,37 @@ class FocusTest : public UiFixture {
     UiFixture::SetUp();
     Root::ClearPanelTemplates();
     // A screen of five buttons: two rows of two and one far below; "a4" is the default.
-    Root::RegisterPanelTemplate(Root::kInternalStartUIPanel, {"Screen", [this](Node& n) {
-      kit::panel(&n, {.name = "Ground", .color = Color{0, 0, 0, 0}, .radius = 0});
-      const std::pair<const char*, Vec2> at[] = {
-          {"a1", {-250, 300}}, {"a2", {250, 300}}, {"a3", {-250, -300}}, {"a4", {250, -300}}, {"a5", {0, -700}}};
-      auto* scope = n.addComponent<FocusScope>();
-      for (const auto& [name, pos] : at) scope->add(button(&n, name, pos));
-      scope->defaults({buttons["a4"]});
-      // A dialog of its own inside the screen, shown over it.
-      Node* dialog = kit::box(&n, "Dialog");
-      kit::scrim(dialog);
-      auto* inner = dialog->addComponent<FocusScope>();
-      inner->add(button(dialog, "d1", {0, 100})).add(button(dialog, "d2", {0, -100})).defaults({buttons["d2"]});
-      dialog->setActive(false);
-    }});
+    Root::RegisterPanelTemplate(
+        Root::kInternalStartUIPanel,
+        {"Screen", [this](Node& n) {
+           kit::panel(&n, {.name = "Ground", .color = Color{0, 0, 0, 0}, .radius = 0});
+           const std::pair<const char*, Vec2> at[] = {
+               {"a1", {-250, 300}}, {"a2", {250, 300}}, {"a3", {-250, -300}}, {"a4", {250, -300}}, {"a5", {0, -700}}};
+           auto* scope = n.addComponent<FocusScope>();
+           for (const auto& [name, pos] : at) scope->add(button(&n, name, pos));
+           scope->defaults({buttons["a4"]});
+           // A dialog of its own inside the screen, shown over it.
+           Node* dialog = kit::box(&n, "Dialog");
+           kit::scrim(dialog);
+           auto* inner = dialog->addComponent<FocusScope>();
+           inner->add(button(dialog, "d1", {0, 100})).add(button(dialog, "d2", {0, -100})).defaults({buttons["d2"]});
+           dialog->setActive(false);
+         }});
     // A pop-up of the Notification layer whose default is hidden at first.
     Root::RegisterPanelTemplate(Root::kSetUIPanel, {"Popup", [this](Node& n) {
-      kit::scrim(&n);
-      auto* scope = n.addComponent<FocusScope>();
-      scope->add(button(&n, "video", {0, 200})).add(button(&n, "decline", {0, -200})).add(button(&n, "hurry", {0, -500}));
-      scope->defaults({buttons["decline"], buttons["hurry"]});
-    }});
+                                                      kit::scrim(&n);
+                                                      auto* scope = n.addComponent<FocusScope>();
+                                                      scope->add(button(&n, "video", {0, 200}))
+                                                          .add(button(&n, "decline", {0, -200}))
+                                                          .add(button(&n, "hurry", {0, -500}));
+                                                      scope->defaults({buttons["decline"], buttons["hurry"]});
+                                                    }});
     // A bar drawn over the Normal screens, lending them its button.
     Root::RegisterPanelTemplate(Root::kTokensUIPanel, {"Bar", [this](Node& n) {
-      auto* scope = n.addComponent<FocusScope>();
-      scope->kind = FocusScope::Kind::Shared;
-      scope->add(button(&n, "bar", {-300, 850}));
-    }});
+                                                         auto* scope = n.addComponent<FocusScope>();
+                                                         scope->kind = FocusScope::Kind::Shared;
+                                                         scope->add(button(&n, "bar", {-300, 850}));
+                                                       }});
     root = Root::Create(canvasNode);
     Input::reset();
   }
@@ -56,8 +60,9 @@ class FocusTest : public UiFixture {
     Input::reset();
   }
   Button* button(Node* parent, const std::string& name, Vec2 pos) {
-    Button* b = kit::button(parent, {.name = name, .text = name, .pos = pos, .size = {300, 120},
-                                     .onClick = [this, name] { ++presses[name]; }});
+    Button* b = kit::button(
+        parent,
+        {.name = name, .text = name, .pos = pos, .size = {300, 120}, .onClick = [this, name] { ++presses[name]; }});
     buttons[name] = b;
     return b;
   }
@@ -136,7 +141,7 @@ TEST_F(FocusTest, ArrowsGoToTheNearestControlThatWayAndTabWalksTheListRoundItsEn
       {Key::Left, false, "a3"},  {Key::Up, false, "a1"},   {Key::Up, false, "a1"},  // nothing further up
       {Key::Right, false, "a2"}, {Key::Down, false, "a4"}, {Key::Down, false, "a5"},
       {Key::Tab, false, "a1"},  // round the end
-      {Key::Tab, true, "a5"},   {Key::Tab, true, "a4"},    {Key::Up, false, "a2"},
+      {Key::Tab, true, "a5"},    {Key::Tab, true, "a4"},   {Key::Up, false, "a2"},
   };
   for (const Step& s : steps) {
     key(s.key, s.shift);
@@ -204,8 +209,8 @@ TEST_F(FocusTest, AnythingThatIsNoneOfOursOverTheScreenTakesItsKeysButABannerStr
   open(screen());
   // An advert's canvas above the game's: a strip along the bottom first, then the whole screen.
   Canvas* ads = kit::canvas(*entry, "Adverts", 5000);
-  Node* banner = kit::panel(ads->node(), {.name = "Banner", .anchor = kit::Anchor::FillBottom, .size = {0, 170},
-                                          .color = Color::black()});
+  Node* banner = kit::panel(
+      ads->node(), {.name = "Banner", .anchor = kit::Anchor::FillBottom, .size = {0, 170}, .color = Color::black()});
   frames(1);
   key(Key::Enter);
   EXPECT_EQ(presses["a4"], 1);

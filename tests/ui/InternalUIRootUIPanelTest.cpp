@@ -1,5 +1,5 @@
-#include "UiFixture.h"
 #include <cmath>
+#include "UiFixture.h"
 
 #include "platform/core/Assert.h"
 #include "platform/render/Camera.h"
@@ -129,7 +129,7 @@ TEST_F(PanelRootTest, AMissingTemplateStopsAtTheMistake) {
 }
 #else
 TEST_F(PanelRootTest, AMissingTemplateGivesNull) {
-  EXPECT_EQ(root->GetRateUsUIPanel<FakePanel>(), nullptr);   // index 18: not registered
+  EXPECT_EQ(root->GetRateUsUIPanel<FakePanel>(), nullptr);    // index 18: not registered
   EXPECT_EQ(root->GetPanelNode(25, Layer::Normal), nullptr);  // past the list
   EXPECT_EQ(root->GetPanelNode(-1, Layer::Normal), nullptr);
   root->templates.resize(3);  // a short list

@@ -24,8 +24,12 @@ class KitTest : public UiFixture {
 
 TEST_F(KitTest, ButtonsClickThroughTheirLabelsAndShowTheirStates) {
   int clicks = 0;
-  Button* play = button(canvasNode, {.name = "PlayButton", .text = "Play", .icon = Icon::Play,
-                                     .anchor = Anchor::Bottom, .pos = {0, 200}, .onClick = [&] { ++clicks; }});
+  Button* play = button(canvasNode, {.name = "PlayButton",
+                                     .text = "Play",
+                                     .icon = Icon::Play,
+                                     .anchor = Anchor::Bottom,
+                                     .pos = {0, 200},
+                                     .onClick = [&] { ++clicks; }});
   Node* n = play->node();
   ASSERT_NE(n->find("Label"), nullptr);
   ASSERT_NE(n->find("Icon"), nullptr);
@@ -63,8 +67,8 @@ TEST_F(KitTest, ButtonsClickThroughTheirLabelsAndShowTheirStates) {
   frames();
   EXPECT_EQ(n->find("Label")->getComponent<Text>()->color.a, 1.f);
 
-  Button* round = button(canvasNode, {.name = "Close", .icon = Icon::Close, .style = ButtonStyle::Round,
-                                      .size = {500, 96}});
+  Button* round =
+      button(canvasNode, {.name = "Close", .icon = Icon::Close, .style = ButtonStyle::Round, .size = {500, 96}});
   EXPECT_EQ(round->node()->rectTransform()->sizeDelta, (Vec2{96, 96}));
   EXPECT_EQ(round->node()->find("Label"), nullptr);
 }
@@ -131,7 +135,8 @@ TEST_F(KitTest, CountUpNumbersReachTheirTargetOnUnscaledTime) {
 
 TEST_F(KitTest, ToggleRowSelectsOneAndReportsIt) {
   std::vector<int> picked;
-  UIToggleRoot* r = toggleRow(canvasNode, {.labels = {"Normal", "Endless"}, .onSelect = [&](int i) { picked.push_back(i); }});
+  UIToggleRoot* r =
+      toggleRow(canvasNode, {.labels = {"Normal", "Endless"}, .onSelect = [&](int i) { picked.push_back(i); }});
   ASSERT_EQ(r->m_Toggles.size(), 2u);
   EXPECT_TRUE(r->m_Toggles[0]->isOn());
   frames();
@@ -179,8 +184,11 @@ TEST_F(KitTest, PopupsDimTheScreenCloseAndPopIn) {
   EXPECT_EQ(closed, 1);
   // A click on the dimmed area outside the card reaches nothing behind it.
   int behind = 0;
-  button(canvasNode, {.name = "Behind", .anchor = Anchor::BottomLeft, .pos = {0, 0}, .size = {80, 80},
-                      .onClick = [&] { ++behind; }})->node()->setAsFirstSibling();
+  button(
+      canvasNode,
+      {.name = "Behind", .anchor = Anchor::BottomLeft, .pos = {0, 0}, .size = {80, 80}, .onClick = [&] { ++behind; }})
+      ->node()
+      ->setAsFirstSibling();
   click({40, 40});
   EXPECT_EQ(behind, 0);
   p.entry->Play({}, 0);

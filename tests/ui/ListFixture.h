@@ -18,8 +18,8 @@ class NumberedRows : public ScrollListDelegate {
  public:
   std::vector<float> heights;
   int kind = -1;
-  int built = 0;  // row views made
-  int bound = 0;  // GetCellView calls
+  int built = 0;             // row views made
+  int bound = 0;             // GetCellView calls
   std::vector<int> presses;  // by row index
   std::string prefix = "Row ";
 
@@ -29,10 +29,15 @@ class NumberedRows : public ScrollListDelegate {
       Node* row = kit::panel(&parent, {.name = "[Row] ", .color = kit::Palette::surfaceRaised, .radius = 12});
       kit::label(row, {.name = "Label", .text = "", .anchor = kit::Anchor::Left, .pos = {30, 0}, .size = {400, 60}});
       // Wired once: a recycled row counts a press for the row it shows then.
-      kit::button(row, {.name = "PlayButton", .text = "Play", .anchor = kit::Anchor::Right, .pos = {-20, 0},
-                        .size = {200, 60}, .onClick = [this, row] {
+      kit::button(row, {.name = "PlayButton",
+                        .text = "Play",
+                        .anchor = kit::Anchor::Right,
+                        .pos = {-20, 0},
+                        .size = {200, 60},
+                        .onClick = [this, row] {
                           const int index = row->getComponent<ScrollListCell>()->index();
-                          if (presses.size() <= static_cast<size_t>(index)) presses.resize(static_cast<size_t>(index) + 1);
+                          if (presses.size() <= static_cast<size_t>(index))
+                            presses.resize(static_cast<size_t>(index) + 1);
                           ++presses[static_cast<size_t>(index)];
                         }});
       return row;

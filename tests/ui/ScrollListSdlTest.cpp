@@ -132,18 +132,24 @@ TEST_F(ScrollListSdlTest, TheWheelScrollsTheListUnderTheMouseAndMouseAndFingerDr
   // The same drag, 500 px up and held before letting go, by the mouse and by a finger.
   auto dragBy = [this](bool byFinger) {
     const float before = list->offset().y;
-    if (byFinger) finger(SDL_FINGERDOWN, 540, 1300);
-    else mouse(SDL_MOUSEBUTTONDOWN, 540, 1300);
+    if (byFinger)
+      finger(SDL_FINGERDOWN, 540, 1300);
+    else
+      mouse(SDL_MOUSEBUTTONDOWN, 540, 1300);
     frame();
     for (int i = 1; i <= 5; ++i) {
       const int y = 1300 - 100 * i;
-      if (byFinger) finger(SDL_FINGERMOTION, 540, static_cast<float>(y));
-      else mouse(SDL_MOUSEMOTION, 540, y);
+      if (byFinger)
+        finger(SDL_FINGERMOTION, 540, static_cast<float>(y));
+      else
+        mouse(SDL_MOUSEMOTION, 540, y);
       frame();
     }
     frame(10);
-    if (byFinger) finger(SDL_FINGERUP, 540, 800);
-    else mouse(SDL_MOUSEBUTTONUP, 540, 800);
+    if (byFinger)
+      finger(SDL_FINGERUP, 540, 800);
+    else
+      mouse(SDL_MOUSEBUTTONUP, 540, 800);
     frame(30);
     return list->offset().y - before;
   };

@@ -167,8 +167,8 @@ TEST_F(ScrollListTest, TheWheelGlidesANotchAtATimeInTheListUnderThePointerOnly) 
   EXPECT_FLOAT_EQ(l->offset().y, 0);
   // Under the pointer only: a list beside it, and no list at all, leave it alone.
   NumberedRows others;
-  ScrollList* side = ScrollList::Create(canvasNode, {.name = "Side", .anchor = kit::Anchor::BottomLeft, .pos = {0, 0},
-                                                     .size = {400, 300}});
+  ScrollList* side = ScrollList::Create(
+      canvasNode, {.name = "Side", .anchor = kit::Anchor::BottomLeft, .pos = {0, 0}, .size = {400, 300}});
   others.heights.assign(50, 100);
   others.Install(*side);
   side->ReloadData();
@@ -185,8 +185,12 @@ TEST_F(ScrollListTest, TheWheelGlidesANotchAtATimeInTheListUnderThePointerOnly) 
 
 TEST_F(ScrollListTest, RowsOfTheirOwnHeightsSitWhereTheHeightsSay) {
   NumberedRows rows;
-  ScrollList* l = ScrollList::Create(canvasNode, {.name = "List", .anchor = kit::Anchor::Center, .size = {1000, 1200},
-                                                  .spacing = 10, .paddingTop = 20, .paddingBottom = 30});
+  ScrollList* l = ScrollList::Create(canvasNode, {.name = "List",
+                                                  .anchor = kit::Anchor::Center,
+                                                  .size = {1000, 1200},
+                                                  .spacing = 10,
+                                                  .paddingTop = 20,
+                                                  .paddingBottom = 30});
   rows.Install(*l);
   rows.heights = {100, 300, 50, 800, 120};
   rows.heights.resize(40, 60);
@@ -265,7 +269,8 @@ TEST_F(ScrollListTest, AReloadWhoseCountChangesKeepsASanePosition) {
     int selectedAfter;
   };
   const Step steps[] = {
-      {"fewer rows than the place: back within the end", 100, ScrollList::Reload::KeepPosition, 160000, 800, 100 * 200 - 1200, 99},
+      {"fewer rows than the place: back within the end", 100, ScrollList::Reload::KeepPosition, 160000, 800,
+       100 * 200 - 1200, 99},
       {"more rows: the place is kept", 1000, ScrollList::Reload::KeepPosition, 5000, 40, 5000, 40},
       {"to the top", 1000, ScrollList::Reload::ToTop, 5000, 40, 0, 0},
       {"rows that fit the view", 3, ScrollList::Reload::KeepPosition, 3000, 2, 0, 2},
@@ -334,8 +339,12 @@ class ScrollListKeysTest : public ListFixture {
     ListFixture::SetUp();
     screen = kit::box(canvasNode, "Screen");
     kit::panel(screen, {.name = "Ground", .color = Color{0, 0, 0, 0}, .radius = 0});
-    back = kit::button(screen, {.name = "Back", .text = "Back", .anchor = kit::Anchor::Top, .pos = {0, -60},
-                                .size = {300, 120}, .onClick = [this] { ++backs; }});
+    back = kit::button(screen, {.name = "Back",
+                                .text = "Back",
+                                .anchor = kit::Anchor::Top,
+                                .pos = {0, -60},
+                                .size = {300, 120},
+                                .onClick = [this] { ++backs; }});
     list = makeList(rows, 1000, 200, screen);
     activating = list->onCellActivated.add([this](int i) { activated.push_back(i); });
     screen->addComponent<FocusScope>()->add(back).add(list).defaults({list->node()});

@@ -14,8 +14,8 @@ TEST_F(TimerTest, InTimingPaTicksAboutThirtyTimesAtThirtyFps) {
   frames(1, 1.f / 30);
   std::vector<float> ticks;
   int ended = 0;
-  engine->scheduler().start(nullptr, XTimer::InTimingPa(1.0f, [&](float e) { ticks.push_back(e); },
-                                                        [&] { ++ended; }));
+  engine->scheduler().start(nullptr, XTimer::InTimingPa(
+                                         1.0f, [&](float e) { ticks.push_back(e); }, [&] { ++ended; }));
   frames(40, 1.f / 30);
   ASSERT_GE(ticks.size(), 30u);
   ASSERT_LE(ticks.size(), 31u);
@@ -31,7 +31,8 @@ TEST_F(TimerTest, FrameNextAndTimingOnScaledAndUnscaledTime) {
   frames();
   engine->scheduler().start(nullptr, XTimer::FrameNext([&] { ++next; }));
   engine->scheduler().start(nullptr, XTimer::Timing(0.5f, [&] { ++scaled; }));
-  engine->scheduler().start(nullptr, XTimer::Timing(0.5f, [&] { ++unscaled; }, TimeMode::Unscaled));
+  engine->scheduler().start(nullptr, XTimer::Timing(
+                                         0.5f, [&] { ++unscaled; }, TimeMode::Unscaled));
   EXPECT_EQ(next, 0);
   frames();
   EXPECT_EQ(next, 1);

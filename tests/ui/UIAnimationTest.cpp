@@ -43,10 +43,10 @@ TEST_F(UIAnimationTest, MovePosesForEveryPlayModeAndDirection) {
   };
   const Vec2 origin{0, -300}, final_{0, 200}, sentinel{7, 7};
   const Case cases[] = {
-      {Play::Once, 0, false, origin, final_},       {Play::PingPong, 0, false, origin, final_},
-      {Play::StartPlay, 0, false, origin, final_},  {Play::EndPlay, 0, true, final_, final_},
+      {Play::Once, 0, false, origin, final_},        {Play::PingPong, 0, false, origin, final_},
+      {Play::StartPlay, 0, false, origin, final_},   {Play::EndPlay, 0, true, final_, final_},
       {Play::Once, 1, true, std::nullopt, sentinel}, {Play::StartPlay, 1, true, std::nullopt, sentinel},
-      {Play::PingPong, 1, false, final_, origin},   {Play::EndPlay, 1, false, final_, origin},
+      {Play::PingPong, 1, false, final_, origin},    {Play::EndPlay, 1, false, final_, origin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "play mode " << static_cast<int>(c.play) << " direction " << c.mode);

@@ -31,16 +31,22 @@ class UIListViewTest : public UiFixture {
   // An 800 × `height` list in the middle of the screen whose items are 800 × 150 with 10 px
   // between them; `name` names its pool.
   UIListView* makeList(const std::string& name, Order order = Order::BottomToUp, float height = 1000, int columns = 1) {
-    UIListView* l = UIListView::Create(
-        canvasNode, {.name = name, .anchor = kit::Anchor::Center, .size = {800, height}, .childOrder = order,
-                     .spacing = 10, .arrayCount = columns, .cellSize = {250, 150},
-                     .item = {.size = {800, 150}, .build = [this](Node& parent) {
-                                ++built;
-                                Node* n = kit::panel(&parent, {.name = "Item" + std::to_string(built),
-                                                               .anchor = kit::Anchor::TopLeft, .size = {800, 150}});
-                                n->addComponent<Probe>();
-                                return n;
-                              }}});
+    UIListView* l = UIListView::Create(canvasNode, {.name = name,
+                                                    .anchor = kit::Anchor::Center,
+                                                    .size = {800, height},
+                                                    .childOrder = order,
+                                                    .spacing = 10,
+                                                    .arrayCount = columns,
+                                                    .cellSize = {250, 150},
+                                                    .item = {.size = {800, 150}, .build = [this](Node& parent) {
+                                                               ++built;
+                                                               Node* n = kit::panel(
+                                                                   &parent, {.name = "Item" + std::to_string(built),
+                                                                             .anchor = kit::Anchor::TopLeft,
+                                                                             .size = {800, 150}});
+                                                               n->addComponent<Probe>();
+                                                               return n;
+                                                             }}});
     frames(1);
     return l;
   }
@@ -177,7 +183,8 @@ TEST_F(UIListViewTest, ListenersHearThePositionAndTheDrags) {
   auto has = [](const std::vector<std::string>& h, const std::string& what) {
     return std::find(h.begin(), h.end(), what) != h.end();
   };
-  for (const char* what : {"begin", "drag", "end"}) EXPECT_TRUE(has(main.heard, what) && has(item->heard, what)) << what;
+  for (const char* what : {"begin", "drag", "end"})
+    EXPECT_TRUE(has(main.heard, what) && has(item->heard, what)) << what;
   l->RemoveItem(item->node());
   EXPECT_TRUE(l->scrollchangelistenergroup.empty());
   item->heard.clear();

@@ -3,8 +3,8 @@
 
 #include "UiFixture.h"
 #include "platform/core/Json.h"
-#include "ui/UiDump.h"
 #include "ui/UIToggleRoot.h"
+#include "ui/UiDump.h"
 #include "ui/UiGallery.h"
 #include "ui/kit/Kit.h"
 
@@ -27,8 +27,8 @@ class UiDumpTest : public UiFixture {
 
 TEST_F(UiDumpTest, ListsWhatIsVisibleWithPathsKindsTextsAndRectangles) {
   Node* home = box(canvasNode, "Home");
-  button(home, {.name = "PlayButton", .text = "Play", .anchor = Anchor::BottomLeft, .pos = {100, 200},
-                .size = {400, 120}});
+  button(home,
+         {.name = "PlayButton", .text = "Play", .anchor = Anchor::BottomLeft, .pos = {100, 200}, .size = {400, 120}});
   icon(home, {.name = "Gold", .icon = Icon::Coin, .anchor = Anchor::TopLeft, .pos = {0, 0}});
   // Hidden three ways: an inactive node, a transparent group, a mask that cuts it off.
   button(box(home, "Closed"), {.name = "HiddenButton", .text = "Hidden"});

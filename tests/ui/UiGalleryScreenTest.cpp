@@ -64,7 +64,8 @@ TEST_F(UiGalleryScreenTest, TheListsPageDrawsItsRowsAndTheChosenCardToAPicture) 
   EXPECT_GT(count(rectOf("Songs/Content/[Row] /Card/Stars/Star0"), gold), 40);
   // The chosen role card (the middle one) carries the accent outline, its neighbour does not.
   auto rosy = [](Rgb c) { return c.r > 150 && c.g < 120; };
-  EXPECT_GT(count(rectOf("RoleCarousel/Content/Role0/Card"), rosy), count(rectOf("RoleCarousel/Content/Role1/Card"), rosy) + 100);
+  EXPECT_GT(count(rectOf("RoleCarousel/Content/Role0/Card"), rosy),
+            count(rectOf("RoleCarousel/Content/Role1/Card"), rosy) + 100);
 }
 
 }  // namespace

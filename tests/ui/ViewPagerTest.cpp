@@ -32,8 +32,9 @@ class ViewPagerTest : public UiFixture {
   // A 900 × 600 pager in the middle of the screen (x 90 … 990, y 660 … 1260) with `children`
   // pages, reporting into moves and ends.
   UIViewPager* makePager(int children, Mode mode = Mode::FullPage, Dir dir = Dir::Horizontal, int perView = 1) {
-    UIViewPager* p = UIViewPager::Create(canvasNode, {.name = "Pager", .size = {900, 600}, .direction = dir,
-                                                      .layoutMode = mode, .singlePageCount = perView});
+    UIViewPager* p = UIViewPager::Create(
+        canvasNode,
+        {.name = "Pager", .size = {900, 600}, .direction = dir, .layoutMode = mode, .singlePageCount = perView});
     for (int i = 0; i < children; ++i)
       kit::panel(p->contentRect->node(), {.name = "Page" + std::to_string(i), .color = kit::Palette::surfaceRaised});
     p->SetViewPagerEvent([this](int page, UIViewPager::Position) { moves.push_back(page); },
@@ -66,7 +67,12 @@ TEST_F(ViewPagerTest, TheStopsComeFromThePagesByMode) {
   };
   const Case cases[] = {
       {"five full pages", Mode::FullPage, 5, 1, {0, 0.25f, 0.5f, 0.75f, 1}, 4500},
-      {"a carousel of five cells between two spacers, three in view", Mode::Grid, 7, 3, {0, 0.25f, 0.5f, 0.75f, 1}, 2100},
+      {"a carousel of five cells between two spacers, three in view",
+       Mode::Grid,
+       7,
+       3,
+       {0, 0.25f, 0.5f, 0.75f, 1},
+       2100},
       {"a switch", Mode::Switch, 4, 2, {0, 1}, 900},
       {"one page", Mode::FullPage, 1, 1, {0}, 900},
   };
@@ -84,7 +90,8 @@ TEST_F(ViewPagerTest, TheStopsComeFromThePagesByMode) {
   }
   UIViewPager* p = makePager(5);
   frames(1);
-  EXPECT_FLOAT_EQ(p->contentRect->node()->child(3)->rectTransform()->anchoredPosition.x, 3 * 900) << "laid out in a row";
+  EXPECT_FLOAT_EQ(p->contentRect->node()->child(3)->rectTransform()->anchoredPosition.x, 3 * 900)
+      << "laid out in a row";
   for (auto [v, page] : {std::pair{0.6f, 2}, {0.625f, 2}, {0.63f, 3}, {-3.f, 0}, {1.2f, 4}})
     EXPECT_EQ(p->GetLimitPage(v), page) << v;  // a tie goes to the first stop
   EXPECT_EQ(p->GetAdjoinPage(0.6f), (std::array<int, 2>{2, 2}));
@@ -146,9 +153,9 @@ TEST_F(ViewPagerTest, AFlickTurnsOnePageAndDampingHoldsThePage) {
     float position, damping;
     int to;
   };
-  for (const Case& c : {Case{0, 0.14f, 0, 1}, Case{0, 0.14f, 0.2f, 0}, Case{2, 0.62f, 0.2f, 2}, Case{2, 0.38f, 0.2f, 2},
-                        Case{2, 0.38f, 0, 2}, Case{2, 0.37f, 0, 1}, Case{2, 0.6f, 0, 2}, Case{2, 0.625f, 0, 2},
-                        Case{2, 0.63f, 0, 3}}) {
+  for (const Case& c :
+       {Case{0, 0.14f, 0, 1}, Case{0, 0.14f, 0.2f, 0}, Case{2, 0.62f, 0.2f, 2}, Case{2, 0.38f, 0.2f, 2},
+        Case{2, 0.38f, 0, 2}, Case{2, 0.37f, 0, 1}, Case{2, 0.6f, 0, 2}, Case{2, 0.625f, 0, 2}, Case{2, 0.63f, 0, 3}}) {
     SCOPED_TRACE(std::to_string(c.position) + " with damping " + std::to_string(c.damping));
     p->Jump(c.from);
     p->damping = c.damping;
@@ -201,8 +208,12 @@ TEST_F(ViewPagerTest, TheWheelTurnsAPageANotchAndTheArrowsDoWithTheFocus) {
   Node* screen = kit::box(canvasNode, "Screen");
   kit::panel(screen, {.name = "Ground", .color = Color{0, 0, 0, 0}, .radius = 0});
   int presses = 0;
-  Button* left = kit::button(screen, {.name = "Prev", .text = "Prev", .anchor = kit::Anchor::Left, .pos = {0, 0},
-                                      .size = {80, 120}, .onClick = [&presses] { ++presses; }});
+  Button* left = kit::button(screen, {.name = "Prev",
+                                      .text = "Prev",
+                                      .anchor = kit::Anchor::Left,
+                                      .pos = {0, 0},
+                                      .size = {80, 120},
+                                      .onClick = [&presses] { ++presses; }});
   UIViewPager* p = makePager(5);
   p->node()->setParent(screen);
   std::vector<int> activated;
@@ -276,8 +287,9 @@ TEST_F(ViewPagerTest, TheWheelTurnsAPageANotchAndTheArrowsDoWithTheFocus) {
 }
 
 TEST_F(ViewPagerTest, AToggleRowFollowsThePagesAndTurnsThem) {
-  UIToggleRoot* row = kit::toggleRow(canvasNode, {.name = "Dots", .labels = {"1", "2", "3", "4", "5"},
-                                                  .anchor = kit::Anchor::Bottom, .pos = {0, 100}});
+  UIToggleRoot* row = kit::toggleRow(
+      canvasNode,
+      {.name = "Dots", .labels = {"1", "2", "3", "4", "5"}, .anchor = kit::Anchor::Bottom, .pos = {0, 100}});
   UIViewPager* p = UIViewPager::Create(canvasNode, {.name = "Pager", .size = {900, 600}});
   for (int i = 0; i < 5; ++i) kit::panel(p->contentRect->node(), {.name = "Page" + std::to_string(i)});
   p->uiToggleRoot = row;

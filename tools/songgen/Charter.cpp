@@ -17,7 +17,7 @@ struct Accent {
   double weight = 0;
   bool backbeat = false;  // snare, clap or rim
   bool melody = false;
-  bool light = false;     // hats, shakers, arpeggio: good spots for a pickable
+  bool light = false;  // hats, shakers, arpeggio: good spots for a pickable
 };
 
 bool isMelody(const Note& n) {
@@ -55,16 +55,20 @@ std::vector<Accent> accentsOf(const Score& score) {
     Accent& a = byTick[tick];
     a.beat = beat;
     a.weight += weightOf(n) * (0.5 + 0.5 * n.velocity) * (n.grace > 0 ? 0.5 : 1.0);
-    a.backbeat |= n.instrument == Instrument::Snare || n.instrument == Instrument::Clap || n.instrument == Instrument::Rim;
+    a.backbeat |=
+        n.instrument == Instrument::Snare || n.instrument == Instrument::Clap || n.instrument == Instrument::Rim;
     a.melody |= isMelody(n);
     a.light |= n.instrument == Instrument::HatClosed || n.instrument == Instrument::HatOpen ||
-               n.instrument == Instrument::Shaker || n.instrument == Instrument::Arp || n.instrument == Instrument::Bell;
+               n.instrument == Instrument::Shaker || n.instrument == Instrument::Arp ||
+               n.instrument == Instrument::Bell;
   }
   std::vector<Accent> out;
   for (auto& [tick, a] : byTick) {
     const double frac = a.beat - std::floor(a.beat);
-    if (frac < 1e-6) a.weight += 0.6;
-    else if (std::fabs(frac - 0.5) < 0.2) a.weight += 0.2;
+    if (frac < 1e-6)
+      a.weight += 0.6;
+    else if (std::fabs(frac - 0.5) < 0.2)
+      a.weight += 0.2;
     out.push_back(a);
   }
   return out;
@@ -126,8 +130,8 @@ BeatTrack Charter::chart(const Score& score, const SongRecipe& recipe, int diffi
 
   // 2. Taps, strongest accents first, section by section within each one's budget.
   const double rate = guide ? 0.5 : (difficulty == 0 ? 0.45 : difficulty == 1 ? 0.8 : 1.2);
-  std::set<double> tapTimes;  // seconds
-  std::map<double, Tap> taps; // by beat
+  std::set<double> tapTimes;   // seconds
+  std::map<double, Tap> taps;  // by beat
   for (const Section& s : score.sections) {
     const double from = std::max(chartStart, s.startBar * 4.0);
     // The closing hit sits just past the last section; it belongs to that section's dots.
@@ -147,7 +151,8 @@ BeatTrack Charter::chart(const Score& score, const SongRecipe& recipe, int diffi
       if (a.weight < 1.0) continue;
       cands.push_back(&a);
     }
-    std::stable_sort(cands.begin(), cands.end(), [](const Accent* a, const Accent* b) { return a->weight > b->weight; });
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](const Accent* a, const Accent* b) { return a->weight > b->weight; });
     int placed = 0;
     for (const Accent* a : cands) {
       if (placed >= budget) break;
@@ -235,7 +240,8 @@ BeatTrack Charter::chart(const Score& score, const SongRecipe& recipe, int diffi
   auto sample = [&](double beat) { return int(std::llround(sec(beat) * kSampleRate)); };
   std::vector<BeatEvent> events;
   for (const auto& [beat, tap] : taps) events.push_back({sample(beat), tap.payload});
-  for (size_t i = 0; i < pickables.size(); ++i) events.push_back({sample(pickables[i]), BeatTrack::kPickableFirst + int(i % 9)});
+  for (size_t i = 0; i < pickables.size(); ++i)
+    events.push_back({sample(pickables[i]), BeatTrack::kPickableFirst + int(i % 9)});
   for (size_t i = 0; i < presses.size(); ++i) {
     const int payload = BeatTrack::kLongPressFirst + int(i % 16);
     const double step = difficulty == 0 ? 1.0 : 0.5;
@@ -246,7 +252,8 @@ BeatTrack Charter::chart(const Score& score, const SongRecipe& recipe, int diffi
     }
     events.push_back({sample(end), payload});
   }
-  std::stable_sort(events.begin(), events.end(), [](const BeatEvent& a, const BeatEvent& b) { return a.startSample < b.startSample; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const BeatEvent& a, const BeatEvent& b) { return a.startSample < b.startSample; });
   const double endBeat = std::min(score.finalBeat + 2.0, score.lengthBeats - 0.5);
   events.push_back({sample(endBeat), BeatTrack::kEndPayload});
 

@@ -1,8 +1,8 @@
 // Composition rules. Grooves are written as one bar of sixteenths per instrument:
 // 'X' accent, 'x' normal, 'o' ghost, '.' rest. Bass patterns use 'R' root, 'O' octave above,
 // 'F' fifth, 'T', 'S' and 'V' the chord's third, sixth and seventh in the scale, '-' to hold
-// the previous note; a pattern of rests leaves the bass to the piano's left hand. Melodies live in scale degrees and are turned into
-// pitches at the end, so they always stay in key.
+// the previous note; a pattern of rests leaves the bass to the piano's left hand. Melodies live in scale degrees and
+// are turned into pitches at the end, so they always stay in key.
 #include "Composer.h"
 
 #include <algorithm>
@@ -35,27 +35,29 @@ struct StyleProfile {
   const char* bass = "R...............";
   Harmony harmony = Harmony::Pad;
   const char* chordRhythm = "X...............";  // for stabs, block piano and keys
-  bool padUnder = false;      // a quiet pad beneath the chord instrument
-  const char* arp = nullptr;  // sixteenth steps that play an arpeggio note, in choruses
+  bool padUnder = false;                         // a quiet pad beneath the chord instrument
+  const char* arp = nullptr;                     // sixteenth steps that play an arpeggio note, in choruses
   bool sevenths = false;
   bool drumsInVerse = true;
   double verseDensity = 0.45, chorusDensity = 0.6;
-  bool eighthsOnly = true;    // melody onsets on eighths only
-  int leadCentre = 9;         // scale degree the melody hovers around (above the lead tonic)
-  int leadOctave = 2;         // lead tonic = recipe tonic + 12 * leadOctave
-  double legato = 0.9;        // fraction of the gap to the next onset a melody note holds
+  bool eighthsOnly = true;  // melody onsets on eighths only
+  int leadCentre = 9;       // scale degree the melody hovers around (above the lead tonic)
+  int leadOctave = 2;       // lead tonic = recipe tonic + 12 * leadOctave
+  double legato = 0.9;      // fraction of the gap to the next onset a melody note holds
   bool snareFills = true;
-  bool tomFills = false;      // a fill runs down the toms instead of the snare
-  bool pianoLead = false;     // the piano sings the melody outside the bridge
-  bool crashes = true;        // crashes mark new sections and the closing hit
-  bool powerChords = false;   // strums play root, fifth and octave only
+  bool tomFills = false;     // a fill runs down the toms instead of the snare
+  bool pianoLead = false;    // the piano sings the melody outside the bridge
+  bool crashes = true;       // crashes mark new sections and the closing hit
+  bool powerChords = false;  // strums play root, fifth and octave only
 };
 
 StyleProfile profileFor(Style s) {
   StyleProfile p;
   switch (s) {
     case Style::Chill:
-      p.main = {.kick = "X.....x.X.......", .snare = "....x.......x...", .hat = "x.o.x.o.x.o.x.o.",
+      p.main = {.kick = "X.....x.X.......",
+                .snare = "....x.......x...",
+                .hat = "x.o.x.o.x.o.x.o.",
                 .shaker = "..o...o...o...o."};
       p.intro = {.hat = "x...x...x...x...", .shaker = "..o...o...o...o."};
       p.bridge = {.kick = "X.......X.......", .hat = "x.o.x.o.x.o.x.o."};
@@ -93,7 +95,9 @@ StyleProfile profileFor(Style s) {
       p.pianoLead = true;
       break;
     case Style::Funk:
-      p.main = {.kick = "X..x..x...X..x..", .snare = "....X..o.o..X..o", .hat = "xoxoxoxoxoxoxoxo",
+      p.main = {.kick = "X..x..x...X..x..",
+                .snare = "....X..o.o..X..o",
+                .hat = "xoxoxoxoxoxoxoxo",
                 .openHat = "..............x."};
       p.intro = {.hat = "xoxoxoxoxoxoxoxo", .openHat = "..............x."};
       p.bridge = {.kick = "X.........X.....", .snare = "....X.......X...", .hat = "x.x.x.x.x.x.x.x."};
@@ -107,7 +111,9 @@ StyleProfile profileFor(Style s) {
       p.legato = 0.7;
       break;
     case Style::House:
-      p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "..x...x...x...x.",
+      p.main = {.kick = "X...X...X...X...",
+                .clap = "....X.......X...",
+                .hat = "..x...x...x...x.",
                 .shaker = "o.o.o.o.o.o.o.o."};
       p.intro = {.kick = "X...X...X...X...", .hat = "..x...x...x...x."};
       p.bridge = {.hat = "..x...x...x...x.", .shaker = "o.o.o.o.o.o.o.o."};
@@ -134,7 +140,9 @@ StyleProfile profileFor(Style s) {
       p.snareFills = false;
       break;
     case Style::DrumBass:
-      p.main = {.kick = "X.........X.....", .snare = "....X.......X..o", .hat = "x.x.x.x.x.x.x.x.",
+      p.main = {.kick = "X.........X.....",
+                .snare = "....X.......X..o",
+                .hat = "x.x.x.x.x.x.x.x.",
                 .shaker = "ooooooooooooooo."};
       p.intro = {.hat = "x.x.x.x.x.x.x.x.", .shaker = "o.o.o.o.o.o.o.o."};
       p.bridge = {.kick = "X...............", .hat = "x...x...x...x..."};
@@ -159,7 +167,9 @@ StyleProfile profileFor(Style s) {
       p.pianoLead = true;
       break;
     case Style::Disco:
-      p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "o.o.o.o.o.o.o.o.",
+      p.main = {.kick = "X...X...X...X...",
+                .clap = "....X.......X...",
+                .hat = "o.o.o.o.o.o.o.o.",
                 .openHat = "..X...X...X...X."};
       p.intro = {.kick = "X...X...X...X...", .openHat = "..X...X...X...X."};
       p.bridge = {.hat = "o.o.o.o.o.o.o.o.", .openHat = "..X...X...X...X."};
@@ -185,7 +195,9 @@ StyleProfile profileFor(Style s) {
       p.legato = 0.75;
       break;
     case Style::Trance:
-      p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "o.o.o.o.o.o.o.o.",
+      p.main = {.kick = "X...X...X...X...",
+                .clap = "....X.......X...",
+                .hat = "o.o.o.o.o.o.o.o.",
                 .openHat = "..X...X...X...X."};
       p.intro = {.kick = "X...X...X...X...", .openHat = "..X...X...X...X."};
       p.bridge = {.openHat = "..x...x...x...x."};
@@ -197,7 +209,9 @@ StyleProfile profileFor(Style s) {
       p.legato = 0.9;
       break;
     case Style::Tropical:
-      p.main = {.kick = "X.......X.......", .clap = "....X.......X...", .shaker = "oxoooxoooxoooxoo",
+      p.main = {.kick = "X.......X.......",
+                .clap = "....X.......X...",
+                .shaker = "oxoooxoooxoooxoo",
                 .rim = "...x..x....x..x."};
       p.intro = {.shaker = "oxoooxoooxoooxoo"};
       p.bridge = {.kick = "X.......X.......", .shaker = "oxoooxoooxoooxoo"};
@@ -241,7 +255,9 @@ StyleProfile profileFor(Style s) {
       p.pianoLead = true;
       break;
     case Style::PianoHouse:
-      p.main = {.kick = "X...X...X...X...", .clap = "....X.......X...", .hat = "..x...x...x...x.",
+      p.main = {.kick = "X...X...X...X...",
+                .clap = "....X.......X...",
+                .hat = "..x...x...x...x.",
                 .shaker = "oooooooooooooooo"};
       p.intro = {.kick = "X...X...X...X...", .hat = "..x...x...x...x."};
       p.bridge = {.clap = "....X.......X...", .hat = "..x...x...x...x."};
@@ -257,7 +273,9 @@ StyleProfile profileFor(Style s) {
       p.pianoLead = true;
       break;
     case Style::ElectroPop:
-      p.main = {.kick = "X...X...X...X..x", .snare = "....X.......X...", .clap = "....X.......X...",
+      p.main = {.kick = "X...X...X...X..x",
+                .snare = "....X.......X...",
+                .clap = "....X.......X...",
                 .hat = "x.xxx.xxx.xxx.xx"};
       p.intro = {.kick = "X...X...X...X...", .hat = "x.x.x.x.x.x.x.x."};
       p.bridge = {.kick = "X.......X.......", .clap = "....X.......X...", .hat = "x.x.x.x.x.x.x.x."};
@@ -271,7 +289,9 @@ StyleProfile profileFor(Style s) {
       p.legato = 0.85;
       break;
     case Style::Bossa:
-      p.main = {.kick = "X..x....X..x....", .hat = "x.x.x.x.x.x.x.x.", .shaker = "xooxxooxxooxxoox",
+      p.main = {.kick = "X..x....X..x....",
+                .hat = "x.x.x.x.x.x.x.x.",
+                .shaker = "xooxxooxxooxxoox",
                 .rim = "x..x..x...x..x.."};
       p.intro = {.shaker = "xooxxooxxooxxoox", .rim = "x..x..x...x..x.."};
       p.bridge = {.kick = "X.......X.......", .shaker = "xooxxooxxooxxoox"};
@@ -287,7 +307,9 @@ StyleProfile profileFor(Style s) {
       break;
     case Style::Reggae:
       // One drop: kick and cross-stick together on the third beat, the organ on every off-beat.
-      p.main = {.kick = "........X.......", .snare = "........x.......", .hat = "x.x.x.x.x.x.x.x.",
+      p.main = {.kick = "........X.......",
+                .snare = "........x.......",
+                .hat = "x.x.x.x.x.x.x.x.",
                 .rim = "....o.......o..."};
       p.intro = {.hat = "x.x.x.x.x.x.x.x."};
       p.bridge = {.kick = "........X.......", .rim = "....x.......x..."};
@@ -312,7 +334,9 @@ StyleProfile profileFor(Style s) {
       p.tomFills = true;
       break;
     case Style::Jungle:
-      p.main = {.kick = "X.X.......X.X...", .snare = "....X..o.o..X..o", .hat = "x.x.x.x.x.x.x.x.",
+      p.main = {.kick = "X.X.......X.X...",
+                .snare = "....X..o.o..X..o",
+                .hat = "x.x.x.x.x.x.x.x.",
                 .rim = "..........o....."};
       p.intro = {.hat = "x.x.x.x.x.x.x.x.", .rim = "..........o....."};
       p.bridge = {.kick = "X...............", .hat = "x.x.x.x.x.x.x.x."};
@@ -337,7 +361,9 @@ StyleProfile profileFor(Style s) {
       break;
     case Style::FutureBass:
       // Half time: the snare on the third beat, wide chords that swell after each kick.
-      p.main = {.kick = "X.........X.....", .snare = "........X.......", .clap = "........X.......",
+      p.main = {.kick = "X.........X.....",
+                .snare = "........X.......",
+                .clap = "........X.......",
                 .hat = "x.x.x.x.x.x.x.x."};
       p.intro = {.hat = "x...x...x...x..."};
       p.bridge = {.kick = "X...............", .hat = "x.x.x.x.x.x.x.x."};
@@ -352,8 +378,11 @@ StyleProfile profileFor(Style s) {
       break;
     case Style::Carnival:
       // A street band: surdo on two and four, agogo bells, a strummed cavaquinho and trumpets.
-      p.main = {.kick = "X.......X.......", .snare = "oxoooxoooxoooxox", .shaker = "x.x.x.x.x.x.x.x.",
-                .tom = "....X.......X...", .bell = "X..X..X...X.X..."};
+      p.main = {.kick = "X.......X.......",
+                .snare = "oxoooxoooxoooxox",
+                .shaker = "x.x.x.x.x.x.x.x.",
+                .tom = "....X.......X...",
+                .bell = "X..X..X...X.X..."};
       p.intro = {.tom = "....X.......X...", .bell = "X..X..X...X.X..."};
       p.bridge = {.kick = "X.......X.......", .shaker = "x.x.x.x.x.x.x.x.", .tom = "....X.......X..."};
       p.bass = "R...F...R...F-O-";
@@ -460,7 +489,8 @@ class Writer {
         int cost = 0;
         const int centre = r_.tonic + 12 + 12;  // around the middle of the keyboard
         for (size_t i = 0; i < v.size(); ++i) {
-          cost += previous.empty() ? std::abs(v[i] - centre - int(i) * 4) : std::abs(v[i] - previous[std::min(i, previous.size() - 1)]);
+          cost += previous.empty() ? std::abs(v[i] - centre - int(i) * 4)
+                                   : std::abs(v[i] - previous[std::min(i, previous.size() - 1)]);
         }
         if (v.front() < 50 || v.back() > 79) cost += 40;
         if (cost < bestCost) {
@@ -483,11 +513,10 @@ class Writer {
       const char* pattern;
       Instrument inst;
     };
-    const Lane lanes[] = {{g.kick, Instrument::Kick},       {g.snare, Instrument::Snare},
-                          {g.clap, Instrument::Clap},       {g.hat, Instrument::HatClosed},
-                          {g.openHat, Instrument::HatOpen}, {g.shaker, Instrument::Shaker},
-                          {g.rim, Instrument::Rim},         {g.tom, Instrument::Tom},
-                          {g.bell, Instrument::Bell}};
+    const Lane lanes[] = {
+        {g.kick, Instrument::Kick},     {g.snare, Instrument::Snare},     {g.clap, Instrument::Clap},
+        {g.hat, Instrument::HatClosed}, {g.openHat, Instrument::HatOpen}, {g.shaker, Instrument::Shaker},
+        {g.rim, Instrument::Rim},       {g.tom, Instrument::Tom},         {g.bell, Instrument::Bell}};
     const bool hasSnare = std::string(g.snare).find_first_of("Xxo") != std::string::npos ||
                           std::string(g.clap).find_first_of("Xxo") != std::string::npos;
     for (const Lane& lane : lanes) {
@@ -558,12 +587,8 @@ class Writer {
       case Harmony::Pad:
         for (int pt : v) add(barBeat, 4.0, pt, 0.55f * energy, Instrument::Pad);
         break;
-      case Harmony::Stabs:
-        rhythm(Instrument::Chord, 0.45, 0.7f);
-        break;
-      case Harmony::Keys:
-        rhythm(Instrument::Chord, kind == SectionKind::Chorus ? 1.2 : 1.8, 0.7f);
-        break;
+      case Harmony::Stabs: rhythm(Instrument::Chord, 0.45, 0.7f); break;
+      case Harmony::Keys: rhythm(Instrument::Chord, kind == SectionKind::Chorus ? 1.2 : 1.8, 0.7f); break;
       case Harmony::BlockPiano:
         rhythm(Instrument::Piano, 0.9, 0.55f);
         add(barBeat, 2.0, bassPitch(c) + 12, human(0.6f * energy), Instrument::Piano);
@@ -574,7 +599,8 @@ class Writer {
         // a few milliseconds after the last; a stroke rings until the next one.
         std::vector<int> strings;
         const int low = bassPitch(c) + 12;
-        if (p_.powerChords) strings = {low, low + 7, low + 12};
+        if (p_.powerChords)
+          strings = {low, low + 7, low + 12};
         else {
           strings.push_back(low);
           for (int pt : v) {
@@ -752,8 +778,8 @@ class Writer {
         int pt = pitch(m.degree, leadTonic);
         if (chords[m.bar].raised && mod7(m.degree - chords[m.bar].root) == 2) pt += 1;
         const float vel = (m.step % 4 == 0 ? 0.85f : 0.7f) * energy;
-        add(start, length, pt, human(vel), kind == SectionKind::Bridge || !p_.pianoLead ? Instrument::Lead : Instrument::Piano,
-            m.held);
+        add(start, length, pt, human(vel),
+            kind == SectionKind::Bridge || !p_.pianoLead ? Instrument::Lead : Instrument::Piano, m.held);
       }
     }
   }
@@ -778,9 +804,9 @@ class Writer {
     std::vector<std::vector<MelodyNote>> verseCache, chorusCache, bridgeCache;
     for (size_t si = 0; si < s_.sections.size(); ++si) {
       const Section& sec = s_.sections[si];
-      const std::vector<int>& prog = sec.kind == SectionKind::Chorus  ? r_.chorusChords
+      const std::vector<int>& prog = sec.kind == SectionKind::Chorus   ? r_.chorusChords
                                      : sec.kind == SectionKind::Bridge ? r_.bridgeChords
-                                                                        : r_.verseChords;
+                                                                       : r_.verseChords;
       std::vector<Chord> chords;
       for (int b = 0; b < sec.bars; ++b) chords.push_back(chordOf(prog[size_t(b) % prog.size()]));
       if (sec.kind == SectionKind::Outro || si + 1 == s_.sections.size()) chords.back() = Chord{0, false};
@@ -788,7 +814,7 @@ class Writer {
       const float energy = sec.kind == SectionKind::Chorus   ? 1.0f
                            : sec.kind == SectionKind::Verse  ? 0.85f
                            : sec.kind == SectionKind::Bridge ? 0.75f
-                                                              : 0.7f;
+                                                             : 0.7f;
       for (int b = 0; b < sec.bars; ++b) {
         const int absBar = sec.startBar + b;
         const bool lastBarOfSection = b == sec.bars - 1;
@@ -812,7 +838,8 @@ class Writer {
       }
       if (sec.kind == SectionKind::Verse) melody(chords, sec.startBar, sec.bars, sec.kind, 0.9f, verseCache);
       if (sec.kind == SectionKind::Chorus) melody(chords, sec.startBar, sec.bars, sec.kind, 1.0f, chorusCache);
-      if (sec.kind == SectionKind::Bridge && sec.bars >= 4) melody(chords, sec.startBar, sec.bars, sec.kind, 0.75f, bridgeCache);
+      if (sec.kind == SectionKind::Bridge && sec.bars >= 4)
+        melody(chords, sec.startBar, sec.bars, sec.kind, 0.75f, bridgeCache);
     }
 
     // The closing bar: tonic chord, bass root, kick and crash together, left to ring.
@@ -821,8 +848,10 @@ class Writer {
     std::vector<int> v = voice(tonic, lastVoicing_);
     const Instrument chordInst = p_.pianoLead ? Instrument::Piano : Instrument::Pad;
     for (int pt : v) add(finalBeat, 4.0, pt, 0.7f, chordInst);
-    if (hasBass()) add(finalBeat, 3.0, bassPitch(tonic), 0.85f, Instrument::Bass);
-    else add(finalBeat, 4.0, bassPitch(tonic), 0.75f, Instrument::Piano);
+    if (hasBass())
+      add(finalBeat, 3.0, bassPitch(tonic), 0.85f, Instrument::Bass);
+    else
+      add(finalBeat, 4.0, bassPitch(tonic), 0.75f, Instrument::Piano);
     if (p_.crashes) {
       add(finalBeat, 0.25, 0, 1.0f, Instrument::Kick);
       add(finalBeat, 4.0, 0, 0.9f, Instrument::Crash);

@@ -18,9 +18,15 @@ namespace rb::songgen {
 class ContentManifest {
  public:
   static std::string dataTableKey(const std::string& name) { return "Assets/_Data/Json/" + name + ".json"; }
-  static std::string beatTrackKey(const std::string& musicPath) { return "Assets/_Resources/Level/Music/" + musicPath + ".asset"; }
-  static std::string songAudioKey(const std::string& musicPath) { return "Assets/_Resources/Level/Music/" + musicPath + ".ogg"; }
-  static std::string previewKey(const std::string& musicPath) { return "Assets/_Resources/MusicClip/" + musicPath + ".mp3"; }
+  static std::string beatTrackKey(const std::string& musicPath) {
+    return "Assets/_Resources/Level/Music/" + musicPath + ".asset";
+  }
+  static std::string songAudioKey(const std::string& musicPath) {
+    return "Assets/_Resources/Level/Music/" + musicPath + ".ogg";
+  }
+  static std::string previewKey(const std::string& musicPath) {
+    return "Assets/_Resources/MusicClip/" + musicPath + ".mp3";
+  }
   static std::string iconKey(const std::string& headSprite) { return "Assets/_Resources/Icon/" + headSprite + ".png"; }
 
   // Files of one song, relative to the content folder.

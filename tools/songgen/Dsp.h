@@ -136,8 +136,11 @@ struct Adsr {
 class Envelope {
  public:
   Envelope(const Adsr& a, double noteLength)
-      : a_(a), attackSamples_(std::max(1.0, a.attack * kSampleRate)), endSample_(noteLength * kSampleRate),
-        decay_(a.decay, 1.0 - a.sustain), release_(a.release) {}
+      : a_(a),
+        attackSamples_(std::max(1.0, a.attack * kSampleRate)),
+        endSample_(noteLength * kSampleRate),
+        decay_(a.decay, 1.0 - a.sustain),
+        release_(a.release) {}
   double next() {
     double v;
     if (n_ >= endSample_) {

@@ -33,7 +33,8 @@ struct Scene {
 
 Rgb stars(const Scene& s, double x, double y, Rgb base, size_t from, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const double sx = s.values[from + i * 3], sy = s.values[from + i * 3 + 1] * 0.6, sr = 0.004 + 0.006 * s.values[from + i * 3 + 2];
+    const double sx = s.values[from + i * 3], sy = s.values[from + i * 3 + 1] * 0.6,
+                 sr = 0.004 + 0.006 * s.values[from + i * 3 + 2];
     if (std::hypot(x - sx, y - sy) < sr) return mix(base, {1, 1, 1}, 0.85);
   }
   return base;
@@ -114,7 +115,8 @@ Rgb shade(const Scene& s, double x, double y) {
       if (d1 < 0.2 && d2 > 0.17) c = s.c2;
       // A folded paper satellite drifting below the moon.
       const double px = x - 0.32, py = y - 0.7;
-      if (py > -0.08 && py < 0.08 && std::fabs(px) < 0.13 - std::fabs(py) * 1.4) c = mix(s.c2, s.c1, 0.25 + (py > 0 ? 0.3 : 0));
+      if (py > -0.08 && py < 0.08 && std::fabs(px) < 0.13 - std::fabs(py) * 1.4)
+        c = mix(s.c2, s.c1, 0.25 + (py > 0 ? 0.3 : 0));
       return c;
     }
     case IconMotif::Orbit: {
@@ -163,8 +165,8 @@ Rgb shade(const Scene& s, double x, double y) {
       const int px = int(x * 16), py = int(y * 16);
       Rgb c = ((px + py) % 2 == 0) ? s.c0 : mix(s.c0, s.c1, 0.25);
       // A small star sprite, drawn from an 8 x 8 bitmap at double pixel size.
-      static const char* kSprite[8] = {"...##...", "...##...", "########", ".######.", "..####..", ".##..##.",
-                                       "##....##", "........"};
+      static const char* kSprite[8] = {"...##...", "...##...", "########", ".######.",
+                                       "..####..", ".##..##.", "##....##", "........"};
       const int sx = px - 4, sy = py - 4;
       if (sx >= 0 && sx < 8 && sy >= 0 && sy < 8 && kSprite[sy][sx] == '#') c = sy < 3 ? s.c2 : mix(s.c2, s.c1, 0.5);
       if (py == 13 && px >= 2 && px < 14) c = s.c1;
@@ -249,7 +251,8 @@ Rgb shade(const Scene& s, double x, double y) {
         const double hy = h == 0 ? 0.52 : 0.15 + 0.2 * s.values[size_t(20 + h)];
         const double u = (x - hx) / size, v = -(y - hy) / size + 0.25;
         const double f = std::pow(u * u + v * v - 1, 3) - u * u * v * v * v;
-        if (f < 0) c = h == 0 ? mix(s.c2, {1, 1, 1}, std::max(0.0, 0.4 - std::hypot(u + 0.4, v - 0.4))) : mix(s.c2, s.c1, 0.4);
+        if (f < 0)
+          c = h == 0 ? mix(s.c2, {1, 1, 1}, std::max(0.0, 0.4 - std::hypot(u + 0.4, v - 0.4))) : mix(s.c2, s.c1, 0.4);
       }
       return c;
     }
@@ -318,7 +321,8 @@ Rgb shade(const Scene& s, double x, double y) {
         const double cy = k == 0 ? 0.55 : 0.2 + 0.25 * s.values[size_t(50 + k)];
         const double w = k == 0 ? 0.2 : 0.07, h = k == 0 ? 0.34 : 0.12;
         const double u = (x - cx) / w, v = (y - cy) / h;
-        if (std::fabs(u) + std::fabs(v) < 1) c = u > 0 ? mix(s.c2, s.c1, 0.2 + 0.3 * v) : mix(s.c1, s.c2, 0.3 - 0.3 * v);
+        if (std::fabs(u) + std::fabs(v) < 1)
+          c = u > 0 ? mix(s.c2, s.c1, 0.2 + 0.3 * v) : mix(s.c1, s.c2, 0.3 - 0.3 * v);
       }
       return c;
     }
@@ -328,7 +332,8 @@ Rgb shade(const Scene& s, double x, double y) {
       for (int f = 0; f < 3; ++f) {
         const double r = std::hypot(x - fx[f], y - fy[f]);
         const double spoke = frac(std::atan2(y - fy[f], x - fx[f]) / (2 * kPi) * 16 + s.values[size_t(f)]);
-        if (r < fr[f] && r > 0.02 && (spoke < 0.12 || spoke > 0.88)) c = mix(f == 1 ? s.c2 : s.c1, {1, 1, 1}, 1 - r / fr[f]);
+        if (r < fr[f] && r > 0.02 && (spoke < 0.12 || spoke > 0.88))
+          c = mix(f == 1 ? s.c2 : s.c1, {1, 1, 1}, 1 - r / fr[f]);
       }
       // Lanterns on a string along the bottom.
       if (std::fabs(y - (0.8 - 0.04 * std::sin(x * kPi))) < 0.005) c = s.c2;

@@ -26,9 +26,11 @@ Result<LoudnessFigures> Mastering::measure(const Stereo& audio) {
   LoudnessFigures f;
   double p0 = 0, p1 = 0;
   const bool ok = ebur128_loudness_global(st, &f.lufs) == EBUR128_SUCCESS &&
-                  ebur128_sample_peak(st, 0, &p0) == EBUR128_SUCCESS && ebur128_sample_peak(st, 1, &p1) == EBUR128_SUCCESS;
+                  ebur128_sample_peak(st, 0, &p0) == EBUR128_SUCCESS &&
+                  ebur128_sample_peak(st, 1, &p1) == EBUR128_SUCCESS;
   ebur128_destroy(&st);
-  if (!ok || !std::isfinite(f.lufs)) return Result<LoudnessFigures>::failure("loudness could not be measured (silence?)");
+  if (!ok || !std::isfinite(f.lufs))
+    return Result<LoudnessFigures>::failure("loudness could not be measured (silence?)");
   f.peak = std::max(p0, p1);
   return f;
 }

@@ -9,21 +9,34 @@
 namespace rb::songgen {
 
 enum class Instrument {
-  Kick, Snare, Clap, HatClosed, HatOpen, Shaker, Rim, Crash,
-  Bass, Lead, Pad, Chord, Arp, Piano,
-  Tom, Bell,
+  Kick,
+  Snare,
+  Clap,
+  HatClosed,
+  HatOpen,
+  Shaker,
+  Rim,
+  Crash,
+  Bass,
+  Lead,
+  Pad,
+  Chord,
+  Arp,
+  Piano,
+  Tom,
+  Bell,
 };
 
 enum class SectionKind { Intro, Verse, Chorus, Bridge, Outro };
 
 struct Note {
-  double beat = 0;        // onset, in beats from the start of the song
-  double length = 0;      // held length in beats
-  int pitch = 0;          // MIDI note number (drums ignore it)
-  float velocity = 1.f;   // 0..1
+  double beat = 0;       // onset, in beats from the start of the song
+  double length = 0;     // held length in beats
+  int pitch = 0;         // MIDI note number (drums ignore it)
+  float velocity = 1.f;  // 0..1
   Instrument instrument = Instrument::Kick;
-  bool phraseEnd = false; // a held melody note that closes a phrase (long-press material)
-  double grace = 0;       // beats this note sounds after the beat it decorates (a strum's later strings)
+  bool phraseEnd = false;  // a held melody note that closes a phrase (long-press material)
+  double grace = 0;        // beats this note sounds after the beat it decorates (a strum's later strings)
 };
 
 struct Section {
@@ -36,8 +49,8 @@ struct Score {
   double bpm = 120;
   std::vector<Section> sections;
   std::vector<Note> notes;
-  double finalBeat = 0;   // the closing hit of the song; the level ends shortly after it
-  double lengthBeats = 0; // audio length including the ring-out
+  double finalBeat = 0;    // the closing hit of the song; the level ends shortly after it
+  double lengthBeats = 0;  // audio length including the ring-out
 
   double secondsPerBeat() const { return 60.0 / bpm; }
   double seconds(double beat) const { return beat * 60.0 / bpm; }

@@ -69,7 +69,8 @@ Status writeNotes(const fs::path& path, const std::string& musicPath, const Scor
                      {"velocity", rounded(n.velocity)},
                      {"length", rounded(score.seconds(n.length))}});
   }
-  const Json doc = {{"musicPath", musicPath}, {"bpm", score.bpm}, {"seconds", rounded(seconds)}, {"notes", std::move(notes)}};
+  const Json doc = {
+      {"musicPath", musicPath}, {"bpm", score.bpm}, {"seconds", rounded(seconds)}, {"notes", std::move(notes)}};
   const fs::path tmp = path.string() + ".tmp";
   {
     std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
@@ -119,8 +120,9 @@ Result<Stereo> SongGenerator::decode(const std::string& path, double maxSeconds)
   return out;
 }
 
-Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRecipe& recipe, const std::string& contentDir,
-                                           double maxSeconds, const std::string& notesDir) {
+Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRecipe& recipe,
+                                           const std::string& contentDir, double maxSeconds,
+                                           const std::string& notesDir) {
   using R = Result<SongReport>;
   const fs::path root(contentDir);
   std::error_code ec;
@@ -147,7 +149,8 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
     auto m = Mastering::master(mastered, ceilingDb);
     if (!m) return R::failure(entry.musicPath + ": " + m.error());
     report.mastered = *m;
-    if (Status s = OggVorbisWriter::write(songTmp.string(), mastered, kQuality, streamSerial(entry.musicPath, 0), tags); !s) {
+    if (Status s = OggVorbisWriter::write(songTmp.string(), mastered, kQuality, streamSerial(entry.musicPath, 0), tags);
+        !s) {
       return R::failure(s.error());
     }
     auto decoded = decode(songTmp.string());
@@ -164,12 +167,14 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
   const Stereo clip = previewOf(mastered, score);
   const fs::path previewPath = root / ContentManifest::previewFile(entry.musicPath);
   const fs::path previewTmp = previewPath.string() + ".tmp";
-  if (Status s = OggVorbisWriter::write(previewTmp.string(), clip, kQuality, streamSerial(entry.musicPath, 1), tags); !s) {
+  if (Status s = OggVorbisWriter::write(previewTmp.string(), clip, kQuality, streamSerial(entry.musicPath, 1), tags);
+      !s) {
     return R::failure(s.error());
   }
   if (Status s = replaceFile(previewTmp, previewPath); !s) return R::failure(s.error());
 
-  const BeatTrack track = Charter::chart(score, recipe, entry.difficultyType, ContentManifest::songAudioKey(entry.musicPath));
+  const BeatTrack track =
+      Charter::chart(score, recipe, entry.difficultyType, ContentManifest::songAudioKey(entry.musicPath));
   if (Status s = track.validate(); !s) return R::failure("generated " + s.error());
   report.dots = int(track.events().size()) - 1;
   const fs::path beatPath = root / ContentManifest::beatFile(entry.musicPath);
@@ -185,7 +190,8 @@ Result<SongReport> SongGenerator::generate(const SongEntry& entry, const SongRec
   if (!notesDir.empty()) {
     fs::create_directories(notesDir, ec);
     if (ec) return R::failure("cannot create " + notesDir + ": " + ec.message());
-    if (Status s = writeNotes(fs::path(notesDir) / notesFile(entry.musicPath), entry.musicPath, score, report.seconds); !s) {
+    if (Status s = writeNotes(fs::path(notesDir) / notesFile(entry.musicPath), entry.musicPath, score, report.seconds);
+        !s) {
       return R::failure(s.error());
     }
   }

@@ -27,7 +27,8 @@ Result<SongTable> SongTable::read(const std::string& path) {
     }
     table.entries_.push_back(std::move(e));
   }
-  std::sort(table.entries_.begin(), table.entries_.end(), [](const SongEntry& a, const SongEntry& b) { return a.id < b.id; });
+  std::sort(table.entries_.begin(), table.entries_.end(),
+            [](const SongEntry& a, const SongEntry& b) { return a.id < b.id; });
   return table;
 }
 

@@ -35,77 +35,228 @@ void monoToBoth(Stereo& out) { out.r = out.l; }
 VoiceSet voicesFor(Style style) {
   switch (style) {
     case Style::Chill:
-      return {{95, 48, 0.05f, 0.3f, 0.2f}, 0.14f, false, BassTone::Sub, 500, LeadTone::FmBell, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Pluck};
+      return {{95, 48, 0.05f, 0.3f, 0.2f}, 0.14f,         false, BassTone::Sub, 500, LeadTone::FmBell, PadTone::SoftPad,
+              ChordTone::EPiano,           ArpTone::Pluck};
     case Style::Synthwave:
-      return {{130, 45, 0.045f, 0.34f, 0.5f}, 0.2f, false, BassTone::Saw, 420, LeadTone::SuperSaw, PadTone::SawPad,
-              ChordTone::SawStab, ArpTone::Pluck};
+      return {{130, 45, 0.045f, 0.34f, 0.5f},
+              0.2f,
+              false,
+              BassTone::Saw,
+              420,
+              LeadTone::SuperSaw,
+              PadTone::SawPad,
+              ChordTone::SawStab,
+              ArpTone::Pluck};
     case Style::Ballad:
-      return {{80, 48, 0.05f, 0.25f, 0.1f}, 0.12f, false, BassTone::Sub, 300, LeadTone::Piano, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Bell};
+      return {{80, 48, 0.05f, 0.25f, 0.1f},
+              0.12f,
+              false,
+              BassTone::Sub,
+              300,
+              LeadTone::Piano,
+              PadTone::SoftPad,
+              ChordTone::EPiano,
+              ArpTone::Bell};
     case Style::Funk:
-      return {{110, 52, 0.035f, 0.22f, 0.6f}, 0.16f, false, BassTone::Square, 700, LeadTone::FmBrass, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Pluck};
+      return {{110, 52, 0.035f, 0.22f, 0.6f},
+              0.16f,
+              false,
+              BassTone::Square,
+              700,
+              LeadTone::FmBrass,
+              PadTone::SoftPad,
+              ChordTone::EPiano,
+              ArpTone::Pluck};
     case Style::House:
-      return {{140, 47, 0.04f, 0.4f, 0.5f}, 0.18f, false, BassTone::Saw, 350, LeadTone::SoftSquare, PadTone::SawPad,
-              ChordTone::SawStab, ArpTone::Pluck};
+      return {
+          {140, 47, 0.04f, 0.4f, 0.5f}, 0.18f,         false, BassTone::Saw, 350, LeadTone::SoftSquare, PadTone::SawPad,
+          ChordTone::SawStab,           ArpTone::Pluck};
     case Style::LoFi:
-      return {{90, 46, 0.05f, 0.32f, 0.15f}, 0.13f, false, BassTone::Sub, 400, LeadTone::FmBell, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Bell};
+      return {{90, 46, 0.05f, 0.32f, 0.15f},
+              0.13f,
+              false,
+              BassTone::Sub,
+              400,
+              LeadTone::FmBell,
+              PadTone::SoftPad,
+              ChordTone::EPiano,
+              ArpTone::Bell};
     case Style::DrumBass:
-      return {{160, 50, 0.03f, 0.26f, 0.7f}, 0.2f, false, BassTone::Reese, 520, LeadTone::FmBrass, PadTone::SawPad,
-              ChordTone::SawStab, ArpTone::Bell};
+      return {{160, 50, 0.03f, 0.26f, 0.7f},
+              0.2f,
+              false,
+              BassTone::Reese,
+              520,
+              LeadTone::FmBrass,
+              PadTone::SawPad,
+              ChordTone::SawStab,
+              ArpTone::Bell};
     case Style::PianoPop:
-      return {{110, 50, 0.04f, 0.3f, 0.4f}, 0.16f, false, BassTone::Sub, 450, LeadTone::Piano, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Bell};
+      return {{110, 50, 0.04f, 0.3f, 0.4f},
+              0.16f,
+              false,
+              BassTone::Sub,
+              450,
+              LeadTone::Piano,
+              PadTone::SoftPad,
+              ChordTone::EPiano,
+              ArpTone::Bell};
     case Style::Disco:
-      return {{120, 50, 0.04f, 0.3f, 0.5f}, 0.17f, false, BassTone::Saw, 650, LeadTone::FmBrass, PadTone::SawPad,
-              ChordTone::StringStab, ArpTone::Pluck};
+      return {
+          {120, 50, 0.04f, 0.3f, 0.5f}, 0.17f,         false, BassTone::Saw, 650, LeadTone::FmBrass, PadTone::SawPad,
+          ChordTone::StringStab,        ArpTone::Pluck};
     case Style::Chiptune:
-      return {{220, 60, 0.02f, 0.12f, 0.0f}, 0.09f, true, BassTone::Chip, 2000, LeadTone::ChipPulse, PadTone::ChipPad,
-              ChordTone::SawStab, ArpTone::Chip};
+      return {{220, 60, 0.02f, 0.12f, 0.0f},
+              0.09f,
+              true,
+              BassTone::Chip,
+              2000,
+              LeadTone::ChipPulse,
+              PadTone::ChipPad,
+              ChordTone::SawStab,
+              ArpTone::Chip};
     case Style::Trance:
-      return {{150, 45, 0.04f, 0.36f, 0.5f}, 0.2f, false, BassTone::Saw, 380, LeadTone::SuperSaw, PadTone::SawPad,
-              ChordTone::SawStab, ArpTone::Pluck};
+      return {{150, 45, 0.04f, 0.36f, 0.5f},
+              0.2f,
+              false,
+              BassTone::Saw,
+              380,
+              LeadTone::SuperSaw,
+              PadTone::SawPad,
+              ChordTone::SawStab,
+              ArpTone::Pluck};
     case Style::Tropical:
-      return {{110, 50, 0.04f, 0.28f, 0.3f}, 0.14f, false, BassTone::Sub, 500, LeadTone::Flute, PadTone::SoftPad,
-              ChordTone::Marimba, ArpTone::Bell};
+      return {{110, 50, 0.04f, 0.28f, 0.3f},
+              0.14f,
+              false,
+              BassTone::Sub,
+              500,
+              LeadTone::Flute,
+              PadTone::SoftPad,
+              ChordTone::Marimba,
+              ArpTone::Bell};
     case Style::Nocturne:
-      return {{70, 45, 0.05f, 0.3f, 0.05f}, 0.12f, false, BassTone::Sub, 300, LeadTone::Piano, PadTone::Strings,
-              ChordTone::EPiano, ArpTone::Bell, PianoTone::Felt};
+      return {{70, 45, 0.05f, 0.3f, 0.05f},
+              0.12f,
+              false,
+              BassTone::Sub,
+              300,
+              LeadTone::Piano,
+              PadTone::Strings,
+              ChordTone::EPiano,
+              ArpTone::Bell,
+              PianoTone::Felt};
     case Style::Boogie:
-      return {{100, 50, 0.04f, 0.22f, 0.3f}, 0.09f, false, BassTone::Upright, 600, LeadTone::Piano, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Bell, PianoTone::Bright};
+      return {{100, 50, 0.04f, 0.22f, 0.3f},
+              0.09f,
+              false,
+              BassTone::Upright,
+              600,
+              LeadTone::Piano,
+              PadTone::SoftPad,
+              ChordTone::EPiano,
+              ArpTone::Bell,
+              PianoTone::Bright};
     case Style::PianoHouse:
-      return {{135, 48, 0.04f, 0.38f, 0.5f}, 0.18f, false, BassTone::Saw, 400, LeadTone::FmBell, PadTone::Strings,
-              ChordTone::EPiano, ArpTone::Pluck, PianoTone::Grand};
+      return {{135, 48, 0.04f, 0.38f, 0.5f},
+              0.18f,
+              false,
+              BassTone::Saw,
+              400,
+              LeadTone::FmBell,
+              PadTone::Strings,
+              ChordTone::EPiano,
+              ArpTone::Pluck,
+              PianoTone::Grand};
     case Style::ElectroPop:
-      return {{125, 50, 0.035f, 0.3f, 0.6f}, 0.15f, false, BassTone::Saw, 800, LeadTone::Vowel, PadTone::SawPad,
-              ChordTone::SawStab, ArpTone::Chip};
+      return {{125, 50, 0.035f, 0.3f, 0.6f},
+              0.15f,
+              false,
+              BassTone::Saw,
+              800,
+              LeadTone::Vowel,
+              PadTone::SawPad,
+              ChordTone::SawStab,
+              ArpTone::Chip};
     case Style::Bossa:
-      return {{90, 50, 0.04f, 0.2f, 0.1f}, 0.1f, false, BassTone::Upright, 500, LeadTone::Flute, PadTone::SoftPad,
-              ChordTone::Nylon, ArpTone::Bell};
+      return {{90, 50, 0.04f, 0.2f, 0.1f},
+              0.1f,
+              false,
+              BassTone::Upright,
+              500,
+              LeadTone::Flute,
+              PadTone::SoftPad,
+              ChordTone::Nylon,
+              ArpTone::Bell};
     case Style::Reggae:
-      return {{85, 42, 0.05f, 0.35f, 0.2f}, 0.14f, false, BassTone::Sub, 280, LeadTone::Melodica, PadTone::SoftPad,
-              ChordTone::Organ, ArpTone::Pluck};
+      return {{85, 42, 0.05f, 0.35f, 0.2f},
+              0.14f,
+              false,
+              BassTone::Sub,
+              280,
+              LeadTone::Melodica,
+              PadTone::SoftPad,
+              ChordTone::Organ,
+              ArpTone::Pluck};
     case Style::PopRock:
-      return {{105, 52, 0.035f, 0.25f, 0.6f}, 0.2f, false, BassTone::Square, 800, LeadTone::Guitar, PadTone::SawPad,
-              ChordTone::PowerGuitar, ArpTone::Pluck};
+      return {{105, 52, 0.035f, 0.25f, 0.6f},
+              0.2f,
+              false,
+              BassTone::Square,
+              800,
+              LeadTone::Guitar,
+              PadTone::SawPad,
+              ChordTone::PowerGuitar,
+              ArpTone::Pluck};
     case Style::Jungle:
-      return {{150, 48, 0.03f, 0.24f, 0.7f}, 0.18f, false, BassTone::Sub, 400, LeadTone::SoftSquare, PadTone::Strings,
-              ChordTone::SawStab, ArpTone::Bell};
+      return {{150, 48, 0.03f, 0.24f, 0.7f},
+              0.18f,
+              false,
+              BassTone::Sub,
+              400,
+              LeadTone::SoftSquare,
+              PadTone::Strings,
+              ChordTone::SawStab,
+              ArpTone::Bell};
     case Style::HipHop:
-      return {{85, 46, 0.05f, 0.3f, 0.3f}, 0.15f, false, BassTone::Upright, 450, LeadTone::Vibes, PadTone::SoftPad,
-              ChordTone::EPiano, ArpTone::Bell};
+      return {
+          {85, 46, 0.05f, 0.3f, 0.3f}, 0.15f,        false, BassTone::Upright, 450, LeadTone::Vibes, PadTone::SoftPad,
+          ChordTone::EPiano,           ArpTone::Bell};
     case Style::FutureBass:
-      return {{140, 45, 0.04f, 0.4f, 0.5f}, 0.2f, false, BassTone::Wobble, 300, LeadTone::SuperSaw, PadTone::SawPad,
-              ChordTone::SuperChord, ArpTone::Pluck};
+      return {{140, 45, 0.04f, 0.4f, 0.5f},
+              0.2f,
+              false,
+              BassTone::Wobble,
+              300,
+              LeadTone::SuperSaw,
+              PadTone::SawPad,
+              ChordTone::SuperChord,
+              ArpTone::Pluck};
     case Style::Carnival:
-      return {{95, 50, 0.04f, 0.2f, 0.2f}, 0.08f, false, BassTone::Sub, 500, LeadTone::Trumpet, PadTone::SoftPad,
-              ChordTone::Steel, ArpTone::Bell, PianoTone::Grand, 70, 880};
+      return {{95, 50, 0.04f, 0.2f, 0.2f},
+              0.08f,
+              false,
+              BassTone::Sub,
+              500,
+              LeadTone::Trumpet,
+              PadTone::SoftPad,
+              ChordTone::Steel,
+              ArpTone::Bell,
+              PianoTone::Grand,
+              70,
+              880};
     case Style::Folk:
-      return {{75, 45, 0.05f, 0.25f, 0.1f}, 0.1f, false, BassTone::Upright, 400, LeadTone::Fiddle, PadTone::SoftPad,
-              ChordTone::Steel, ArpTone::Bell, PianoTone::Grand, 95};
+      return {{75, 45, 0.05f, 0.25f, 0.1f},
+              0.1f,
+              false,
+              BassTone::Upright,
+              400,
+              LeadTone::Fiddle,
+              PadTone::SoftPad,
+              ChordTone::Steel,
+              ArpTone::Bell,
+              PianoTone::Grand,
+              95};
   }
   return voicesFor(Style::Chill);
 }
@@ -124,8 +275,10 @@ void Voices::render(const Note& n, double len, uint64_t seed, Stereo& out) const
     case Instrument::Crash: crash(v, seed, out); break;
     case Instrument::Bass: bass(hz, len, v, seed, out); break;
     case Instrument::Lead:
-      if (set_.lead == LeadTone::Piano) piano(n.pitch, len, v, seed, out);
-      else lead(hz, len, v, seed, out);
+      if (set_.lead == LeadTone::Piano)
+        piano(n.pitch, len, v, seed, out);
+      else
+        lead(hz, len, v, seed, out);
       break;
     case Instrument::Pad: pad(hz, len, v, out); break;
     case Instrument::Chord: chord(hz, len, v, seed, out); break;
@@ -136,7 +289,8 @@ void Voices::render(const Note& n, double len, uint64_t seed, Stereo& out) const
   }
 }
 
-void Voices::pluck(double hz, double len, float vel, double brightness, double ring, uint64_t seed, std::vector<float>& out) {
+void Voices::pluck(double hz, double len, float vel, double brightness, double ring, uint64_t seed,
+                   std::vector<float>& out) {
   // The loop: N samples of line, a two-point average (half a sample) and an all-pass for the
   // fraction left, so the string is in tune to a few cents at any pitch.
   const double period = kSampleRate / hz;
@@ -384,9 +538,12 @@ void Voices::bass(double hz, double len, float vel, uint64_t seed, Stereo& out) 
     const double fe = filterEnv.next();
     if (i % 16 == 0) {
       double cutoff = set_.bassCutoff * (1.0 + 4.0 * fe);
-      if (set_.bass == BassTone::Reese) cutoff = set_.bassCutoff * (1.0 + 0.6 * std::sin(2 * kPi * 0.4 * double(i) / kSampleRate));
+      if (set_.bass == BassTone::Reese)
+        cutoff = set_.bassCutoff * (1.0 + 0.6 * std::sin(2 * kPi * 0.4 * double(i) / kSampleRate));
       // The wobble opens and closes the filter twice a beat, from the note's start.
-      if (set_.bass == BassTone::Wobble) cutoff = set_.bassCutoff * (1.0 + 5.0 * (0.5 - 0.5 * std::cos(2 * kPi * set_.beatHz * 2 * double(i) / kSampleRate)));
+      if (set_.bass == BassTone::Wobble)
+        cutoff =
+            set_.bassCutoff * (1.0 + 5.0 * (0.5 - 0.5 * std::cos(2 * kPi * set_.beatHz * 2 * double(i) / kSampleRate)));
       lp.set(cutoff, set_.bass == BassTone::Square ? 2.0 : set_.bass == BassTone::Wobble ? 3.0 : 1.1);
     }
     double x = 0;
@@ -400,7 +557,9 @@ void Voices::bass(double hz, double len, float vel, uint64_t seed, Stereo& out) 
         break;
       }
       case BassTone::Chip: x = sq.next() * 0.35; break;
-      case BassTone::Wobble: x = std::tanh(2.0 * lp.low((s1.next() + s2.next()) * 0.5f)) * 0.7 + sub.next() * 0.65; break;
+      case BassTone::Wobble:
+        x = std::tanh(2.0 * lp.low((s1.next() + s2.next()) * 0.5f)) * 0.7 + sub.next() * 0.65;
+        break;
       case BassTone::Upright: break;
     }
     out.l[i] = float(x * env.next() * 0.75 * vel);
@@ -558,7 +717,8 @@ void Voices::leadMore(double hz, double len, float vel, const Adsr& adsr, uint64
   Decay vibesBody(1.3), vibesMid(0.22), mallet(0.03), scoop(0.03), damper(0.12);
   double phase = 0;
   const size_t heldFrames = size_t(len * kSampleRate);
-  const size_t vibStart = size_t((tone == LeadTone::Fiddle ? 0.12 : 0.22) * kSampleRate), vibRamp = size_t(0.3 * kSampleRate);
+  const size_t vibStart = size_t((tone == LeadTone::Fiddle ? 0.12 : 0.22) * kSampleRate),
+               vibRamp = size_t(0.3 * kSampleRate);
   const double vibDepth0 = tone == LeadTone::Fiddle ? 0.006 : tone == LeadTone::Guitar ? 0.008 : 0.0045;
   for (size_t i = 0; i < out.frames(); ++i) {
     const double vd = i > vibStart ? std::min(1.0, double(i - vibStart) / vibRamp) : 0.0;
@@ -596,7 +756,8 @@ void Voices::leadMore(double hz, double len, float vel, const Adsr& adsr, uint64
         // Bar partials at 1, 3.93 and 9.8, the motor's tremolo, and a damper after the note.
         const double d = i < heldFrames ? 1.0 : damper.next();
         const double trem = 1.0 - 0.3 * (0.5 + 0.5 * tremolo.next());
-        x = (p1.next() * vibesBody.next() + p4.next() * 0.25 * vibesMid.next() + p10.next() * 0.08 * mallet.next()) * trem * d * 0.45;
+        x = (p1.next() * vibesBody.next() + p4.next() * 0.25 * vibesMid.next() + p10.next() * 0.08 * mallet.next()) *
+            trem * d * 0.45;
         out.l[i] = out.r[i] = float(x * vel);
         continue;
       }
@@ -605,7 +766,8 @@ void Voices::leadMore(double hz, double len, float vel, const Adsr& adsr, uint64
         phase += f / kSampleRate;
         phase -= std::floor(phase);
         const double index = 0.8 + 3.2 * std::min(1.0, a / std::max(0.05f, vel));
-        x = tone1.low(float(std::sin(2 * kPi * phase + index * std::sin(2 * kPi * phase)))) * 0.32 + noise.band(rng.bipolar()) * 0.02;
+        x = tone1.low(float(std::sin(2 * kPi * phase + index * std::sin(2 * kPi * phase)))) * 0.32 +
+            noise.band(rng.bipolar()) * 0.02;
         break;
       }
       case LeadTone::Guitar: {
@@ -751,8 +913,10 @@ void Voices::chord(double hz, double len, float vel, uint64_t seed, Stereo& out)
         break;
       }
       case ChordTone::SuperChord: {
-        if (i % 16 == 0) lp.set(1200 + 5000 * superFilter.next(), 0.8);
-        else superFilter.next();
+        if (i % 16 == 0)
+          lp.set(1200 + 5000 * superFilter.next(), 0.8);
+        else
+          superFilter.next();
         double sum = 0;
         for (Saw& w : wide) sum += w.next();
         x = lp.low(float(sum)) * 0.09;

@@ -17,7 +17,21 @@ struct KickTone {
   float startHz, endHz, sweep, decay, click;
 };
 enum class BassTone { Saw, Square, Reese, Sub, Chip, Upright, Wobble };
-enum class LeadTone { FmBell, FmBrass, SuperSaw, ChipPulse, Flute, SoftSquare, Piano, Vowel, Fiddle, Melodica, Vibes, Trumpet, Guitar };
+enum class LeadTone {
+  FmBell,
+  FmBrass,
+  SuperSaw,
+  ChipPulse,
+  Flute,
+  SoftSquare,
+  Piano,
+  Vowel,
+  Fiddle,
+  Melodica,
+  Vibes,
+  Trumpet,
+  Guitar
+};
 enum class PadTone { SawPad, SoftPad, ChipPad, Strings };
 enum class ChordTone { EPiano, SawStab, Marimba, StringStab, Nylon, Steel, PowerGuitar, Organ, SuperChord };
 enum class ArpTone { Pluck, Chip, Bell };
@@ -36,9 +50,9 @@ struct VoiceSet {
   ChordTone chord;
   ArpTone arp;
   PianoTone piano = PianoTone::Grand;
-  float tomHz = 110;   // a tom written without a pitch
+  float tomHz = 110;  // a tom written without a pitch
   float bellHz = 560;
-  double beatHz = 2;   // beats per second of the song, for tempo-locked movement (the wobble bass)
+  double beatHz = 2;  // beats per second of the song, for tempo-locked movement (the wobble bass)
 };
 
 VoiceSet voicesFor(Style style);
@@ -70,7 +84,8 @@ class Voices {
   // A plucked string (Karplus-Strong): a seeded noise burst circulating in a tuned delay line.
   // `brightness` 0..1 sets how hard the pick is, `ring` the seconds the string takes to fall
   // by 60 dB while held; a finger stops it soon after the note's end.
-  static void pluck(double hz, double len, float vel, double brightness, double ring, uint64_t seed, std::vector<float>& out);
+  static void pluck(double hz, double len, float vel, double brightness, double ring, uint64_t seed,
+                    std::vector<float>& out);
 
   VoiceSet set_;
 };

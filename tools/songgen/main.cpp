@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "songgen: %s\n", report.error().c_str());
     return 1;
   }
-  std::printf("songgen: %-16s %-12s %3.0f BPM %6.1f s  %6.2f LUFS mastered, %6.2f LUFS / peak %5.2f dBFS encoded, %d dots\n",
-              song.c_str(), styleName(recipe->style), recipe->bpm, report->seconds, report->mastered.lufs,
-              report->encoded.lufs, 20 * std::log10(report->encoded.peak), report->dots);
+  std::printf(
+      "songgen: %-16s %-12s %3.0f BPM %6.1f s  %6.2f LUFS mastered, %6.2f LUFS / peak %5.2f dBFS encoded, %d dots\n",
+      song.c_str(), styleName(recipe->style), recipe->bpm, report->seconds, report->mastered.lufs, report->encoded.lufs,
+      20 * std::log10(report->encoded.peak), report->dots);
   return 0;
 }

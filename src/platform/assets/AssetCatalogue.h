@@ -65,7 +65,7 @@ class CompletionQueue {
 
 struct AssetOpState {
   std::string key;
-  std::atomic<float> progress{0.f};  // written by the worker, read by anyone
+  std::atomic<float> progress{0.f};        // written by the worker, read by anyone
   AssetStatus status = AssetStatus::None;  // main thread only, like the rest below
   AssetFailure failure;
   bool released = false;
@@ -102,7 +102,9 @@ class AssetHandle {
     return isDone() ? 1.f : op_->progress.load(std::memory_order_relaxed);
   }
   // The loaded value after success; nullptr before, after a failure and after release.
-  const T* result() const { return op_ && op_->status == AssetStatus::Succeeded && op_->value ? &*op_->value : nullptr; }
+  const T* result() const {
+    return op_ && op_->status == AssetStatus::Succeeded && op_->value ? &*op_->value : nullptr;
+  }
   const AssetFailure& failure() const {
     static const AssetFailure kNone;
     return op_ ? op_->failure : kNone;

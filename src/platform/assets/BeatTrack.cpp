@@ -87,7 +87,8 @@ Status BeatTrack::validate() const {
     }
   }
   if (ends == 0) return Status::failure(p + "no end event (payload 100)");
-  if (ends > 1) return Status::failure(p + std::to_string(ends) + " end events (payload 100); a track needs exactly one");
+  if (ends > 1)
+    return Status::failure(p + std::to_string(ends) + " end events (payload 100); a track needs exactly one");
   const int end = list[endIndex].startSample;
   // Every other event comes before the end, so no long press outlasts the song either.
   if (int64_t(end) > int64_t(kMaxSeconds) * sampleRate) {

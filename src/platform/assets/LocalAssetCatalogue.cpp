@@ -4,8 +4,8 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -159,8 +159,9 @@ bool httpGet(const std::string& url, int64_t maxBytes, double deadlineSeconds, c
 
   body.clear();
   bool tooLarge = false;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(deadlineSeconds));
   RequestWatchdog watchdog(client, deadline, stopping);
   auto res = client.Get(
       path,
@@ -245,7 +246,8 @@ std::string entryProblem(const std::string& key, const Json& e, ManifestEntry& e
   if (Status s = AssetCatalogue::checkKey(key); !s) return s.error();
   if (!e.is_object()) return "asset \"" + key + "\" is not an object";
   entry.file = json::getString(e, "file");
-  if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s) return "asset \"" + key + "\" names a bad file: " + s.error();
+  if (Status s = AssetCatalogue::checkRelativeFile(entry.file); !s)
+    return "asset \"" + key + "\" names a bad file: " + s.error();
   const Json* size = json::member(e, "size");
   const auto bytes = size && size->is_number_integer() ? json::toInt64(*size) : std::nullopt;
   if (!bytes || *bytes < 0) return "asset \"" + key + "\" has no size in bytes";
@@ -327,7 +329,9 @@ LocalAssetCatalogue::~LocalAssetCatalogue() {
   files_.stop();
 }
 
-void LocalAssetCatalogue::Worker::start() { thread_ = std::thread([this] { loop(); }); }
+void LocalAssetCatalogue::Worker::start() {
+  thread_ = std::thread([this] { loop(); });
+}
 
 void LocalAssetCatalogue::Worker::post(std::function<void()> job) {
   {
@@ -467,7 +471,8 @@ void LocalAssetCatalogue::beginInitialize() {
           entries_[key].source = std::move(s);
         }
       } else {
-        initFailure_ = AssetFailure{.message = "the content catalogue could not be read", .cause = found->local.error()};
+        initFailure_ =
+            AssetFailure{.message = "the content catalogue could not be read", .cause = found->local.error()};
         log::error("asset catalogue: ", initFailure_->describe());
       }
       // The remote manifest applied at an earlier launch counts only for the same address.
@@ -509,7 +514,8 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
       std::string body;
       AssetFailure why;
       why.message = "the catalogue update check failed";
-      const bool got = httpGet(url, kMaxManifestBytes, config.checkDeadlineSeconds, config, stopping_, nullptr, body, why);
+      const bool got =
+          httpGet(url, kMaxManifestBytes, config.checkDeadlineSeconds, config, stopping_, nullptr, body, why);
       auto manifest = got ? CatalogueManifest::parse(body, url) : Result<CatalogueManifest>::failure(why.cause);
       if (got && !manifest) {
         why.cause = manifest.error();
@@ -553,7 +559,9 @@ AssetHandle<CatalogueIds> LocalAssetCatalogue::checkForCatalogUpdates() {
   return h;
 }
 
-AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) { return applyUpdate(ids, true); }
+AssetHandle<CatalogueIds> LocalAssetCatalogue::updateCatalogs(const CatalogueIds& ids) {
+  return applyUpdate(ids, true);
+}
 
 AssetHandle<CatalogueIds> LocalAssetCatalogue::keepCatalogsForNextStart(const CatalogueIds& ids) {
   return applyUpdate(ids, false);
@@ -650,7 +658,8 @@ AssetHandle<int64_t> LocalAssetCatalogue::getDownloadSize(const std::string& key
 
 void LocalAssetCatalogue::markCached(const std::string& key, const std::string& sha256) {
   auto it = entries_.find(key);
-  if (it != entries_.end() && it->second.source.kind == Source::Kind::Remote && it->second.source.entry.sha256 == sha256) {
+  if (it != entries_.end() && it->second.source.kind == Source::Kind::Remote &&
+      it->second.source.entry.sha256 == sha256) {
     it->second.source.kind = Source::Kind::Cached;
   }
 }
@@ -663,7 +672,9 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
     auto src = resolve(key);
     if (!src) {
       log::warn("asset catalogue: ", src.error());
-      post([this, op, key, why = src.error()] { fail(op, AssetFailure{.message = "cannot load \"" + key + "\"", .cause = why}); });
+      post([this, op, key, why = src.error()] {
+        fail(op, AssetFailure{.message = "cannot load \"" + key + "\"", .cause = why});
+      });
       return;
     }
     const CatalogueConfig config = config_;
@@ -695,13 +706,15 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
       if (!have && src.kind != Source::Kind::Local) {
         AssetFailure web = why;
         std::string body;
-        if (!httpGet(src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
-                     [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
+        if (!httpGet(
+                src.url, src.entry.size, config.downloadDeadline(src.entry.size), config, stopping_,
+                [op](float f) { op->progress.store(0.9f * f, std::memory_order_relaxed); }, body, web)) {
           why = web;
         } else if (const std::string got = Sha256::hex(body); got != src.entry.sha256) {
           why.cause = "the download of " + src.url + " does not match its SHA-256 (got " + got + ")";
         } else {
-          if (Status w = writeAtomically(src.path, body); !w) log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
+          if (Status w = writeAtomically(src.path, body); !w)
+            log::warn("asset catalogue: cannot cache ", key, ": ", w.error());
           bytes = std::move(body);
           have = true;
           downloaded = true;
@@ -733,8 +746,10 @@ AssetHandle<T> LocalAssetCatalogue::loadBytes(const std::string& key, std::funct
         if (downloaded) markCached(key, sha);
         if (unusable) {
           // From now on the key is the device's (whose own faults a later load reports), or gone.
-          if (device) entries_[key].source = *device;
-          else entries_.erase(key);
+          if (device)
+            entries_[key].source = *device;
+          else
+            entries_.erase(key);
         }
         if (!value) {
           AssetFailure bad{.message = "cannot load \"" + key + "\"", .cause = value.error()};

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,9 +27,7 @@ constexpr int kMinSourceRate = 1000;
 constexpr int kMaxSourceRate = 384000;
 constexpr sf_count_t kReadChunkFrames = 8192;
 
-bool tooLong(int64_t frames, int rate) {
-  return static_cast<double>(frames) / rate > AudioClip::kMaxSeconds;
-}
+bool tooLong(int64_t frames, int rate) { return static_cast<double>(frames) / rate > AudioClip::kMaxSeconds; }
 
 // Any channel layout to interleaved stereo at the same rate.
 std::vector<float> toStereo(const float* in, int64_t frames, int channels) {
@@ -63,7 +61,8 @@ Result<std::vector<float>> resampleStereo(std::vector<float> in, int fromRate) {
     try {
       std::vector<float> scratch;
       for (int64_t n; (n = next++) < segments && failure == 0;) {
-        if (!convertSegment(state, plan, n, in.data() + plan.readFrom(n) * 2, out.data() + plan.outFrom(n) * 2, scratch))
+        if (!convertSegment(state, plan, n, in.data() + plan.readFrom(n) * 2, out.data() + plan.outFrom(n) * 2,
+                            scratch))
           failure = -2;
       }
     } catch (const std::bad_alloc&) {
@@ -83,21 +82,20 @@ Result<std::vector<float>> resampleStereo(std::vector<float> in, int fromRate) {
   work();
   for (auto& t : helpers) t.join();
   if (failure != 0)
-    return Result<std::vector<float>>::failure(
-        std::string("resampling failed: ") +
-        (failure > 0 ? src_strerror(failure) : failure == -3 ? "out of memory" : "converter error"));
+    return Result<std::vector<float>>::failure(std::string("resampling failed: ") + (failure > 0 ? src_strerror(failure)
+                                                                                     : failure == -3
+                                                                                         ? "out of memory"
+                                                                                         : "converter error"));
   return out;
 }
 
-Result<AudioClipPtr> build(std::string name, std::vector<float> interleaved, int64_t frames, int channels,
-                           int rate) {
-  std::vector<float> stereo =
-      channels == 2 ? std::move(interleaved) : toStereo(interleaved.data(), frames, channels);
+Result<AudioClipPtr> build(std::string name, std::vector<float> interleaved, int64_t frames, int channels, int rate) {
+  std::vector<float> stereo = channels == 2 ? std::move(interleaved) : toStereo(interleaved.data(), frames, channels);
   interleaved = {};
   auto converted = resampleStereo(std::move(stereo), rate);
   if (!converted) return Result<AudioClipPtr>::failure("'" + name + "': " + converted.error());
-  return AudioClipPtr(std::make_shared<const AudioClip>(AudioClip::Built{}, std::move(name),
-                                                        std::move(*converted), rate, channels));
+  return AudioClipPtr(
+      std::make_shared<const AudioClip>(AudioClip::Built{}, std::move(name), std::move(*converted), rate, channels));
 }
 
 struct SndfileCloser {
@@ -135,7 +133,7 @@ Result<AudioClipPtr> decode(SndfileHandle file, const SF_INFO& info, std::string
 // A streamed clip when the bytes are Ogg Vorbis that can stream (and long enough for `storage`),
 // else nullptr with no error: the bytes are then decoded whole.
 Result<AudioClipPtr> loadStreamed(const void* bytes, std::size_t size, std::string* owned, std::string name,
-                              const std::string& label, ClipStorage storage) {
+                                  const std::string& label, ClipStorage storage) {
   auto fail = [&](const std::string& why) { return Result<AudioClipPtr>::failure("'" + label + "': " + why); };
   if (storage == ClipStorage::Decoded) return AudioClipPtr{};
   VorbisReader probe;
@@ -195,8 +193,8 @@ AudioClip::AudioClip(Built, std::string name, std::vector<float> pcm, int source
       sourceRate_(sourceRate),
       sourceChannels_(sourceChannels) {}
 
-AudioClip::AudioClip(Built, std::string name, std::string encoded, int64_t sourceFrames, int64_t frames,
-                     int sourceRate, int sourceChannels)
+AudioClip::AudioClip(Built, std::string name, std::string encoded, int64_t sourceFrames, int64_t frames, int sourceRate,
+                     int sourceChannels)
     : name_(std::move(name)),
       encoded_(std::move(encoded)),
       sourceFrames_(sourceFrames),
@@ -237,8 +235,8 @@ Result<AudioClipPtr> AudioClip::loadMemory(std::string bytes, std::string name, 
   return guarded(name, [&] { return loadMemoryUnguarded(bytes.data(), bytes.size(), &bytes, name, name, storage); });
 }
 
-Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* interleaved, int64_t frames,
-                                            int channels, int sampleRate) {
+Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* interleaved, int64_t frames, int channels,
+                                            int sampleRate) {
   return guarded(name, [&] { return fromSamplesUnguarded(name, interleaved, frames, channels, sampleRate); });
 }
 
@@ -261,7 +259,8 @@ Result<AudioClipPtr> AudioClip::fromSamplesUnguarded(std::string name, const flo
   if (channels < 1) return Result<AudioClipPtr>::failure("'" + name + "': no audio channels");
   if (sampleRate < kMinSourceRate || sampleRate > kMaxSourceRate)
     return Result<AudioClipPtr>::failure("'" + name + "': unsupported sample rate " + std::to_string(sampleRate));
-  if (tooLong(frames, sampleRate)) return Result<AudioClipPtr>::failure("'" + name + "': longer than the longest clip allowed");
+  if (tooLong(frames, sampleRate))
+    return Result<AudioClipPtr>::failure("'" + name + "': longer than the longest clip allowed");
   std::vector<float> pcm(interleaved, interleaved + frames * channels);
   return build(std::move(name), std::move(pcm), frames, channels, sampleRate);
 }

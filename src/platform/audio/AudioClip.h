@@ -50,8 +50,8 @@ class AudioClip {
   // The same, keeping `bytes` themselves when the clip is streamed.
   static Result<AudioClipPtr> loadMemory(std::string bytes, std::string name, ClipStorage storage = ClipStorage::Auto);
   // Builds a clip from raw interleaved samples of any rate and 1 or more channels.
-  static Result<AudioClipPtr> fromSamples(std::string name, const float* interleaved, int64_t frames,
-                                          int channels, int sampleRate);
+  static Result<AudioClipPtr> fromSamples(std::string name, const float* interleaved, int64_t frames, int channels,
+                                          int sampleRate);
 
   const std::string& name() const { return name_; }
   // Length in sample frames at kSampleRate (one frame = one left and one right sample).

@@ -14,7 +14,9 @@ AudioEngine::AudioEngine() : mixer_(std::make_shared<AudioMixer>()), silent_(std
 }
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device)
-    : mixer_(std::make_shared<AudioMixer>()), device_(std::move(device)), silent_(std::make_unique<HeadlessAudioDevice>()) {
+    : mixer_(std::make_shared<AudioMixer>()),
+      device_(std::move(device)),
+      silent_(std::make_unique<HeadlessAudioDevice>()) {
   if (!device_) {
     log::warn("no audio device; sound is off and the music follows the frame clock");
     goSilent(0);
@@ -108,8 +110,8 @@ void AudioEngine::update(double seconds) {
       } else if (proving_ && mixer_->framesRendered() != renderedAtReopen_ && (provenFor_ += dt) >= kProvenSeconds) {
         proving_ = false;
         backoff_ = kFirstRetrySeconds;
-        log::info("audio: sound is back through ", device_->name(), " after ", silentFor_, " s of silence and ",
-                  tries_, tries_ == 1 ? " try" : " tries", ", output latency ", latency_ * 1000.0, " ms");
+        log::info("audio: sound is back through ", device_->name(), " after ", silentFor_, " s of silence and ", tries_,
+                  tries_ == 1 ? " try" : " tries", ", output latency ", latency_ * 1000.0, " ms");
       }
     }
   }

@@ -113,7 +113,8 @@ void AudioMixer::collect() {
     if (s.missed > 0)
       log::warn("audio source '", s.voice->name, "': '", clip, "' was not decoded in time, ",
                 static_cast<double>(s.missed) * 1000.0 / kSampleRate, " ms played as silence");
-    if (s.damage > 0) log::error("audio clip '", clip, "' is damaged: ", s.damage, " stretch(es) of it play as silence");
+    if (s.damage > 0)
+      log::error("audio clip '", clip, "' is damaged: ", s.damage, " stretch(es) of it play as silence");
   }
   // `finished` releases the clips here, on the main thread.
 }

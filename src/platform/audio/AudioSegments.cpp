@@ -23,7 +23,8 @@ SegmentPlan::SegmentPlan(int64_t frames, int fromRate, int toRate) : inFrames(fr
   }
   // The converter may stop a few frames short of the exact length: those stay silent, so the
   // clip's length is always the rounded true duration.
-  outFrames = std::max<int64_t>(1, std::llround(static_cast<double>(inFrames) * static_cast<double>(p) / static_cast<double>(q)));
+  outFrames = std::max<int64_t>(
+      1, std::llround(static_cast<double>(inFrames) * static_cast<double>(p) / static_cast<double>(q)));
   segment = q <= kSegmentFrames / 4 ? roundUpTo(kSegmentFrames, q) : std::max<int64_t>(1, inFrames);
   segments = std::max<int64_t>(1, (inFrames + segment - 1) / segment);
   margin = segments == 1 ? 0 : roundUpTo(kMarginFrames, q);

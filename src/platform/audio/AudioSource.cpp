@@ -143,7 +143,8 @@ void AudioSource::setLoop(bool loop) {
 void AudioSource::setPitch(float pitch) {
   if (!voice_) return;
   float p = std::isnan(pitch) ? 1.f : std::clamp(pitch, kMinPitch, kMaxPitch);
-  if (p != pitch) log::warn("audio source '", name_, "': pitch ", pitch, " is outside ", kMinPitch, "..", kMaxPitch, ", using ", p);
+  if (p != pitch)
+    log::warn("audio source '", name_, "': pitch ", pitch, " is outside ", kMinPitch, "..", kMaxPitch, ", using ", p);
   pitch_ = p;
   auto lock = mixer_->lock();
   voice_->pitch = p;
@@ -160,7 +161,8 @@ int64_t AudioSource::timeSamples() const {
   auto lock = mixer_->lock();
   // The small bias keeps an exact frame count that went through floating point from reading
   // one frame short.
-  return static_cast<int64_t>(std::floor(voice_->clipFrame(voice_->reportedFrame(mixer_->elapsedFramesLocked())) + 1e-6));
+  return static_cast<int64_t>(
+      std::floor(voice_->clipFrame(voice_->reportedFrame(mixer_->elapsedFramesLocked())) + 1e-6));
 }
 
 void AudioSource::setTime(double seconds) {
@@ -172,8 +174,8 @@ void AudioSource::setTimeSamples(int64_t samples) {
   if (!voice_ || !clip_) return;
   const int64_t len = clip_->samples();
   if (samples < 0 || samples > len) {
-    log::warn("audio source '", name_, "': position ", samples, " is outside the clip '", clip_->name(), "' (",
-              len, " samples), clamped");
+    log::warn("audio source '", name_, "': position ", samples, " is outside the clip '", clip_->name(), "' (", len,
+              " samples), clamped");
     samples = std::clamp<int64_t>(samples, 0, len);
   }
   if (stream_) {

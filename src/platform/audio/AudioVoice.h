@@ -26,8 +26,8 @@ enum class PlayState { Stopped, Playing, Paused };
 
 class AudioVoice {
  public:
-  static constexpr int kBlockFrames = 1024;        // most frames render() is asked for at once
-  static constexpr int kHistoryFrames = 16384;     // 2 × the largest spectrum (8192 bins)
+  static constexpr int kBlockFrames = 1024;     // most frames render() is asked for at once
+  static constexpr int kHistoryFrames = 16384;  // 2 × the largest spectrum (8192 bins)
   static constexpr int kMaxOneShots = 16;
 
   AudioVoice(std::string name, ResampleQuality quality);
@@ -109,7 +109,7 @@ class AudioVoice {
   bool resampling_ = false;  // the last pull went through the converter
   bool needsReseat_ = true;  // the read position must be rebuilt from the playhead
   double lastRatio_ = 1.0;
-  float gainNow_ = 1.f;      // volume reached at the end of the last block (changes ramp over a block)
+  float gainNow_ = 1.f;  // volume reached at the end of the last block (changes ramp over a block)
   int error_ = 0;
 
   double anchorPos_ = 0, anchorEnd_ = 0, anchorPitch_ = 0, lastReported_ = 0;

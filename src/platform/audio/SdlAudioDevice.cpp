@@ -101,9 +101,7 @@ void SdlAudioDevice::onCallback(float* out, int frames) {
   lastCallback_ = now;
 }
 
-double SdlAudioDevice::outputLatency() const {
-  return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0;
-}
+double SdlAudioDevice::outputLatency() const { return rate_ > 0 ? static_cast<double>(frames_) / rate_ : 0.0; }
 
 double SdlAudioDevice::clockFrames() const { return steadySeconds() * AudioMixer::kSampleRate; }
 

@@ -55,7 +55,8 @@ bool SpectrumAnalyzer::analyze(const float* samples, int bins, FftWindow window,
     plan_ = std::move(plan);
   }
   Plan& p = *plan_;
-  for (int i = 0; i < n; ++i) p.input[static_cast<std::size_t>(i)] = samples[i] * p.weights[static_cast<std::size_t>(i)];
+  for (int i = 0; i < n; ++i)
+    p.input[static_cast<std::size_t>(i)] = samples[i] * p.weights[static_cast<std::size_t>(i)];
   kiss_fftr(p.cfg, p.input.data(), p.output.data());
   const float scale = 1.f / p.weightSum;
   for (int k = 0; k < bins; ++k) {

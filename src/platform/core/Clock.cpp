@@ -41,7 +41,9 @@ const LocalClock* g_installed = nullptr;
 
 }  // namespace
 
-int64_t LocalDateTime::dayNumber() const { return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)); }
+int64_t LocalDateTime::dayNumber() const {
+  return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+}
 
 double LocalDateTime::toSeconds() const {
   return static_cast<double>(dayNumber()) * 86400.0 + hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;

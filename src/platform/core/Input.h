@@ -11,7 +11,23 @@
 namespace rb {
 
 enum class Key : uint8_t {
-  Space, Enter, Escape, A, Left, Right, Up, Down, Tab, Backspace, F1, Shift, PageUp, PageDown, Home, End, Count
+  Space,
+  Enter,
+  Escape,
+  A,
+  Left,
+  Right,
+  Up,
+  Down,
+  Tab,
+  Backspace,
+  F1,
+  Shift,
+  PageUp,
+  PageDown,
+  Home,
+  End,
+  Count
 };
 
 class Input {

@@ -117,7 +117,8 @@ std::optional<float> toFloat(const Json& v) {
 
 namespace {
 template <typename T>
-T checked(const Json& obj, std::string_view key, T fallback, std::optional<T> (*convert)(const Json&), const char* what) {
+T checked(const Json& obj, std::string_view key, T fallback, std::optional<T> (*convert)(const Json&),
+          const char* what) {
   const Json* m = member(obj, key);
   if (!m || !m->is_number()) return fallback;
   if (auto v = convert(*m)) return *v;
@@ -126,7 +127,9 @@ T checked(const Json& obj, std::string_view key, T fallback, std::optional<T> (*
 }
 }  // namespace
 
-int getInt(const Json& obj, std::string_view key, int fallback) { return checked<int>(obj, key, fallback, toInt, "a whole number"); }
+int getInt(const Json& obj, std::string_view key, int fallback) {
+  return checked<int>(obj, key, fallback, toInt, "a whole number");
+}
 float getFloat(const Json& obj, std::string_view key, float fallback) {
   return checked<float>(obj, key, fallback, toFloat, "a number");
 }

@@ -26,9 +26,21 @@ std::string concat(Args&&... args) {
 }
 }  // namespace detail
 
-template <typename... Args> void debug(Args&&... a) { write(Level::Debug, detail::concat(std::forward<Args>(a)...)); }
-template <typename... Args> void info(Args&&... a) { write(Level::Info, detail::concat(std::forward<Args>(a)...)); }
-template <typename... Args> void warn(Args&&... a) { write(Level::Warn, detail::concat(std::forward<Args>(a)...)); }
-template <typename... Args> void error(Args&&... a) { write(Level::Error, detail::concat(std::forward<Args>(a)...)); }
+template <typename... Args>
+void debug(Args&&... a) {
+  write(Level::Debug, detail::concat(std::forward<Args>(a)...));
+}
+template <typename... Args>
+void info(Args&&... a) {
+  write(Level::Info, detail::concat(std::forward<Args>(a)...));
+}
+template <typename... Args>
+void warn(Args&&... a) {
+  write(Level::Warn, detail::concat(std::forward<Args>(a)...));
+}
+template <typename... Args>
+void error(Args&&... a) {
+  write(Level::Error, detail::concat(std::forward<Args>(a)...));
+}
 
 }  // namespace rb::log

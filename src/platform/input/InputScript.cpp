@@ -26,11 +26,19 @@ Result<InputScript> fail(int line, const std::string& why) {
 }
 
 bool keyNamed(const std::string& name, Key& out) {
-  static const std::pair<const char*, Key> keys[] = {
-      {"space", Key::Space}, {"enter", Key::Enter}, {"escape", Key::Escape}, {"tab", Key::Tab},
-      {"up", Key::Up},       {"down", Key::Down},   {"left", Key::Left},     {"right", Key::Right},
-      {"backspace", Key::Backspace}, {"pageup", Key::PageUp}, {"pagedown", Key::PageDown},
-      {"home", Key::Home},   {"end", Key::End}};
+  static const std::pair<const char*, Key> keys[] = {{"space", Key::Space},
+                                                     {"enter", Key::Enter},
+                                                     {"escape", Key::Escape},
+                                                     {"tab", Key::Tab},
+                                                     {"up", Key::Up},
+                                                     {"down", Key::Down},
+                                                     {"left", Key::Left},
+                                                     {"right", Key::Right},
+                                                     {"backspace", Key::Backspace},
+                                                     {"pageup", Key::PageUp},
+                                                     {"pagedown", Key::PageDown},
+                                                     {"home", Key::Home},
+                                                     {"end", Key::End}};
   for (const auto& [n, k] : keys)
     if (name == n) {
       out = k;
@@ -40,9 +48,11 @@ bool keyNamed(const std::string& name, Key& out) {
 }
 
 bool padNamed(const std::string& name, PadButton& out) {
-  static const std::pair<const char*, PadButton> buttons[] = {
-      {"south", PadButton::South}, {"up", PadButton::Up}, {"down", PadButton::Down},
-      {"left", PadButton::Left},   {"right", PadButton::Right}};
+  static const std::pair<const char*, PadButton> buttons[] = {{"south", PadButton::South},
+                                                              {"up", PadButton::Up},
+                                                              {"down", PadButton::Down},
+                                                              {"left", PadButton::Left},
+                                                              {"right", PadButton::Right}};
   for (const auto& [n, b] : buttons)
     if (name == n) {
       out = b;
@@ -56,9 +66,12 @@ bool keyControlNamed(const std::string& word, ScriptControl& out) {
   const bool shift = word.rfind("shift+", 0) == 0;
   const std::string name = shift ? word.substr(6) : word;
   Key k;
-  if (keyNamed(name, k)) out = ScriptControl::keyboard(k, shift);
-  else if (!shift && name == "south") out = ScriptControl::gamepad(PadButton::South);
-  else return false;
+  if (keyNamed(name, k))
+    out = ScriptControl::keyboard(k, shift);
+  else if (!shift && name == "south")
+    out = ScriptControl::gamepad(PadButton::South);
+  else
+    return false;
   return true;
 }
 
@@ -97,7 +110,8 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       args = 2;
       double x = 0, y = 0;
       // A position beyond a float's range would not convert.
-      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX || std::abs(y) > FLT_MAX)
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX ||
+          std::abs(y) > FLT_MAX)
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||
@@ -157,7 +171,8 @@ Result<InputScript> InputScript::load(const std::string& path) {
   if (f.bad()) return Result<InputScript>::failure("cannot read " + path);
   text.resize(static_cast<size_t>(f.gcount()));
   if (text.size() > kMaxBytes)
-    return Result<InputScript>::failure(path + " is longer than " + std::to_string(kMaxBytes >> 20) + " MB; a script is a short text");
+    return Result<InputScript>::failure(path + " is longer than " + std::to_string(kMaxBytes >> 20) +
+                                        " MB; a script is a short text");
   auto r = parse(text);
   if (!r) return Result<InputScript>::failure(path + ": " + r.error());
   return r;
@@ -179,9 +194,7 @@ Vec2 fromCanvas(Vec2 p) {
 }
 }  // namespace
 
-Vec2 tapPoint() {
-  return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
-}
+Vec2 tapPoint() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f}; }
 
 void ScriptPlayer::apply(double now) {
   bool releasedNow = false;

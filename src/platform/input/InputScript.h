@@ -38,7 +38,19 @@ namespace rb {
 
 // Key, KeyDown and KeyUp press and let go of a key or a controller button alike.
 enum class ScriptAction : uint8_t {
-  Tap, Press, Release, Click, Key, KeyDown, KeyUp, Wheel, FocusLost, FocusGained, Minimise, Restore, Quit
+  Tap,
+  Press,
+  Release,
+  Click,
+  Key,
+  KeyDown,
+  KeyUp,
+  Wheel,
+  FocusLost,
+  FocusGained,
+  Minimise,
+  Restore,
+  Quit
 };
 
 // A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),

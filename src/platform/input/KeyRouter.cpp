@@ -3,9 +3,12 @@
 namespace rb {
 
 void KeyRouter::key(Key k, bool down) {
-  if (k == Key::Space) route(kSpace, Key::Space, down);
-  else if (k == Key::Enter) route(kEnter, Key::Enter, down);
-  else Input::key(k, down);
+  if (k == Key::Space)
+    route(kSpace, Key::Space, down);
+  else if (k == Key::Enter)
+    route(kEnter, Key::Enter, down);
+  else
+    Input::key(k, down);
 }
 
 void KeyRouter::pad(PadButton b, bool down) {

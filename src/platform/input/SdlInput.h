@@ -2,9 +2,9 @@
 // pointer (further fingers are ignored, and SDL's mouse events made from touches are dropped
 // so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
 // controller's south button press and release at the tap point, unless a menu is open: then
-// they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide / restore and quit go to
-// AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a
-// short rumble.
+// they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide /
+// restore and quit go to AppLifecycle. Attached controllers also play the haptic soft-impact pulse (Haptics) as a short
+// rumble.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,8 @@
 //
 //   auto* anim = node->addComponent<Animator>();
 //   anim->addState("Hold", AnimationClip{.duration = 0.4f, .loop = true,
-//       .tracks = {{.property = AnimProperty::LocalScale, .keys = {{0, {1, 1, 1}}, {0.2f, {1.2f, 1.2f, 1.2f}}, {0.4f, {1, 1, 1}}}}}});
+//       .tracks = {{.property = AnimProperty::LocalScale, .keys = {{0, {1, 1, 1}}, {0.2f, {1.2f, 1.2f, 1.2f}}, {0.4f,
+//       {1, 1, 1}}}}}});
 //   anim->play("Hold");
 //   anim->setFloat("Blend", 1);
 //

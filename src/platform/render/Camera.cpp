@@ -52,7 +52,8 @@ Camera* Camera::main() {
 std::vector<Camera*> Camera::all() {
   std::vector<Camera*> out = g_cameras;
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
-    if (static_cast<bool>(a->targetTexture) != static_cast<bool>(b->targetTexture)) return static_cast<bool>(a->targetTexture);
+    if (static_cast<bool>(a->targetTexture) != static_cast<bool>(b->targetTexture))
+      return static_cast<bool>(a->targetTexture);
     return a->depth < b->depth;
   });
   return out;

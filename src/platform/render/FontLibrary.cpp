@@ -64,13 +64,15 @@ FontPaths FontPaths::system() {
   std::string dir;
   if (const char* d = std::getenv("RB_FONT_DIR")) dir = std::string(d) + "/";
   FontPaths p;
-  p.regular = firstExisting({dir.empty() ? "" : dir + "Inter-Regular.otf", "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-                             "/usr/share/fonts/truetype/inter/Inter-Regular.ttf"});
+  p.regular =
+      firstExisting({dir.empty() ? "" : dir + "Inter-Regular.otf", "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+                     "/usr/share/fonts/truetype/inter/Inter-Regular.ttf"});
   p.bold = firstExisting({dir.empty() ? "" : dir + "Inter-Bold.otf", "/usr/share/fonts/opentype/inter/Inter-Bold.otf",
                           "/usr/share/fonts/truetype/inter/Inter-Bold.ttf"});
   p.icon = firstExisting({dir.empty() ? "" : dir + "MaterialIcons-Regular.ttf",
                           "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"});
-  p.fallback = firstExisting({dir.empty() ? "" : dir + "DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+  p.fallback =
+      firstExisting({dir.empty() ? "" : dir + "DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
   return p;
 }
 
@@ -140,7 +142,7 @@ FontLibrary::FaceSet& FontLibrary::faces(FontStyle style, int px) {
   auto it = faces_.find(key);
   if (it != faces_.end()) return it->second;
   FaceSet set;
-  const std::string& path = style == FontStyle::Bold ? (paths_.bold.empty() ? paths_.regular : paths_.bold)
+  const std::string& path = style == FontStyle::Bold   ? (paths_.bold.empty() ? paths_.regular : paths_.bold)
                             : style == FontStyle::Icon ? paths_.icon
                                                        : paths_.regular;
   if (!path.empty()) set.primary = TTF_OpenFont(path.c_str(), px);

@@ -34,8 +34,8 @@ struct GlyphQuad {
 
 struct TextLayout {
   std::vector<GlyphQuad> glyphs;
-  Vec2 size;             // of the laid-out block, canvas pixels
-  float fontSize = 0;    // after best fit
+  Vec2 size;           // of the laid-out block, canvas pixels
+  float fontSize = 0;  // after best fit
   int lines = 0;
 };
 

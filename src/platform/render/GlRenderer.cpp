@@ -408,8 +408,7 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
       return;
     }
   }
-  if (!t || t->width <= 0 || t->height <= 0 ||
-      t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
+  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
     glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
@@ -597,7 +596,8 @@ void GlRenderer::applyMaterial(const Material& m, bool lines) {
   glUniform1i(uniform(prog3d_, "u_fog"), m.fog && frame_.fog ? 1 : 0);
   const bool shine = m.hasFloat(ShaderParams::kShinePercent);
   glUniform4f(uniform(prog3d_, "u_shine"), m.getFloat(ShaderParams::kShinePercent, 1.f),
-              m.getFloat(ShaderParams::kShineAngle, 30.f), m.getFloat(ShaderParams::kShineWidth, 30.f), shine ? 1.f : 0.f);
+              m.getFloat(ShaderParams::kShineAngle, 30.f), m.getFloat(ShaderParams::kShineWidth, 30.f),
+              shine ? 1.f : 0.f);
   const Color sc = m.getColor(ShaderParams::kShineColor, Color::white());
   glUniform4f(uniform(prog3d_, "u_shineColor"), sc.r, sc.g, sc.b, sc.a);
   Color fc = m.blend == BlendMode::Additive ? Color::black() : frame_.fogColor;
@@ -626,7 +626,8 @@ void GlRenderer::drawCamera(const CameraPass& pass) {
   glUniform3f(uniform(prog3d_, "u_eye"), pass.eye.x, pass.eye.y, pass.eye.z);
   glUniform3f(uniform(prog3d_, "u_ambient"), frame_.ambient.r, frame_.ambient.g, frame_.ambient.b);
   glUniform3f(uniform(prog3d_, "u_lightColor"), frame_.lightColor.r, frame_.lightColor.g, frame_.lightColor.b);
-  glUniform3f(uniform(prog3d_, "u_lightDir"), frame_.lightDirection.x, frame_.lightDirection.y, frame_.lightDirection.z);
+  glUniform3f(uniform(prog3d_, "u_lightDir"), frame_.lightDirection.x, frame_.lightDirection.y,
+              frame_.lightDirection.z);
   glUniform2f(uniform(prog3d_, "u_fogRange"), frame_.fogStart, frame_.fogEnd);
   glUniform1i(uniform(prog3d_, "u_tex"), 0);
   glBindSampler(0, repeatSampler_);
@@ -715,7 +716,9 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     const float sx = std::sqrt(toScreen.a * toScreen.a + toScreen.b * toScreen.b);
     const float sy = std::sqrt(toScreen.c * toScreen.c + toScreen.d * toScreen.d);
     std::optional<Rect> scissor;
-    if (it.clip) scissor = Rect{it.clip->x * pass.scale, it.clip->y * pass.scale, it.clip->w * pass.scale, it.clip->h * pass.scale};
+    if (it.clip)
+      scissor =
+          Rect{it.clip->x * pass.scale, it.clip->y * pass.scale, it.clip->w * pass.scale, it.clip->h * pass.scale};
     if (it.kind == UiKind::Image) {
       const Image& img = *it.image;
       UiDraw d;
@@ -821,7 +824,8 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     if (d.scissor) {
       glEnable(GL_SCISSOR_TEST);
       auto x = static_cast<GLint>(std::floor(d.scissor->x)), y = static_cast<GLint>(std::floor(d.scissor->y));
-      auto w = static_cast<GLsizei>(std::ceil(d.scissor->xMax()) - x), h = static_cast<GLsizei>(std::ceil(d.scissor->yMax()) - y);
+      auto w = static_cast<GLsizei>(std::ceil(d.scissor->xMax()) - x),
+           h = static_cast<GLsizei>(std::ceil(d.scissor->yMax()) - y);
       glScissor(x, y, std::max(0, w), std::max(0, h));
     } else {
       glDisable(GL_SCISSOR_TEST);
@@ -832,7 +836,8 @@ void GlRenderer::drawCanvas(const CanvasPass& pass) {
     glUniform2f(uniform(progUi_, "u_size"), d.size.x, d.size.y);
     glUniform1f(uniform(progUi_, "u_radius"), d.radius);
     glUniform1f(uniform(progUi_, "u_outline"), d.outline);
-    glUniform4f(uniform(progUi_, "u_outlineColor"), d.outlineColor.r, d.outlineColor.g, d.outlineColor.b, d.outlineColor.a);
+    glUniform4f(uniform(progUi_, "u_outlineColor"), d.outlineColor.r, d.outlineColor.g, d.outlineColor.b,
+                d.outlineColor.a);
     glUniform1i(uniform(progUi_, "u_fillMethod"), d.fillMethod);
     glUniform1f(uniform(progUi_, "u_fillAmount"), d.fillAmount);
     glUniform1i(uniform(progUi_, "u_fillOrigin"), d.fillOrigin);
@@ -855,7 +860,8 @@ void GlRenderer::drawOverlay() {
   float w = 0;
   for (const GlyphQuad& g : l.glyphs) w = std::max(w, g.pos.xMax() - margin);
   const Color plate{0, 0, 0, 0.55f};
-  pushQuad(verts, id, {margin * 0.5f, static_cast<float>(frame_.height) - margin * 1.5f - l.size.y, w + margin, l.size.y + margin},
+  pushQuad(verts, id,
+           {margin * 0.5f, static_cast<float>(frame_.height) - margin * 1.5f - l.size.y, w + margin, l.size.y + margin},
            {0, 0, 0, 0}, plate, plate);
   const GLsizei plateCount = static_cast<GLsizei>(verts.size());
   for (const GlyphQuad& g : l.glyphs)
@@ -978,7 +984,8 @@ std::vector<uint8_t> GlRenderer::readPixels(int& width, int& height) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row, px.data() + static_cast<size_t>(y) * row);
+    std::copy_n(flipped.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                px.data() + static_cast<size_t>(y) * row);
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   return px;
 }

@@ -70,7 +70,7 @@ class GlRenderer final : public Renderer {
   std::string error_;
   unsigned prog3d_ = 0, progUi_ = 0;
   unsigned white_ = 0;
-  std::shared_ptr<Texture> softDot_;  // particles' round, soft-edged shape
+  std::shared_ptr<Texture> softDot_;               // particles' round, soft-edged shape
   unsigned repeatSampler_ = 0, clampSampler_ = 0;  // meshes tile; UI images stop at their edges
   unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0;

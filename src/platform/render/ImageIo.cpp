@@ -9,7 +9,9 @@ namespace rb {
 namespace {
 
 Result<std::shared_ptr<Texture>> fromStb(unsigned char* px, int w, int h, std::string name) {
-  if (!px) return Result<std::shared_ptr<Texture>>::failure(name + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode"));
+  if (!px)
+    return Result<std::shared_ptr<Texture>>::failure(name + ": " +
+                                                     (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode"));
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
     stbi_image_free(px);
     return Result<std::shared_ptr<Texture>>::failure(name + ": image size out of range");
@@ -31,7 +33,8 @@ Result<std::shared_ptr<Texture>> loadImage(const std::string& path) {
   int w = 0, h = 0, n = 0;
   std::string name = std::filesystem::path(path).stem().string();
   if (!stbi_info(path.c_str(), &w, &h, &n))
-    return Result<std::shared_ptr<Texture>>::failure(path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "not an image"));
+    return Result<std::shared_ptr<Texture>>::failure(path + ": " +
+                                                     (stbi_failure_reason() ? stbi_failure_reason() : "not an image"));
   if (!sizeAcceptable(w, h)) return Result<std::shared_ptr<Texture>>::failure(path + ": image size out of range");
   unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
   return fromStb(px, w, h, name);

@@ -36,11 +36,11 @@ class Material : public ShaderParams {
 
   std::string name = "Material";
   Color color = Color::white();
-  Color emission = Color::clear();  // added after lighting (rgb × a × _Emission)
+  Color emission = Color::clear();   // added after lighting (rgb × a × _Emission)
   std::shared_ptr<Texture> texture;  // multiplied with colour; none = white
   BlendMode blend = BlendMode::Opaque;
-  bool lit = true;   // false: colour as is, no light (sky, glow, UI-like quads)
-  bool fog = true;   // false: ignores the scene's fog
+  bool lit = true;      // false: colour as is, no light (sky, glow, UI-like quads)
+  bool fog = true;      // false: ignores the scene's fog
   int renderQueue = 0;  // among transparent materials, lower draws first
 
   std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }

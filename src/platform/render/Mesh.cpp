@@ -98,7 +98,8 @@ std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
     m->vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
       float a = static_cast<float>(s) / segments * 2 * kPi;
-      m->vertices.push_back({{std::cos(a) * 0.5f, y, std::sin(a) * 0.5f}, n, {0.5f + std::cos(a) * 0.5f, 0.5f + std::sin(a) * 0.5f}});
+      m->vertices.push_back(
+          {{std::cos(a) * 0.5f, y, std::sin(a) * 0.5f}, n, {0.5f + std::cos(a) * 0.5f, 0.5f + std::sin(a) * 0.5f}});
     }
     for (int s = 0; s < segments; ++s) {
       for (uint32_t i : {centre, centre + 1 + s, centre + 2 + s}) m->indices.push_back(i);

@@ -36,7 +36,9 @@ void ParticleBurst::emit(int count) {
   }
 }
 
-Color ParticleBurst::colorOf(const Particle& p) const { return Color::lerp(startColor, endColor, clamp01(p.age / p.life)); }
+Color ParticleBurst::colorOf(const Particle& p) const {
+  return Color::lerp(startColor, endColor, clamp01(p.age / p.life));
+}
 
 float ParticleBurst::sizeOf(const Particle& p) const { return lerp(startSize, endSize, clamp01(p.age / p.life)); }
 

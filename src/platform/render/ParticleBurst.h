@@ -26,15 +26,15 @@ class ParticleBurst : public Behaviour {
  public:
   ParticleBurst();
 
-  int burstCount = 24;     // particles per emit()
-  float ratePerSecond = 0; // steady emission while playing (0 = bursts only)
-  float lifetime = 0.6f;   // seconds, ±lifetimeJitter fraction
+  int burstCount = 24;      // particles per emit()
+  float ratePerSecond = 0;  // steady emission while playing (0 = bursts only)
+  float lifetime = 0.6f;    // seconds, ±lifetimeJitter fraction
   float lifetimeJitter = 0.3f;
   float speedMin = 1, speedMax = 3;
-  Vec3 direction{0, 1, 0};  // centre of the emission cone (local to the node)
-  float spreadDegrees = 180; // half-angle of the cone (180 = every direction)
-  float gravity = 4;         // units per second², pulls along −y
-  float drag = 1;            // fraction of speed lost per second
+  Vec3 direction{0, 1, 0};    // centre of the emission cone (local to the node)
+  float spreadDegrees = 180;  // half-angle of the cone (180 = every direction)
+  float gravity = 4;          // units per second², pulls along −y
+  float drag = 1;             // fraction of speed lost per second
   float startSize = 0.15f, endSize = 0;
   Color startColor = Color::white();
   Color endColor = Color::white().withAlpha(0);

@@ -22,8 +22,8 @@ class Trail : public Behaviour {
  public:
   Trail();
 
-  float time = 0.5f;          // seconds a point stays
-  float width = 0.2f;         // at the head; the tail narrows to width × endWidthScale
+  float time = 0.5f;   // seconds a point stays
+  float width = 0.2f;  // at the head; the tail narrows to width × endWidthScale
   float endWidthScale = 0.f;
   float minVertexDistance = 0.05f;
   Color headColor = Color::white();

@@ -36,7 +36,8 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
     }
   }
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  SDL_Window* win =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!win) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -44,7 +45,8 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
   if (!ctx) {
-    std::string why = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
+    std::string why = std::string(o.gles ? "cannot create an OpenGL ES 3.0 context: "
+                                         : "cannot create an OpenGL 3.3 core context: ") +
                       SDL_GetError();
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

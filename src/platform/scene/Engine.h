@@ -98,7 +98,7 @@ class Engine {
   std::vector<System> systems_;
   std::vector<std::unique_ptr<EngineService>> services_;
   SystemId nextSystem_ = 1;
-  std::vector<Behaviour*> updates_;      // registration order; nullptr = removed
+  std::vector<Behaviour*> updates_;  // registration order; nullptr = removed
   std::vector<Behaviour*> lateUpdates_;
   // Waiting for start(), and the batch being started; a behaviour knows its slot, so one
   // that dies first is struck out without a lifetime token per behaviour.

@@ -39,7 +39,7 @@ class EventSystem {
   mutable bool canvasOrderDirty_ = false;
   bool overUI_ = false;
   Ref<Node> hovered_;
-  Ref<Node> pressNode_;   // node of the handler that got the press
+  Ref<Node> pressNode_;  // node of the handler that got the press
   Ref<Node> dragNode_;
   Canvas* pressCanvas_ = nullptr;
   Vec2 pressPos_{}, lastPos_{};

@@ -219,7 +219,8 @@ Node* Node::find(std::string_view path) const {
   size_t start = 0;
   while (cur && start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part.empty()) {
       if (slash == std::string_view::npos) break;
       start = slash + 1;
@@ -311,8 +312,7 @@ void Node::destroy() {
     return;
   }
   destroyNotify();
-  if (Engine::exists())
-    Engine::current().queueDestroy(this);
+  if (Engine::exists()) Engine::current().queueDestroy(this);
 }
 
 void Node::destroyNotify() {

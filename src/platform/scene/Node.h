@@ -188,9 +188,9 @@ class Node final : public Object {
   bool activeInHierarchy_ = false;
   bool destroyed_ = false;
   bool isSceneRoot_ = false;
-  uint16_t colliders_ = 0;  // collider components on this node (they hear about moves)
+  uint16_t colliders_ = 0;          // collider components on this node (they hear about moves)
   mutable size_t siblingHint_ = 0;  // where it was last seen among its siblings
-  bool leaving_ = false;             // taken off its parent with a batch of siblings
+  bool leaving_ = false;            // taken off its parent with a batch of siblings
 
   Vec3 localPos_{};
   Quat localRot_{};

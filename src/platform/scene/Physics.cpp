@@ -226,8 +226,8 @@ void PhysicsWorld::step() {
   for (Collider* m : moving_) {
     const Aabb& mb = m->worldBounds();
     float lo = mb.min.z - maxStaticDepth_;
-    auto it = std::lower_bound(statics_.begin(), statics_.end(), lo,
-                               [](const Entry& e, float z) { return e.minZ < z; });
+    auto it =
+        std::lower_bound(statics_.begin(), statics_.end(), lo, [](const Entry& e, float z) { return e.minZ < z; });
     for (; it != statics_.end() && it->minZ <= mb.max.z; ++it) {
       Collider* s = it->c;
       if (!s) continue;

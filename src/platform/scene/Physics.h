@@ -57,11 +57,11 @@ class Collider : public Behaviour {
   void transformChanged();
   Aabb bounds_{};
   uint64_t cachedVersion_ = 0;
-  float keyZ_ = 0;          // the min z it is filed under in the static array
-  size_t slot_ = 0;         // its index in the static array (checked before use)
-  size_t movedSlot_ = 0;    // its index in the moved list while queued
+  float keyZ_ = 0;        // the min z it is filed under in the static array
+  size_t slot_ = 0;       // its index in the static array (checked before use)
+  size_t movedSlot_ = 0;  // its index in the moved list while queued
   bool registered_ = false;
-  bool queued_ = false;     // waiting in the moved list
+  bool queued_ = false;  // waiting in the moved list
   bool moving_ = false;
   Node* body_ = nullptr;
 };
@@ -69,8 +69,14 @@ class Collider : public Behaviour {
 class BoxCollider : public Collider {
  public:
   BoxCollider(Vec3 size = {1, 1, 1}, Vec3 center = {}) : size_(size), center_(center) {}
-  void setSize(Vec3 s) { size_ = s; markChanged(); }
-  void setCenter(Vec3 c) { center_ = c; markChanged(); }
+  void setSize(Vec3 s) {
+    size_ = s;
+    markChanged();
+  }
+  void setCenter(Vec3 c) {
+    center_ = c;
+    markChanged();
+  }
   Vec3 size() const { return size_; }
   Vec3 center() const { return center_; }
 
@@ -84,7 +90,10 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
  public:
   explicit SphereCollider(float radius = 0.5f, Vec3 center = {}) : radius_(radius), center_(center) {}
-  void setRadius(float r) { radius_ = r; markChanged(); }
+  void setRadius(float r) {
+    radius_ = r;
+    markChanged();
+  }
   float radius() const { return radius_; }
   Vec3 worldCenter() const;
   float worldRadius() const;

@@ -49,8 +49,8 @@ Affine2 RectTransform::localToCanvas() const {
   // Pivot position relative to the parent's pivot.
   Vec2 anchorLo{anchorMin.x * ps.x, anchorMin.y * ps.y};
   Vec2 span{(anchorMax.x - anchorMin.x) * ps.x, (anchorMax.y - anchorMin.y) * ps.y};
-  Vec2 pivotInParent = anchorLo + Vec2{span.x * pivot.x, span.y * pivot.y} + anchoredPosition -
-                       Vec2{pp.x * ps.x, pp.y * ps.y};
+  Vec2 pivotInParent =
+      anchorLo + Vec2{span.x * pivot.x, span.y * pivot.y} + anchoredPosition - Vec2{pp.x * ps.x, pp.y * ps.y};
   Vec3 sc = node()->localScale();
   float rz = node()->localEulerAngles().z;
   Affine2 local = Affine2::translate(pivotInParent) * Affine2::rotateDeg(rz) * Affine2::scale({sc.x, sc.y});
@@ -60,7 +60,8 @@ Affine2 RectTransform::localToCanvas() const {
 Rect RectTransform::canvasRect() const {
   Affine2 m = localToCanvas();
   Rect r = rect();
-  Vec2 pts[4] = {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.x, r.yMax()}), m.apply({r.xMax(), r.yMax()})};
+  Vec2 pts[4] = {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.x, r.yMax()}),
+                 m.apply({r.xMax(), r.yMax()})};
   float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
   for (auto& p : pts) {
     x0 = std::min(x0, p.x);

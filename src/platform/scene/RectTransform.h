@@ -15,8 +15,8 @@ struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Affine2 operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Affine2 inverse() const;
   static Affine2 translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
@@ -48,7 +48,10 @@ class RectTransform : public Component {
 
   // Fill the parent exactly: anchors (0,0)–(1,1), zero offsets.
   void stretch();
-  void setAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+  void setAnchors(Vec2 min, Vec2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
   // Offsets of the lower-left and upper-right corners from their anchors.
   Vec2 offsetMin() const;
   Vec2 offsetMax() const;

@@ -128,7 +128,9 @@ bool Scheduler::stepRoutine(Task& t, bool endOfFrame) {
               Time::frameCount() >= t.routineFrame;
       break;
     }
-    case RoutineWait::Kind::Until: ready = !endOfFrame && Time::frameCount() >= t.routineFrame && w.until && w.until(); break;
+    case RoutineWait::Kind::Until:
+      ready = !endOfFrame && Time::frameCount() >= t.routineFrame && w.until && w.until();
+      break;
   }
   if (!ready) return false;
   Routine::resumeChain(t.routine);

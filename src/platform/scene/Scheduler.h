@@ -45,8 +45,7 @@ class Scheduler {
 
   TaskHandle nextFrame(const Object* owner, std::function<void()> fn);
   TaskHandle endOfFrame(const Object* owner, std::function<void()> fn);
-  TaskHandle after(const Object* owner, double seconds, std::function<void()> fn,
-                   TimeMode mode = TimeMode::Scaled);
+  TaskHandle after(const Object* owner, double seconds, std::function<void()> fn, TimeMode mode = TimeMode::Scaled);
   // fn returns false to stop repeating.
   TaskHandle everyFrame(const Object* owner, std::function<bool()> fn);
   TaskHandle start(const Object* owner, Routine routine);

@@ -71,8 +71,8 @@ std::shared_ptr<Texture> makeFoilTexture(int width, int height, const FoilLook& 
       c = {c.r + grain, c.g + grain, c.b + grain, 1};
 
       const float along = (fx + fy * 0.6f) / (w + h * 0.6f);
-      const float glint = std::exp(-std::pow((along - 0.3f) / 0.08f, 2.f)) +
-                          0.6f * std::exp(-std::pow((along - 0.64f) / 0.035f, 2.f));
+      const float glint =
+          std::exp(-std::pow((along - 0.3f) / 0.08f, 2.f)) + 0.6f * std::exp(-std::pow((along - 0.64f) / 0.035f, 2.f));
       c = mix(c, look.glint.withAlpha(1), glint * look.glint.a);
 
       // The motif: a little darker inside, a shadow on the edge towards the light, a highlight

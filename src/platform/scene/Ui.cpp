@@ -120,7 +120,9 @@ Vec2 estimate(const Text& t, float maxWidth) {
 }
 }  // namespace
 
-Vec2 Text::preferredSize(float maxWidth) const { return g_measurer ? g_measurer(*this, maxWidth) : estimate(*this, maxWidth); }
+Vec2 Text::preferredSize(float maxWidth) const {
+  return g_measurer ? g_measurer(*this, maxWidth) : estimate(*this, maxWidth);
+}
 
 void Text::setMeasurer(Measurer m) { g_measurer = std::move(m); }
 

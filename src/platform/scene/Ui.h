@@ -31,9 +31,7 @@ struct Sprite {
   std::shared_ptr<Texture> texture;
   Rect uv{0, 0, 1, 1};
   std::string name;
-  Vec2 pixelSize() const {
-    return texture ? Vec2{texture->width * uv.w, texture->height * uv.h} : Vec2{};
-  }
+  Vec2 pixelSize() const { return texture ? Vec2{texture->width * uv.w, texture->height * uv.h} : Vec2{}; }
 };
 
 // The root of a UI tree. Its rectangle is the screen, measured in reference pixels: the
@@ -96,7 +94,8 @@ class Image : public Graphic {
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
-  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+  int fillOrigin =
+      0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   float fillAmount = 1;
   bool fillClockwise = true;
   bool preserveAspect = false;
@@ -110,14 +109,22 @@ class Image : public Graphic {
 };
 
 enum class TextAnchor : uint8_t {
-  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 enum class FontStyle : uint8_t { Regular, Bold, Icon };
 
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }
-  std::string text;  // UTF-8
+  std::string text;     // UTF-8
   float fontSize = 48;  // canvas pixels
   FontStyle fontStyle = FontStyle::Regular;
   TextAnchor alignment = TextAnchor::MiddleCenter;

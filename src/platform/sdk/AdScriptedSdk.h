@@ -15,9 +15,9 @@ class AdScriptedSdk final : public AdSdk {
   // One full-screen kind (rewarded or interstitial) as the test sees it.
   struct Fullscreen {
     AdFullscreenEvents events;
-    std::deque<bool> queued;         // outcomes for the next loads
-    int pendingLoads = 0;            // loads waiting for resolve
-    std::vector<double> loadTimes;   // unscaled time of each load request
+    std::deque<bool> queued;        // outcomes for the next loads
+    int pendingLoads = 0;           // loads waiting for resolve
+    std::vector<double> loadTimes;  // unscaled time of each load request
     bool ready = false;
     bool showing = false;
     std::vector<std::string> shows;  // placement of each show request

@@ -3,8 +3,8 @@
 namespace rb {
 
 AnalyticsDesktopServices::AnalyticsDesktopServices(AnalyticsDesktopConfig config) {
-  log_ = std::make_unique<AnalyticsEventLog>(AnalyticsEventLogConfig{.folder = config.stateDir,
-                                                                     .endpointUrl = config.endpointUrl});
+  log_ = std::make_unique<AnalyticsEventLog>(
+      AnalyticsEventLogConfig{.folder = config.stateDir, .endpointUrl = config.endpointUrl});
   analytics_ = std::make_unique<LocalAnalyticsSdk>(*log_);
   attribution_ = std::make_unique<LocalAttributionSdk>(*log_);
   crash_ = std::make_unique<LocalCrashReportingSdk>(*log_);

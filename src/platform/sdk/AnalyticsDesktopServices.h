@@ -19,9 +19,9 @@ namespace rb {
 class Engine;
 
 struct AnalyticsDesktopConfig {
-  std::string stateDir;       // Paths::stateDir()
-  std::string endpointUrl;    // optional upload of the event log
-  std::string iconFolder;     // <icon>.png files for notifications; may be empty
+  std::string stateDir;     // Paths::stateDir()
+  std::string endpointUrl;  // optional upload of the event log
+  std::string iconFolder;   // <icon>.png files for notifications; may be empty
   // Show notifications through libnotify (off for headless runs: the schedule is still kept).
   bool desktopNotifications = true;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <httplib.h>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -148,8 +148,8 @@ bool AnalyticsEventLog::writeAll(int fd, std::string_view data, size_t& written)
       if (!reportedWriteError_) {
         reportedWriteError_ = true;
         if (written > 0) {
-          log::error("analytics: event log write cut short after ", written, " of ", data.size(), " bytes: ",
-                     std::strerror(errno));
+          log::error("analytics: event log write cut short after ", written, " of ", data.size(),
+                     " bytes: ", std::strerror(errno));
         } else {
           log::error("analytics: event log write failed: ", std::strerror(errno));
         }

@@ -28,9 +28,9 @@
 namespace rb {
 
 struct AnalyticsEventLogConfig {
-  std::string folder;        // the state folder
-  std::string endpointUrl;   // "http(s)://host[:port]/path"; empty: local log only
-  int batchSize = 100;       // records per upload
+  std::string folder;       // the state folder
+  std::string endpointUrl;  // "http(s)://host[:port]/path"; empty: local log only
+  int batchSize = 100;      // records per upload
   double uploadIntervalSeconds = 10;
   double initialBackoffSeconds = 2;
   double maxBackoffSeconds = 300;

@@ -60,11 +60,15 @@ void LocalAnalyticsSdk::track(std::string_view event, const AnalyticsProperties&
   }
 }
 
-void LocalAnalyticsSdk::userSet(const AnalyticsProperties& props) { log_.append(kChannel, "user_set", {}, toJson(props)); }
+void LocalAnalyticsSdk::userSet(const AnalyticsProperties& props) {
+  log_.append(kChannel, "user_set", {}, toJson(props));
+}
 void LocalAnalyticsSdk::userSetOnce(const AnalyticsProperties& props) {
   log_.append(kChannel, "user_set_once", {}, toJson(props));
 }
-void LocalAnalyticsSdk::userAdd(const AnalyticsProperties& props) { log_.append(kChannel, "user_add", {}, toJson(props)); }
+void LocalAnalyticsSdk::userAdd(const AnalyticsProperties& props) {
+  log_.append(kChannel, "user_add", {}, toJson(props));
+}
 
 std::string LocalAnalyticsSdk::markerPath() const { return (fs::path(log_.folder()) / "analytics_running").string(); }
 

@@ -14,9 +14,9 @@ class RecordingAnalyticsSdk final : public AnalyticsSdk {
   enum class Kind { Track, UserSet, UserSetOnce, UserAdd };
   struct Record {
     Kind kind;
-    std::string event;             // empty for user-profile updates
-    AnalyticsProperties props;     // as passed
-    AnalyticsProperties sent;      // merged with the common properties (events only)
+    std::string event;          // empty for user-profile updates
+    AnalyticsProperties props;  // as passed
+    AnalyticsProperties sent;   // merged with the common properties (events only)
   };
 
   void track(std::string_view event, const AnalyticsProperties& props) override;

@@ -27,8 +27,7 @@ const AnalyticsValue* AnalyticsProperties::find(std::string_view key) const {
   return nullptr;
 }
 
-AnalyticsProperties AnalyticsProperties::merged(const AnalyticsProperties& own,
-                                                const AnalyticsProperties& common) {
+AnalyticsProperties AnalyticsProperties::merged(const AnalyticsProperties& own, const AnalyticsProperties& common) {
   AnalyticsProperties out = own;
   for (const auto& [k, v] : common)
     if (!own.contains(k)) out.items_.emplace_back(k, v);
@@ -37,8 +36,8 @@ AnalyticsProperties AnalyticsProperties::merged(const AnalyticsProperties& own,
 
 std::string formatDateTime(const LocalDateTime& t) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second, t.millisecond);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, t.millisecond);
   return buf;
 }
 

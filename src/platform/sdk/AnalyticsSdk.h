@@ -108,8 +108,6 @@ class AnalyticsSdk {
   virtual void enableAutoTrack(int kinds) = 0;
   // The id every event is attributed to (stable across launches on one device).
   virtual std::string distinctId() const = 0;
-
-
 };
 
 }  // namespace rb

@@ -41,8 +41,6 @@ class AttributionSdk {
   // A JSON object payload as a key-value map; non-text values keep their JSON spelling.
   // Anything that is not a JSON object gives an empty map (and a logged reason).
   static std::map<std::string, std::string> callbackStringToDictionary(std::string_view payload);
-
-
 };
 
 // The desktop build: nothing to attribute an install to, so no callback ever arrives; what the

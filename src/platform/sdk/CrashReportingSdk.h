@@ -36,8 +36,10 @@ class CrashReportingApp : public InstanceSlot<CrashReportingApp> {
   std::string name = "default";
   // What the dependency check found: ready makes this the live application object.
   void SetReady(bool ready) {
-    if (ready) takeInstance();
-    else releaseInstance();
+    if (ready)
+      takeInstance();
+    else
+      releaseInstance();
   }
 };
 

@@ -121,7 +121,10 @@ HouseAdCreative HouseAdSdk::pickCreative() {
 }
 
 AdInfo HouseAdSdk::info(AdFormat format, const std::string& unitId, const std::string& placement) const {
-  return {.adUnitId = unitId, .networkName = "House", .placement = placement, .format = format,
+  return {.adUnitId = unitId,
+          .networkName = "House",
+          .placement = placement,
+          .format = format,
           .revenue = config_.revenuePerImpression};
 }
 
@@ -159,7 +162,9 @@ void HouseAdSdk::load(Kind& k, const std::string& unitId) {
 void HouseAdSdk::show(Kind& k, const std::string& unitId, const std::string& placement) {
   const AdInfo i = info(k.format, unitId, placement);
   if (!k.ready || !root_ || view_) {
-    const char* why = !k.ready ? "no advert is loaded" : !root_ ? "no window to draw in" : "another advert is on screen";
+    const char* why = !k.ready ? "no advert is loaded"
+                      : !root_ ? "no window to draw in"
+                               : "another advert is on screen";
     AdError e{.code = -23, .message = why};
     auto fail = [this, &k, e, i] {
       if (k.events.displayFailed) k.events.displayFailed(e, i);
@@ -223,7 +228,8 @@ void HouseAdSdk::fillBanner() {
   houseads::label(chip, "Note", "\xE2\x99\xAA", 64, true);
   // Between the chip (140 px from the left) and the badge (110 px from the right).
   Node* textBox = houseads::rectNode(content, "Title", 0, 0, 1, 1, 15, 0, -250, 0);
-  Text* t = houseads::label(textBox, "Text", c.title + "  \xC2\xB7  " + c.subtitle + "  \xE2\x80\x94  play now", 44, true);
+  Text* t =
+      houseads::label(textBox, "Text", c.title + "  \xC2\xB7  " + c.subtitle + "  \xE2\x80\x94  play now", 44, true);
   t->alignment = TextAnchor::MiddleLeft;
   t->wrap = false;
   Node* badge = houseads::rectNode(content, "Badge", 1, 0.5f, 1, 0.5f, -40, 0, 80, 50);

@@ -18,9 +18,9 @@
 namespace rb {
 
 struct HouseAdConfig {
-  float fillRate = 1.f;          // chance that a load is filled, 0 to 1
-  float loadLatency = 0.8f;      // seconds of real time a load takes
-  int failFirstLoads = 0;        // the first N loads of each kind fail whatever the fill rate
+  float fillRate = 1.f;      // chance that a load is filled, 0 to 1
+  float loadLatency = 0.8f;  // seconds of real time a load takes
+  int failFirstLoads = 0;    // the first N loads of each kind fail whatever the fill rate
   float rewardedSeconds = 5.f;
   float interstitialSeconds = 3.f;
   float appOpenSeconds = 5.f;
@@ -60,7 +60,9 @@ class HouseAdSdk final : public AdSdk, public Object {
   void setRewardedEvents(AdFullscreenEvents e) override { rewarded_.events = std::move(e); }
   void loadRewarded(const std::string& unitId) override { load(rewarded_, unitId); }
   bool isRewardedReady(const std::string&) const override { return rewarded_.ready; }
-  void showRewarded(const std::string& unitId, const std::string& placement) override { show(rewarded_, unitId, placement); }
+  void showRewarded(const std::string& unitId, const std::string& placement) override {
+    show(rewarded_, unitId, placement);
+  }
 
   void setInterstitialEvents(AdFullscreenEvents e) override { interstitial_.events = std::move(e); }
   void loadInterstitial(const std::string& unitId) override { load(interstitial_, unitId); }

@@ -24,8 +24,8 @@ class Text;
 class Button;
 
 struct HouseAdCreative {
-  std::string title;     // a song's or a role's name
-  std::string subtitle;  // its artist, or a line about the role
+  std::string title;          // a song's or a role's name
+  std::string subtitle;       // its artist, or a line about the role
   uint32_t color = 0x3a7bd5;  // 0xRRGGBB of the card
 };
 

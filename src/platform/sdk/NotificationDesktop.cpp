@@ -39,7 +39,8 @@ class LibnotifyPresenter final : public NotificationPresenter {
       std::error_code ec;
       if (fs::is_regular_file(p, ec)) icon = p.string();
     }
-    NotifyNotification* note = notify_notification_new(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
+    NotifyNotification* note =
+        notify_notification_new(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
     GError* err = nullptr;
     if (!notify_notification_show(note, &err)) {
       std::string why = err ? err->message : "unknown reason";
@@ -117,7 +118,8 @@ std::unique_ptr<NotificationPresenter> makeLibnotifyPresenter(std::string appNam
   return std::make_unique<LibnotifyPresenter>(std::move(appName), std::move(iconFolder));
 }
 
-DesktopNotificationService::DesktopNotificationService(std::string folder, std::unique_ptr<NotificationPresenter> presenter)
+DesktopNotificationService::DesktopNotificationService(std::string folder,
+                                                       std::unique_ptr<NotificationPresenter> presenter)
     : folder_(std::move(folder)), presenter_(std::move(presenter)) {
   load();
   focused_ = AppLifecycle::hasFocus();
@@ -128,7 +130,9 @@ DesktopNotificationService::~DesktopNotificationService() {
   if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeSystem(systemId_);
 }
 
-std::string DesktopNotificationService::schedulePath() const { return (fs::path(folder_) / "notifications.json").string(); }
+std::string DesktopNotificationService::schedulePath() const {
+  return (fs::path(folder_) / "notifications.json").string();
+}
 
 void DesktopNotificationService::load() {
   std::error_code ec;
@@ -202,8 +206,10 @@ void DesktopNotificationService::save() const {
 
 void DesktopNotificationService::registerChannel(const NotificationChannel& channel) {
   auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) { return c.id == channel.id; });
-  if (it != channels_.end()) *it = channel;
-  else channels_.push_back(channel);
+  if (it != channels_.end())
+    *it = channel;
+  else
+    channels_.push_back(channel);
   save();
 }
 

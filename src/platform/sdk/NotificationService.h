@@ -51,8 +51,6 @@ class NotificationService {
   virtual void cancelAllNotifications() = 0;
   // The id of the notification whose tap opened the program, if it was opened that way.
   virtual std::optional<int> getLastNotificationIntent() const = 0;
-
-
 };
 
 // The program was started as if the player had tapped notification `id`

@@ -7,8 +7,10 @@ namespace rb {
 namespace {
 // Later on the main thread when a frame loop runs; at once otherwise (tools, tests).
 void later(std::function<void()> fn) {
-  if (Engine::exists()) Engine::current().scheduler().nextFrame(nullptr, std::move(fn));
-  else fn();
+  if (Engine::exists())
+    Engine::current().scheduler().nextFrame(nullptr, std::move(fn));
+  else
+    fn();
 }
 }  // namespace
 

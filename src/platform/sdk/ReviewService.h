@@ -21,8 +21,6 @@ class ReviewService {
   virtual ~ReviewService() = default;
   virtual void requestReviewFlow(std::function<void(int error, ReviewInfo info)> done) = 0;
   virtual void launchReviewFlow(const ReviewInfo& info, std::function<void(int error)> done) = 0;
-
-
 };
 
 class LocalReviewService final : public ReviewService {

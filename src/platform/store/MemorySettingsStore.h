@@ -41,7 +41,8 @@ class MemorySettingsStore final : public SettingsStore {
   const Value* find(std::string_view key) const;
   void put(std::string_view key, Value value);
   std::size_t size() const { return values_.size(); }
-  template <typename F> void forEach(F&& visit) const {
+  template <typename F>
+  void forEach(F&& visit) const {
     for (const auto& [key, value] : values_) visit(key, value);
   }
 

@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,10 +53,8 @@ Trouble classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-      return Trouble::Damaged;
-    default:
-      return Trouble::Unusable;
+    case SQLITE_FORMAT: return Trouble::Damaged;
+    default: return Trouble::Unusable;
   }
 }
 
@@ -66,10 +64,8 @@ bool isValueTrouble(int rc) {
     case SQLITE_TOOBIG:
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
-    case SQLITE_RANGE:
-      return true;
-    default:
-      return false;
+    case SQLITE_RANGE: return true;
+    default: return false;
   }
 }
 
@@ -354,7 +350,8 @@ Attempt attempt(const std::string& path, bool fileExisted) {
   rc = c->query("PRAGMA quick_check", &rows);  // the first statement that reads the file
   if (rc != SQLITE_OK) return failedWith(*c, rc);
   if (rows.size() != 1 || rows[0] != "ok")
-    return failed(Trouble::Damaged, "it failed its integrity check: " + (rows.empty() ? std::string("no answer") : rows[0]));
+    return failed(Trouble::Damaged,
+                  "it failed its integrity check: " + (rows.empty() ? std::string("no answer") : rows[0]));
 
   rows.clear();
   rc = c->query("PRAGMA user_version", &rows);

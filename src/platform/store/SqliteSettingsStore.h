@@ -2,10 +2,10 @@
 // type. Reads are served from an in-memory mirror loaded at open; every set is committed before
 // it returns (write-ahead log, synchronous=NORMAL), so a crash or kill of the program never loses
 // an acknowledged value, and a power cut can at worst roll back the writes of the last moments
-// (those not yet folded into the file, which happens in the first pause) without damaging it. A profile that cannot be read is kept aside under a new name, never
-// deleted, and a fresh one is started; the reason is logged and handed back for the player.
-// The connection holds the file exclusively: a second running copy of the game gets an
-// in-memory store instead of silently overwriting the first one's values.
+// (those not yet folded into the file, which happens in the first pause) without damaging it. A profile that cannot be
+// read is kept aside under a new name, never deleted, and a fresh one is started; the reason is logged and handed back
+// for the player. The connection holds the file exclusively: a second running copy of the game gets an in-memory store
+// instead of silently overwriting the first one's values.
 #pragma once
 
 #include <chrono>
@@ -87,7 +87,7 @@ class SqliteSettingsStore final : public SettingsStore {
   MemorySettingsStore mirror_;
   std::string openProblem_;
   std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;
-  bool unsavedClear_ = false;  // a deleteAll that has not reached the file yet
+  bool unsavedClear_ = false;   // a deleteAll that has not reached the file yet
   bool writesFailing_ = false;  // so a full disk is logged once, not at every write
 };
 

@@ -223,7 +223,8 @@ struct PathTable {
 
 Vec3 catmull(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
   float t2 = t * t, t3 = t2 * t;
-  return (p1 * 2.f + (p2 - p0) * t + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * t2 + (p1 * 3.f - p0 - p2 * 3.f + p3) * t3) *
+  return (p1 * 2.f + (p2 - p0) * t + (p0 * 2.f - p1 * 5.f + p2 * 4.f - p3) * t2 +
+          (p1 * 3.f - p0 - p2 * 3.f + p3) * t3) *
          0.5f;
 }
 
@@ -237,7 +238,8 @@ PathTable buildPath(const std::vector<Vec3>& pts, PathType type, int resolution)
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       Vec3 p0 = i == 0 ? pts[0] : pts[i - 1];
       Vec3 p3 = i + 2 < pts.size() ? pts[i + 2] : pts[i + 1];
-      for (int k = 0; k < res; ++k) tab.samples.push_back(catmull(p0, pts[i], pts[i + 1], p3, static_cast<float>(k) / res));
+      for (int k = 0; k < res; ++k)
+        tab.samples.push_back(catmull(p0, pts[i], pts[i + 1], p3, static_cast<float>(k) / res));
     }
     tab.samples.push_back(pts.back());
   }
@@ -407,35 +409,52 @@ Tween colorTo(std::function<Color()> g, std::function<void(Color)> st, Color to,
 }
 
 Tween move(Node* n, Vec3 to, TweenOptions o) {
-  return makeTo<Vec3>(n, [n] { return n->position(); }, [n](Vec3 v) { n->setPosition(v); }, to, std::move(o), lerpV3);
+  return makeTo<Vec3>(
+      n, [n] { return n->position(); }, [n](Vec3 v) { n->setPosition(v); }, to, std::move(o), lerpV3);
 }
 Tween localMove(Node* n, Vec3 to, TweenOptions o) {
-  return makeTo<Vec3>(n, [n] { return n->localPosition(); }, [n](Vec3 v) { n->setLocalPosition(v); }, to,
-                      std::move(o), lerpV3);
+  return makeTo<Vec3>(
+      n, [n] { return n->localPosition(); }, [n](Vec3 v) { n->setLocalPosition(v); }, to, std::move(o), lerpV3);
 }
 Tween localMoveX(Node* n, float to, TweenOptions o) {
-  return makeTo<float>(n, [n] { return n->localPosition().x; },
-                       [n](float v) { Vec3 p = n->localPosition(); p.x = v; n->setLocalPosition(p); }, to, std::move(o),
-                       lerpF);
+  return makeTo<float>(
+      n, [n] { return n->localPosition().x; },
+      [n](float v) {
+        Vec3 p = n->localPosition();
+        p.x = v;
+        n->setLocalPosition(p);
+      },
+      to, std::move(o), lerpF);
 }
 Tween localMoveY(Node* n, float to, TweenOptions o) {
-  return makeTo<float>(n, [n] { return n->localPosition().y; },
-                       [n](float v) { Vec3 p = n->localPosition(); p.y = v; n->setLocalPosition(p); }, to, std::move(o),
-                       lerpF);
+  return makeTo<float>(
+      n, [n] { return n->localPosition().y; },
+      [n](float v) {
+        Vec3 p = n->localPosition();
+        p.y = v;
+        n->setLocalPosition(p);
+      },
+      to, std::move(o), lerpF);
 }
 Tween localMoveZ(Node* n, float to, TweenOptions o) {
-  return makeTo<float>(n, [n] { return n->localPosition().z; },
-                       [n](float v) { Vec3 p = n->localPosition(); p.z = v; n->setLocalPosition(p); }, to, std::move(o),
-                       lerpF);
+  return makeTo<float>(
+      n, [n] { return n->localPosition().z; },
+      [n](float v) {
+        Vec3 p = n->localPosition();
+        p.z = v;
+        n->setLocalPosition(p);
+      },
+      to, std::move(o), lerpF);
 }
 Tween localRotate(Node* n, Quat to, TweenOptions o) {
-  return makeTo<Quat>(n, [n] { return n->localRotation(); }, [n](Quat q) { n->setLocalRotation(q); }, to,
-                      std::move(o), [](Quat a, Quat b, float t) { return Quat::slerp(a, b, t); });
+  return makeTo<Quat>(
+      n, [n] { return n->localRotation(); }, [n](Quat q) { n->setLocalRotation(q); }, to, std::move(o),
+      [](Quat a, Quat b, float t) { return Quat::slerp(a, b, t); });
 }
 Tween localRotate(Node* n, Vec3 toEuler, TweenOptions o) { return localRotate(n, Quat::euler(toEuler), std::move(o)); }
 Tween scale(Node* n, Vec3 to, TweenOptions o) {
-  return makeTo<Vec3>(n, [n] { return n->localScale(); }, [n](Vec3 v) { n->setLocalScale(v); }, to, std::move(o),
-                      lerpV3);
+  return makeTo<Vec3>(
+      n, [n] { return n->localScale(); }, [n](Vec3 v) { n->setLocalScale(v); }, to, std::move(o), lerpV3);
 }
 
 Tween localPath(Node* n, std::vector<Vec3> waypoints, PathType type, int resolution, TweenOptions o) {
@@ -458,24 +477,28 @@ Vec3 evaluatePath(const std::vector<Vec3>& points, PathType type, int resolution
 }
 
 Tween anchorPos(RectTransform* r, Vec2 to, TweenOptions o) {
-  return makeTo<Vec2>(r, [r] { return r->anchoredPosition; }, [r](Vec2 v) { r->anchoredPosition = v; }, to,
-                      std::move(o), lerpV2);
+  return makeTo<Vec2>(
+      r, [r] { return r->anchoredPosition; }, [r](Vec2 v) { r->anchoredPosition = v; }, to, std::move(o), lerpV2);
 }
 Tween sizeDelta(RectTransform* r, Vec2 to, TweenOptions o) {
-  return makeTo<Vec2>(r, [r] { return r->sizeDelta; }, [r](Vec2 v) { r->sizeDelta = v; }, to, std::move(o), lerpV2);
+  return makeTo<Vec2>(
+      r, [r] { return r->sizeDelta; }, [r](Vec2 v) { r->sizeDelta = v; }, to, std::move(o), lerpV2);
 }
 Tween color(Graphic* g, Color to, TweenOptions o) {
-  return makeTo<Color>(g, [g] { return g->color; }, [g](Color c) { g->color = c; }, to, std::move(o), lerpC);
+  return makeTo<Color>(
+      g, [g] { return g->color; }, [g](Color c) { g->color = c; }, to, std::move(o), lerpC);
 }
 Tween fade(Graphic* g, float alpha, TweenOptions o) {
-  return makeTo<float>(g, [g] { return g->color.a; }, [g](float a) { g->color.a = a; }, alpha, std::move(o), lerpF);
+  return makeTo<float>(
+      g, [g] { return g->color.a; }, [g](float a) { g->color.a = a; }, alpha, std::move(o), lerpF);
 }
 Tween fade(CanvasGroup* g, float alpha, TweenOptions o) {
-  return makeTo<float>(g, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, alpha, std::move(o), lerpF);
+  return makeTo<float>(
+      g, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, alpha, std::move(o), lerpF);
 }
 Tween fill(Image* img, float amount, TweenOptions o) {
-  return makeTo<float>(img, [img] { return img->fillAmount; }, [img](float a) { img->fillAmount = a; }, amount,
-                       std::move(o), lerpF);
+  return makeTo<float>(
+      img, [img] { return img->fillAmount; }, [img](float a) { img->fillAmount = a; }, amount, std::move(o), lerpF);
 }
 
 int kill(const Object* target, bool complete) {

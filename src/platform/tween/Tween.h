@@ -51,8 +51,8 @@ struct TweenState;
 class Tween {
  public:
   Tween() = default;
-  bool isActive() const;    // not killed and not complete
-  bool isPlaying() const;   // active and not paused
+  bool isActive() const;   // not killed and not complete
+  bool isPlaying() const;  // active and not paused
   bool isComplete() const;
   explicit operator bool() const { return isActive(); }
 

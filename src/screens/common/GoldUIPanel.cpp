@@ -10,43 +10,74 @@
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
+#include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
-#include "ui/Focus.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
 
 void GoldUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<GoldUIPanel>();
-  kit::Popup pop = kit::popup(&panel, {.name = "Window", .title = "Free gold", .size = {900, 1000},
-                                       .onClose = [p] { p->CloseButton(); }});
+  kit::Popup pop = kit::popup(
+      &panel, {.name = "Window", .title = "Free gold", .size = {900, 1000}, .onClose = [p] { p->CloseButton(); }});
   p->goBG = pop.card;
   p->closeButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
-  kit::icon(card, {.name = "Coins", .icon = kit::Icon::Coin, .size = 260, .color = kit::Palette::gold,
-                   .pos = {0, 170}});
+  kit::icon(card,
+            {.name = "Coins", .icon = kit::Icon::Coin, .size = 260, .color = kit::Palette::gold, .pos = {0, 170}});
   p->startVec = card->find("Coins");
-  p->goldText = kit::label(card, {.name = "GoldText", .text = "0", .fontSize = kit::type::Display,
-                                  .style = FontStyle::Bold, .color = kit::Palette::gold, .pos = {0, -40},
-                                  .size = {700, 140}, .shadow = true});
-  kit::label(card, {.name = "Hint", .text = "Watch a short video to collect this gold.",
-                    .fontSize = kit::type::Label, .color = kit::Palette::textSecondary, .pos = {0, -150},
+  p->goldText = kit::label(card, {.name = "GoldText",
+                                  .text = "0",
+                                  .fontSize = kit::type::Display,
+                                  .style = FontStyle::Bold,
+                                  .color = kit::Palette::gold,
+                                  .pos = {0, -40},
+                                  .size = {700, 140},
+                                  .shadow = true});
+  kit::label(card, {.name = "Hint",
+                    .text = "Watch a short video to collect this gold.",
+                    .fontSize = kit::type::Label,
+                    .color = kit::Palette::textSecondary,
+                    .pos = {0, -150},
                     .size = {760, 80}});
-  p->getButton = kit::button(card, {.name = "GetButton", .text = "Watch & collect", .icon = kit::Icon::Video,
-                                    .style = kit::ButtonStyle::Video, .anchor = kit::Anchor::Bottom,
-                                    .pos = {0, 120}, .size = {600, 150}, .onClick = [p] { p->GetButtonClick(); }});
-  p->goRed = kit::panel(card, {.name = "Left", .anchor = kit::Anchor::Bottom, .pos = {0, 40}, .size = {360, 64},
-                               .color = kit::Palette::surfaceRaised, .radius = 32, .blocksClicks = false});
-  kit::label(p->goRed, {.name = "Caption", .text = "Videos left today", .fontSize = kit::type::Caption,
-                        .color = kit::Palette::textSecondary, .align = TextAnchor::MiddleLeft,
-                        .anchor = kit::Anchor::Left, .pos = {28, 0}, .size = {260, 64}});
-  p->redText = kit::label(p->goRed, {.name = "RedText", .text = "5", .fontSize = kit::type::Label,
-                                     .style = FontStyle::Bold, .color = kit::Palette::gold,
-                                     .anchor = kit::Anchor::Right, .pos = {-24, 0}, .size = {60, 64}});
-  p->goTips = kit::tips(card, {.name = "Tips", .text = "No video right now. Try again in a moment.",
-                               .anchor = kit::Anchor::Bottom, .pos = {0, 300}, .size = {780, 110}});
+  p->getButton = kit::button(card, {.name = "GetButton",
+                                    .text = "Watch & collect",
+                                    .icon = kit::Icon::Video,
+                                    .style = kit::ButtonStyle::Video,
+                                    .anchor = kit::Anchor::Bottom,
+                                    .pos = {0, 120},
+                                    .size = {600, 150},
+                                    .onClick = [p] { p->GetButtonClick(); }});
+  p->goRed = kit::panel(card, {.name = "Left",
+                               .anchor = kit::Anchor::Bottom,
+                               .pos = {0, 40},
+                               .size = {360, 64},
+                               .color = kit::Palette::surfaceRaised,
+                               .radius = 32,
+                               .blocksClicks = false});
+  kit::label(p->goRed, {.name = "Caption",
+                        .text = "Videos left today",
+                        .fontSize = kit::type::Caption,
+                        .color = kit::Palette::textSecondary,
+                        .align = TextAnchor::MiddleLeft,
+                        .anchor = kit::Anchor::Left,
+                        .pos = {28, 0},
+                        .size = {260, 64}});
+  p->redText = kit::label(p->goRed, {.name = "RedText",
+                                     .text = "5",
+                                     .fontSize = kit::type::Label,
+                                     .style = FontStyle::Bold,
+                                     .color = kit::Palette::gold,
+                                     .anchor = kit::Anchor::Right,
+                                     .pos = {-24, 0},
+                                     .size = {60, 64}});
+  p->goTips = kit::tips(card, {.name = "Tips",
+                               .text = "No video right now. Try again in a moment.",
+                               .anchor = kit::Anchor::Bottom,
+                               .pos = {0, 300},
+                               .size = {780, 110}});
   // The video is the player's choice to make: a bare Enter closes the offer.
   panel.addComponent<FocusScope>()->add(p->getButton).add(p->closeButton).defaults({p->closeButton});
 }

@@ -24,8 +24,8 @@ class GoldUIPanel : public Behaviour {
   kit::Tips* goTips = nullptr;
   Node* goRed = nullptr;
   Text* redText = nullptr;
-  Node* startVec = nullptr;  // where the coin flight starts
-  Node* goBG = nullptr;      // the window
+  Node* startVec = nullptr;      // where the coin flight starts
+  Node* goBG = nullptr;          // the window
   UIAnimation* entry = nullptr;  // the window's pop-in
 
   GoldUIPanel() { wantUpdate(); }

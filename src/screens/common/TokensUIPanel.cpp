@@ -11,8 +11,8 @@
 #include "profile/GameCacheData.h"
 #include "screens/common/GoldUIPanel.h"
 #include "screens/common/ScreenServices.h"
-#include "ui/InternalUIRootUIPanel.h"
 #include "ui/Focus.h"
+#include "ui/InternalUIRootUIPanel.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -32,9 +32,14 @@ int currentGold() { return screens::Profile() ? screens::Profile()->PlayerGold()
 // A coin of the flight: a gold disc with the coin glyph, pivot in its centre and anchored to
 // its parent's bottom-left corner, so its anchored position is a canvas point.
 Node* makeCoin(Node* parent) {
-  Node* coin = kit::panel(parent, {.name = "MoveGold", .anchor = kit::Anchor::BottomLeft, .size = {76, 76},
-                                   .color = kit::Palette::gold, .radius = 38, .outline = kit::Palette::goldDark,
-                                   .outlineWidth = 4, .blocksClicks = false});
+  Node* coin = kit::panel(parent, {.name = "MoveGold",
+                                   .anchor = kit::Anchor::BottomLeft,
+                                   .size = {76, 76},
+                                   .color = kit::Palette::gold,
+                                   .radius = 38,
+                                   .outline = kit::Palette::goldDark,
+                                   .outlineWidth = 4,
+                                   .blocksClicks = false});
   RectTransform* r = coin->rectTransform();
   r->pivot = {0.5f, 0.5f};
   kit::icon(coin, {.icon = kit::Icon::Coin, .size = 56, .color = kit::Palette::goldDark});
@@ -55,16 +60,20 @@ void GoldMoveAnimator::TokensGoldAnimator(Vec3 vecOne, Vec3 vecTwo, int n, Token
   const float burst = random.range(0.3f, 0.6f);
   const float flight = random.range(0.5f, 1.0f);
   Ref<TokensUIPanel> bar(tokens);
-  move_ = tween::anchorPos(
-      r, {vecOne.x, vecOne.y},
-      {.duration = burst, .delay = delay, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [this, r, vecTwo, flight, bar, count, action] {
-         move_ = tween::anchorPos(r, {vecTwo.x, vecTwo.y},
-                                  {.duration = flight, .ease = Ease::InCubic, .timeMode = TimeMode::Unscaled,
-                                   .link = this, .onComplete = [this, bar, count, action] {
-                                     Arrive(bar.get(), count, action);
-                                   }});
-       }});
+  move_ = tween::anchorPos(r, {vecOne.x, vecOne.y},
+                           {.duration = burst,
+                            .delay = delay,
+                            .timeMode = TimeMode::Unscaled,
+                            .link = this,
+                            .onComplete = [this, r, vecTwo, flight, bar, count, action] {
+                              move_ = tween::anchorPos(
+                                  r, {vecTwo.x, vecTwo.y},
+                                  {.duration = flight,
+                                   .ease = Ease::InCubic,
+                                   .timeMode = TimeMode::Unscaled,
+                                   .link = this,
+                                   .onComplete = [this, bar, count, action] { Arrive(bar.get(), count, action); }});
+                            }});
 }
 
 void GoldMoveAnimator::Arrive(TokensUIPanel* tokens, int count, const std::function<void()>& action) {
@@ -76,9 +85,12 @@ void GoldMoveAnimator::Arrive(TokensUIPanel* tokens, int count, const std::funct
   // Destroyed a little later through the bar, which outlives its coins.
   if (tokens && Engine::exists()) {
     Ref<Node> self(coin);
-    Engine::current().scheduler().after(tokens, 0.5, [self] {
-      if (Node* c = self.get()) c->destroy();
-    }, TimeMode::Unscaled);
+    Engine::current().scheduler().after(
+        tokens, 0.5,
+        [self] {
+          if (Node* c = self.get()) c->destroy();
+        },
+        TimeMode::Unscaled);
   } else {
     coin->destroy();
   }
@@ -88,19 +100,40 @@ void GoldMoveAnimator::Arrive(TokensUIPanel* tokens, int count, const std::funct
 
 void TokensUIPanel::BuildTemplate(Node& panel) {
   auto* bar = panel.addComponent<TokensUIPanel>();
-  Node* chip = kit::panel(&panel, {.name = "CoinsButton", .anchor = kit::Anchor::TopLeft, .pos = {32, -40},
-                                   .size = {360, 96}, .color = kit::Palette::surface.withAlpha(0.92f), .radius = 48,
-                                   .outline = kit::Palette::outline, .outlineWidth = 3});
+  Node* chip = kit::panel(&panel, {.name = "CoinsButton",
+                                   .anchor = kit::Anchor::TopLeft,
+                                   .pos = {32, -40},
+                                   .size = {360, 96},
+                                   .color = kit::Palette::surface.withAlpha(0.92f),
+                                   .radius = 48,
+                                   .outline = kit::Palette::outline,
+                                   .outlineWidth = 3});
   bar->coinsButton = chip->addComponent<Button>();
   bar->coinsButton->pressedColor = Color{0.8f, 0.8f, 0.86f, 1};
   bar->keep(bar->coinsButton->onClick.add([bar] { bar->CoinsButtonClick(); }));
-  bar->goldIcon = kit::icon(chip, {.name = "GoldIcon", .icon = kit::Icon::Coin, .size = 68, .color = kit::Palette::gold,
-                                   .anchor = kit::Anchor::Left, .pos = {12, 0}})->node();
-  bar->coinsText = kit::label(chip, {.name = "CoinsText", .text = "0", .fontSize = kit::type::Body,
-                                     .style = FontStyle::Bold, .align = TextAnchor::MiddleLeft,
-                                     .anchor = kit::Anchor::Left, .pos = {104, 0}, .size = {170, 80}, .bestFit = true});
-  Node* plus = kit::panel(chip, {.name = "Add", .anchor = kit::Anchor::Right, .pos = {-12, 0}, .size = {72, 72},
-                                 .color = kit::Palette::video, .radius = 36, .gradientBottom = kit::Palette::videoDark,
+  bar->goldIcon = kit::icon(chip, {.name = "GoldIcon",
+                                   .icon = kit::Icon::Coin,
+                                   .size = 68,
+                                   .color = kit::Palette::gold,
+                                   .anchor = kit::Anchor::Left,
+                                   .pos = {12, 0}})
+                      ->node();
+  bar->coinsText = kit::label(chip, {.name = "CoinsText",
+                                     .text = "0",
+                                     .fontSize = kit::type::Body,
+                                     .style = FontStyle::Bold,
+                                     .align = TextAnchor::MiddleLeft,
+                                     .anchor = kit::Anchor::Left,
+                                     .pos = {104, 0},
+                                     .size = {170, 80},
+                                     .bestFit = true});
+  Node* plus = kit::panel(chip, {.name = "Add",
+                                 .anchor = kit::Anchor::Right,
+                                 .pos = {-12, 0},
+                                 .size = {72, 72},
+                                 .color = kit::Palette::video,
+                                 .radius = 36,
+                                 .gradientBottom = kit::Palette::videoDark,
                                  .blocksClicks = false});
   kit::icon(plus, {.icon = kit::Icon::Add, .size = 48});
   bar->goRad = kit::redDot(plus, {.pos = {10, 10}, .size = 28});
@@ -136,11 +169,13 @@ void TokensUIPanel::UpDateCurrencyData(int number) {
   count_.kill();
   const float from = static_cast<float>(parseShown(coinsText));
   Text* t = coinsText;
-  count_ = tween::value(
-      from, static_cast<float>(number),
-      [t](float v) { t->text = kit::numberText(static_cast<long long>(std::floor(v))); },
-      {.duration = kCountUpSeconds, .ease = Ease::Linear, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [t, number] { t->text = kit::numberText(number); }});
+  count_ = tween::value(from, static_cast<float>(number),
+                        [t](float v) { t->text = kit::numberText(static_cast<long long>(std::floor(v))); },
+                        {.duration = kCountUpSeconds,
+                         .ease = Ease::Linear,
+                         .timeMode = TimeMode::Unscaled,
+                         .link = this,
+                         .onComplete = [t, number] { t->text = kit::numberText(number); }});
 }
 
 int TokensUIPanel::ShownGold() const { return parseShown(coinsText); }

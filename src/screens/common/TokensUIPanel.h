@@ -58,8 +58,12 @@ class TokensUIPanel : public Behaviour {
   void RedPointShowHide(bool isShow);
   void CoinsButtonClick();
   void GoldAnimator(Vec3 startVec, std::function<void()> action = {});
-  void SettlementGoldAnimator(Vec3 startVec, std::function<void()> action = {}) { GoldAnimator(startVec, std::move(action)); }
-  void ChallengeLevelGoldAnimator(Vec3 startVec, std::function<void()> action = {}) { GoldAnimator(startVec, std::move(action)); }
+  void SettlementGoldAnimator(Vec3 startVec, std::function<void()> action = {}) {
+    GoldAnimator(startVec, std::move(action));
+  }
+  void ChallengeLevelGoldAnimator(Vec3 startVec, std::function<void()> action = {}) {
+    GoldAnimator(startVec, std::move(action));
+  }
 
   // The number the bar shows now.
   int ShownGold() const;

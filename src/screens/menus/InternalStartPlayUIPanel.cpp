@@ -57,8 +57,12 @@ class Pulse : public Behaviour {
  public:
   void onEnable() override {
     node()->setLocalScale(1.f);
-    t_ = tween::scale(node(), 1.08f, {.duration = 0.7f, .ease = Ease::InOutSine, .timeMode = TimeMode::Unscaled,
-                                      .loops = -1, .loopType = LoopType::Yoyo});
+    t_ = tween::scale(node(), 1.08f,
+                      {.duration = 0.7f,
+                       .ease = Ease::InOutSine,
+                       .timeMode = TimeMode::Unscaled,
+                       .loops = -1,
+                       .loopType = LoopType::Yoyo});
   }
   void onDisable() override { t_.kill(); }
 
@@ -68,19 +72,32 @@ class Pulse : public Behaviour {
 
 Button* roundButton(Node* parent, const char* name, Icon icon, Anchor anchor, Vec2 pos, std::function<void()> fn,
                     const char* caption = nullptr) {
-  Button* b = kit::button(parent, {.name = name, .icon = icon, .style = kit::ButtonStyle::Round, .anchor = anchor,
-                                   .pos = pos, .size = {130, 130}, .onClick = std::move(fn)});
+  Button* b = kit::button(parent, {.name = name,
+                                   .icon = icon,
+                                   .style = kit::ButtonStyle::Round,
+                                   .anchor = anchor,
+                                   .pos = pos,
+                                   .size = {130, 130},
+                                   .onClick = std::move(fn)});
   if (caption)
-    kit::label(b->node(), {.name = "Caption", .text = caption, .fontSize = type::Micro,
-                           .color = Palette::textSecondary, .anchor = Anchor::Bottom, .pos = {0, -44},
+    kit::label(b->node(), {.name = "Caption",
+                           .text = caption,
+                           .fontSize = type::Micro,
+                           .color = Palette::textSecondary,
+                           .anchor = Anchor::Bottom,
+                           .pos = {0, -44},
                            .size = {200, 40}});
   return b;
 }
 
 // A disc that flies a badge to its button.
 Node* flyer(Node* parent, const char* name, Icon icon) {
-  Node* n = kit::panel(parent, {.name = name, .anchor = Anchor::BottomLeft, .size = {110, 110},
-                                .color = Palette::accentLight(0), .radius = 55, .blocksClicks = false});
+  Node* n = kit::panel(parent, {.name = name,
+                                .anchor = Anchor::BottomLeft,
+                                .size = {110, 110},
+                                .color = Palette::accentLight(0),
+                                .radius = 55,
+                                .blocksClicks = false});
   n->rectTransform()->pivot = {0.5f, 0.5f};
   kit::icon(n, {.icon = icon, .size = 64});
   n->setActive(false);
@@ -101,10 +118,14 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->playButton->pressedScale = 1.f;
   p->keep(p->playButton->onClick.add([p] { p->PlayButtonClick(); }));
 
-  p->goBG = kit::panel(&panel, {.name = "BG", .color = Palette::scrim.withAlpha(0.55f), .radius = 0,
-                                .blocksClicks = false});
-  kit::label(p->goBG, {.name = "Ready", .text = "Get ready…", .fontSize = type::Heading, .style = FontStyle::Bold,
-                       .pos = {0, 200}, .size = {800, 100}});
+  p->goBG =
+      kit::panel(&panel, {.name = "BG", .color = Palette::scrim.withAlpha(0.55f), .radius = 0, .blocksClicks = false});
+  kit::label(p->goBG, {.name = "Ready",
+                       .text = "Get ready…",
+                       .fontSize = type::Heading,
+                       .style = FontStyle::Bold,
+                       .pos = {0, 200},
+                       .size = {800, 100}});
 
   // The layout holds on the smallest canvas any window shape gives (1080 × 1920: 9:16); taller
   // shapes add room between the top and bottom groups, wider ones beside the side columns.
@@ -115,33 +136,64 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   //
   // The song card only shows things: a press on it falls through to play, as the hint says.
   p->goStart = kit::box(&panel, "Start");
-  Node* card = kit::card(p->goStart, {.name = "SongCard", .anchor = Anchor::Top, .pos = {0, -350},
-                                      .size = {940, 680}, .accentStripe = true, .blocksClicks = false});
+  Node* card = kit::card(p->goStart, {.name = "SongCard",
+                                      .anchor = Anchor::Top,
+                                      .pos = {0, -350},
+                                      .size = {940, 680},
+                                      .accentStripe = true,
+                                      .blocksClicks = false});
   p->entry = kit::popIn(card, 0.9f, 0.25f);
-  Node* disc = kit::panel(card, {.name = "Disc", .anchor = Anchor::Top, .pos = {0, -36}, .size = {150, 150},
-                                 .color = Palette::accentLight(0), .radius = 75,
-                                 .gradientBottom = Palette::accentDark(0), .blocksClicks = false});
+  Node* disc = kit::panel(card, {.name = "Disc",
+                                 .anchor = Anchor::Top,
+                                 .pos = {0, -36},
+                                 .size = {150, 150},
+                                 .color = Palette::accentLight(0),
+                                 .radius = 75,
+                                 .gradientBottom = Palette::accentDark(0),
+                                 .blocksClicks = false});
   p->bgImage = disc->getComponent<Image>();
   kit::icon(disc, {.icon = Icon::Music, .size = 88});
   auto difficulty = [&](const char* name, const char* text, Color c) {
-    Node* n = kit::panel(card, {.name = name, .anchor = Anchor::TopRight, .pos = {-36, -36}, .size = {190, 56},
-                                .color = c, .radius = 28, .blocksClicks = false});
-    kit::label(n, {.text = text, .fontSize = type::Caption, .style = FontStyle::Bold, .color = Palette::background,
+    Node* n = kit::panel(card, {.name = name,
+                                .anchor = Anchor::TopRight,
+                                .pos = {-36, -36},
+                                .size = {190, 56},
+                                .color = c,
+                                .radius = 28,
+                                .blocksClicks = false});
+    kit::label(n, {.text = text,
+                   .fontSize = type::Caption,
+                   .style = FontStyle::Bold,
+                   .color = Palette::background,
                    .size = {190, 56}});
     return n;
   };
   p->goDifficultyNormal = difficulty("DifficultyNormal", "NORMAL", Palette::success);
   p->goDifficultyHard = difficulty("DifficultyHard", "HARD", Palette::gold);
   p->goDifficultyExpert = difficulty("DifficultyExpert", "EXPERT", Palette::danger);
-  p->musicNameText = kit::label(card, {.name = "MusicName", .fontSize = type::Title, .style = FontStyle::Bold,
-                                       .anchor = Anchor::Top, .pos = {0, -200}, .size = {860, 96}, .bestFit = true,
+  p->musicNameText = kit::label(card, {.name = "MusicName",
+                                       .fontSize = type::Title,
+                                       .style = FontStyle::Bold,
+                                       .anchor = Anchor::Top,
+                                       .pos = {0, -200},
+                                       .size = {860, 96},
+                                       .bestFit = true,
                                        .shadow = true});
-  p->musicArtNameText = kit::label(card, {.name = "ArtName", .fontSize = type::Body, .color = Palette::textSecondary,
-                                          .anchor = Anchor::Top, .pos = {0, -296}, .size = {860, 60}, .bestFit = true});
+  p->musicArtNameText = kit::label(card, {.name = "ArtName",
+                                          .fontSize = type::Body,
+                                          .color = Palette::textSecondary,
+                                          .anchor = Anchor::Top,
+                                          .pos = {0, -296},
+                                          .size = {860, 60},
+                                          .bestFit = true});
   Node* normal = kit::box(card, "NormalStars", Anchor::Top, {0, -372}, {330, 100});
   for (int i = 0; i < 3; ++i) {
-    Node* slot = kit::icon(normal, {.name = "Slot" + std::to_string(i), .icon = Icon::StarOutline, .size = 84,
-                                    .color = Palette::textMuted, .anchor = Anchor::Left, .pos = {8.f + 108.f * i, 0}})
+    Node* slot = kit::icon(normal, {.name = "Slot" + std::to_string(i),
+                                    .icon = Icon::StarOutline,
+                                    .size = 84,
+                                    .color = Palette::textMuted,
+                                    .anchor = Anchor::Left,
+                                    .pos = {8.f + 108.f * i, 0}})
                      ->node();
     p->allNormalStar.push_back(
         kit::icon(slot, {.name = "Star", .icon = Icon::Star, .size = 84, .color = Palette::gold})->node());
@@ -153,8 +205,12 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
     Node* tier = kit::box(endless, "Tier" + std::to_string(t + 1));
     p->allEndlessList.push_back(tier);
     for (int i = 0; i < 3; ++i) {
-      Node* slot = kit::icon(tier, {.name = "Slot" + std::to_string(i), .icon = tierIcons[t], .size = 64,
-                                    .color = Palette::outline, .anchor = Anchor::Left, .pos = {10.f + 96.f * i, 0}})
+      Node* slot = kit::icon(tier, {.name = "Slot" + std::to_string(i),
+                                    .icon = tierIcons[t],
+                                    .size = 64,
+                                    .color = Palette::outline,
+                                    .anchor = Anchor::Left,
+                                    .pos = {10.f + 96.f * i, 0}})
                        ->node();
       p->allEndlessStar.push_back(
           kit::icon(slot, {.name = "Star", .icon = tierIcons[t], .size = 64, .color = tierColors[t]})->node());
@@ -162,34 +218,66 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   }
   p->goScoreText = kit::box(card, "EndlessScore", Anchor::Top, {200, -478}, {260, 80});
   kit::icon(p->goScoreText, {.icon = Icon::Bolt, .size = 44, .color = Palette::diamond, .anchor = Anchor::Left});
-  p->scoreText = kit::label(p->goScoreText, {.name = "ScoreText", .fontSize = type::Label, .style = FontStyle::Bold,
-                                             .color = Palette::diamond, .align = TextAnchor::MiddleLeft,
-                                             .anchor = Anchor::Left, .pos = {56, 0}, .size = {200, 70}});
-  Node* best = kit::panel(card, {.name = "Best", .anchor = Anchor::Bottom, .pos = {0, 26}, .size = {460, 80},
-                                 .color = Palette::surfaceRaised, .radius = 40, .blocksClicks = false});
-  kit::label(best, {.text = "BEST", .fontSize = type::Caption, .style = FontStyle::Bold, .color = Palette::textMuted,
-                    .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left, .pos = {36, 0}, .size = {120, 60}});
-  p->maxText = kit::label(best, {.name = "MaxText", .text = "0", .fontSize = type::Body, .style = FontStyle::Bold,
-                                 .align = TextAnchor::MiddleRight, .anchor = Anchor::Right, .pos = {-36, 0},
+  p->scoreText = kit::label(p->goScoreText, {.name = "ScoreText",
+                                             .fontSize = type::Label,
+                                             .style = FontStyle::Bold,
+                                             .color = Palette::diamond,
+                                             .align = TextAnchor::MiddleLeft,
+                                             .anchor = Anchor::Left,
+                                             .pos = {56, 0},
+                                             .size = {200, 70}});
+  Node* best = kit::panel(card, {.name = "Best",
+                                 .anchor = Anchor::Bottom,
+                                 .pos = {0, 26},
+                                 .size = {460, 80},
+                                 .color = Palette::surfaceRaised,
+                                 .radius = 40,
+                                 .blocksClicks = false});
+  kit::label(best, {.text = "BEST",
+                    .fontSize = type::Caption,
+                    .style = FontStyle::Bold,
+                    .color = Palette::textMuted,
+                    .align = TextAnchor::MiddleLeft,
+                    .anchor = Anchor::Left,
+                    .pos = {36, 0},
+                    .size = {120, 60}});
+  p->maxText = kit::label(best, {.name = "MaxText",
+                                 .text = "0",
+                                 .fontSize = type::Body,
+                                 .style = FontStyle::Bold,
+                                 .align = TextAnchor::MiddleRight,
+                                 .anchor = Anchor::Right,
+                                 .pos = {-36, 0},
                                  .size = {280, 70}});
 
   // Player level, settings, mode switch.
-  Node* lv = kit::panel(&panel, {.name = "Lv", .anchor = Anchor::TopLeft, .pos = {32, -152}, .size = {200, 64},
-                                 .color = Palette::surfaceRaised, .radius = 32, .blocksClicks = false});
-  p->lvText = kit::label(lv, {.name = "LvText", .text = "Lv.0", .fontSize = type::Label, .style = FontStyle::Bold,
-                              .size = {200, 64}});
+  Node* lv = kit::panel(&panel, {.name = "Lv",
+                                 .anchor = Anchor::TopLeft,
+                                 .pos = {32, -152},
+                                 .size = {200, 64},
+                                 .color = Palette::surfaceRaised,
+                                 .radius = 32,
+                                 .blocksClicks = false});
+  p->lvText = kit::label(
+      lv, {.name = "LvText", .text = "Lv.0", .fontSize = type::Label, .style = FontStyle::Bold, .size = {200, 64}});
   p->goLevelProgress = kit::box(&panel, "LevelProgress", Anchor::Top, {0, -150}, {500, 70});
-  p->setButton = roundButton(&panel, "SetButton", Icon::Settings, Anchor::TopRight, {-32, -40},
-                             [p] { p->SetButtonClick(); });
+  p->setButton =
+      roundButton(&panel, "SetButton", Icon::Settings, Anchor::TopRight, {-32, -40}, [p] { p->SetButtonClick(); });
   p->goPattern = kit::box(&panel, "Pattern", Anchor::Top, {0, -1050}, {640, 110});
-  p->patternUIToggleRoot = kit::toggleRow(p->goPattern, {.name = "PatternToggle", .labels = {"Normal", "Endless"},
+  p->patternUIToggleRoot = kit::toggleRow(p->goPattern, {.name = "PatternToggle",
+                                                         .labels = {"Normal", "Endless"},
                                                          .size = {640, 110},
                                                          .onSelect = [p](int i) { p->PatternSelect(i); }});
 
   // Trial role countdown.
-  Node* trial = kit::panel(&panel, {.name = "TrialRole", .anchor = Anchor::TopRight, .pos = {-32, -200},
-                                    .size = {300, 76}, .color = Palette::surfaceRaised, .radius = 38,
-                                    .outline = Palette::accentLight(1), .outlineWidth = 3});
+  Node* trial = kit::panel(&panel, {.name = "TrialRole",
+                                    .anchor = Anchor::TopRight,
+                                    .pos = {-32, -200},
+                                    .size = {300, 76},
+                                    .color = Palette::surfaceRaised,
+                                    .radius = 38,
+                                    .outline = Palette::accentLight(1),
+                                    .outlineWidth = 3});
   p->goTrialRole = trial;
   p->goTrialRoleButton = trial->addComponent<Button>();
   p->keep(p->goTrialRoleButton->onClick.add([] {
@@ -198,116 +286,211 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       MenuPorts::openRoles.callIfPlugged();
     }
   }));
-  kit::icon(trial, {.icon = Icon::Person, .size = 48, .color = Palette::accentLight(1), .anchor = Anchor::Left,
-                    .pos = {18, 0}});
-  p->goTrialRoleText = kit::label(trial, {.name = "TrialText", .text = "00:00:00", .fontSize = type::Label,
-                                          .style = FontStyle::Bold, .anchor = Anchor::Right, .pos = {-20, 0},
+  kit::icon(
+      trial,
+      {.icon = Icon::Person, .size = 48, .color = Palette::accentLight(1), .anchor = Anchor::Left, .pos = {18, 0}});
+  p->goTrialRoleText = kit::label(trial, {.name = "TrialText",
+                                          .text = "00:00:00",
+                                          .fontSize = type::Label,
+                                          .style = FontStyle::Bold,
+                                          .anchor = Anchor::Right,
+                                          .pos = {-20, 0},
                                           .size = {200, 70}});
 
   // Menu buttons. Those whose screens are not wired stay hidden.
-  p->musicButton = roundButton(&panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214}, [] {
-    AnalyticsUtility::Track_Home_Click("Song");
-    MenuPorts::openSongList.callIfPlugged();
-  }, "Songs");
+  p->musicButton = roundButton(
+      &panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214},
+      [] {
+        AnalyticsUtility::Track_Home_Click("Song");
+        MenuPorts::openSongList.callIfPlugged();
+      },
+      "Songs");
   p->goMusicRedPoint = kit::redDot(p->musicButton->node());
-  p->shopButton = roundButton(&panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214}, [] {
-    AnalyticsUtility::Track_Home_Click("Skin");
-    MenuPorts::openRoles.callIfPlugged();
-  }, "Roles");
+  p->shopButton = roundButton(
+      &panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214},
+      [] {
+        AnalyticsUtility::Track_Home_Click("Skin");
+        MenuPorts::openRoles.callIfPlugged();
+      },
+      "Roles");
   p->goShopRedPoint = kit::redDot(p->shopButton->node());
   // The event column on the right, beside the mode switch and the tap hint; one slot each
   // (the board and the dice game share theirs: only one of them is offered).
-  p->loginRewardButton = roundButton(&panel, "LoginRewardButton", Icon::Calendar, Anchor::TopRight, {-40, -1040}, [] {
-    MenuPorts::openLoginReward.callIfPlugged();
-  }, "Login");
-  p->challengeLevelButton = roundButton(&panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216}, [] {
-    AnalyticsUtility::Track_Home_Click("Challenge");
-    ScreenPorts::showChallengeLevel.callIfPlugged(false, 0, 0, 0, false);
-  }, "Challenge");
-  p->monopolyButton = roundButton(&panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
-    AnalyticsUtility::Track_Home_Click("ChrisDice");
-    MenuPorts::openMonopoly.callIfPlugged();
-    AnalyticsUtility::Track_ChrisActivity_In("click");
-  }, "Board");
-  p->playDiceButton = roundButton(&panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392}, [] {
-    AnalyticsUtility::Track_Home_Click("ChrisDice");
-    MenuPorts::openPlayDice.callIfPlugged();
-    AnalyticsUtility::Track_EventsActivity_In("click");
-  }, "Dice");
+  p->loginRewardButton = roundButton(
+      &panel, "LoginRewardButton", Icon::Calendar, Anchor::TopRight, {-40, -1040},
+      [] { MenuPorts::openLoginReward.callIfPlugged(); }, "Login");
+  p->challengeLevelButton = roundButton(
+      &panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216},
+      [] {
+        AnalyticsUtility::Track_Home_Click("Challenge");
+        ScreenPorts::showChallengeLevel.callIfPlugged(false, 0, 0, 0, false);
+      },
+      "Challenge");
+  p->monopolyButton = roundButton(
+      &panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
+      [] {
+        AnalyticsUtility::Track_Home_Click("ChrisDice");
+        MenuPorts::openMonopoly.callIfPlugged();
+        AnalyticsUtility::Track_ChrisActivity_In("click");
+      },
+      "Board");
+  p->playDiceButton = roundButton(
+      &panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
+      [] {
+        AnalyticsUtility::Track_Home_Click("ChrisDice");
+        MenuPorts::openPlayDice.callIfPlugged();
+        AnalyticsUtility::Track_EventsActivity_In("click");
+      },
+      "Dice");
 
   // The activity song, unlocked by a video: the left column, under the mode switch's row.
-  p->activitesButton = kit::button(&panel, {.name = "ActivitesButton", .style = kit::ButtonStyle::Secondary,
-                                            .anchor = Anchor::TopLeft, .pos = {24, -1180}, .size = {236, 280},
+  p->activitesButton = kit::button(&panel, {.name = "ActivitesButton",
+                                            .style = kit::ButtonStyle::Secondary,
+                                            .anchor = Anchor::TopLeft,
+                                            .pos = {24, -1180},
+                                            .size = {236, 280},
                                             .onClick = [p] { p->ActivitesButtonClick(); }});
   p->activitesButton->node()->rectTransform()->sizeDelta = {236, 280};
   Node* act = p->activitesButton->node();
   if (Image* bgi = act->getComponent<Image>()) bgi->cornerRadius = kit::radius::Large;
-  Node* head = kit::panel(act, {.name = "Head", .anchor = Anchor::Top, .pos = {0, -20}, .size = {136, 136},
-                                .color = Color::white(), .radius = 24, .blocksClicks = false});
+  Node* head = kit::panel(act, {.name = "Head",
+                                .anchor = Anchor::Top,
+                                .pos = {0, -20},
+                                .size = {136, 136},
+                                .color = Color::white(),
+                                .radius = 24,
+                                .blocksClicks = false});
   p->activitesMusicHead = head->getComponent<Image>();
-  p->activitesMusicName = kit::label(act, {.name = "ActivitesName", .fontSize = type::Caption,
-                                           .style = FontStyle::Bold, .anchor = Anchor::Top, .pos = {0, -162},
-                                           .size = {216, 46}, .bestFit = true});
-  Node* unlock = kit::panel(act, {.name = "Unlock", .anchor = Anchor::Bottom, .pos = {0, 16}, .size = {204, 56},
-                                  .color = Palette::video, .radius = 28, .blocksClicks = false});
+  p->activitesMusicName = kit::label(act, {.name = "ActivitesName",
+                                           .fontSize = type::Caption,
+                                           .style = FontStyle::Bold,
+                                           .anchor = Anchor::Top,
+                                           .pos = {0, -162},
+                                           .size = {216, 46},
+                                           .bestFit = true});
+  Node* unlock = kit::panel(act, {.name = "Unlock",
+                                  .anchor = Anchor::Bottom,
+                                  .pos = {0, 16},
+                                  .size = {204, 56},
+                                  .color = Palette::video,
+                                  .radius = 28,
+                                  .blocksClicks = false});
   kit::icon(unlock, {.icon = Icon::Video, .size = 34, .anchor = Anchor::Left, .pos = {18, 0}});
-  kit::label(unlock, {.text = "Unlock", .fontSize = type::Caption, .style = FontStyle::Bold, .pos = {18, 0},
-                      .size = {140, 56}});
-  p->goActivitesTips = kit::tips(&panel, {.name = "ActivitesTips", .text = "No video right now. Try again soon.",
-                                          .anchor = Anchor::TopLeft, .pos = {32, -1470}, .size = {640, 100}});
+  kit::label(
+      unlock,
+      {.text = "Unlock", .fontSize = type::Caption, .style = FontStyle::Bold, .pos = {18, 0}, .size = {140, 56}});
+  p->goActivitesTips = kit::tips(&panel, {.name = "ActivitesTips",
+                                          .text = "No video right now. Try again soon.",
+                                          .anchor = Anchor::TopLeft,
+                                          .pos = {32, -1470},
+                                          .size = {640, 100}});
 
   // Tap hint, the extra-health pill.
   p->goAnimator = kit::box(&panel, "Animator", Anchor::Bottom, {0, 420}, {500, 260});
   Node* hint = kit::box(p->goAnimator, "Hint");
   hint->addComponent<Pulse>();
   kit::icon(hint, {.icon = Icon::Play, .size = 150, .color = Palette::textPrimary, .pos = {0, 50}});
-  kit::label(hint, {.name = "Prompt", .text = "Tap anywhere to play", .fontSize = type::Body,
-                    .style = FontStyle::Bold, .pos = {0, -70}, .size = {500, 70}, .bestFit = true, .shadow = true});
-  p->playVideoButton = kit::button(&panel, {.name = "PlayVideoButton", .text = "Extra life", .icon = Icon::Video,
-                                            .style = kit::ButtonStyle::Video, .anchor = Anchor::Bottom,
-                                            .pos = {0, 220}, .size = {480, 120}, .fontSize = type::Label,
+  kit::label(hint, {.name = "Prompt",
+                    .text = "Tap anywhere to play",
+                    .fontSize = type::Body,
+                    .style = FontStyle::Bold,
+                    .pos = {0, -70},
+                    .size = {500, 70},
+                    .bestFit = true,
+                    .shadow = true});
+  p->playVideoButton = kit::button(&panel, {.name = "PlayVideoButton",
+                                            .text = "Extra life",
+                                            .icon = Icon::Video,
+                                            .style = kit::ButtonStyle::Video,
+                                            .anchor = Anchor::Bottom,
+                                            .pos = {0, 220},
+                                            .size = {480, 120},
+                                            .fontSize = type::Label,
                                             .onClick = [p] { p->PlayVideoButtonClick(); }});
-  p->loveTransform = kit::icon(p->playVideoButton->node(), {.name = "Love", .icon = Icon::Heart, .size = 56,
-                                                            .color = Palette::danger, .anchor = Anchor::Right,
-                                                            .pos = {-26, 0}})->node();
-  p->goTap = kit::tips(&panel, {.name = "Tap", .text = "No video right now. Try again soon.",
-                                .anchor = Anchor::Bottom, .pos = {0, 345}, .size = {700, 90}});
+  p->loveTransform = kit::icon(p->playVideoButton->node(), {.name = "Love",
+                                                            .icon = Icon::Heart,
+                                                            .size = 56,
+                                                            .color = Palette::danger,
+                                                            .anchor = Anchor::Right,
+                                                            .pos = {-26, 0}})
+                         ->node();
+  p->goTap = kit::tips(&panel, {.name = "Tap",
+                                .text = "No video right now. Try again soon.",
+                                .anchor = Anchor::Bottom,
+                                .pos = {0, 345},
+                                .size = {700, 90}});
 
   // The extra-health offer.
   p->goAd = kit::box(&panel, "Ad");
   kit::scrim(p->goAd);
-  Node* adCard = kit::card(p->goAd, {.name = "AdCard", .title = "", .size = {860, 820}, .theme = 1,
-                                     .accentStripe = true});
+  Node* adCard =
+      kit::card(p->goAd, {.name = "AdCard", .title = "", .size = {860, 820}, .theme = 1, .accentStripe = true});
   kit::icon(adCard, {.icon = Icon::Heart, .size = 180, .color = Palette::danger, .pos = {0, 230}});
-  kit::label(adCard, {.name = "Title", .text = "Start with an extra life", .fontSize = type::Heading,
-                      .style = FontStyle::Bold, .pos = {0, 70}, .size = {780, 80}, .bestFit = true});
-  kit::label(adCard, {.name = "Hint", .text = "Watch a short video and your next miss won't end the run.",
-                      .fontSize = type::Label, .color = Palette::textSecondary, .pos = {0, -30}, .size = {740, 110}});
-  p->goAdButton = kit::button(adCard, {.name = "GoAdButton", .text = "Watch video", .icon = Icon::Video,
-                                       .style = kit::ButtonStyle::Video, .pos = {0, -180}, .size = {560, 140},
+  kit::label(adCard, {.name = "Title",
+                      .text = "Start with an extra life",
+                      .fontSize = type::Heading,
+                      .style = FontStyle::Bold,
+                      .pos = {0, 70},
+                      .size = {780, 80},
+                      .bestFit = true});
+  kit::label(adCard, {.name = "Hint",
+                      .text = "Watch a short video and your next miss won't end the run.",
+                      .fontSize = type::Label,
+                      .color = Palette::textSecondary,
+                      .pos = {0, -30},
+                      .size = {740, 110}});
+  p->goAdButton = kit::button(adCard, {.name = "GoAdButton",
+                                       .text = "Watch video",
+                                       .icon = Icon::Video,
+                                       .style = kit::ButtonStyle::Video,
+                                       .pos = {0, -180},
+                                       .size = {560, 140},
                                        .onClick = [p] { p->GoAdButtonClick(); }});
-  p->goAdReturnButton = kit::button(adCard, {.name = "GoAdReturnButton", .text = "No thanks",
-                                             .style = kit::ButtonStyle::Ghost, .pos = {0, -320}, .size = {420, 100},
-                                             .fontSize = type::Label, .onClick = [p] { p->HideAddHpTips(); }});
-  p->goNewTap = kit::tips(adCard, {.name = "NewTap", .text = "No video right now. Try again soon.",
-                                   .anchor = Anchor::Bottom, .pos = {0, -130}, .size = {700, 100}});
+  p->goAdReturnButton = kit::button(adCard, {.name = "GoAdReturnButton",
+                                             .text = "No thanks",
+                                             .style = kit::ButtonStyle::Ghost,
+                                             .pos = {0, -320},
+                                             .size = {420, 100},
+                                             .fontSize = type::Label,
+                                             .onClick = [p] { p->HideAddHpTips(); }});
+  p->goNewTap = kit::tips(adCard, {.name = "NewTap",
+                                   .text = "No video right now. Try again soon.",
+                                   .anchor = Anchor::Bottom,
+                                   .pos = {0, -130},
+                                   .size = {700, 100}});
   kit::popIn(adCard);
   p->goAd->setActive(false);
 
   // The first-run guide.
   p->goGuide = kit::box(&panel, "Guide");
   kit::scrim(p->goGuide, 0.6f);
-  Node* guide = kit::card(p->goGuide, {.name = "GuideCard", .title = "", .pos = {0, 80}, .size = {900, 900},
-                                       .accentStripe = true});
-  kit::label(guide, {.name = "Title", .text = "How to play", .fontSize = type::Title, .style = FontStyle::Bold,
-                     .anchor = Anchor::Top, .pos = {0, -60}, .size = {800, 100}});
+  Node* guide = kit::card(p->goGuide,
+                          {.name = "GuideCard", .title = "", .pos = {0, 80}, .size = {900, 900}, .accentStripe = true});
+  kit::label(guide, {.name = "Title",
+                     .text = "How to play",
+                     .fontSize = type::Title,
+                     .style = FontStyle::Bold,
+                     .anchor = Anchor::Top,
+                     .pos = {0, -60},
+                     .size = {800, 100}});
   kit::icon(guide, {.icon = Icon::Music, .size = 150, .color = Palette::accentLight(0), .pos = {0, 150}});
-  kit::label(guide, {.name = "Line1", .text = "Tap to hop the runner between the two lanes.", .fontSize = type::Body,
-                     .pos = {0, -10}, .size = {780, 110}});
-  kit::label(guide, {.name = "Line2", .text = "Land on every note, right on the beat.", .fontSize = type::Body,
-                     .color = Palette::textSecondary, .pos = {0, -130}, .size = {780, 110}});
-  p->guideButton = kit::button(guide, {.name = "GuideButton", .text = "Got it", .anchor = Anchor::Bottom,
-                                       .pos = {0, 60}, .size = {480, 140}, .onClick = [p] { p->GoGuideClick(); }});
+  kit::label(guide, {.name = "Line1",
+                     .text = "Tap to hop the runner between the two lanes.",
+                     .fontSize = type::Body,
+                     .pos = {0, -10},
+                     .size = {780, 110}});
+  kit::label(guide, {.name = "Line2",
+                     .text = "Land on every note, right on the beat.",
+                     .fontSize = type::Body,
+                     .color = Palette::textSecondary,
+                     .pos = {0, -130},
+                     .size = {780, 110}});
+  p->guideButton = kit::button(guide, {.name = "GuideButton",
+                                       .text = "Got it",
+                                       .anchor = Anchor::Bottom,
+                                       .pos = {0, 60},
+                                       .size = {480, 140},
+                                       .onClick = [p] { p->GoGuideClick(); }});
   kit::popIn(guide);
 
   // Badge flights.
@@ -526,15 +709,17 @@ void InternalStartPlayUIPanel::Show() {
     const bool offer = !isResurrection && !isGuide && !challenge && profile && profile->ExternalGuide() != 0;
     const bool retried = profile && profile->GetLevelStartSum(musicPath) >= 2;
     Ref<InternalStartPlayUIPanel> self(this);
-    entry->Play([self, offer, retried] {
-      auto* p = self.get();
-      if (!p || !offer || !p->node()->activeSelf()) return;
-      if (retried) {
-        p->ShowAddHpTips();
-      } else if (p->playVideoButton) {
-        p->playVideoButton->node()->setActive(true);
-      }
-    }, 0);
+    entry->Play(
+        [self, offer, retried] {
+          auto* p = self.get();
+          if (!p || !offer || !p->node()->activeSelf()) return;
+          if (retried) {
+            p->ShowAddHpTips();
+          } else if (p->playVideoButton) {
+            p->playVideoButton->node()->setActive(true);
+          }
+        },
+        0);
   }
 }
 
@@ -575,8 +760,10 @@ void InternalStartPlayUIPanel::HideUI() {
 }
 
 void InternalStartPlayUIPanel::HideRedPoint(int type) {
-  if (type == 1) setActive(goMusicRedPoint, false);
-  else setActive(goShopRedPoint, false);
+  if (type == 1)
+    setActive(goMusicRedPoint, false);
+  else
+    setActive(goShopRedPoint, false);
 }
 
 // ---------------------------------------------------------------- stars
@@ -721,9 +908,7 @@ Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
   return {p.x, p.y};
 }
 
-void InternalStartPlayUIPanel::DataItemUpDate() {
-  MenuPorts::redrawSongRows.callIfPlugged();
-}
+void InternalStartPlayUIPanel::DataItemUpDate() { MenuPorts::redrawSongRows.callIfPlugged(); }
 
 void InternalStartPlayUIPanel::Ads_Show() {
   if (isReport) return;
@@ -745,7 +930,8 @@ void InternalStartPlayUIPanel::ShowActivitesMusic() {
   imageName = activitesMusic->headSprite.empty() ? activitesMusic->musicPath : activitesMusic->headSprite;
   IconImage(imageName, activitesMusicHead);
   setActive(activitesButton, true);
-  if (profile->ChallengeLevelPattern() != 1) AnalyticsUtility::Track_Ads_Show("AdUnlockChris", profile->PlayerPlayMusicID());
+  if (profile->ChallengeLevelPattern() != 1)
+    AnalyticsUtility::Track_Ads_Show("AdUnlockChris", profile->PlayerPlayMusicID());
 }
 
 void InternalStartPlayUIPanel::ActivitesButtonClick() {
@@ -821,7 +1007,8 @@ void InternalStartPlayUIPanel::Fly(Node* cd, Vec3 from, Node* to, std::function<
   if (!cd || !cd->rectTransform()) return;
   Node* space = cd->parent();
   Vec2 origin{};
-  if (space && space->rectTransform()) origin = {space->rectTransform()->canvasRect().x, space->rectTransform()->canvasRect().y};
+  if (space && space->rectTransform())
+    origin = {space->rectTransform()->canvasRect().x, space->rectTransform()->canvasRect().y};
   const Vec3 target = screens::CanvasPoint(to);
   RectTransform* r = cd->rectTransform();
   r->anchoredPosition = {from.x - origin.x, from.y - origin.y};
@@ -830,8 +1017,11 @@ void InternalStartPlayUIPanel::Fly(Node* cd, Vec3 from, Node* to, std::function<
   flight.kill();
   Ref<Node> node(cd);
   flight = tween::anchorPos(r, {target.x - origin.x, target.y - origin.y},
-                            {.duration = kRedPointFlight, .ease = Ease::InCubic, .timeMode = TimeMode::Unscaled,
-                             .link = this, .onComplete = [node, landed] {
+                            {.duration = kRedPointFlight,
+                             .ease = Ease::InCubic,
+                             .timeMode = TimeMode::Unscaled,
+                             .link = this,
+                             .onComplete = [node, landed] {
                                if (Node* n = node.get()) n->setActive(false);
                                if (landed) landed();
                              }});

@@ -6,11 +6,11 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Ui.h"
 #include "screens/common/GoldUIPanel.h"
-#include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/common/ScreenServices.h"
+#include "screens/common/TokensUIPanel.h"
+#include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/SetUIPanel.h"
 #include "screens/menus/StopUIPanel.h"
-#include "screens/common/TokensUIPanel.h"
 #include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 
@@ -45,16 +45,17 @@ class PauseKey : public Behaviour {
 
 void RegisterMenuTemplates() {
   using Root = InternalUIRootUIPanel;
-  Root::RegisterPanelTemplate(Root::kInternalStartUIPanel,
-                              {"InternalStartPlayUIPanel", [](Node& n) { InternalStartPlayUIPanel::BuildTemplate(n); }});
+  Root::RegisterPanelTemplate(Root::kInternalStartUIPanel, {"InternalStartPlayUIPanel", [](Node& n) {
+                                                              InternalStartPlayUIPanel::BuildTemplate(n);
+                                                            }});
   Root::RegisterPanelTemplate(Root::kStopUIPanel, {"StopUIPanel", [](Node& n) { StopUIPanel::BuildTemplate(n); }});
   Root::RegisterPanelTemplate(Root::kSetUIPanel, {"SetUIPanel", [](Node& n) { SetUIPanel::BuildTemplate(n); }});
-  Root::RegisterPanelTemplate(Root::kTokensUIPanel,
-                              {"TokensUIPanel", [](Node& n) { TokensUIPanel::BuildTemplate(n); },
-                               [](Node& n) {
-                                 if (auto* bar = n.getComponent<TokensUIPanel>()) bar->Init();
-                                 if (auto* root = n.getComponentInParent<Root>()) root->node()->getOrAddComponent<PauseKey>();
-                               }});
+  Root::RegisterPanelTemplate(Root::kTokensUIPanel, {"TokensUIPanel", [](Node& n) { TokensUIPanel::BuildTemplate(n); },
+                                                     [](Node& n) {
+                                                       if (auto* bar = n.getComponent<TokensUIPanel>()) bar->Init();
+                                                       if (auto* root = n.getComponentInParent<Root>())
+                                                         root->node()->getOrAddComponent<PauseKey>();
+                                                     }});
   Root::RegisterPanelTemplate(Root::kGoldUIPanel, {"GoldUIPanel", [](Node& n) { GoldUIPanel::BuildTemplate(n); }});
 }
 

@@ -25,27 +25,48 @@ void draw(const SetUIPanel::SwitchList& list, int value) {
 // whose two looks ("On" / "Off") are the row's list.
 Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* title, const char* hint, float y,
                   SetUIPanel::SwitchList& list, std::function<void()> onClick) {
-  Node* row = kit::panel(card, {.name = name, .anchor = kit::Anchor::Top, .pos = {0, y}, .size = {800, 170},
-                                .color = kit::Palette::surfaceRaised, .radius = kit::radius::Medium,
+  Node* row = kit::panel(card, {.name = name,
+                                .anchor = kit::Anchor::Top,
+                                .pos = {0, y},
+                                .size = {800, 170},
+                                .color = kit::Palette::surfaceRaised,
+                                .radius = kit::radius::Medium,
                                 .blocksClicks = false});
-  kit::icon(row, {.icon = icon, .size = 72, .color = kit::Palette::accentLight(0), .anchor = kit::Anchor::Left,
-                  .pos = {32, 0}});
-  kit::label(row, {.name = "Title", .text = title, .fontSize = kit::type::Body, .style = FontStyle::Bold,
-                   .align = TextAnchor::MiddleLeft, .anchor = kit::Anchor::Left, .pos = {140, 26},
+  kit::icon(
+      row,
+      {.icon = icon, .size = 72, .color = kit::Palette::accentLight(0), .anchor = kit::Anchor::Left, .pos = {32, 0}});
+  kit::label(row, {.name = "Title",
+                   .text = title,
+                   .fontSize = kit::type::Body,
+                   .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, 26},
                    .size = {420, 60}});
-  kit::label(row, {.name = "Hint", .text = hint, .fontSize = kit::type::Caption, .color = kit::Palette::textMuted,
-                   .align = TextAnchor::MiddleLeft, .anchor = kit::Anchor::Left, .pos = {140, -30},
-                   .size = {440, 56}, .bestFit = true});
-  Button* b = kit::button(row, {.name = std::string(name) + "Button", .style = kit::ButtonStyle::Ghost,
-                                .anchor = kit::Anchor::Right, .pos = {-28, 0}, .size = {190, 96},
+  kit::label(row, {.name = "Hint",
+                   .text = hint,
+                   .fontSize = kit::type::Caption,
+                   .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, -30},
+                   .size = {440, 56},
+                   .bestFit = true});
+  Button* b = kit::button(row, {.name = std::string(name) + "Button",
+                                .style = kit::ButtonStyle::Ghost,
+                                .anchor = kit::Anchor::Right,
+                                .pos = {-28, 0},
+                                .size = {190, 96},
                                 .onClick = std::move(onClick)});
-  Node* on = kit::panel(b->node(), {.name = "On", .color = kit::Palette::success, .radius = 48,
-                                    .blocksClicks = false});
+  Node* on = kit::panel(b->node(), {.name = "On", .color = kit::Palette::success, .radius = 48, .blocksClicks = false});
   kit::label(on, {.text = "On", .fontSize = kit::type::Label, .style = FontStyle::Bold, .size = {190, 96}});
-  Node* off = kit::panel(b->node(), {.name = "Off", .color = kit::Palette::disabled, .radius = 48,
-                                     .blocksClicks = false});
-  kit::label(off, {.text = "Off", .fontSize = kit::type::Label, .style = FontStyle::Bold,
-                   .color = kit::Palette::textSecondary, .size = {190, 96}});
+  Node* off =
+      kit::panel(b->node(), {.name = "Off", .color = kit::Palette::disabled, .radius = 48, .blocksClicks = false});
+  kit::label(off, {.text = "Off",
+                   .fontSize = kit::type::Label,
+                   .style = FontStyle::Bold,
+                   .color = kit::Palette::textSecondary,
+                   .size = {190, 96}});
   list = {on, off};
   return b;
 }
@@ -54,8 +75,8 @@ Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* titl
 
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
-  kit::Popup pop = kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1060},
-                                       .onClose = [p] { p->Hide(); }});
+  kit::Popup pop =
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1060}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -63,11 +84,15 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                              [p] { p->VoiceButtonClick(); });
   p->shockButton = switchRow(card, "Shock", kit::Icon::Vibration, "Vibration", "A short buzz on a miss", -370,
                              p->goShockList, [p] { p->ShockButtonClick(); });
-  p->postButton = switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders",
-                            "Notifications at 10:00, 14:00 and 19:00", -570, p->goPostList,
-                            [p] { p->PostButtonClick(); });
-  Button* done = kit::button(card, {.name = "DoneButton", .text = "Done", .anchor = kit::Anchor::Bottom,
-                                    .pos = {0, 70}, .size = {440, 130}, .onClick = [p] { p->Hide(); }});
+  p->postButton =
+      switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders", "Notifications at 10:00, 14:00 and 19:00", -570,
+                p->goPostList, [p] { p->PostButtonClick(); });
+  Button* done = kit::button(card, {.name = "DoneButton",
+                                    .text = "Done",
+                                    .anchor = kit::Anchor::Bottom,
+                                    .pos = {0, 70},
+                                    .size = {440, 130},
+                                    .onClick = [p] { p->Hide(); }});
   // Keys: the three switches and the two ways out; a bare Enter closes the screen.
   panel.addComponent<FocusScope>()
       ->add(p->voiceButton)
@@ -77,8 +102,12 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->hideButton)
       .defaults({done});
   // The debug switch: an unlabelled, fully transparent corner of the card.
-  Node* dbg = kit::panel(card, {.name = "AADebugButton", .anchor = kit::Anchor::BottomLeft, .pos = {0, 0},
-                                .size = {140, 140}, .color = Color{0, 0, 0, 0}, .radius = kit::radius::Large});
+  Node* dbg = kit::panel(card, {.name = "AADebugButton",
+                                .anchor = kit::Anchor::BottomLeft,
+                                .pos = {0, 0},
+                                .size = {140, 140},
+                                .color = Color{0, 0, 0, 0},
+                                .radius = kit::radius::Large});
   p->aaDebugButton = dbg->addComponent<Button>();
   p->aaDebugButton->pressedColor = Color::white();
   p->aaDebugButton->pressedScale = 1.f;
@@ -140,10 +169,11 @@ void SetUIPanel::OnAADebugClick() {
   if (!img) return;
   debugFlash_.kill();
   const Color flash = wasOn ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1};
-  debugFlash_ = tween::color(img, flash, {.duration = 0.5f, .timeMode = TimeMode::Unscaled, .onComplete = [this, img] {
-                                            debugFlash_ = tween::color(img, Color{0, 0, 0, 0},
-                                                                       {.duration = 0.5f, .timeMode = TimeMode::Unscaled});
-                                          }});
+  debugFlash_ = tween::color(
+      img, flash,
+      {.duration = 0.5f, .timeMode = TimeMode::Unscaled, .onComplete = [this, img] {
+         debugFlash_ = tween::color(img, Color{0, 0, 0, 0}, {.duration = 0.5f, .timeMode = TimeMode::Unscaled});
+       }});
 }
 
 void SetUIPanel::update() {

@@ -26,26 +26,52 @@ void StopUIPanel::BuildTemplate(Node& panel) {
   Node* stop = kit::card(&panel, {.name = "StopWindow", .title = "", .size = {860, 900}, .accentStripe = true});
   p->goStopWindow = stop;
   kit::icon(stop, {.icon = kit::Icon::Pause, .size = 160, .color = kit::Palette::accentLight(0), .pos = {0, 250}});
-  kit::label(stop, {.name = "Title", .text = "Paused", .fontSize = kit::type::Title, .style = FontStyle::Bold,
-                    .pos = {0, 100}, .size = {700, 100}});
-  p->resumrButton = kit::button(stop, {.name = "ResumrButton", .text = "Resume", .icon = kit::Icon::Play,
-                                       .pos = {0, -90}, .size = {600, 150}, .onClick = [p] { p->ResumrButtonCilck(); }});
-  p->quitButton = kit::button(stop, {.name = "QuitButton", .text = "Leave level", .icon = kit::Icon::Home,
-                                     .style = kit::ButtonStyle::Secondary, .pos = {0, -270}, .size = {600, 130},
+  kit::label(stop, {.name = "Title",
+                    .text = "Paused",
+                    .fontSize = kit::type::Title,
+                    .style = FontStyle::Bold,
+                    .pos = {0, 100},
+                    .size = {700, 100}});
+  p->resumrButton = kit::button(stop, {.name = "ResumrButton",
+                                       .text = "Resume",
+                                       .icon = kit::Icon::Play,
+                                       .pos = {0, -90},
+                                       .size = {600, 150},
+                                       .onClick = [p] { p->ResumrButtonCilck(); }});
+  p->quitButton = kit::button(stop, {.name = "QuitButton",
+                                     .text = "Leave level",
+                                     .icon = kit::Icon::Home,
+                                     .style = kit::ButtonStyle::Secondary,
+                                     .pos = {0, -270},
+                                     .size = {600, 130},
                                      .onClick = [p] { p->QuitButtonCilck(); }});
   p->stopEntry = kit::popIn(stop);
   stop->addComponent<FocusScope>()->add(p->resumrButton).add(p->quitButton).defaults({p->resumrButton});
 
   Node* prompt = kit::card(&panel, {.name = "PromptWindow", .size = {860, 760}, .accentStripe = true});
   p->goPromptWindow = prompt;
-  kit::label(prompt, {.name = "Title", .text = "Leave this level?", .fontSize = kit::type::Heading,
-                      .style = FontStyle::Bold, .pos = {0, 220}, .size = {760, 90}});
-  kit::label(prompt, {.name = "Hint", .text = "This run's progress will be lost.", .fontSize = kit::type::Label,
-                      .color = kit::Palette::textSecondary, .pos = {0, 120}, .size = {760, 70}});
-  p->yesButton = kit::button(prompt, {.name = "YesButton", .text = "Leave", .style = kit::ButtonStyle::Danger,
-                                      .pos = {0, -60}, .size = {560, 130}, .onClick = [p] { p->YesButtonCilck(); }});
-  p->noButton = kit::button(prompt, {.name = "NoButton", .text = "Keep playing", .pos = {0, -220},
-                                     .size = {560, 130}, .onClick = [p] { p->NoButtonCilck(); }});
+  kit::label(prompt, {.name = "Title",
+                      .text = "Leave this level?",
+                      .fontSize = kit::type::Heading,
+                      .style = FontStyle::Bold,
+                      .pos = {0, 220},
+                      .size = {760, 90}});
+  kit::label(prompt, {.name = "Hint",
+                      .text = "This run's progress will be lost.",
+                      .fontSize = kit::type::Label,
+                      .color = kit::Palette::textSecondary,
+                      .pos = {0, 120},
+                      .size = {760, 70}});
+  p->yesButton = kit::button(prompt, {.name = "YesButton",
+                                      .text = "Leave",
+                                      .style = kit::ButtonStyle::Danger,
+                                      .pos = {0, -60},
+                                      .size = {560, 130},
+                                      .onClick = [p] { p->YesButtonCilck(); }});
+  p->noButton = kit::button(
+      prompt, {.name = "NoButton", .text = "Keep playing", .pos = {0, -220}, .size = {560, 130}, .onClick = [p] {
+                 p->NoButtonCilck();
+               }});
   p->promptEntry = kit::popIn(prompt);
   // Leaving loses the run: a bare Enter keeps playing.
   prompt->addComponent<FocusScope>()->add(p->yesButton).add(p->noButton).defaults({p->noButton});
@@ -113,10 +139,9 @@ void StopUIPanel::Yes() {
   const std::string song = screens::CurrentSongId();
   const std::string inType = profile ? profile->playLevelType : std::string();
   InternalUIController* hud = screens::LevelHud();
-  AnalyticsUtility::Track_Level_Fail(song, std::ceil(gameData.Progress * 100.f), 0, gameData.Score, 0, {},
-                                     gameData.ReviveTime, screens::IsDayNew(), inType, starCrownCount,
-                                     hud ? hud->Energy() : 0, hud ? hud->isEnergy : false,
-                                     hud ? hud->Duration() : 0, 0, 0);
+  AnalyticsUtility::Track_Level_Fail(
+      song, std::ceil(gameData.Progress * 100.f), 0, gameData.Score, 0, {}, gameData.ReviveTime, screens::IsDayNew(),
+      inType, starCrownCount, hud ? hud->Energy() : 0, hud ? hud->isEnergy : false, hud ? hud->Duration() : 0, 0, 0);
   AnalyticsUtility::Track_Level_Quit(song, 1, inType);
 
   BaseGameController* ctrl = BaseGameController::theCtrl;
@@ -125,7 +150,7 @@ void StopUIPanel::Yes() {
     // Without a challenge screen to take over, the song starts again as in the normal mode.
     const bool challengeShown =
         challenge && ScreenPorts::showChallengeLevel.callIfPlugged(true, Star(gameData.Progress), 0,
-                                                                    profile->ChallengeLevelMusicStar(), false);
+                                                                   profile->ChallengeLevelMusicStar(), false);
     if (!challengeShown && ctrl) ctrl->ResetLevel();
   } else {
     MenuPorts::showSettlement(gameData);
@@ -135,8 +160,10 @@ void StopUIPanel::Yes() {
 // Escape goes back: from the prompt to the pause view, from the pause view to the run.
 void StopUIPanel::update() {
   if (!Input::keyPressed(Key::Escape) || !focus::TakeKey(node())) return;
-  if (goPromptWindow && goPromptWindow->activeSelf()) NoButtonCilck();
-  else ResumrButtonCilck();
+  if (goPromptWindow && goPromptWindow->activeSelf())
+    NoButtonCilck();
+  else
+    ResumrButtonCilck();
 }
 
 }  // namespace rb

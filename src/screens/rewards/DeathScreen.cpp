@@ -19,8 +19,8 @@
 #include "screens/rewards/RewardsCommon.h"
 #include "screens/rewards/RewardsPorts.h"
 #include "screens/rewards/SettlementUIPanel.h"
-#include "ui/InternalUIRootUIPanel.h"
 #include "ui/Focus.h"
+#include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
 
@@ -98,7 +98,8 @@ void DeathScreen::Show(const GameData& data, int type) {
     if (hud->goHp) hud->goHp->setActive(false);
   }
   if (diamondSumText) diamondSumText->text = kit::numberText(profile ? profile->PlayerDiamond() : 0);
-  if (progressText) progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
+  if (progressText)
+    progressText->text = std::to_string(std::min(100, ProgressPercent(gameData.Progress))) + "% of the song";
 }
 
 void DeathScreen::Hide() {
@@ -223,11 +224,10 @@ void DeathScreen::GameOver() {
   const bool bothBodies = BaseGameController::theCtrl && BaseGameController::theCtrl->IsShowingPartner();
   const int type = AnalyticsUtility::DeathType(typeNumber, bothBodies);
   InternalUIController* hud = screens::LevelHud();
-  AnalyticsUtility::Track_Level_Fail(song, static_cast<float>(ProgressPercent(gameData.Progress)), type, gameData.Score,
-                                     0, {}, gameData.ReviveTime, screens::IsDayNew(),
-                                     profile ? profile->playLevelType : std::string(), starCrownCount,
-                                     hud ? hud->Energy() : 0, hud ? hud->isEnergy : false, hud ? hud->Duration() : 0,
-                                     0, 0);
+  AnalyticsUtility::Track_Level_Fail(
+      song, static_cast<float>(ProgressPercent(gameData.Progress)), type, gameData.Score, 0, {}, gameData.ReviveTime,
+      screens::IsDayNew(), profile ? profile->playLevelType : std::string(), starCrownCount, hud ? hud->Energy() : 0,
+      hud ? hud->isEnergy : false, hud ? hud->Duration() : 0, 0, 0);
   Hide();
 
   if (gameData.IfiniteCount <= 0) {
@@ -260,29 +260,55 @@ void DeathScreen::BuildTemplate(Node& panel) {
   auto* s = panel.addComponent<DeathScreen>();
   scrim(&panel, 0.8f);
 
-  Node* chip = kit::panel(&panel, {.name = "DiamondChip", .anchor = Anchor::TopRight, .pos = {-32, -40},
-                                   .size = {300, 96}, .color = Palette::surface.withAlpha(0.92f), .radius = 48,
-                                   .outline = Palette::outline, .outlineWidth = 3, .blocksClicks = false});
-  icon(chip, {.name = "DiamondIcon", .icon = Icon::Diamond, .size = 60, .color = Palette::diamond,
-              .anchor = Anchor::Left, .pos = {18, 0}});
-  s->diamondSumText = label(chip, {.name = "DiamondSumText", .text = "0", .fontSize = type::Body,
-                                   .style = FontStyle::Bold, .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left,
-                                   .pos = {96, 0}, .size = {180, 80}, .bestFit = true});
+  Node* chip = kit::panel(&panel, {.name = "DiamondChip",
+                                   .anchor = Anchor::TopRight,
+                                   .pos = {-32, -40},
+                                   .size = {300, 96},
+                                   .color = Palette::surface.withAlpha(0.92f),
+                                   .radius = 48,
+                                   .outline = Palette::outline,
+                                   .outlineWidth = 3,
+                                   .blocksClicks = false});
+  icon(chip, {.name = "DiamondIcon",
+              .icon = Icon::Diamond,
+              .size = 60,
+              .color = Palette::diamond,
+              .anchor = Anchor::Left,
+              .pos = {18, 0}});
+  s->diamondSumText = label(chip, {.name = "DiamondSumText",
+                                   .text = "0",
+                                   .fontSize = type::Body,
+                                   .style = FontStyle::Bold,
+                                   .align = TextAnchor::MiddleLeft,
+                                   .anchor = Anchor::Left,
+                                   .pos = {96, 0},
+                                   .size = {180, 80},
+                                   .bestFit = true});
 
-  Node* c = card(&panel, {.name = "Card", .title = "Keep going?", .pos = {0, 80}, .size = {920, 1080}, .accentStripe = true});
+  Node* c =
+      card(&panel, {.name = "Card", .title = "Keep going?", .pos = {0, 80}, .size = {920, 1080}, .accentStripe = true});
   if (Node* title = c->find("Title")) {
     Text* t = title->getComponent<Text>();
     t->alignment = TextAnchor::MiddleCenter;
     t->fontSize = type::Title;
   }
   s->entry = popIn(c);
-  s->progressText = label(c, {.name = "ProgressText", .text = "", .fontSize = type::Body, .color = Palette::textSecondary,
-                              .anchor = Anchor::Top, .pos = {0, -170}, .size = {760, 70}});
+  s->progressText = label(c, {.name = "ProgressText",
+                              .text = "",
+                              .fontSize = type::Body,
+                              .color = Palette::textSecondary,
+                              .anchor = Anchor::Top,
+                              .pos = {0, -170},
+                              .size = {760, 70}});
 
   // The video offer: the countdown ring (tap it to hurry) and the video button.
   s->goContinue = box(c, "Continue");
-  Node* ring = kit::panel(s->goContinue, {.name = "Ring", .anchor = Anchor::Center, .pos = {0, 90}, .size = {400, 400},
-                                          .color = Palette::surfaceRaised, .radius = 200});
+  Node* ring = kit::panel(s->goContinue, {.name = "Ring",
+                                          .anchor = Anchor::Center,
+                                          .pos = {0, 90},
+                                          .size = {400, 400},
+                                          .color = Palette::surfaceRaised,
+                                          .radius = 200});
   s->accelerateButton = ring->addComponent<Button>();
   s->keep(s->accelerateButton->onClick.add([s] { s->AccelerateButtonClick(); }));
   Node* fill = box(ring, "Fill", Anchor::Fill, {}, {-24, -24});
@@ -294,31 +320,60 @@ void DeathScreen::BuildTemplate(Node& panel) {
   s->fillAmountImage->fillClockwise = false;
   s->fillAmountImage->cornerRadius = 188;
   s->fillAmountImage->raycastTarget = false;
-  kit::panel(ring, {.name = "Hole", .anchor = Anchor::Center, .size = {320, 320}, .color = Palette::surface, .radius = 160, .blocksClicks = false});
-  s->countdownText = label(ring, {.name = "CountdownText", .text = "3", .fontSize = type::Display * 1.3f,
-                                  .style = FontStyle::Bold, .size = {300, 200}});
+  kit::panel(ring, {.name = "Hole",
+                    .anchor = Anchor::Center,
+                    .size = {320, 320},
+                    .color = Palette::surface,
+                    .radius = 160,
+                    .blocksClicks = false});
+  s->countdownText = label(ring, {.name = "CountdownText",
+                                  .text = "3",
+                                  .fontSize = type::Display * 1.3f,
+                                  .style = FontStyle::Bold,
+                                  .size = {300, 200}});
   s->countdownText->raycastTarget = false;
-  label(s->goContinue, {.name = "Hint", .text = "Tap the timer to hurry it along", .fontSize = type::Caption,
-                        .color = Palette::textMuted, .pos = {0, -160}, .size = {760, 50}});
-  s->continueButton = button(s->goContinue, {.name = "ContinueButton", .text = "Revive", .icon = Icon::Video,
-                                             .style = ButtonStyle::Video, .anchor = Anchor::Bottom, .pos = {0, 120},
-                                             .size = {620, 150}, .fontSize = type::Heading,
+  label(s->goContinue, {.name = "Hint",
+                        .text = "Tap the timer to hurry it along",
+                        .fontSize = type::Caption,
+                        .color = Palette::textMuted,
+                        .pos = {0, -160},
+                        .size = {760, 50}});
+  s->continueButton = button(s->goContinue, {.name = "ContinueButton",
+                                             .text = "Revive",
+                                             .icon = Icon::Video,
+                                             .style = ButtonStyle::Video,
+                                             .anchor = Anchor::Bottom,
+                                             .pos = {0, 120},
+                                             .size = {620, 150},
+                                             .fontSize = type::Heading,
                                              .onClick = [s] { s->PlayVideoResurrection(); }});
 
   // The free offer of the first levels.
   s->goGuide = box(c, "Guide");
   icon(s->goGuide, {.name = "Heart", .icon = Icon::Heart, .size = 260, .color = Palette::danger, .pos = {0, 110}});
-  label(s->goGuide, {.name = "GuideText", .text = "Your first revives are on us", .fontSize = type::Body,
-                     .color = Palette::textSecondary, .pos = {0, -110}, .size = {760, 70}});
-  s->goGuideButton = button(s->goGuide, {.name = "GuideButton", .text = "Revive free", .icon = Icon::Heart,
-                                         .style = ButtonStyle::Primary, .anchor = Anchor::Bottom, .pos = {0, 120},
-                                         .size = {620, 150}, .fontSize = type::Heading,
+  label(s->goGuide, {.name = "GuideText",
+                     .text = "Your first revives are on us",
+                     .fontSize = type::Body,
+                     .color = Palette::textSecondary,
+                     .pos = {0, -110},
+                     .size = {760, 70}});
+  s->goGuideButton = button(s->goGuide, {.name = "GuideButton",
+                                         .text = "Revive free",
+                                         .icon = Icon::Heart,
+                                         .style = ButtonStyle::Primary,
+                                         .anchor = Anchor::Bottom,
+                                         .pos = {0, 120},
+                                         .size = {620, 150},
+                                         .fontSize = type::Heading,
                                          .onClick = [s] { s->GuideButtonCilck(); }});
   s->goGuide->setActive(false);
 
   s->goNoThanks = box(&panel, "NoThanks", Anchor::Bottom, {0, 200}, {520, 120});
-  s->noThanksButton = button(s->goNoThanks, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
-                                             .size = {520, 120}, .onClick = [s] { s->NoThanksClick(); }});
+  s->noThanksButton = button(
+      s->goNoThanks,
+      {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost, .size = {520, 120}, .onClick = [s] {
+         s->NoThanksClick();
+       }});
   s->goNoThanks->setActive(false);
 
   // Keys never start a video by themselves: a bare Enter declines once the decline button is
@@ -331,10 +386,12 @@ void DeathScreen::BuildTemplate(Node& panel) {
       .defaults({s->noThanksButton, s->goGuideButton, s->accelerateButton});
 
   s->goTips = tips(&panel, {.name = "Tips", .text = "Run over", .pos = {0, -620}});
-  s->goDiamondTips = tips(&panel, {.name = "DiamondTips", .text = "Not enough diamonds", .icon = Icon::Diamond,
-                                   .pos = {0, -620}});
-  s->goContinueTips = tips(&panel, {.name = "ContinueTips", .text = "No video right now. Try again in a moment",
-                                    .icon = Icon::Video, .pos = {0, -620}});
+  s->goDiamondTips =
+      tips(&panel, {.name = "DiamondTips", .text = "Not enough diamonds", .icon = Icon::Diamond, .pos = {0, -620}});
+  s->goContinueTips = tips(&panel, {.name = "ContinueTips",
+                                    .text = "No video right now. Try again in a moment",
+                                    .icon = Icon::Video,
+                                    .pos = {0, -620}});
 }
 
 }  // namespace rb

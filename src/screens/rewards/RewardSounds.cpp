@@ -14,11 +14,11 @@ namespace {
 constexpr int kRate = AudioClip::kSampleRate;
 
 struct Tone {
-  float start;     // seconds
-  float length;    // seconds
+  float start;   // seconds
+  float length;  // seconds
   float hz;
   float gain;
-  float decay;     // per second, of the envelope
+  float decay;  // per second, of the envelope
 };
 
 // Mono sum of decaying sine tones with a 4 ms attack, so no tone starts with a click.
@@ -57,8 +57,11 @@ AudioClipPtr RewardSoundPlayer::MakeStar() {
 AudioClipPtr RewardSoundPlayer::MakeVictory() {
   // C5, E5, G5, then C6 held.
   return synth("Victory", 0.9f,
-               {{0, 0.2f, 523.25f, 0.3f, 6}, {0.12f, 0.2f, 659.25f, 0.3f, 6}, {0.24f, 0.2f, 783.99f, 0.3f, 6},
-                {0.36f, 0.54f, 1046.5f, 0.32f, 4}, {0.36f, 0.54f, 523.25f, 0.12f, 4}});
+               {{0, 0.2f, 523.25f, 0.3f, 6},
+                {0.12f, 0.2f, 659.25f, 0.3f, 6},
+                {0.24f, 0.2f, 783.99f, 0.3f, 6},
+                {0.36f, 0.54f, 1046.5f, 0.32f, 4},
+                {0.36f, 0.54f, 523.25f, 0.12f, 4}});
 }
 
 RewardSoundPlayer::RewardSoundPlayer(AudioEngine& audio)

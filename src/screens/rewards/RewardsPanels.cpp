@@ -9,8 +9,9 @@ namespace rb {
 void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(InternalUIRootUIPanel::kDeathUIPanel,
                                                {.name = "DeathUIPanel", .build = &DeathScreen::BuildTemplate});
-  InternalUIRootUIPanel::RegisterPanelTemplate(InternalUIRootUIPanel::kSettlementUIPanel,
-                                               {.name = "SettlementUIPanel", .build = &SettlementUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kSettlementUIPanel,
+      {.name = "SettlementUIPanel", .build = &SettlementUIPanel::BuildTemplate});
 }
 
 }  // namespace rb

@@ -107,16 +107,17 @@ void SettlementUIPanel::Show(const GameData& data) {
 
   {
     InternalUIController* hud = screens::LevelHud();
-    AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime, screens::IsDayNew(),
-                                          profile ? profile->playLevelType : std::string(), hud ? hud->Energy() : 0,
-                                          hud ? hud->isEnergy : false, hud ? hud->Duration() : 0, 0, 0,
-                                          starsBefore_ < 3);
+    AnalyticsUtility::Track_Level_Victory(song, sumStarCrownCount, score, 0, {}, gameData.ReviveTime,
+                                          screens::IsDayNew(), profile ? profile->playLevelType : std::string(),
+                                          hud ? hud->Energy() : 0, hud ? hud->isEnergy : false,
+                                          hud ? hud->Duration() : 0, 0, 0, starsBefore_ < 3);
   }
   IsShowGuide();
 
   if (profile && profile->ChallengeLevelPattern() == 1) {
     profile->SetChallengeLevelMusicStar(sumStarCrownCount);
-    ScreenPorts::showChallengeLevel.callIfPlugged(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(), false);
+    ScreenPorts::showChallengeLevel.callIfPlugged(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(),
+                                                  false);
     isChallengeLevel = true;
   } else if (profile) {
     profile->NextMusicInfo();
@@ -124,8 +125,10 @@ void SettlementUIPanel::Show(const GameData& data) {
 
   if (profile) {
     const int completed = profile->CompleteLevelNumber();
-    if (completed == 2) profile->SetCompleteLevelNumbers(1);
-    else if (completed == 3) profile->SetCompleteLevelNumbers(2);
+    if (completed == 2)
+      profile->SetCompleteLevelNumbers(1);
+    else if (completed == 3)
+      profile->SetCompleteLevelNumbers(2);
   }
   if (nativeAd) nativeAd->ShowNativeAD();
 }
@@ -165,16 +168,18 @@ void SettlementUIPanel::SetScore() {
   tweener.kill();
   if (scoreText) scoreText->text = "0";
   const int target = score;
-  tweener = tween::value(
-      0.f, static_cast<float>(target),
-      [this](float v) {
-        if (scoreText) scoreText->text = kit::numberText(static_cast<long long>(std::floor(v)));
-      },
-      {.duration = uiSpeed, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [this, isBest, target] {
-         if (scoreText) scoreText->text = kit::numberText(target);
-         if (isBest && goBest) goBest->setActive(true);
-       }});
+  tweener = tween::value(0.f, static_cast<float>(target),
+                         [this](float v) {
+                           if (scoreText) scoreText->text = kit::numberText(static_cast<long long>(std::floor(v)));
+                         },
+                         {.duration = uiSpeed,
+                          .ease = Ease::OutCubic,
+                          .timeMode = TimeMode::Unscaled,
+                          .link = this,
+                          .onComplete = [this, isBest, target] {
+                            if (scoreText) scoreText->text = kit::numberText(target);
+                            if (isBest && goBest) goBest->setActive(true);
+                          }});
 }
 
 void SettlementUIPanel::NewNewStarCrownTrophyAnimator(int value) {
@@ -190,7 +195,8 @@ void SettlementUIPanel::NewNewStarCrownTrophyAnimator(int value) {
   if (tier == 0) return;
   const int count = value - 3 * (tier - 1);
   for (int i = 0; i < count; ++i)
-    if (StarCrownShowAnimator* a = goStarList[static_cast<size_t>(3 * (tier - 1) + i)]) starCrownTrophyList.push_back(a);
+    if (StarCrownShowAnimator* a = goStarList[static_cast<size_t>(3 * (tier - 1) + i)])
+      starCrownTrophyList.push_back(a);
   for (size_t i = 0; i < starCrownTrophyList.size(); ++i) {
     StarCrownShowAnimator* a = starCrownTrophyList[i];
     reveals_.push_back(Engine::current().scheduler().after(
@@ -257,8 +263,12 @@ void SettlementUIPanel::StartMarker() {
   slide_.kill();
   SetMarker(-kMarkerRange);
   slide_ = tween::value(-kMarkerRange, kMarkerRange, [this](float x) { SetMarker(x); },
-                        {.duration = kMarkerLeg, .ease = dotEase, .timeMode = TimeMode::Unscaled, .loops = -1,
-                         .loopType = LoopType::Yoyo, .link = this});
+                        {.duration = kMarkerLeg,
+                         .ease = dotEase,
+                         .timeMode = TimeMode::Unscaled,
+                         .loops = -1,
+                         .loopType = LoopType::Yoyo,
+                         .link = this});
 }
 
 void SettlementUIPanel::PauseMarker() { slide_.pause(); }
@@ -399,26 +409,47 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   using namespace kit;
   panel.rectTransform()->stretch();
   auto* s = panel.addComponent<SettlementUIPanel>();
-  kit::panel(&panel, {.name = "Background", .color = Palette::background.withAlpha(0.97f), .radius = 0,
+  kit::panel(&panel, {.name = "Background",
+                      .color = Palette::background.withAlpha(0.97f),
+                      .radius = 0,
                       .gradientBottom = Palette::surface});
 
-  s->titleText = label(&panel, {.name = "TitleText", .text = "Song complete!", .fontSize = type::Heading,
-                                .style = FontStyle::Bold, .color = Palette::gold, .anchor = Anchor::Top,
-                                .pos = {0, -190}, .size = {900, 80}});
-  s->musicNameText = label(&panel, {.name = "MusicNameText", .fontSize = type::Title, .style = FontStyle::Bold,
-                                    .anchor = Anchor::Top, .pos = {0, -280}, .size = {960, 100}, .bestFit = true,
+  s->titleText = label(&panel, {.name = "TitleText",
+                                .text = "Song complete!",
+                                .fontSize = type::Heading,
+                                .style = FontStyle::Bold,
+                                .color = Palette::gold,
+                                .anchor = Anchor::Top,
+                                .pos = {0, -190},
+                                .size = {900, 80}});
+  s->musicNameText = label(&panel, {.name = "MusicNameText",
+                                    .fontSize = type::Title,
+                                    .style = FontStyle::Bold,
+                                    .anchor = Anchor::Top,
+                                    .pos = {0, -280},
+                                    .size = {960, 100},
+                                    .bestFit = true,
                                     .shadow = true});
-  s->artName = label(&panel, {.name = "ArtName", .fontSize = type::Body, .color = Palette::textSecondary,
-                              .anchor = Anchor::Top, .pos = {0, -380}, .size = {900, 60}, .bestFit = true});
+  s->artName = label(&panel, {.name = "ArtName",
+                              .fontSize = type::Body,
+                              .color = Palette::textSecondary,
+                              .anchor = Anchor::Top,
+                              .pos = {0, -380},
+                              .size = {900, 60},
+                              .bestFit = true});
 
   // Stars, crowns and trophies: one group of three is shown.
   s->goVictoryParticle = box(&panel, "VictoryParticle", Anchor::Center, {0, 330}, {900, 420});
-  kit::panel(s->goVictoryParticle, {.name = "Glow", .anchor = Anchor::Center, .size = {780, 320}, .color = Palette::gold.withAlpha(0.06f),
-                                    .radius = 180, .blocksClicks = false});
+  kit::panel(s->goVictoryParticle, {.name = "Glow",
+                                    .anchor = Anchor::Center,
+                                    .size = {780, 320},
+                                    .color = Palette::gold.withAlpha(0.06f),
+                                    .radius = 180,
+                                    .blocksClicks = false});
   const Vec2 sparkles[] = {{-400, 110}, {390, 130}, {-330, -130}, {350, -120}, {-150, 170}, {170, -170}};
   for (Vec2 p : sparkles)
-    icon(s->goVictoryParticle, {.name = "Sparkle", .icon = Icon::Bolt, .size = 44, .color = Palette::gold.withAlpha(0.7f),
-                                .pos = p});
+    icon(s->goVictoryParticle,
+         {.name = "Sparkle", .icon = Icon::Bolt, .size = 44, .color = Palette::gold.withAlpha(0.7f), .pos = p});
   const Icon groupIcons[] = {Icon::Star, Icon::Crown, Icon::Trophy};
   const char* groupNames[] = {"Stars", "Crowns", "Trophies"};
   for (int g = 0; g < 3; ++g) {
@@ -430,7 +461,8 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
       Node* slot = box(group, "Icon" + std::to_string(i), Anchor::Center, at, {size, size});
       icon(slot, {.name = "Dim", .icon = groupIcons[g], .size = size, .color = Palette::surfaceRaised});
       Node* lit = box(slot, "Lit");
-      icon(lit, {.name = "Glow", .icon = groupIcons[g], .size = size * 1.12f, .color = Palette::goldDark.withAlpha(0.6f)});
+      icon(lit,
+           {.name = "Glow", .icon = groupIcons[g], .size = size * 1.12f, .color = Palette::goldDark.withAlpha(0.6f)});
       icon(lit, {.name = "Icon", .icon = groupIcons[g], .size = size, .color = Palette::gold});
       auto* a = slot->addComponent<StarCrownShowAnimator>();
       a->goEffect = lit;
@@ -439,20 +471,41 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
     }
   }
 
-  label(&panel, {.name = "ScoreCaption", .text = "SCORE", .fontSize = type::Label, .style = FontStyle::Bold,
-                 .color = Palette::textMuted, .pos = {0, 150}, .size = {400, 50}});
-  s->scoreText = label(&panel, {.name = "ScoreText", .text = "0", .fontSize = type::Display, .style = FontStyle::Bold,
-                                .pos = {0, 50}, .size = {900, 150}, .shadow = true});
-  s->goBest = kit::panel(&panel, {.name = "Best", .anchor = Anchor::Center, .pos = {0, -60}, .size = {300, 68}, .color = Palette::danger,
-                                  .radius = 34, .blocksClicks = false});
-  label(s->goBest, {.name = "BestText", .text = "NEW BEST", .fontSize = type::Label, .style = FontStyle::Bold,
-                    .size = {280, 60}});
+  label(&panel, {.name = "ScoreCaption",
+                 .text = "SCORE",
+                 .fontSize = type::Label,
+                 .style = FontStyle::Bold,
+                 .color = Palette::textMuted,
+                 .pos = {0, 150},
+                 .size = {400, 50}});
+  s->scoreText = label(&panel, {.name = "ScoreText",
+                                .text = "0",
+                                .fontSize = type::Display,
+                                .style = FontStyle::Bold,
+                                .pos = {0, 50},
+                                .size = {900, 150},
+                                .shadow = true});
+  s->goBest = kit::panel(&panel, {.name = "Best",
+                                  .anchor = Anchor::Center,
+                                  .pos = {0, -60},
+                                  .size = {300, 68},
+                                  .color = Palette::danger,
+                                  .radius = 34,
+                                  .blocksClicks = false});
+  label(s->goBest,
+        {.name = "BestText", .text = "NEW BEST", .fontSize = type::Label, .style = FontStyle::Bold, .size = {280, 60}});
   s->goBest->setActive(false);
 
   // The multiplier bar: the marker slides over x2 x3 x4 x5 x4 x3 x2.
-  Node* bar = kit::panel(&panel, {.name = "MultipleBar", .anchor = Anchor::Center, .pos = {0, -300}, .size = {860, 96},
-                                  .color = Palette::surfaceRaised, .radius = radius::Medium,
-                                  .outline = Palette::outline, .outlineWidth = 3, .blocksClicks = false});
+  Node* bar = kit::panel(&panel, {.name = "MultipleBar",
+                                  .anchor = Anchor::Center,
+                                  .pos = {0, -300},
+                                  .size = {860, 96},
+                                  .color = Palette::surfaceRaised,
+                                  .radius = radius::Medium,
+                                  .outline = Palette::outline,
+                                  .outlineWidth = 3,
+                                  .blocksClicks = false});
   struct Segment {
     float from, to;
     int times;
@@ -461,34 +514,69 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
                               {81, 233, 4},    {233, 355, 3},   {355, 400, 2}};
   for (const Segment& seg : segments) {
     const float w = seg.to - seg.from;
-    const Color tint = seg.times == 5 ? Palette::gold : seg.times == 4 ? Palette::goldDark
-                       : seg.times == 3 ? Palette::accentDark(0) : Palette::surface;
-    Node* cell = kit::panel(bar, {.name = "x" + std::to_string(seg.times), .anchor = Anchor::Center, .pos = {(seg.from + seg.to) / 2.f, 0},
-                                  .size = {w - 6, 72}, .color = tint, .radius = radius::Small, .blocksClicks = false});
+    const Color tint = seg.times == 5   ? Palette::gold
+                       : seg.times == 4 ? Palette::goldDark
+                       : seg.times == 3 ? Palette::accentDark(0)
+                                        : Palette::surface;
+    Node* cell = kit::panel(bar, {.name = "x" + std::to_string(seg.times),
+                                  .anchor = Anchor::Center,
+                                  .pos = {(seg.from + seg.to) / 2.f, 0},
+                                  .size = {w - 6, 72},
+                                  .color = tint,
+                                  .radius = radius::Small,
+                                  .blocksClicks = false});
     if (w > 60)
-      label(cell, {.name = "Label", .text = "x" + std::to_string(seg.times), .fontSize = type::Label,
-                   .style = FontStyle::Bold, .size = {w, 60}});
+      label(cell, {.name = "Label",
+                   .text = "x" + std::to_string(seg.times),
+                   .fontSize = type::Label,
+                   .style = FontStyle::Bold,
+                   .size = {w, 60}});
   }
-  Node* marker = kit::panel(bar, {.name = "RewardsImage", .anchor = Anchor::Center, .pos = {-400, 30}, .size = {20, 150},
-                                  .color = Palette::textPrimary, .radius = 10, .blocksClicks = false});
+  Node* marker = kit::panel(bar, {.name = "RewardsImage",
+                                  .anchor = Anchor::Center,
+                                  .pos = {-400, 30},
+                                  .size = {20, 150},
+                                  .color = Palette::textPrimary,
+                                  .radius = 10,
+                                  .blocksClicks = false});
   s->rewardsImage = marker->rectTransform();
-  Node* bubble = kit::panel(marker, {.name = "Bubble", .anchor = Anchor::Top, .pos = {0, 90}, .size = {150, 84},
-                                     .color = Palette::video, .radius = 42, .blocksClicks = false});
-  s->multipleText = label(bubble, {.name = "MultipleText", .text = "x2", .fontSize = type::Body,
-                                   .style = FontStyle::Bold, .size = {140, 70}});
+  Node* bubble = kit::panel(marker, {.name = "Bubble",
+                                     .anchor = Anchor::Top,
+                                     .pos = {0, 90},
+                                     .size = {150, 84},
+                                     .color = Palette::video,
+                                     .radius = 42,
+                                     .blocksClicks = false});
+  s->multipleText = label(
+      bubble,
+      {.name = "MultipleText", .text = "x2", .fontSize = type::Body, .style = FontStyle::Bold, .size = {140, 70}});
 
   Node* goldRow = box(&panel, "GoldRow", Anchor::Center, {0, -450}, {600, 100});
   s->goGoldStartPosition = goldRow;
   icon(goldRow, {.name = "Coin", .icon = Icon::Coin, .size = 84, .color = Palette::gold, .pos = {-130, 0}});
-  s->playGoldText = label(goldRow, {.name = "PlayGoldText", .text = "0", .fontSize = type::Title,
-                                    .style = FontStyle::Bold, .color = Palette::gold, .align = TextAnchor::MiddleLeft,
-                                    .pos = {110, 0}, .size = {380, 100}});
+  s->playGoldText = label(goldRow, {.name = "PlayGoldText",
+                                    .text = "0",
+                                    .fontSize = type::Title,
+                                    .style = FontStyle::Bold,
+                                    .color = Palette::gold,
+                                    .align = TextAnchor::MiddleLeft,
+                                    .pos = {110, 0},
+                                    .size = {380, 100}});
 
-  s->ad_Button = button(&panel, {.name = "Ad_Button", .text = "Claim", .icon = Icon::Video, .style = ButtonStyle::Video,
-                                 .pos = {0, -590}, .size = {700, 160}, .fontSize = type::Heading,
+  s->ad_Button = button(&panel, {.name = "Ad_Button",
+                                 .text = "Claim",
+                                 .icon = Icon::Video,
+                                 .style = ButtonStyle::Video,
+                                 .pos = {0, -590},
+                                 .size = {700, 160},
+                                 .fontSize = type::Heading,
                                  .onClick = [s] { s->Ad_ButtonClcik(); }});
-  s->noThanksButton = button(&panel, {.name = "NoThanksButton", .text = "No thanks", .style = ButtonStyle::Ghost,
-                                      .pos = {0, -750}, .size = {700, 110}, .fontSize = type::Label,
+  s->noThanksButton = button(&panel, {.name = "NoThanksButton",
+                                      .text = "No thanks",
+                                      .style = ButtonStyle::Ghost,
+                                      .pos = {0, -750},
+                                      .size = {700, 110},
+                                      .fontSize = type::Label,
                                       .onClick = [s] { s->NoThanksButtonClick(); }});
   if (Node* l = s->noThanksButton->node()->find("Label")) {
     // The label is sized for its first text; the amount written later needs the whole width.
@@ -499,8 +587,9 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   // The native advert card at the foot of the screen: hidden until an advert has loaded for it.
   Node* native = box(&panel, "NativeAdView", Anchor::Bottom, {0, 15}, {1000, 130});
   s->nativeAd = native->addComponent<NativeAdView>();
-  s->goNewTips = tips(&panel, {.name = "NewTips", .text = "No video right now. Try again in a moment",
-                               .icon = Icon::Video, .pos = {0, -860}});
+  s->goNewTips = tips(
+      &panel,
+      {.name = "NewTips", .text = "No video right now. Try again in a moment", .icon = Icon::Video, .pos = {0, -860}});
   // The video is the player's choice to make: a bare Enter collects without it.
   panel.addComponent<FocusScope>()->add(s->ad_Button).add(s->noThanksButton).defaults({s->noThanksButton});
 }

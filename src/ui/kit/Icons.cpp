@@ -10,16 +10,20 @@ struct Named {
   const char* name;
 };
 constexpr std::array kIcons = {
-    Named{Icon::Coin, "coin"},         Named{Icon::Diamond, "diamond"},  Named{Icon::Star, "star"},
-    Named{Icon::StarOutline, "star outline"}, Named{Icon::Crown, "crown"}, Named{Icon::Trophy, "trophy"},
-    Named{Icon::Play, "play"},         Named{Icon::Pause, "pause"},      Named{Icon::Settings, "settings"},
-    Named{Icon::Music, "music"},       Named{Icon::Person, "person"},    Named{Icon::Lock, "lock"},
-    Named{Icon::Unlock, "unlock"},     Named{Icon::Heart, "heart"},      Named{Icon::Video, "video"},
-    Named{Icon::Close, "close"},       Named{Icon::Check, "check"},      Named{Icon::Home, "home"},
-    Named{Icon::Back, "back"},         Named{Icon::Replay, "replay"},    Named{Icon::Gift, "gift"},
-    Named{Icon::Dice, "dice"},         Named{Icon::Calendar, "calendar"}, Named{Icon::Add, "add"},
-    Named{Icon::Info, "info"},         Named{Icon::Bolt, "bolt"},        Named{Icon::Volume, "volume"},
-    Named{Icon::Vibration, "vibration"},
+    Named{Icon::Coin, "coin"},         Named{Icon::Diamond, "diamond"},
+    Named{Icon::Star, "star"},         Named{Icon::StarOutline, "star outline"},
+    Named{Icon::Crown, "crown"},       Named{Icon::Trophy, "trophy"},
+    Named{Icon::Play, "play"},         Named{Icon::Pause, "pause"},
+    Named{Icon::Settings, "settings"}, Named{Icon::Music, "music"},
+    Named{Icon::Person, "person"},     Named{Icon::Lock, "lock"},
+    Named{Icon::Unlock, "unlock"},     Named{Icon::Heart, "heart"},
+    Named{Icon::Video, "video"},       Named{Icon::Close, "close"},
+    Named{Icon::Check, "check"},       Named{Icon::Home, "home"},
+    Named{Icon::Back, "back"},         Named{Icon::Replay, "replay"},
+    Named{Icon::Gift, "gift"},         Named{Icon::Dice, "dice"},
+    Named{Icon::Calendar, "calendar"}, Named{Icon::Add, "add"},
+    Named{Icon::Info, "info"},         Named{Icon::Bolt, "bolt"},
+    Named{Icon::Volume, "volume"},     Named{Icon::Vibration, "vibration"},
 };
 constexpr auto kList = [] {
   std::array<Icon, kIcons.size()> out{};

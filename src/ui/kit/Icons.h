@@ -10,34 +10,34 @@ namespace rb::kit {
 
 enum class Icon : uint32_t {
   None = 0,
-  Coin = 0xE263,        // monetization_on
-  Diamond = 0xEAD5,     // diamond
-  Star = 0xE838,        // star
-  StarOutline = 0xE83A, // star_border
-  Crown = 0xE7AF,       // workspace_premium
-  Trophy = 0xEA23,      // emoji_events
-  Play = 0xE037,        // play_arrow
-  Pause = 0xE034,       // pause
-  Settings = 0xE8B8,    // settings
-  Music = 0xE405,       // music_note
-  Person = 0xE7FD,      // person
-  Lock = 0xE897,        // lock
-  Unlock = 0xE898,      // lock_open
-  Heart = 0xE87D,       // favorite
-  Video = 0xE63A,       // ondemand_video
-  Close = 0xE5CD,       // close
-  Check = 0xE5CA,       // check
-  Home = 0xE88A,        // home
-  Back = 0xE5C4,        // arrow_back
-  Replay = 0xE042,      // replay
-  Gift = 0xE8F6,        // card_giftcard
-  Dice = 0xEB40,        // casino
-  Calendar = 0xE935,    // calendar_today
-  Add = 0xE145,         // add
-  Info = 0xE88E,        // info
-  Bolt = 0xEA0B,        // bolt
-  Volume = 0xE050,      // volume_up
-  Vibration = 0xE62D,   // vibration
+  Coin = 0xE263,         // monetization_on
+  Diamond = 0xEAD5,      // diamond
+  Star = 0xE838,         // star
+  StarOutline = 0xE83A,  // star_border
+  Crown = 0xE7AF,        // workspace_premium
+  Trophy = 0xEA23,       // emoji_events
+  Play = 0xE037,         // play_arrow
+  Pause = 0xE034,        // pause
+  Settings = 0xE8B8,     // settings
+  Music = 0xE405,        // music_note
+  Person = 0xE7FD,       // person
+  Lock = 0xE897,         // lock
+  Unlock = 0xE898,       // lock_open
+  Heart = 0xE87D,        // favorite
+  Video = 0xE63A,        // ondemand_video
+  Close = 0xE5CD,        // close
+  Check = 0xE5CA,        // check
+  Home = 0xE88A,         // home
+  Back = 0xE5C4,         // arrow_back
+  Replay = 0xE042,       // replay
+  Gift = 0xE8F6,         // card_giftcard
+  Dice = 0xEB40,         // casino
+  Calendar = 0xE935,     // calendar_today
+  Add = 0xE145,          // add
+  Info = 0xE88E,         // info
+  Bolt = 0xEA0B,         // bolt
+  Volume = 0xE050,       // volume_up
+  Vibration = 0xE62D,    // vibration
 };
 
 // The icon's glyph as a UTF-8 string ("" for None).

@@ -49,7 +49,8 @@ ButtonColors colorsFor(ButtonStyle s, int theme) {
   ThemeAccent a = Palette::accent(theme);
   switch (s) {
     case ButtonStyle::Primary: return {a.light, a.dark, Palette::textPrimary};
-    case ButtonStyle::Secondary: return {Palette::surfaceRaised, Palette::surface, Palette::textPrimary, Palette::outline};
+    case ButtonStyle::Secondary:
+      return {Palette::surfaceRaised, Palette::surface, Palette::textPrimary, Palette::outline};
     case ButtonStyle::Video: return {Palette::video, Palette::videoDark, Palette::textPrimary};
     case ButtonStyle::Gold: return {Palette::gold, Palette::goldDark, Palette::background};
     case ButtonStyle::Danger: return {Palette::danger, Palette::danger * 0.7f, Palette::textPrimary};
@@ -95,15 +96,31 @@ Node* panel(Node* parent, const PanelDesc& d) {
 }
 
 Node* card(Node* parent, const CardDesc& d) {
-  Node* n = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                           .color = Palette::surface, .radius = radius::Large, .outline = Palette::outline,
-                           .outlineWidth = 3, .blocksClicks = d.blocksClicks});
+  Node* n = panel(parent, {.name = d.name,
+                           .anchor = d.anchor,
+                           .pos = d.pos,
+                           .size = d.size,
+                           .color = Palette::surface,
+                           .radius = radius::Large,
+                           .outline = Palette::outline,
+                           .outlineWidth = 3,
+                           .blocksClicks = d.blocksClicks});
   if (d.accentStripe)
-    panel(n, {.name = "Accent", .anchor = Anchor::FillTop, .pos = {0, 0}, .size = {-2 * radius::Large, 8},
-              .color = Palette::accentLight(d.theme), .radius = 4, .blocksClicks = false});
+    panel(n, {.name = "Accent",
+              .anchor = Anchor::FillTop,
+              .pos = {0, 0},
+              .size = {-2 * radius::Large, 8},
+              .color = Palette::accentLight(d.theme),
+              .radius = 4,
+              .blocksClicks = false});
   if (!d.title.empty())
-    label(n, {.name = "Title", .text = d.title, .fontSize = type::Heading, .style = FontStyle::Bold,
-              .align = TextAnchor::MiddleLeft, .anchor = Anchor::FillTop, .pos = {0, -space::M},
+    label(n, {.name = "Title",
+              .text = d.title,
+              .fontSize = type::Heading,
+              .style = FontStyle::Bold,
+              .align = TextAnchor::MiddleLeft,
+              .anchor = Anchor::FillTop,
+              .pos = {0, -space::M},
               .size = {-2 * space::L, 80}});
   return n;
 }
@@ -126,8 +143,14 @@ Text* label(Node* parent, const LabelDesc& d) {
 }
 
 Text* icon(Node* parent, const IconDesc& d) {
-  Text* t = label(parent, {.name = d.name, .text = glyph(d.icon), .fontSize = d.size, .style = FontStyle::Icon,
-                           .color = d.color, .anchor = d.anchor, .pos = d.pos, .size = {d.size * 1.2f, d.size * 1.2f}});
+  Text* t = label(parent, {.name = d.name,
+                           .text = glyph(d.icon),
+                           .fontSize = d.size,
+                           .style = FontStyle::Icon,
+                           .color = d.color,
+                           .anchor = d.anchor,
+                           .pos = d.pos,
+                           .size = {d.size * 1.2f, d.size * 1.2f}});
   t->wrap = false;
   return t;
 }
@@ -136,9 +159,15 @@ Button* button(Node* parent, const ButtonDesc& d) {
   const bool round = d.style == ButtonStyle::Round;
   Vec2 size = round ? Vec2{d.size.y, d.size.y} : d.size;
   ButtonColors c = colorsFor(d.style, d.theme);
-  Node* n = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = size, .color = c.top,
-                           .radius = size.y * 0.5f, .outline = c.outline,
-                           .outlineWidth = c.outline.a > 0 ? 3.f : 0.f, .gradientBottom = c.bottom});
+  Node* n = panel(parent, {.name = d.name,
+                           .anchor = d.anchor,
+                           .pos = d.pos,
+                           .size = size,
+                           .color = c.top,
+                           .radius = size.y * 0.5f,
+                           .outline = c.outline,
+                           .outlineWidth = c.outline.a > 0 ? 3.f : 0.f,
+                           .gradientBottom = c.bottom});
   auto* b = n->addComponent<Button>();
   b->interactable = d.interactable;
   b->pressedColor = Color{0.78f, 0.78f, 0.84f, 1};
@@ -167,8 +196,13 @@ Button* button(Node* parent, const ButtonDesc& d) {
       look->icon = icon(n, {.icon = d.icon, .size = iconSize, .color = c.text, .pos = {x + iconSize * 0.5f, 0}});
       x += iconSize + space::S;
     }
-    look->label = label(n, {.text = d.text, .fontSize = d.fontSize, .style = FontStyle::Bold, .color = c.text,
-                            .pos = {x + textW * 0.5f, 0}, .size = {textW + 4, size.y}, .bestFit = true});
+    look->label = label(n, {.text = d.text,
+                            .fontSize = d.fontSize,
+                            .style = FontStyle::Bold,
+                            .color = c.text,
+                            .pos = {x + textW * 0.5f, 0},
+                            .size = {textW + 4, size.y},
+                            .bestFit = true});
     look->label->wrap = false;
     look->label->minFontSize = d.fontSize * 0.6f;
   }
@@ -177,8 +211,15 @@ Button* button(Node* parent, const ButtonDesc& d) {
 }
 
 Badge* badge(Node* parent, const BadgeDesc& d) {
-  Node* n = panel(parent, {.name = "Badge", .anchor = d.anchor, .pos = d.pos, .size = {56, 48}, .color = d.color,
-                           .radius = 24, .outline = Palette::background, .outlineWidth = 3, .blocksClicks = false});
+  Node* n = panel(parent, {.name = "Badge",
+                           .anchor = d.anchor,
+                           .pos = d.pos,
+                           .size = {56, 48},
+                           .color = d.color,
+                           .radius = 24,
+                           .outline = Palette::background,
+                           .outlineWidth = 3,
+                           .blocksClicks = false});
   auto* b = n->addComponent<Badge>();
   b->label = label(n, {.text = "0", .fontSize = type::Micro, .style = FontStyle::Bold, .size = {56, 48}});
   b->SetCount(d.count);
@@ -188,9 +229,15 @@ Badge* badge(Node* parent, const BadgeDesc& d) {
 }
 
 Node* redDot(Node* parent, const RedDotDesc& d) {
-  return panel(parent, {.name = "RedDot", .anchor = d.anchor, .pos = d.pos, .size = {d.size, d.size},
-                        .color = Palette::danger, .radius = d.size * 0.5f, .outline = Palette::background,
-                        .outlineWidth = 3, .blocksClicks = false});
+  return panel(parent, {.name = "RedDot",
+                        .anchor = d.anchor,
+                        .pos = d.pos,
+                        .size = {d.size, d.size},
+                        .color = Palette::danger,
+                        .radius = d.size * 0.5f,
+                        .outline = Palette::background,
+                        .outlineWidth = 3,
+                        .blocksClicks = false});
 }
 
 Tips* tips(Node* parent, const TipsDesc& d) {
@@ -201,13 +248,19 @@ Tips* tips(Node* parent, const TipsDesc& d) {
   bg->outlineWidth = 3;
   float textLeft = space::L;
   if (d.icon != Icon::None) {
-    icon(n, {.icon = d.icon, .size = 52, .color = Palette::accentLight(0), .anchor = Anchor::Left, .pos = {space::L, 0}});
+    icon(n,
+         {.icon = d.icon, .size = 52, .color = Palette::accentLight(0), .anchor = Anchor::Left, .pos = {space::L, 0}});
     textLeft += 52 * 1.2f + space::S;
   }
   auto* tip = n->addComponent<Tips>();
-  tip->label = label(n, {.text = d.text, .fontSize = type::Label, .color = Palette::textPrimary,
-                         .align = TextAnchor::MiddleLeft, .anchor = Anchor::Left, .pos = {textLeft, 0},
-                         .size = {d.size.x - textLeft - space::L, d.size.y}, .bestFit = true});
+  tip->label = label(n, {.text = d.text,
+                         .fontSize = type::Label,
+                         .color = Palette::textPrimary,
+                         .align = TextAnchor::MiddleLeft,
+                         .anchor = Anchor::Left,
+                         .pos = {textLeft, 0},
+                         .size = {d.size.x - textLeft - space::L, d.size.y},
+                         .bestFit = true});
   tip->entry = popIn(n, 0.7f, 0.25f);
   tip->hideAfter = d.hideAfter;
   if (!d.startHidden) n->setActive(true);
@@ -215,8 +268,15 @@ Tips* tips(Node* parent, const TipsDesc& d) {
 }
 
 CountUpNumber* countUp(Node* parent, const CountUpDesc& d) {
-  Text* t = label(parent, {.name = d.name, .fontSize = d.fontSize, .style = d.style, .color = d.color,
-                           .align = d.align, .anchor = d.anchor, .pos = d.pos, .size = d.size, .bestFit = true});
+  Text* t = label(parent, {.name = d.name,
+                           .fontSize = d.fontSize,
+                           .style = d.style,
+                           .color = d.color,
+                           .align = d.align,
+                           .anchor = d.anchor,
+                           .pos = d.pos,
+                           .size = d.size,
+                           .bestFit = true});
   t->wrap = false;
   auto* c = t->node()->addComponent<CountUpNumber>();
   c->text = t;
@@ -228,28 +288,51 @@ CountUpNumber* countUp(Node* parent, const CountUpDesc& d) {
 }
 
 CountUpNumber* currency(Node* parent, const CurrencyDesc& d) {
-  Node* chip = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                              .color = Palette::background.withAlpha(0.75f), .radius = d.size.y * 0.5f,
-                              .outline = Palette::outline, .outlineWidth = 2, .blocksClicks = false});
+  Node* chip = panel(parent, {.name = d.name,
+                              .anchor = d.anchor,
+                              .pos = d.pos,
+                              .size = d.size,
+                              .color = Palette::background.withAlpha(0.75f),
+                              .radius = d.size.y * 0.5f,
+                              .outline = Palette::outline,
+                              .outlineWidth = 2,
+                              .blocksClicks = false});
   const float h = d.size.y;
   Color tint = d.icon == Icon::Diamond ? Palette::diamond : Palette::gold;
   icon(chip, {.icon = d.icon, .size = h * 0.72f, .color = tint, .anchor = Anchor::Left, .pos = {h * 0.12f, 0}});
   const float right = d.onAdd ? h : space::M;
-  CountUpNumber* n = countUp(chip, {.value = d.value, .fontSize = h * 0.48f, .align = TextAnchor::MiddleRight,
-                                    .anchor = Anchor::Left, .pos = {h * 0.95f, 0},
+  CountUpNumber* n = countUp(chip, {.value = d.value,
+                                    .fontSize = h * 0.48f,
+                                    .align = TextAnchor::MiddleRight,
+                                    .anchor = Anchor::Left,
+                                    .pos = {h * 0.95f, 0},
                                     .size = {d.size.x - h * 0.95f - right, h}});
   if (d.onAdd)
-    button(chip, {.name = "AddButton", .icon = Icon::Add, .style = ButtonStyle::Gold, .anchor = Anchor::Right,
-                  .pos = {-h * 0.1f, 0}, .size = {h * 0.8f, h * 0.8f}, .onClick = d.onAdd});
+    button(chip, {.name = "AddButton",
+                  .icon = Icon::Add,
+                  .style = ButtonStyle::Gold,
+                  .anchor = Anchor::Right,
+                  .pos = {-h * 0.1f, 0},
+                  .size = {h * 0.8f, h * 0.8f},
+                  .onClick = d.onAdd});
   return n;
 }
 
 Image* progressBar(Node* parent, const ProgressDesc& d) {
-  Node* track = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                               .color = Palette::surfaceRaised, .radius = d.size.y * 0.5f,
-                               .outline = Palette::outline, .outlineWidth = 2, .blocksClicks = false});
-  Node* f = panel(track, {.name = "Fill", .size = {-8, -8}, .color = Palette::accentLight(d.theme),
-                          .radius = (d.size.y - 8) * 0.5f, .gradientBottom = Palette::accentDark(d.theme),
+  Node* track = panel(parent, {.name = d.name,
+                               .anchor = d.anchor,
+                               .pos = d.pos,
+                               .size = d.size,
+                               .color = Palette::surfaceRaised,
+                               .radius = d.size.y * 0.5f,
+                               .outline = Palette::outline,
+                               .outlineWidth = 2,
+                               .blocksClicks = false});
+  Node* f = panel(track, {.name = "Fill",
+                          .size = {-8, -8},
+                          .color = Palette::accentLight(d.theme),
+                          .radius = (d.size.y - 8) * 0.5f,
+                          .gradientBottom = Palette::accentDark(d.theme),
                           .blocksClicks = false});
   Image* img = f->getComponent<Image>();
   img->type = ImageType::Filled;
@@ -262,7 +345,10 @@ Node* stars(Node* parent, const StarsDesc& d) {
   const float step = d.size * 1.15f;
   Node* row = box(parent, d.name, d.anchor, d.pos, {step * static_cast<float>(d.count), d.size * 1.2f});
   for (int i = 0; i < d.count; ++i) {
-    icon(row, {.name = "Star" + std::to_string(i), .icon = d.litIcon, .size = d.size, .anchor = Anchor::Left,
+    icon(row, {.name = "Star" + std::to_string(i),
+               .icon = d.litIcon,
+               .size = d.size,
+               .anchor = Anchor::Left,
                .pos = {step * static_cast<float>(i) + (step - d.size * 1.2f) * 0.5f, 0}});
   }
   setStars(row, d.lit);
@@ -277,9 +363,15 @@ void setStars(Node* row, int lit) {
 }
 
 UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d) {
-  Node* row = panel(parent, {.name = d.name, .anchor = d.anchor, .pos = d.pos, .size = d.size,
-                             .color = Palette::surfaceRaised, .radius = d.size.y * 0.5f,
-                             .outline = Palette::outline, .outlineWidth = 2, .blocksClicks = false});
+  Node* row = panel(parent, {.name = d.name,
+                             .anchor = d.anchor,
+                             .pos = d.pos,
+                             .size = d.size,
+                             .color = Palette::surfaceRaised,
+                             .radius = d.size.y * 0.5f,
+                             .outline = Palette::outline,
+                             .outlineWidth = 2,
+                             .blocksClicks = false});
   const bool wasActive = row->activeSelf();
   row->setActive(false);  // the row reads its toggles when it wakes
   const int n = std::max<int>(1, static_cast<int>(d.labels.size()));
@@ -289,12 +381,20 @@ UIToggleRoot* toggleRow(Node* parent, const ToggleRowDesc& d) {
     Node* item = box(row, "Toggle" + std::to_string(i), Anchor::Left, {6 + w * static_cast<float>(i), 0}, {w, h});
     fill(item, Color::clear(), h * 0.5f, true);
     auto* t = item->addComponent<XUIToggle>();
-    label(item, {.text = d.labels[static_cast<size_t>(i)], .fontSize = type::Label, .color = Palette::textSecondary,
+    label(item, {.text = d.labels[static_cast<size_t>(i)],
+                 .fontSize = type::Label,
+                 .color = Palette::textSecondary,
                  .size = {w, h}});
-    Node* mark = panel(item, {.name = "Checkmark", .color = Palette::accentLight(d.theme), .radius = h * 0.5f,
-                              .gradientBottom = Palette::accentDark(d.theme), .blocksClicks = false});
-    label(mark, {.name = "Selected", .text = d.labels[static_cast<size_t>(i)], .fontSize = type::Label,
-                 .style = FontStyle::Bold, .size = {w, h}});
+    Node* mark = panel(item, {.name = "Checkmark",
+                              .color = Palette::accentLight(d.theme),
+                              .radius = h * 0.5f,
+                              .gradientBottom = Palette::accentDark(d.theme),
+                              .blocksClicks = false});
+    label(mark, {.name = "Selected",
+                 .text = d.labels[static_cast<size_t>(i)],
+                 .fontSize = type::Label,
+                 .style = FontStyle::Bold,
+                 .size = {w, h}});
     t->graphic = mark->getComponent<Image>();
   }
   auto* root = row->addComponent<UIToggleRoot>();
@@ -331,8 +431,12 @@ Popup popup(Node* parent, const PopupDesc& d) {
     title->rectTransform()->sizeDelta = {-2 * space::XL - 2 * 96, 100};
   }
   if (d.onClose)
-    p.closeButton = button(p.card, {.name = "CloseButton", .icon = Icon::Close, .style = ButtonStyle::Round,
-                                    .anchor = Anchor::TopRight, .pos = {-space::M, -space::M}, .size = {96, 96},
+    p.closeButton = button(p.card, {.name = "CloseButton",
+                                    .icon = Icon::Close,
+                                    .style = ButtonStyle::Round,
+                                    .anchor = Anchor::TopRight,
+                                    .pos = {-space::M, -space::M},
+                                    .size = {96, 96},
                                     .onClick = d.onClose});
   p.entry = popIn(p.card);
   return p;

@@ -28,11 +28,24 @@ namespace rb {
 class Scene;
 class Canvas;
 class UIAnimation;
-}
+}  // namespace rb
 
 namespace rb::kit {
 
-enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight, Fill, FillTop, FillBottom };
+enum class Anchor {
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight,
+  Fill,
+  FillTop,
+  FillBottom
+};
 
 // Adds a RectTransform placed as described above.
 RectTransform* place(Node* n, Anchor anchor, Vec2 pos, Vec2 size);
@@ -114,7 +127,8 @@ struct ButtonDesc {
   std::function<void()> onClick;
   bool interactable = true;
 };
-// A pill button: its own image is the tinted background, with "Icon" and "Label" children. Pressed: darker and a little smaller; disabled: grey, label and icon dimmed.
+// A pill button: its own image is the tinted background, with "Icon" and "Label" children. Pressed: darker and a little
+// smaller; disabled: grey, label and icon dimmed.
 Button* button(Node* parent, const ButtonDesc& d);
 
 struct BadgeDesc {
@@ -220,8 +234,8 @@ struct PopupDesc {
   std::function<void()> onClose;  // a close button in the top-right corner when set
 };
 struct Popup {
-  Node* root = nullptr;   // full-screen: the scrim and the card
-  Node* card = nullptr;   // lay the pop-up's content out in here
+  Node* root = nullptr;  // full-screen: the scrim and the card
+  Node* card = nullptr;  // lay the pop-up's content out in here
   Button* closeButton = nullptr;
   UIAnimation* entry = nullptr;  // plays when the pop-up is shown: entry->Play({}, 0)
 };

@@ -43,8 +43,8 @@ void Tips::onEnable() {
   }
   hide_.cancel();
   if (hideAfter > 0 && Engine::exists())
-    hide_ = Engine::current().scheduler().after(this, hideAfter, [this] { node()->setActive(false); },
-                                                TimeMode::Unscaled);
+    hide_ = Engine::current().scheduler().after(
+        this, hideAfter, [this] { node()->setActive(false); }, TimeMode::Unscaled);
 }
 
 void Tips::onDisable() { hide_.cancel(); }
@@ -78,8 +78,12 @@ void FocusRing::onEnable() {
   image->outlineColor = Palette::focus;
   Image* img = image;
   pulse_ = tween::value(1.f, 0.55f, [img](float a) { img->outlineColor.a = a; },
-                        {.duration = 0.7f, .ease = Ease::InOutSine, .timeMode = TimeMode::Unscaled, .loops = -1,
-                         .loopType = LoopType::Yoyo, .link = this});
+                        {.duration = 0.7f,
+                         .ease = Ease::InOutSine,
+                         .timeMode = TimeMode::Unscaled,
+                         .loops = -1,
+                         .loopType = LoopType::Yoyo,
+                         .link = this});
 }
 
 void FocusRing::onDisable() { pulse_.kill(); }
@@ -110,16 +114,18 @@ void CountUpNumber::CountTo(long long target, float seconds, std::function<void(
     if (onDone) onDone();
     return;
   }
-  tween_ = tween::value(
-      0.f, 1.f,
-      [this, from, target](float t) {
-        show(from + static_cast<long long>(std::llround(static_cast<double>(target - from) * t)));
-      },
-      {.duration = d, .ease = Ease::OutCubic, .timeMode = TimeMode::Unscaled, .link = this,
-       .onComplete = [this, target, onDone] {
-         show(target);
-         if (onDone) onDone();
-       }});
+  tween_ = tween::value(0.f, 1.f,
+                        [this, from, target](float t) {
+                          show(from + static_cast<long long>(std::llround(static_cast<double>(target - from) * t)));
+                        },
+                        {.duration = d,
+                         .ease = Ease::OutCubic,
+                         .timeMode = TimeMode::Unscaled,
+                         .link = this,
+                         .onComplete = [this, target, onDone] {
+                           show(target);
+                           if (onDone) onDone();
+                         }});
 }
 
 void CountUpNumber::onDestroy() { tween_.kill(); }

@@ -26,8 +26,9 @@ std::string pngBytes(int w, int h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7);
   std::string out;
-  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                         &out, w, h, 4, px.data(), w * 4);
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, px.data(), w * 4);
   return out;
 }
 
@@ -227,7 +228,9 @@ TEST_F(Catalogue, ImagesLargerThan4096OnASideAreRefusedByTheirHeader) {
       {"tall", pngBytes(1, 4097), "is 1 x 4097 pixels"},
       {"largest", pngBytes(4096, 2), nullptr},
   };
-  for (const Case& k : cases) content->add(std::string("Assets/_Resources/Icon/") + k.name + ".png", std::string("icons/") + k.name + ".png", k.bytes);
+  for (const Case& k : cases)
+    content->add(std::string("Assets/_Resources/Icon/") + k.name + ".png", std::string("icons/") + k.name + ".png",
+                 k.bytes);
   content->writeManifest();
   LocalAssetCatalogue c(config());
   for (const Case& k : cases) {
@@ -239,7 +242,8 @@ TEST_F(Catalogue, ImagesLargerThan4096OnASideAreRefusedByTheirHeader) {
       continue;
     }
     EXPECT_EQ(sprite.status(), AssetStatus::Failed) << k.name;
-    EXPECT_NE(sprite.failure().cause.find(k.refusal), std::string::npos) << k.name << ": " << sprite.failure().describe();
+    EXPECT_NE(sprite.failure().cause.find(k.refusal), std::string::npos)
+        << k.name << ": " << sprite.failure().describe();
   }
 }
 
@@ -272,7 +276,8 @@ TEST(CatalogueConfig, FindsTheContentOfABuildTreeAndOfAnInstall) {
   fs::create_directories(base / "prefix/bin");
   fs::create_directories(base / "elsewhere/bin");
   EXPECT_EQ(CatalogueConfig::locateContent((base / "build/src/app").string()), (base / "build/content").string());
-  EXPECT_EQ(CatalogueConfig::locateContent((base / "prefix/bin").string()), (base / "prefix/share/railbeat/content").string());
+  EXPECT_EQ(CatalogueConfig::locateContent((base / "prefix/bin").string()),
+            (base / "prefix/share/railbeat/content").string());
   EXPECT_EQ(CatalogueConfig::locateContent((base / "elsewhere/bin").string()), "");
   fs::remove_all(base);
 }
@@ -376,7 +381,8 @@ TEST_F(RemoteCatalogue, FailedCheckLeavesTheDeviceContent) {
   const Case cases[] = {
       {"server error", "", 500, "the server answered 500"},
       {"not a manifest", "{\"assets\": 3}", 200, "no \"assets\" object"},
-      {"file outside", R"({"assets": {"Assets/x.png": {"file": "../../x.png", "size": 1, "sha256": ")" + std::string(64, 'a') + "\"}}}",
+      {"file outside",
+       R"({"assets": {"Assets/x.png": {"file": "../../x.png", "size": 1, "sha256": ")" + std::string(64, 'a') + "\"}}}",
        200, "names a bad file"},
   };
   for (const Case& k : cases) {
@@ -387,7 +393,8 @@ TEST_F(RemoteCatalogue, FailedCheckLeavesTheDeviceContent) {
     settle(c, check);
     EXPECT_EQ(check.status(), AssetStatus::Failed) << k.what;
     EXPECT_EQ(check.result(), nullptr) << k.what;
-    EXPECT_NE(check.failure().describe().find(k.cause), std::string::npos) << k.what << ": " << check.failure().describe();
+    EXPECT_NE(check.failure().describe().find(k.cause), std::string::npos)
+        << k.what << ": " << check.failure().describe();
     auto text = c.loadText(kTableKey);
     settle(c, text);
     ASSERT_NE(text.result(), nullptr) << k.what;

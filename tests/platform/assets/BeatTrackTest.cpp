@@ -12,8 +12,8 @@ namespace {
 
 // A document for the song "Song" whose played track holds `events`.
 std::string doc(const std::string& events, const std::string& rate = "48000", const std::string& trackName = "Song") {
-  return R"({"sampleRate": )" + rate + R"(, "audio": "Assets/_Resources/Level/Music/Song.ogg", "tracks": {")" + trackName +
-         R"(": [)" + events + "]}}";
+  return R"({"sampleRate": )" + rate + R"(, "audio": "Assets/_Resources/Level/Music/Song.ogg", "tracks": {")" +
+         trackName + R"(": [)" + events + "]}}";
 }
 
 TEST(BeatTrack, ReadsAValidTrack) {
@@ -47,7 +47,8 @@ TEST(BeatTrack, AcceptsTheEdgesOfTheRules) {
     auto t = BeatTrack::parse(doc(events), "Song");
     EXPECT_TRUE(t.ok()) << events << ": " << t.error();
   }
-  for (const char* rate : {"8000", "192000"}) EXPECT_TRUE(BeatTrack::parse(doc("[400, 100]", rate), "Song").ok()) << rate;
+  for (const char* rate : {"8000", "192000"})
+    EXPECT_TRUE(BeatTrack::parse(doc("[400, 100]", rate), "Song").ok()) << rate;
 }
 
 TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
@@ -56,7 +57,8 @@ TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
     std::string text;
     const char* message;
   };
-  const std::string extraTrack = R"({"sampleRate": 48000, "audio": "a.ogg", "tracks": {"Song": [[5, 100]], "Other": [[3, 1], [-1, 1]]}})";
+  const std::string extraTrack =
+      R"({"sampleRate": 48000, "audio": "a.ogg", "tracks": {"Song": [[5, 100]], "Other": [[3, 1], [-1, 1]]}})";
   const Case cases[] = {
       {"not JSON", "{\"sampleRate\": 48000,", "not JSON"},
       {"not an object", "[1, 2]", "not a JSON object"},
@@ -74,15 +76,22 @@ TEST(BeatTrack, RefusesBrokenTracksNamingSongAndFault) {
       {"wrong track name", doc("[5, 100]", "48000", "Other"), "no track named like the song (tracks: \"Other\")"},
       {"no end event", doc("[0, 1], [10, 1]"), "no end event (payload 100)"},
       {"two end events", doc("[0, 1], [10, 100], [20, 100]"), "2 end events (payload 100); a track needs exactly one"},
-      {"event after the end", doc("[0, 1], [10, 100], [20, 1]"), "event 2 (payload 1 at sample 20) is not before the end event at sample 10"},
-      {"event with the end", doc("[0, 1], [10, 8], [10, 100]"), "event 1 (payload 8 at sample 10) is not before the end event"},
-      {"one-event long press", doc("[0, 1], [10, 52], [20, 1], [30, 100]"), "long press (payload 52) at sample 10 has only one event"},
-      {"long press interrupted", doc("[0, 52], [10, 1], [20, 52], [30, 52], [40, 100]"), "long press (payload 52) at sample 0 has only one event"},
-      {"zero-length long press", doc("[10, 60], [10, 60], [30, 100]"), "long press (payload 60) at sample 10 ends where it starts"},
-      {"unsorted samples", doc("[0, 1], [200, 1], [100, 1], [300, 100]"), "samples out of order in track \"Song\": event 2 starts at 100"},
+      {"event after the end", doc("[0, 1], [10, 100], [20, 1]"),
+       "event 2 (payload 1 at sample 20) is not before the end event at sample 10"},
+      {"event with the end", doc("[0, 1], [10, 8], [10, 100]"),
+       "event 1 (payload 8 at sample 10) is not before the end event"},
+      {"one-event long press", doc("[0, 1], [10, 52], [20, 1], [30, 100]"),
+       "long press (payload 52) at sample 10 has only one event"},
+      {"long press interrupted", doc("[0, 52], [10, 1], [20, 52], [30, 52], [40, 100]"),
+       "long press (payload 52) at sample 0 has only one event"},
+      {"zero-length long press", doc("[10, 60], [10, 60], [30, 100]"),
+       "long press (payload 60) at sample 10 ends where it starts"},
+      {"unsorted samples", doc("[0, 1], [200, 1], [100, 1], [300, 100]"),
+       "samples out of order in track \"Song\": event 2 starts at 100"},
       {"negative sample", doc("[-5, 1], [300, 100]"), "event 0 of track \"Song\" has a negative start sample (-5)"},
       {"negative sample in another track", extraTrack, "event 1 of track \"Other\" has a negative start sample (-1)"},
-      {"event not a pair", doc("[0, 1, 2], [300, 100]"), "event 0 of track \"Song\" is not [startSample, payload] in whole numbers but an array of 3 entries"},
+      {"event not a pair", doc("[0, 1, 2], [300, 100]"),
+       "event 0 of track \"Song\" is not [startSample, payload] in whole numbers but an array of 3 entries"},
       {"sample as text", doc(R"(["sample", 1], [300, 100])"), "but an array of 2 entries"},
       {"fractional sample", doc("[0.5, 1], [300, 100]"), "is not [startSample, payload] in whole numbers"},
       {"sample beyond range", doc("[0, 1], [3000000000, 100]"), "starts out of range (3000000000)"},
@@ -130,7 +139,8 @@ TEST(BeatTrack, RefusesMoreEventsThanATrackMayHold) {
   auto refused = BeatTrack::parse(huge, "Song");
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().find(std::to_string(huge.size()) + " bytes, more than a track of 100000 events needs"),
-            std::string::npos) << refused.error();
+            std::string::npos)
+      << refused.error();
 
   // The limit counts every track, not only the one played.
   BeatTrack t;
@@ -138,7 +148,8 @@ TEST(BeatTrack, RefusesMoreEventsThanATrackMayHold) {
   t.sampleRate = 48000;
   t.tracks["Song"] = {{0, 1}, {10, 100}};
   t.tracks["Accents"].assign(BeatTrack::kMaxEvents, BeatEvent{0, 7});
-  EXPECT_NE(t.validate().error().find("100002 events, more than the 100000"), std::string::npos) << t.validate().error();
+  EXPECT_NE(t.validate().error().find("100002 events, more than the 100000"), std::string::npos)
+      << t.validate().error();
 }
 
 // A hostile document nesting an event a million levels deep is refused by its depth; its

@@ -165,8 +165,8 @@ inline std::string wavBytes(int frames, int rate) {
 
 // A valid beat track document for `song`.
 inline std::string beatTrackJson(const std::string& song) {
-  return R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Music/)" + song +
-         R"(.ogg", "tracks": {")" + song + R"(": [[0, 1], [24000, 8], [48000, 100]]}})";
+  return R"({"sampleRate": 48000, "audio": "Assets/_Resources/Level/Music/)" + song + R"(.ogg", "tracks": {")" + song +
+         R"(": [[0, 1], [24000, 8], [48000, 100]]}})";
 }
 
 }  // namespace rb::testing

@@ -61,7 +61,8 @@ class ClipRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(ClipRoundTrip, DecodesToTheSameToneAt48kStereo) {
   const RoundTrip& c = GetParam();
   const double seconds = 0.5;
-  const fs::path path = tempDir() / (std::string(c.name) + ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG ? ".ogg" : ".wav"));
+  const fs::path path =
+      tempDir() / (std::string(c.name) + ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG ? ".ogg" : ".wav"));
   writeSound(path, test::sine(440, seconds, c.rate, c.channels), c.rate, c.channels, c.format);
 
   auto clip = AudioClip::loadFile(path.string());

@@ -66,7 +66,8 @@ TEST(AudioSource, SeekingLandsOnTheRequestedSample) {
     double seconds;
     int64_t samples;
   };
-  for (const Seek& c : {Seek{true, 1.25, 60000}, Seek{false, 0, 12345}, Seek{true, 2.0000104, 96000}, Seek{false, 0, 0}}) {
+  for (const Seek& c :
+       {Seek{true, 1.25, 60000}, Seek{false, 0, 12345}, Seek{true, 2.0000104, 96000}, Seek{false, 0, 0}}) {
     if (c.bySeconds)
       s.setTime(c.seconds);
     else
@@ -270,15 +271,18 @@ TEST_P(Spectrum, ToneAtPitchPeaksAtTheShiftedFrequency) {
   const double expected = 440.0 * c.pitch;
   EXPECT_NEAR(test::peakBin(spectrum) * binHz, expected, binHz);
   // Scale: a sine of amplitude 0.5 reads about 0.25 at its peak (less when it falls between bins).
-  EXPECT_GT(spectrum[static_cast<std::size_t>(test::peakBin(spectrum))], c.window == FftWindow::Hamming ? 0.12f : 0.08f);
+  EXPECT_GT(spectrum[static_cast<std::size_t>(test::peakBin(spectrum))],
+            c.window == FftWindow::Hamming ? 0.12f : 0.08f);
   EXPECT_LT(spectrum[static_cast<std::size_t>(test::peakBin(spectrum))], 0.26f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Spectrum,
-    ::testing::Values(SpectrumCase{1.1f, 8192, FftWindow::Hamming, 0}, SpectrumCase{1.1f, 8192, FftWindow::Rectangular, 1},
-                      SpectrumCase{1.1f, 1024, FftWindow::Hamming, 1}, SpectrumCase{1.f, 4096, FftWindow::Hamming, 0},
-                      SpectrumCase{0.5f, 8192, FftWindow::Hamming, 0}, SpectrumCase{2.f, 64, FftWindow::Rectangular, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, Spectrum,
+                         ::testing::Values(SpectrumCase{1.1f, 8192, FftWindow::Hamming, 0},
+                                           SpectrumCase{1.1f, 8192, FftWindow::Rectangular, 1},
+                                           SpectrumCase{1.1f, 1024, FftWindow::Hamming, 1},
+                                           SpectrumCase{1.f, 4096, FftWindow::Hamming, 0},
+                                           SpectrumCase{0.5f, 8192, FftWindow::Hamming, 0},
+                                           SpectrumCase{2.f, 64, FftWindow::Rectangular, 1}));
 
 TEST(AudioSource, SpectrumFollowsVolumeAndRefusesBadArguments) {
   Headless h;

@@ -16,7 +16,8 @@ inline std::vector<float> sine(double hz, double seconds, int rate, int channels
   const auto frames = static_cast<int64_t>(std::llround(seconds * rate));
   std::vector<float> pcm(static_cast<std::size_t>(frames * channels));
   for (int64_t f = 0; f < frames; ++f) {
-    const float v = amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * hz * static_cast<double>(f) / rate));
+    const float v =
+        amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * hz * static_cast<double>(f) / rate));
     for (int c = 0; c < channels; ++c) pcm[static_cast<std::size_t>(f * channels + c)] = v;
   }
   return pcm;

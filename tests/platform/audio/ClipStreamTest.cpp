@@ -56,8 +56,8 @@ class Twins {
     const auto& y = b_.device.captured();
     ASSERT_EQ(x.size(), y.size()) << step;
     const auto diff = std::mismatch(x.begin(), x.end(), y.begin());
-    EXPECT_TRUE(diff.first == x.end()) << step << ": first differing sample " << (diff.first - x.begin()) / 2
-                                       << " of " << x.size() / 2;
+    EXPECT_TRUE(diff.first == x.end()) << step << ": first differing sample " << (diff.first - x.begin()) / 2 << " of "
+                                       << x.size() / 2;
     EXPECT_EQ(a_.source.timeSamples(), b_.source.timeSamples()) << step;
     EXPECT_EQ(a_.source.isPlaying(), b_.source.isPlaying()) << step;
     std::vector<float> sa(1024), sb(1024);

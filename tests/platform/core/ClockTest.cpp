@@ -11,14 +11,15 @@ TEST(Clock, WholeDaysAcrossMonthAndYearEnds) {
     int days;
   };
   const Case cases[] = {
-      {{2026, 12, 31, 23, 59, 0}, {2027, 1, 1, 0, 1, 0}, 0},     // two minutes apart: same stamp day
-      {{2026, 12, 31, 0, 0, 0}, {2027, 1, 1, 0, 0, 0}, 1},       // midnight to midnight
-      {{2024, 2, 28, 0, 0, 0}, {2024, 3, 1, 0, 0, 0}, 2},        // leap year
+      {{2026, 12, 31, 23, 59, 0}, {2027, 1, 1, 0, 1, 0}, 0},  // two minutes apart: same stamp day
+      {{2026, 12, 31, 0, 0, 0}, {2027, 1, 1, 0, 0, 0}, 1},    // midnight to midnight
+      {{2024, 2, 28, 0, 0, 0}, {2024, 3, 1, 0, 0, 0}, 2},     // leap year
       {{2023, 2, 28, 0, 0, 0}, {2023, 3, 1, 0, 0, 0}, 1},
-      {{2026, 6, 15, 12, 0, 0}, {2026, 6, 14, 0, 0, 0}, -1},     // clock set backwards
-      {{2026, 6, 15, 12, 0, 0}, {2026, 6, 15, 1, 0, 0}, 0},      // truncates toward zero
+      {{2026, 6, 15, 12, 0, 0}, {2026, 6, 14, 0, 0, 0}, -1},  // clock set backwards
+      {{2026, 6, 15, 12, 0, 0}, {2026, 6, 15, 1, 0, 0}, 0},   // truncates toward zero
   };
-  for (const auto& c : cases) EXPECT_EQ(wholeDaysBetween(c.from, c.to), c.days) << c.from.toString() << " -> " << c.to.toString();
+  for (const auto& c : cases)
+    EXPECT_EQ(wholeDaysBetween(c.from, c.to), c.days) << c.from.toString() << " -> " << c.to.toString();
 }
 
 TEST(Clock, SecondsRoundTripAndWeekday) {
@@ -26,7 +27,7 @@ TEST(Clock, SecondsRoundTripAndWeekday) {
   LocalDateTime back = LocalDateTime::fromSeconds(t.toSeconds());
   EXPECT_EQ(back.toString(), "2026-12-23 07:08:09");
   EXPECT_EQ(back.millisecond, 250);
-  EXPECT_EQ((LocalDateTime{1970, 1, 1}.dayOfWeek()), 4);  // a Thursday
+  EXPECT_EQ((LocalDateTime{1970, 1, 1}.dayOfWeek()), 4);    // a Thursday
   EXPECT_EQ((LocalDateTime{2026, 12, 23}.dayOfWeek()), 3);  // a Wednesday
   EXPECT_EQ((LocalDateTime{1969, 12, 31, 23, 0, 0}.addSeconds(3600).toString()), "1970-01-01 00:00:00");
   EXPECT_EQ((LocalDateTime{2026, 12, 31, 12}.addDays(1).toString()), "2027-01-01 12:00:00");

@@ -51,7 +51,7 @@ TEST(Json, ParseErrorsAreValuesAndGettersFallBack) {
   EXPECT_FLOAT_EQ(json::getFloat(j, "i"), 3.f);
   EXPECT_EQ(json::getString(j, "s"), "x");
   EXPECT_TRUE(json::getBool(j, "b"));
-  EXPECT_EQ(json::getInt(j, "s", -1), -1);   // wrong type
+  EXPECT_EQ(json::getInt(j, "s", -1), -1);  // wrong type
   EXPECT_EQ(json::getInt(j, "missing", 9), 9);
   EXPECT_EQ(json::getString(j, "n", "d"), "d");
   EXPECT_EQ(json::getInt(Json::array(), "i", 4), 4);  // not an object
@@ -76,7 +76,8 @@ TEST(Json, RefusesNestingDeeperThanTheCap) {
   EXPECT_FALSE(parseJson(objects).ok());
 
   const std::string brackets = nested(100);
-  auto quoted = parseJson(R"({"s": ")" + brackets + R"(\\", "t": "\"[[[["} // )" + brackets + "\n/* " + brackets + " */");
+  auto quoted =
+      parseJson(R"({"s": ")" + brackets + R"(\\", "t": "\"[[[["} // )" + brackets + "\n/* " + brackets + " */");
   ASSERT_TRUE(quoted.ok()) << quoted.error();
   EXPECT_EQ(json::getString(*quoted, "s"), brackets + "\\");
   EXPECT_FALSE(parseJson("[/* unclosed [[[").ok());
@@ -95,8 +96,14 @@ TEST(Json, NumbersOutOfRangeKeepTheFallback) {
     float asFloat;
   };
   const Case cases[] = {
-      {"big", -7, -7.f},  {"inf", -7, -7.f},         {"over", -7, 2147483648.f}, {"under", -7, -2147483649.f},
-      {"max", 2147483647, 2147483647.f}, {"frac", -2, -2.9f}, {"u64", -7, 18446744073709551615.f}, {"f", -7, -7.f},
+      {"big", -7, -7.f},
+      {"inf", -7, -7.f},
+      {"over", -7, 2147483648.f},
+      {"under", -7, -2147483649.f},
+      {"max", 2147483647, 2147483647.f},
+      {"frac", -2, -2.9f},
+      {"u64", -7, 18446744073709551615.f},
+      {"f", -7, -7.f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(json::getInt(j, c.key, -7), c.asInt) << c.key;

@@ -171,16 +171,16 @@ TEST_F(ScriptPlayerTest, TapsAndClicksGivePressAndReleaseEdgesInSeparateFrames) 
   // Frames end at 0.1, 0.2, … ; an event at t fires in the frame that reaches t.
   auto edges = [&](int i) { return std::make_pair(seen[i].pressed, seen[i].released); };
   EXPECT_EQ(edges(0), std::make_pair(false, false));
-  EXPECT_EQ(edges(1), std::make_pair(true, false));   // 0.2 tap: down
+  EXPECT_EQ(edges(1), std::make_pair(true, false));  // 0.2 tap: down
   EXPECT_TRUE(seen[1].held);
   EXPECT_EQ(edges(2), std::make_pair(false, true));   // up in the next frame
-  EXPECT_EQ(seen[1].at, Vec2(270, 192));               // the lower middle
+  EXPECT_EQ(seen[1].at, Vec2(270, 192));              // the lower middle
   EXPECT_EQ(edges(4), std::make_pair(true, false));   // 0.5 press
   EXPECT_EQ(edges(5), std::make_pair(false, false));  // still held
   EXPECT_TRUE(seen[5].held);
-  EXPECT_EQ(edges(7), std::make_pair(false, true));   // 0.75 release lands in the frame to 0.8
-  EXPECT_EQ(edges(9), std::make_pair(true, false));   // 1.0 click
-  EXPECT_EQ(seen[9].at, Vec2(270, 850));               // canvas pixels at half scale
+  EXPECT_EQ(edges(7), std::make_pair(false, true));  // 0.75 release lands in the frame to 0.8
+  EXPECT_EQ(edges(9), std::make_pair(true, false));  // 1.0 click
+  EXPECT_EQ(seen[9].at, Vec2(270, 850));             // canvas pixels at half scale
   EXPECT_EQ(edges(10), std::make_pair(false, true));
   EXPECT_EQ(edges(11), std::make_pair(true, false));  // the tap due at 1.0 waits its turn
   EXPECT_EQ(edges(12), std::make_pair(false, true));
@@ -191,7 +191,8 @@ TEST_F(ScriptPlayerTest, KeysGoToTheirBackendDownThenUpInTheNextFrame) {
   std::vector<std::string> sent;  // "frame:name down|up"
   int frame = 0;
   auto name = [](const ScriptControl& c) { return c.pad ? "south" : c.key == Key::Space ? "space" : "enter"; };
-  auto s = InputScript::parse("at 0.1 key space\nat 0.2 key south\nat 0.4 keydown enter\nat 0.6 keyup enter\nat 0.6 tap\n");
+  auto s =
+      InputScript::parse("at 0.1 key space\nat 0.2 key south\nat 0.4 keydown enter\nat 0.6 keyup enter\nat 0.6 tap\n");
   ASSERT_TRUE(s) << s.error();
   ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down) {
     sent.push_back(std::to_string(frame) + ":" + name(c) + (down ? " down" : " up"));
@@ -261,7 +262,8 @@ TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {
 TEST_F(ScriptPlayerTest, MinimiseAndRestoreReachTheLifeCycle) {
   std::vector<std::string> heard;
   Connection heard3 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "gained" : "lost"); });
-  Connection heard4 = AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+  Connection heard4 =
+      AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
   auto s = InputScript::parse("at 0.1 minimise\nat 0.2 restore\nat 0.3 focus-gained\n");
   ASSERT_TRUE(s);
   ScriptPlayer player(std::move(*s));

@@ -247,21 +247,28 @@ TEST_F(SdlInputTest, WindowEventsTellFocusApartFromBackground) {
       {"minimise and restore",
        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
        {"focus lost", "background", "foreground", "focus gained"}},
-      {"hidden and shown without focus events", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+      {"hidden and shown without focus events",
+       {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
        {"focus lost", "background", "foreground"}},
-      {"restored straight into maximised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED},
+      {"restored straight into maximised",
+       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED},
        {"focus lost", "background", "foreground"}},
-      {"focus back without a restore", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {"focus back without a restore",
+       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED},
        {"focus lost", "background", "foreground", "focus gained"}},
       {"minimised twice", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}, {"focus lost", "background"}},
-      {"restore and maximise in sight", {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_SHOWN}, {}},
+      {"restore and maximise in sight",
+       {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_SHOWN},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppLifecycle::reset();
     std::vector<std::string> heard;
-    Connection heard3 = AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "focus gained" : "focus lost"); });
-    Connection heard4 = AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
+    Connection heard3 =
+        AppLifecycle::onFocusChanged().add([&](bool f) { heard.push_back(f ? "focus gained" : "focus lost"); });
+    Connection heard4 =
+        AppLifecycle::onBackgroundChanged().add([&](bool b) { heard.push_back(b ? "background" : "foreground"); });
     for (Uint8 ev : c.events) {
       SDL_Event e{};
       e.type = SDL_WINDOWEVENT;
@@ -310,8 +317,12 @@ TEST_F(SdlInputTest, OnAnOpenMenuTheTapKeysAreTheMenusAndTapNothing) {
   };
   auto pumpFrame = [this] {
     input->pump();
-    Seen s{Input::pointerPressedThisFrame() || Input::pointerHeld(), Input::tapKeyPressed(), Input::keyPressed(Key::Space),
-           Input::keyPressed(Key::Enter), Input::keyPressed(Key::Up), Input::keyHeld(Key::Shift)};
+    Seen s{Input::pointerPressedThisFrame() || Input::pointerHeld(),
+           Input::tapKeyPressed(),
+           Input::keyPressed(Key::Space),
+           Input::keyPressed(Key::Enter),
+           Input::keyPressed(Key::Up),
+           Input::keyHeld(Key::Shift)};
     Input::endFrame();
     return s;
   };
@@ -367,7 +378,8 @@ TEST_F(SdlInputTest, AScriptsKeysAreTheMenusWhileOneIsOpenAndTapDuringPlay) {
   struct Seen {
     bool tap, pointer, space, enter, up, tab, shiftHeld;
   };
-  auto s = InputScript::parse("at 0.1 key space\nat 0.1 key enter\nat 0.5 pad south\nat 0.7 pad up\nat 0.9 key shift+tab\n");
+  auto s =
+      InputScript::parse("at 0.1 key space\nat 0.1 key enter\nat 0.5 pad south\nat 0.7 pad up\nat 0.9 key shift+tab\n");
   ASSERT_TRUE(s) << s.error();
   for (bool menu : {true, false}) {
     SCOPED_TRACE(menu ? "menu open" : "playing");

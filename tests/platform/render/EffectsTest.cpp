@@ -12,9 +12,10 @@ namespace {
 using EffectsTest = SceneFixture;
 
 AnimationClip slide(bool loop) {
-  return AnimationClip{.duration = 1.f,
-                       .loop = loop,
-                       .tracks = {{.property = AnimProperty::LocalPosition, .keys = {{0, {0, 0, 0}}, {1, {10, 0, 0}}}}}};
+  return AnimationClip{
+      .duration = 1.f,
+      .loop = loop,
+      .tracks = {{.property = AnimProperty::LocalPosition, .keys = {{0, {0, 0, 0}}, {1, {10, 0, 0}}}}}};
 }
 
 TEST_F(EffectsTest, AnimatorPlaysAStateFromItsStartAndInterpolatesKeys) {

@@ -76,9 +76,9 @@ TEST_F(FontLibraryTest, LayoutAlignsInTheRectangleAndBestFitShrinks) {
     TextAnchor anchor;
     bool left, right, top, bottom;  // which edges the glyph block touches (within 8 px)
   };
-  for (const Case& c : {Case{TextAnchor::UpperLeft, true, false, true, false},
-                        Case{TextAnchor::LowerRight, false, true, false, true},
-                        Case{TextAnchor::MiddleCenter, false, false, false, false}}) {
+  for (const Case& c :
+       {Case{TextAnchor::UpperLeft, true, false, true, false}, Case{TextAnchor::LowerRight, false, true, false, true},
+        Case{TextAnchor::MiddleCenter, false, false, false, false}}) {
     auto t = text("Hop");
     t->alignment = c.anchor;
     TextLayout l = fonts->layout(*t, box, 1.f);
@@ -134,7 +134,9 @@ TEST_F(FontLibraryTest, GlyphsMissingFromInterComeFromTheFallbackAndIconsDraw) {
     for (int x = static_cast<int>(g.uv.x * atlas.width); x < static_cast<int>((g.uv.x + g.uv.w) * atlas.width); ++x)
       if (atlas.rgba[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3] > 200) ++opaque;
   EXPECT_GT(opaque, 50);
-  EXPECT_EQ(decodeUtf8("a\xFF" "b"), (std::vector<uint32_t>{'a', 0xFFFD, 'b'}));
+  EXPECT_EQ(decodeUtf8("a\xFF"
+                       "b"),
+            (std::vector<uint32_t>{'a', 0xFFFD, 'b'}));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(FrameBuilderTest, TransparentMeshesDrawByQueueThenFarToNearAfterOpaqueOne
     MaterialPtr mat;
   };
   for (const Placed& s : {Placed{"near", 0, glass}, Placed{"far", 20, glass}, Placed{"late-far", 30, late},
-                        Placed{"solid-far", 15, solid}, Placed{"solid-near", 1, solid}}) {
+                          Placed{"solid-far", 15, solid}, Placed{"solid-near", 1, solid}}) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition({0, 0, s.z});
     n->addComponent<MeshRenderer>(cube, s.mat);
@@ -150,9 +150,9 @@ TEST_F(FrameBuilderTest, MeshesOutsideTheViewAreLeftOut) {
     float scale;
     bool seen;
   };
-  const Placed placed[] = {{"ahead", {0, 0, 10}, 1, true},     {"behind", {0, 0, -10}, 1, false},
-                        {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
-                        {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
+  const Placed placed[] = {{"ahead", {0, 0, 10}, 1, true},       {"behind", {0, 0, -10}, 1, false},
+                           {"far-left", {-40, 0, 10}, 1, false}, {"big-left", {-40, 0, 10}, 70, true},
+                           {"past-far", {0, 0, 1200}, 1, false}, {"edge", {3.6f, 0, 10}, 1, true}};
   for (const Placed& s : placed) {
     Node* n = entry->createNode(s.name);
     n->setLocalPosition(s.pos);

@@ -15,8 +15,8 @@ TEST(MeshTest, BuiltInShapesAreUnitSizedWithOutwardNormalsAndValidIndices) {
     const char* name;
     MeshPtr mesh;
   };
-  for (const Case& c : {Case{"cube", Mesh::cube()}, Case{"sphere", Mesh::sphere(16)}, Case{"cylinder", Mesh::cylinder(16)},
-                        Case{"quad", Mesh::quad()}}) {
+  for (const Case& c : {Case{"cube", Mesh::cube()}, Case{"sphere", Mesh::sphere(16)},
+                        Case{"cylinder", Mesh::cylinder(16)}, Case{"quad", Mesh::quad()}}) {
     SCOPED_TRACE(c.name);
     const Mesh& m = *c.mesh;
     ASSERT_FALSE(m.indices.empty());

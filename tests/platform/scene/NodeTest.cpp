@@ -183,8 +183,8 @@ TEST_F(NodeTest, ActivationCallbacksMayFreeAndAddNodesAndComponents) {
   Node* elsewhere = entry->createNode("Elsewhere");
   Node* fresh = nullptr;
   hook->onOff = [&] {
-    Node::destroyImmediate(doomed);  // later in the walk's snapshot: freed before its turn
-    moved->setParent(elsewhere);     // moved out: not the walk's business any more
+    Node::destroyImmediate(doomed);   // later in the walk's snapshot: freed before its turn
+    moved->setParent(elsewhere);      // moved out: not the walk's business any more
     fresh = p->createChild("fresh");  // maybe at the freed address; a new node all the same
     fresh->addComponent<Recorder>(&log, "fresh");
   };

@@ -24,7 +24,8 @@ TEST_F(SchedulerTest, NextFrameEndOfFrameAndAfter) {
 TEST_F(SchedulerTest, UnscaledTimersRunWhilePausedAndScaledOnesWait) {
   int scaled = 0, unscaled = 0;
   sched().after(nullptr, 0.5, [&] { ++scaled; });
-  sched().after(nullptr, 0.5, [&] { ++unscaled; }, TimeMode::Unscaled);
+  sched().after(
+      nullptr, 0.5, [&] { ++unscaled; }, TimeMode::Unscaled);
   Time::setTimeScale(0);
   frames(60);
   EXPECT_EQ(scaled, 0);

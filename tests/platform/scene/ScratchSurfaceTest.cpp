@@ -38,9 +38,9 @@ TEST(AlphaMaskTest, AStrokeFromTwoSamplesClearsAContinuousBand) {
     float grain;
   };
   const Case cases[] = {
-      {"across", {4, 50}, {196, 50}, 0},         {"back across", {196, 30}, {4, 30}, 0.12f},
-      {"diagonal", {2, 2}, {198, 98}, 0},        {"steep", {90, 0}, {110, 100}, 0.12f},
-      {"shallow", {0, 40}, {200, 47}, 0},        {"beyond the edges", {-50, -20}, {260, 130}, 0},
+      {"across", {4, 50}, {196, 50}, 0},     {"back across", {196, 30}, {4, 30}, 0.12f},
+      {"diagonal", {2, 2}, {198, 98}, 0},    {"steep", {90, 0}, {110, 100}, 0.12f},
+      {"shallow", {0, 40}, {200, 47}, 0},    {"beyond the edges", {-50, -20}, {260, 130}, 0},
       {"a dab", {100, 50}, {100, 50}, 0.2f},
   };
   const float radius = 9, hardness = 0.5f;
@@ -98,7 +98,8 @@ TEST(AlphaMaskTest, TheRunningCountMatchesAFullScan) {
   AlphaMask m(230, 150);
   // A rounded card: corners of 20 texels are no part of it.
   const auto inCard = [](int x, int y) {
-    const float qx = std::max(0.f, std::abs(x + 0.5f - 115.f) - 95.f), qy = std::max(0.f, std::abs(y + 0.5f - 75.f) - 55.f);
+    const float qx = std::max(0.f, std::abs(x + 0.5f - 115.f) - 95.f),
+                qy = std::max(0.f, std::abs(y + 0.5f - 75.f) - 55.f);
     return qx * qx + qy * qy <= 400.f;
   };
   m.setShape(inCard);
@@ -286,7 +287,8 @@ TEST_F(ScratchSurfaceTest, TheCoversShapeIsWhatIsMeasured) {
   auto pic = std::make_shared<Texture>();
   pic->width = 4;
   pic->height = 2;
-  for (int i = 0; i < 8; ++i) pic->rgba.insert(pic->rgba.end(), {200, 200, 200, static_cast<uint8_t>(i % 4 < 2 ? 51 : 255)});
+  for (int i = 0; i < 8; ++i)
+    pic->rgba.insert(pic->rgba.end(), {200, 200, 200, static_cast<uint8_t>(i % 4 < 2 ? 51 : 255)});
   auto sprite = std::make_shared<Sprite>();
   sprite->texture = pic;
   ScratchSurface* s = card({700, 300}, {200, 100});
@@ -306,8 +308,8 @@ TEST_F(ScratchSurfaceTest, TheSweepReachesTheThresholdInTheExpectedTime) {
     Vec2 size;
     float radius;
   };
-  const Case cases[] = {{{460, 300}, 42}, {{300, 300}, 42}, {{800, 200}, 42}, {{240, 420}, 42},
-                        {{460, 300}, 24}, {{460, 300}, 70}};
+  const Case cases[] = {{{460, 300}, 42}, {{300, 300}, 42}, {{800, 200}, 42},
+                        {{240, 420}, 42}, {{460, 300}, 24}, {{460, 300}, 70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.size.x << " x " << c.size.y << ", radius " << c.radius);
     ScratchSurface* s = card({540, 960}, c.size, {.brushRadius = c.radius});

@@ -1,6 +1,6 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -87,7 +87,8 @@ TEST(AnalyticsProperties, KeepsOrderReplacesInPlaceAndEventWinsOnMerge) {
   EXPECT_EQ(m[2].first, "Name");
   EXPECT_EQ(m[3].first, "IsNew");
 
-  ojson j = toJson(AnalyticsProperties{{"f", 0.1f}, {"l", int64_t{1} << 40}, {"t", LocalDateTime{2026, 1, 2, 3, 4, 5, 6}}});
+  ojson j =
+      toJson(AnalyticsProperties{{"f", 0.1f}, {"l", int64_t{1} << 40}, {"t", LocalDateTime{2026, 1, 2, 3, 4, 5, 6}}});
   EXPECT_EQ(j.dump(), R"({"f":0.1,"l":1099511627776,"t":"2026-01-02 03:04:05.006"})");
 }
 
@@ -158,9 +159,7 @@ TEST_F(EventLogTest, DistinctIdAndAutomaticEventsAcrossRuns) {
 }
 
 TEST_F(EventLogTest, PreviousRunWithoutEndIsReportedAsCrash) {
-  {
-    std::ofstream(dir.path / "analytics_running") << "x\n";
-  }
+  { std::ofstream(dir.path / "analytics_running") << "x\n"; }
   AnalyticsEventLog log({.folder = dir.path.string()});
   {
     LocalAnalyticsSdk sdk(log);
@@ -233,9 +232,11 @@ TEST_F(EventLogTest, ARecordCutShortByAFullDiskLeavesTheNextRecordWhole) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        AnalyticsEventLog log({.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:1/collect",
-                               .uploadIntervalSeconds = 3600});
-        auto record = [&log](int i) { return log.append("analytics", "track", "Frame", {{"n", i}, {"pad", std::string(100, 'x')}}); };
+        AnalyticsEventLog log(
+            {.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:1/collect", .uploadIntervalSeconds = 3600});
+        auto record = [&log](int i) {
+          return log.append("analytics", "track", "Frame", {{"n", i}, {"pad", std::string(100, 'x')}});
+        };
         int ok = record(0) ? 1 : 0;
         const auto size = static_cast<rlim_t>(fs::file_size(day));
         const rlimit limit{size * 5 / 2, size * 5 / 2};
@@ -250,10 +251,13 @@ TEST_F(EventLogTest, ARecordCutShortByAFullDiskLeavesTheNextRecordWhole) {
       ASSERT_EQ(accepted, 2);
       std::ifstream in(outbox);
       int whole = 0;
-      for (std::string line; std::getline(in, line); ++whole) EXPECT_FALSE(ojson::parse(line, nullptr, false).is_discarded());
+      for (std::string line; std::getline(in, line); ++whole)
+        EXPECT_FALSE(ojson::parse(line, nullptr, false).is_discarded());
       EXPECT_EQ(whole, 2) << "the outbox holds the accepted records, whole";
     } else {
-      std::ofstream(day, std::ios::binary) << R"({"event":"Whole"})" << "\n" << R"({"time":"2026-03-14 09:3)";
+      std::ofstream(day, std::ios::binary) << R"({"event":"Whole"})"
+                                           << "\n"
+                                           << R"({"time":"2026-03-14 09:3)";
       accepted = 1;
     }
     {
@@ -397,8 +401,8 @@ TEST_F(EventLogTest, QuittingDoesNotWaitForASilentServer) {
   std::thread t([&] { silent.listen_after_bind(); });
   auto started = std::chrono::steady_clock::now();
   {
-    AnalyticsEventLog log({.folder = dir.path.string(),
-                           .endpointUrl = "http://127.0.0.1:" + std::to_string(port) + "/collect"});
+    AnalyticsEventLog log(
+        {.folder = dir.path.string(), .endpointUrl = "http://127.0.0.1:" + std::to_string(port) + "/collect"});
     log.append("analytics", "track", "E", ojson::object());
     log.flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

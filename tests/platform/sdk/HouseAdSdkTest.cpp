@@ -68,7 +68,7 @@ TEST_F(HouseAdSdkTest, LoadsTakeTheirLatencyAndFailAsConfigured) {
     log.clear();
     house->loadRewarded("rv");
     seconds(0.9);
-    EXPECT_TRUE(log.empty());  // still loading
+    EXPECT_TRUE(log.empty());   // still loading
     house->loadRewarded("rv");  // a load in flight is not doubled
     seconds(0.2);
     ASSERT_EQ(log.size(), 1u);

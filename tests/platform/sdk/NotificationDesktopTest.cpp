@@ -1,5 +1,5 @@
-#include "platform/sdk/NotificationDesktop.h"
 #include "platform/sdk/AnalyticsEventLog.h"
+#include "platform/sdk/NotificationDesktop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -150,10 +150,11 @@ TEST_F(DesktopNotificationTest, LibnotifyWithoutADaemonDoesNotFail) {
     EXPECT_FALSE(presenter->show(2, n));
     presenter->close(1);
   }
-  if (oldBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
-  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (oldBus)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
-
 
 // The desktop review flow answers both steps without error, on a later frame.
 TEST_F(DesktopNotificationTest, DesktopReviewFlowCompletesOnTheNextFrame) {

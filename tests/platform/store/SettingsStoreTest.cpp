@@ -68,8 +68,7 @@ const std::vector<std::string>& oddKeys() {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"keys never written give the caller's default",
-       [](SettingsStore& s) { s.setInt("unrelated", 1); },
+      {"keys never written give the caller's default", [](SettingsStore& s) { s.setInt("unrelated", 1); },
        [](const SettingsStore& s) {
          EXPECT_EQ(s.getInt("PlayerGold"), 0);
          EXPECT_EQ(s.getInt("PlayerGold", 3000), 3000);
@@ -100,7 +99,8 @@ const std::vector<Case>& cases() {
          // No conversions between types, not even where one would look harmless.
          EXPECT_EQ(s.getInt("stamp", -1), -1);
          EXPECT_EQ(s.getFloat("one", -1.f), -1.f);
-         for (const char* k : {"PlayerGold", "Progress", "PlayerPlayMusicID_", "stamp", "one"}) EXPECT_TRUE(s.hasKey(k)) << k;
+         for (const char* k : {"PlayerGold", "Progress", "PlayerPlayMusicID_", "stamp", "one"})
+           EXPECT_TRUE(s.hasKey(k)) << k;
        }},
       {"a later set replaces the value and the type",
        [](SettingsStore& s) {

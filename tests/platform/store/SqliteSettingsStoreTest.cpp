@@ -332,8 +332,10 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     uint32_t target;
     std::chrono::milliseconds checkpointAfterIdle;
   };
-  const Round rounds[] = {{150, std::chrono::seconds(1)}, {400, std::chrono::milliseconds(0)},
-                          {3000, std::chrono::seconds(1)}, {200, std::chrono::milliseconds(0)},
+  const Round rounds[] = {{150, std::chrono::seconds(1)},
+                          {400, std::chrono::milliseconds(0)},
+                          {3000, std::chrono::seconds(1)},
+                          {200, std::chrono::milliseconds(0)},
                           {40, std::chrono::seconds(1)}};
   for (const Round& round : rounds) {
     const uint32_t target = round.target;

@@ -29,7 +29,7 @@ TEST_F(TweenTest, MoveCapturesItsStartAfterTheDelayAndCompletes) {
   tween::localMove(n, {0, 0, 10},
                    {.duration = 0.5f, .delay = 0.25f, .ease = Ease::Linear, .onComplete = [&] { ++done; }});
   n->setLocalPosition({0, 0, 4});  // moved before the delay ends: the tween starts from here
-  frames(15);  // 0.25 s
+  frames(15);                      // 0.25 s
   EXPECT_NEAR(n->localPosition().z, 4, 1e-4);
   frames(15);  // 0.25 s into the tween
   EXPECT_NEAR(n->localPosition().z, 7, 0.05);
@@ -42,8 +42,8 @@ TEST_F(TweenTest, MoveCapturesItsStartAfterTheDelayAndCompletes) {
 TEST_F(TweenTest, PauseResumeKillAndComplete) {
   Node* n = entry->createNode("N");
   int completes = 0, kills = 0;
-  Tween t = tween::localMoveX(n, 1, {.duration = 1, .ease = Ease::Linear, .onComplete = [&] { ++completes; },
-                                     .onKill = [&] { ++kills; }});
+  Tween t = tween::localMoveX(
+      n, 1, {.duration = 1, .ease = Ease::Linear, .onComplete = [&] { ++completes; }, .onKill = [&] { ++kills; }});
   frames(30);
   t.pause();
   float x = n->localPosition().x;

@@ -59,7 +59,7 @@ TEST_F(HomeLayoutTest, NothingCoversTheSongCardTheHudsHealthOrAnotherControlOnAn
       SCOPED_TRACE(std::string(shape.name) + (trial ? ", trial running" : ""));
       Screen::set(shape.w, shape.h);
       home()->Init(songA(), false);
-      if (trial) home()->SetUpdateRoleTrialTime(61);  // the trial pill takes the roles button's turn
+      if (trial) home()->SetUpdateRoleTrialTime(61);    // the trial pill takes the roles button's turn
       home()->monopolyButton->node()->setActive(true);  // as the event scheduler offers it
       seconds(0.6f);
       ASSERT_TRUE(home()->goPattern->activeSelf());
@@ -85,7 +85,8 @@ TEST_F(HomeLayoutTest, NothingCoversTheSongCardTheHudsHealthOrAnotherControlOnAn
       ASSERT_GT(canvas.x, 0);
       for (size_t i = 0; i < parts.size(); ++i) {
         const auto& [name, r] = parts[i];
-        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= canvas.x && r.yMax() <= canvas.y) << name << " leaves the screen";
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= canvas.x && r.yMax() <= canvas.y)
+            << name << " leaves the screen";
         for (size_t j = i + 1; j < parts.size(); ++j)
           EXPECT_FALSE(overlap(r, parts[j].second)) << name << " overlaps " << parts[j].first;
       }

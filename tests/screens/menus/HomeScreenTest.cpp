@@ -242,12 +242,16 @@ class ScriptedCatalogue final : public AssetCatalogue {
   AssetHandle<bool> initialize() override { return done<bool>("init", true); }
   AssetHandle<CatalogueIds> checkForCatalogUpdates() override { return done<CatalogueIds>("check", {}); }
   AssetHandle<CatalogueIds> updateCatalogs(const CatalogueIds&) override { return done<CatalogueIds>("update", {}); }
-  AssetHandle<CatalogueIds> keepCatalogsForNextStart(const CatalogueIds&) override { return done<CatalogueIds>("keep", {}); }
+  AssetHandle<CatalogueIds> keepCatalogsForNextStart(const CatalogueIds&) override {
+    return done<CatalogueIds>("keep", {});
+  }
   AssetHandle<int64_t> getDownloadSize(const std::string& key) override {
     auto h = makeHandle<int64_t>(key);
     auto it = sizes.find(key);
-    if (it == sizes.end()) fail(opOf(h), AssetFailure{.message = "unknown key"});
-    else succeed(opOf(h), it->second);
+    if (it == sizes.end())
+      fail(opOf(h), AssetFailure{.message = "unknown key"});
+    else
+      succeed(opOf(h), it->second);
     return h;
   }
   AssetHandle<TextAsset> loadText(const std::string& key) override { return failed<TextAsset>(key); }

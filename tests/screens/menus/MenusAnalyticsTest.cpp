@@ -80,7 +80,8 @@ TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
 
 TEST_F(MenusAnalyticsTest, HomeShowAndPlay) {
   // A player on the first day (IsNew) and one on a later day.
-  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(store, GameManager::LevelSceneBuilder{});  // no level here
+  GameManager* gm = entry->createNode("GameManager")
+                        ->addComponent<GameManager>(store, GameManager::LevelSceneBuilder{});  // no level here
   for (bool firstDay : {true, false}) {
     SCOPED_TRACE(firstDay ? "first day" : "later day");
     gm->isDayNew = firstDay;
@@ -88,7 +89,8 @@ TEST_F(MenusAnalyticsTest, HomeShowAndPlay) {
     bannersReported();
     analytics.clear();
     home()->Init(song, false);
-    EXPECT_TRUE(Sent(analytics.last("Ads_Banner"), {{"AdsType", S("AdStart")}, {"Name", song.musicPath}, {"IsNew", firstDay}}));
+    EXPECT_TRUE(
+        Sent(analytics.last("Ads_Banner"), {{"AdsType", S("AdStart")}, {"Name", song.musicPath}, {"IsNew", firstDay}}));
     EXPECT_EQ(analytics.added("LevelsIn"), 1) << "a song shown for the first time";
     EXPECT_EQ(analytics.added("NewUserLevels"), firstDay ? 1 : 0) << "only on the first day";
     analytics.clear();
@@ -98,11 +100,9 @@ TEST_F(MenusAnalyticsTest, HomeShowAndPlay) {
 
     seconds(0.6f);
     home()->playButton->press();
-    EXPECT_TRUE(Sent(analytics.last("Level_Start"), {{"Name", song.musicPath},
-                                                     {"Levelid", song.id},
-                                                     {"Times", 1},
-                                                     {"IsNew", firstDay},
-                                                     {"Mode", S("Normal")}}));
+    EXPECT_TRUE(Sent(
+        analytics.last("Level_Start"),
+        {{"Name", song.musicPath}, {"Levelid", song.id}, {"Times", 1}, {"IsNew", firstDay}, {"Mode", S("Normal")}}));
   }
   EXPECT_EQ(session->count("StartRun"), 2);
 
@@ -203,10 +203,10 @@ TEST_F(MenusAnalyticsTest, LeavingFromThePauseScreen) {
     const char* name;
     float progress;
     int loops;
-    int scored;          // songs with a best score
-    float rate;          // progress × 100, rounded up
-    int star;            // stars of the progress + 3 × loops
-    const char* inter;   // the interstitial's name, or none offered
+    int scored;         // songs with a best score
+    float rate;         // progress × 100, rounded up
+    int star;           // stars of the progress + 3 × loops
+    const char* inter;  // the interstitial's name, or none offered
   };
   const float first = GameCacheData::GetStarCrownPercentage(0);
   const float second = GameCacheData::GetStarCrownPercentage(1);

@@ -177,7 +177,6 @@ TEST_F(SettingsTest, DebugSwitchFlipsOnEveryTwentiethTapOfOneShowing) {
 }  // namespace
 }  // namespace rb::test
 
-
 namespace rb::test {
 namespace {
 

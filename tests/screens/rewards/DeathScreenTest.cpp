@@ -94,8 +94,8 @@ TEST_F(DeathScreenTest, FreeRevivesDuringTheFirstLevelsThenTheVideo) {
   constexpr Offer F = Offer::Free, V = Offer::Video;
   struct Case {
     const char* name;
-    int scored;            // songs with a score (0: the guide song is still being learnt)
-    int completeNumbers;   // the stored first-levels counter
+    int scored;           // songs with a score (0: the guide song is still being learnt)
+    int completeNumbers;  // the stored first-levels counter
     std::vector<Offer> deaths;
   };
   const Case cases[] = {
@@ -261,14 +261,25 @@ TEST_F(DeathScreenTest, EndOfTheRunByKindOfRun) {
     bool endless;
     int loops;
     int challenge;
-    bool panelShown;              // the revive offer appeared
+    bool panelShown;  // the revive offer appeared
     std::vector<std::string> level;
-    std::string home;             // the challenge panel call, if any
+    std::string home;  // the challenge panel call, if any
     bool settlement;
-    int stars;                    // star count of the failed run
+    int stars;  // star count of the failed run
   };
   const Case cases[] = {
-      {"scoreless after the guide: straight to the retry", true, 0, 0.2f, false, 0, 0, false, {"ResetLevel"}, "", false, 0},
+      {"scoreless after the guide: straight to the retry",
+       true,
+       0,
+       0.2f,
+       false,
+       0,
+       0,
+       false,
+       {"ResetLevel"},
+       "",
+       false,
+       0},
       {"scoreless during the guide is still offered", false, 0, 0.2f, false, 0, 0, true, {"ResetLevel"}, "", false, 0},
       {"normal run below the first star", true, 90, 0.29f, false, 0, 0, true, {"ResetLevel"}, "", false, 0},
       {"challenge run", true, 300, 0.7f, false, 0, 1, true, {}, "Challenge 1 2 0 0", false, 2},

@@ -75,7 +75,8 @@ TEST_F(RewardsAnalyticsTest, TheReviveOfferAndTheRevive) {
     ASSERT_EQ(d->offer, video ? DeathScreen::Offer::Video : DeathScreen::Offer::Free);
     EXPECT_EQ(analytics.events("Ads_Show").size(), video ? 1u : 0u) << "only a video revive is an advert offer";
     if (video) {
-      EXPECT_TRUE(Sent(analytics.last("Ads_Show"), {{"AdsType", S("AdRevive")}, {"Name", S("song_2")}, {"Levelid", 2}}));
+      EXPECT_TRUE(
+          Sent(analytics.last("Ads_Show"), {{"AdsType", S("AdRevive")}, {"Name", S("song_2")}, {"Levelid", 2}}));
       d->continueButton->press();
       EXPECT_TRUE(Sent(analytics.last("Ads_Click"), {{"AdsType", S("AdRevive")}}));
       ASSERT_TRUE(sdk.display(AdFormat::Rewarded));
@@ -155,7 +156,7 @@ TEST_F(RewardsAnalyticsTest, TheResultsOfARun) {
     int starsBefore;  // the song's stored stars and crowns before this run
     int sum;          // stars and crowns of this result
     bool isFirst;
-    bool firstDay;    // the player's first day (IsNew)
+    bool firstDay;  // the player's first day (IsNew)
   };
   const Case cases[] = {
       {"first win, three stars", 1.f, 0, true, 0, 3, true, true},
@@ -163,7 +164,8 @@ TEST_F(RewardsAnalyticsTest, TheResultsOfARun) {
       {"a win after three stars", 1.f, 0, true, 3, 3, false, true},
       {"endless run over in loop 2", 0.4f, 1, false, 3, 4, false, false},
   };
-  GameManager* gm = entry->createNode("GameManager")->addComponent<GameManager>(*store, GameManager::LevelSceneBuilder{});  // no level here
+  GameManager* gm = entry->createNode("GameManager")
+                        ->addComponent<GameManager>(*store, GameManager::LevelSceneBuilder{});  // no level here
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshProfile();
@@ -212,7 +214,8 @@ TEST_F(RewardsAnalyticsTest, ThePayOutAndTheNextSong) {
     int gold;
     const char* cType;
   };
-  const Case cases[] = {{"no thanks", false, 112, "Victory"}, {"video, marker in the middle", true, 560, "VictoryReward"}};
+  const Case cases[] = {{"no thanks", false, 112, "Victory"},
+                        {"video, marker in the middle", true, 560, "VictoryReward"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshProfile();
@@ -241,7 +244,8 @@ TEST_F(RewardsAnalyticsTest, ThePayOutAndTheNextSong) {
     ASSERT_EQ(level->calls, (std::vector<std::string>{"GoNextLevel"}));
     level->calls.clear();
     EXPECT_EQ(analytics.names(), (std::vector<std::string>{"Coins_Get", "Settle_Quit", "Level_Quit", "Level_In"}));
-    EXPECT_TRUE(Sent(analytics.last("Settle_Quit"), {{"Name", S("song_2")}, {"SqType", S("next")}, {"InType", S("login")}}));
+    EXPECT_TRUE(
+        Sent(analytics.last("Settle_Quit"), {{"Name", S("song_2")}, {"SqType", S("next")}, {"InType", S("login")}}));
     EXPECT_TRUE(Sent(analytics.last("Level_Quit"), {{"Name", S("song_2")}, {"Type", 2}, {"InType", S("login")}}));
     EXPECT_TRUE(Sent(analytics.last("Level_In"), {{"Name", profile->PlayerPlayMusicID()}, {"InType", S("next")}}));
     EXPECT_NE(profile->PlayerPlayMusicID(), "song_2");

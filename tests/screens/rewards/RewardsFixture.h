@@ -66,10 +66,11 @@ class RewardsFixture : public UiFixture {
     // The services' own store: the profile's is made afresh by some tests.
     wiring = std::make_unique<ScreenWiring>(servicesStore, false);
     wiring->Unplug(RewardsPorts::initDeath);
-    plugs.push_back(RewardsPorts::initDeath.plug([this](const datatable_level& row, const GameData& g, bool isResurrection) {
-      homeCalls.push_back("InitDeath " + row.musicPath + " score " + std::to_string(g.Score) +
-                          (isResurrection ? " revive" : ""));
-    }));
+    plugs.push_back(
+        RewardsPorts::initDeath.plug([this](const datatable_level& row, const GameData& g, bool isResurrection) {
+          homeCalls.push_back("InitDeath " + row.musicPath + " score " + std::to_string(g.Score) +
+                              (isResurrection ? " revive" : ""));
+        }));
     plugs.push_back(ScreenPorts::showChallengeLevel.plug([this](bool isSettle, int star, int x, int maxStar, bool) {
       homeCalls.push_back("Challenge " + std::to_string(isSettle) + " " + std::to_string(star) + " " +
                           std::to_string(x) + " " + std::to_string(maxStar));

@@ -48,8 +48,8 @@ class SettlementTest : public RewardsFixture {
 
 TEST_F(SettlementTest, MultiplierReadOffTheMarker) {
   const std::pair<float, int> cases[] = {
-      {400, 2},   {355, 2},   {354.9f, 3}, {233, 3},  {232.9f, 4}, {81, 4},      {80.9f, 5}, {0, 5},
-      {-80, 5},   {-80.1f, 4}, {-230, 4},  {-230.1f, 3}, {-351, 3}, {-351.1f, 2}, {-400, 2},
+      {400, 2}, {355, 2},    {354.9f, 3}, {233, 3},     {232.9f, 4}, {81, 4},      {80.9f, 5}, {0, 5},
+      {-80, 5}, {-80.1f, 4}, {-230, 4},   {-230.1f, 3}, {-351, 3},   {-351.1f, 2}, {-400, 2},
   };
   for (auto [x, times] : cases) EXPECT_EQ(SettlementUIPanel::MultipleAt(x), times) << "x = " << x;
 }
@@ -214,8 +214,8 @@ TEST_F(SettlementTest, StarsCrownsAndTrophiesRevealedHalfASecondApart) {
     bool endless;
     int loops;
     float progress;
-    int sum;       // stars recorded for the song
-    int group;     // 0 stars, 1 crowns, 2 trophies
+    int sum;    // stars recorded for the song
+    int group;  // 0 stars, 1 crowns, 2 trophies
     int revealed;
   };
   const Case cases[] = {
