@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont
   libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth imagemagick
   desktop-file-utils appstream librsvg2-bin groff-base
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev clang-format
 )
 
 missing=()

@@ -19,9 +19,14 @@ phase() {  # phase NAME: the time since the previous phase ended
 }
 scripts/deps.sh
 phase deps
-# The layer order first: a wrong include is found in a moment, before any build.
-scripts/check-layers.sh
-phase layers
+# The layer order and the layout first: a wrong include is found in a moment, before any build.
+# They check the sources alone, so the sanitizer run (which CI makes after this one) skips them.
+if [ "$preset" = release ]; then
+  scripts/check-layers.sh
+  phase layers
+  scripts/check-format.sh
+  phase format
+fi
 scripts/build.sh "$preset"
 phase "configure+build"
 jobs="$(nproc 2>/dev/null || echo 2)"

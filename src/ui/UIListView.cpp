@@ -11,11 +11,9 @@
 
 namespace rb {
 
-UIListView::UIListView() { Instance = this; }
+UIListView::UIListView() { takeInstance(); }
 
-UIListView::~UIListView() {
-  if (Instance == this) Instance = nullptr;
-}
+UIListView::~UIListView() = default;
 
 UIListView* UIListView::Create(Node* parent, const UIListViewDesc& d) {
   const bool horizontal = d.direction == ArrayDirectionEnum::Horizontal;

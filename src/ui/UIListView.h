@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Instance.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Node.h"
@@ -38,7 +39,7 @@ class IOnScrollChangeListener {
   virtual void OnScrollDragEnd(float /*x*/, float /*y*/) {}
 };
 
-class UIListView : public Behaviour {
+class UIListView : public Behaviour, public InstanceSlot<UIListView> {
  public:
   enum class ArrayDirectionEnum { Vertical = 0, Horizontal = 1 };
   enum class ChildOrderEnum { BottomToUp = 0, UpToBottom = 1, Custom = 2 };
@@ -57,8 +58,7 @@ class UIListView : public Behaviour {
   ChildOrderEnum childOrder = ChildOrderEnum::BottomToUp;
   bool isAutoAlign = true;
   bool isDrag = false;  // set once a drag has ended
-  // The list view made last.
-  static inline UIListView* Instance = nullptr;
+  // The list view made last (Instance): the newest takes the slot.
   ScrollArea* scrollRect = nullptr;
   RectTransform* contentRect = nullptr;
   float currentPosition = 0;  // the vertical normalized position UpdateScrollValue saw

@@ -46,6 +46,7 @@ TEST_F(ReminderTest, FocusLossSchedulesTheThreeDailyRemindersByTheClock) {
     int h, m, s, ms;
     int days[3];  // the day of the 10:00, 14:00 and 19:00 reminder
   };
+  // Under a whole second past 10:00 still counts as ahead of it.
   const Case cases[] = {
       {9, 59, 0, 0, {20, 20, 20}}, {10, 0, 0, 400, {20, 20, 20}},  // under a whole second past 10:00 still counts as
                                                                    // ahead
