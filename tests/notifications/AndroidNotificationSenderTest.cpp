@@ -48,9 +48,8 @@ TEST_F(ReminderTest, FocusLossSchedulesTheThreeDailyRemindersByTheClock) {
   };
   // Under a whole second past 10:00 still counts as ahead of it.
   const Case cases[] = {
-      {9, 59, 0, 0, {20, 20, 20}}, {10, 0, 0, 400, {20, 20, 20}},  // under a whole second past 10:00 still counts as
-                                                                   // ahead
-      {10, 0, 1, 0, {21, 20, 20}}, {15, 0, 0, 0, {21, 21, 20}},   {23, 59, 59, 0, {21, 21, 21}},
+      {9, 59, 0, 0, {20, 20, 20}}, {10, 0, 0, 400, {20, 20, 20}}, {10, 0, 1, 0, {21, 20, 20}},
+      {15, 0, 0, 0, {21, 21, 20}}, {23, 59, 59, 0, {21, 21, 21}},
   };
   NotificationSender sender;
   for (const Case& c : cases) {
