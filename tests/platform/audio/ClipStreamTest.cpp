@@ -245,13 +245,13 @@ TEST(ClipStream, TheReaderOnlyReadsWhatTheDecoderHandedOver) {
   EXPECT_TRUE(same(0, seg, fresh.read(0, n)));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator keeps its own books (the C library's then reports nothing).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator keeps its own books (the C library's then reports nothing).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 std::size_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return __sanitizer_get_current_allocated_bytes();
 #else
   const struct mallinfo2 m = mallinfo2();
