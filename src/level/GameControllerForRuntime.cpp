@@ -169,7 +169,7 @@ void GameControllerForRuntime::TryLoadMusic() {
     bool listed = true;  // the catalogue knows the song's key
     float shown = 0.5f;
     bool requested = false;
-    double finishAt = -1;
+    bool shownFull = false;
   };
   auto st = std::make_shared<LoadState>();
   // A failed load: a download that broke may mend, a file on the device does not.
@@ -182,7 +182,6 @@ void GameControllerForRuntime::TryLoadMusic() {
     int64_t& needed = st->needed;
     float& shown = st->shown;
     bool& requested = st->requested;
-    double& finishAt = st->finishAt;
     if (!requested) {
       if (!sizeHandle->isDone()) return true;
       st->listed = sizeHandle->status() == AssetStatus::Succeeded;
@@ -192,6 +191,9 @@ void GameControllerForRuntime::TryLoadMusic() {
       }
       cat->release(*sizeHandle);
       opHandle = cat->loadBeatTrack(key);
+      // The music loads beside its beat track rather than after it: nearly every track names
+      // the music beside it, and one that names another is given that one when it is read.
+      audioHandle = cat->loadAudio(MusicAudioKey(name));
       requested = true;
       return true;
     }
@@ -206,11 +208,15 @@ void GameControllerForRuntime::TryLoadMusic() {
       LoadFailed(causeOf(failure), failure.describe());
       return false;
     }
-    if (!audioHandle.valid()) {
+    {
       // The beat track names its music; a track without one plays the music beside it.
       const std::string& named = (*opHandle.result())->audioKey;
-      audioHandle = cat->loadAudio(named.empty() ? MusicAudioKey(name) : named);
-      return true;
+      const std::string wanted = named.empty() ? MusicAudioKey(name) : named;
+      if (audioHandle.key() != wanted) {
+        cat->release(audioHandle);
+        audioHandle = cat->loadAudio(wanted);
+        return true;
+      }
     }
     if (!audioHandle.isDone()) return true;
     if (audioHandle.status() != AssetStatus::Succeeded) {
@@ -219,13 +225,14 @@ void GameControllerForRuntime::TryLoadMusic() {
       LoadFailed(causeOf(failure), "its music: " + failure.describe());
       return false;
     }
-    if (finishAt < 0) {
+    if (!st->shownFull) {
+      // One frame with the bar full, then the level starts: a longer hold only keeps the
+      // player waiting on a song that is ready.
       if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
       LevelPorts::boot->LoadingProgress(1);
-      finishAt = Time::unscaledTime() + 0.1;
+      st->shownFull = true;
       return true;
     }
-    if (Time::unscaledTime() < finishAt) return true;
     LoadFinish(*opHandle.result(), *audioHandle.result());
     return false;
   });
