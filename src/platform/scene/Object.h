@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "platform/scene/BlockPool.h"
-
 namespace rb {
 
 class Object {
@@ -19,7 +17,7 @@ class Object {
   // The token is made on first request: most objects are never watched, and it costs an
   // allocation. Ask for it on the thread that owns the object.
   std::weak_ptr<const char> lifetime() const {
-    if (!alive_) alive_ = std::allocate_shared<char>(blockpool::Allocator<char>(), 1);
+    if (!alive_) alive_ = std::make_shared<char>(1);
     return alive_;
   }
   // False once the object is on its way out (a node after destroy(), a component of such a
