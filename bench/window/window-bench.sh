@@ -92,7 +92,8 @@ startup() {
 }
 
 idle() {
-  local pin=$1 label=$2 data=$work/idle-$label
+  local pin=$1 label=$2
+  local data=$work/idle-$label
   rm -rf "$data"
   launch "$pin" "$data" 2 "$work/idle-first.log"
   wait "$pid" || true  # the first launch: the next one is a returning player's
@@ -111,7 +112,8 @@ idle() {
 }
 
 song() {
-  local pin=$1 label=$2 data=$work/song-$label report=$work/report-$label.json
+  local pin=$1 label=$2
+  local data=$work/song-$label report=$work/report-$label.json
   rm -rf "$data" "$report"
   local cmd=("$program" "${args[@]}" --data-dir "$data" --song "$song" --report "$report")
   if [[ -n $pin ]]; then cmd=(taskset -c "$pin" "${cmd[@]}"); fi
