@@ -17,7 +17,6 @@
 #include <type_traits>
 
 #include "platform/core/Signal.h"
-#include "platform/scene/BlockPool.h"
 #include "platform/scene/Object.h"
 
 namespace rb {
@@ -41,7 +40,6 @@ enum ComponentKind : uint8_t {
 
 class Component : public Object {
  public:
-  RB_POOLED_ALLOCATION
   ~Component() override = default;
   Node* node() const { return node_; }
   bool isAlive() const override;

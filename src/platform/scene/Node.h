@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/scene/BlockPool.h"
 #include "platform/scene/Component.h"
 
 namespace rb {
@@ -25,7 +24,6 @@ class RectTransform;
 
 class Node final : public Object {
  public:
-  RB_POOLED_ALLOCATION
   explicit Node(std::string name = "Node");
   ~Node() override;
   bool isAlive() const override;
@@ -41,7 +39,7 @@ class Node final : public Object {
   Node* parent() const { return parent_; }
   size_t childCount() const { return children_.size(); }
   Node* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
-  const PooledVector<std::unique_ptr<Node>>& children() const { return children_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
   // Creates a child at the end of the list.
   Node* createChild(std::string name);
   // Takes ownership of a detached node (e.g. one built by a template) as the last child.
@@ -159,7 +157,7 @@ class Node final : public Object {
       if (T* t = n->getComponent<T>()) return t;
     return nullptr;
   }
-  const PooledVector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Removes and deletes a component (its behaviour callbacks run as for a destroyed node).
   void removeComponent(Component* c);
   RectTransform* rectTransform() const { return rect_; }
@@ -183,8 +181,8 @@ class Node final : public Object {
   std::string name_, tag_;
   Node* parent_ = nullptr;
   Scene* scene_ = nullptr;
-  PooledVector<std::unique_ptr<Node>> children_;
-  PooledVector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
   RectTransform* rect_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

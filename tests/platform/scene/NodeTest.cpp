@@ -1,8 +1,6 @@
 #include "SceneFixture.h"
 
-#include <algorithm>
 #include <functional>
-#include <iterator>
 
 #include "platform/scene/Physics.h"
 #include "platform/scene/RectTransform.h"
@@ -318,49 +316,6 @@ TEST_F(NodeTest, ManySiblingsDestroyedInOneFrameGoInOrder) {
     EXPECT_EQ(p->child(i), kept[i]);
     EXPECT_EQ(kept[i]->siblingIndex(), int(i));
   }
-}
-
-// Nodes and components come from the block pool: each one keeps its own memory however many
-// sizes are mixed, and a freed layout's blocks make the next one without new slabs.
-TEST_F(NodeTest, AClearedTreeLeavesItsMemoryToTheNextOne) {
-  struct Big : Behaviour {
-    explicit Big(int v) { std::fill(std::begin(words), std::end(words), v); }
-    int words[100];
-  };
-  struct Small : Component {
-    explicit Small(int v) : value(v) {}
-    int value;
-  };
-  auto build = [&](Node* root) {
-    for (int i = 0; i < 3000; ++i) {
-      Node* n = root->createChild("node " + std::to_string(i));
-      n->addComponent<Big>(i);
-      n->createChild("part")->addComponent<Small>(-i);
-    }
-  };
-  auto intact = [](Node* root) {
-    for (int i = 0; i < 3000; ++i) {
-      Node* n = root->child(size_t(i));
-      const Big* big = n->getComponent<Big>();
-      const Small* small = n->child(0)->getComponent<Small>();
-      if (n->name() != "node " + std::to_string(i) || !big || !small || small->value != -i) return false;
-      if (std::count(std::begin(big->words), std::end(big->words), i) != 100) return false;
-    }
-    return true;
-  };
-  Node* first = entry->createNode("First");
-  build(first);
-  EXPECT_TRUE(intact(first));
-  first->destroy();
-  frames();
-  const long long slabs = blockpool::stats().slabs;
-  Node* second = entry->createNode("Second");
-  build(second);
-  EXPECT_TRUE(intact(second));
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_EQ(blockpool::stats().slabs, slabs) << "the second tree is made of the first one's blocks";
-  EXPECT_GT(slabs, 0);
-#endif
 }
 
 }  // namespace
