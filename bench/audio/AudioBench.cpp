@@ -1,6 +1,7 @@
 // Audio hot paths: mixing a second of music (at pitch 1 it is a copy; at 1.2, the endless
 // mode's last loop, it goes through the converter), the spectrum read-out the song list does
-// every frame, and what loading a song costs. "x_realtime" is seconds of sound per second of CPU.
+// every frame, what loading a song costs, and what a streamed song costs its decoding thread.
+// "x_realtime" is seconds of sound per second of CPU.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/ClipStream.h"
 #include "platform/core/Log.h"
 
 namespace rb {
@@ -130,21 +132,50 @@ std::vector<unsigned char> encodeOgg(const std::vector<float>& pcm, int rate) {
   return mem.bytes;
 }
 
+// Args: source rate, ClipStorage (Decoded decodes and converts it all; Streamed only checks
+// the headers and the first packets, the source decodes as it plays).
 void BM_LoadOgg(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
+  const auto storage = static_cast<ClipStorage>(state.range(1));
   const auto ogg = encodeOgg(musicLike(10, rate), rate);
   if (ogg.empty()) {
     state.SkipWithError("could not encode Ogg Vorbis");
     return;
   }
   for (auto _ : state) {
-    auto clip = AudioClip::loadMemory(ogg.data(), ogg.size(), "song");
+    auto clip = AudioClip::loadMemory(ogg.data(), ogg.size(), "song", storage);
     benchmark::DoNotOptimize(clip.ok());
   }
   state.counters["x_realtime"] =
       benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LoadOgg)->Arg(48000)->Arg(44100)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOgg)
+    ->ArgNames({"rate", "storage"})
+    ->Args({48000, static_cast<int>(ClipStorage::Decoded)})
+    ->Args({44100, static_cast<int>(ClipStorage::Decoded)})
+    ->Args({48000, static_cast<int>(ClipStorage::Streamed)})
+    ->Args({44100, static_cast<int>(ClipStorage::Streamed)})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What a streamed song costs the decoding thread: ten seconds of it decoded segment by segment,
+// as a source playing it asks for them.
+void BM_StreamTenSeconds(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  const auto ogg = encodeOgg(musicLike(10, rate), rate);
+  auto clip = AudioClip::loadMemory(ogg.data(), ogg.size(), "song", ClipStorage::Streamed);
+  if (!clip.ok() || !(*clip)->streamed()) {
+    state.SkipWithError("could not stream the song");
+    return;
+  }
+  for (auto _ : state) {
+    ClipStream stream(*clip);
+    for (int64_t at = 0; at < (*clip)->samples(); at += SegmentPlan::kSegmentFrames) stream.decodeAt(at);
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StreamTenSeconds)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rb

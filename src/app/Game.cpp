@@ -54,6 +54,10 @@ void onSignal(int) { g_stop = 1; }
 
 using SteadyClock = std::chrono::steady_clock;
 
+// Taken while the program's statics are made, before main.
+const SteadyClock::time_point g_programStart = SteadyClock::now();
+double ProcessSeconds() { return std::chrono::duration<double>(SteadyClock::now() - g_programStart).count(); }
+
 std::string exeDir() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -321,6 +325,7 @@ int runGame(const Options& options) {
   const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
   FpsCounter fps;
   int64_t frames = 0;
+  bool interactiveLogged = false;
   auto last = SteadyClock::now();
   while (!engine->quitRequested() && !g_stop) {
     double dt = fixedDt;
@@ -341,6 +346,11 @@ int runGame(const Options& options) {
     else
       renderer->render(*engine);
     ++frames;
+    if (game && !interactiveLogged && game->interactive()) {
+      // Start-up time as a player meets it (the window benchmark reads this line).
+      interactiveLogged = true;
+      log::info("first interactive frame after ", ProcessSeconds(), " s (frame ", frames, ")");
+    }
     if (fps.frame(dt) && options.showFps) renderer->setOverlayText(fps.text());
     if (options.seconds > 0 && Time::unscaledTime() >= options.seconds) break;
     // An automated run ends once its report is written (or found unwritable); any run ends

@@ -151,6 +151,15 @@ library::SongLibrary* GameRuntime::library() { return services_->library.get(); 
 library::LibraryImporter* GameRuntime::importer() { return services_->importer.get(); }
 AnalyticsEventLog& GameRuntime::eventLog() { return services_->reporting->log(); }
 
+bool GameRuntime::interactive() {
+  if (HouseAdSdk* sdk = services_->ads.sdk.get(); sdk && sdk->currentView()) return true;
+  const LoadingUIPanel* loading = LoadingUIPanel::Instance;
+  if (!loading) return false;
+  // Before the start-up chain shows it the screen is simply not up yet.
+  if (loading->IsInitLoading) startupLoadingSeen_ = true;
+  return startupLoadingSeen_ && !loading->IsInitLoading && !loading->isShown();
+}
+
 void GameRuntime::Start() {
   engine_.scenes().registerScene("Entry", 0, [this](Scene& scene) { BuildEntryScene(scene); });
   engine_.scenes().loadEntryScene("Entry");

@@ -93,6 +93,9 @@ class GameRuntime {
   // What the levels left for the program: the report ended or refused, the requested song
   // not in the table.
   const LevelRunStatus& levelRun() const { return levelRun_; }
+  // The player can act: the start-up loading screen is gone, or an advert with its button
+  // stands in front of it. Asked once a frame.
+  bool interactive();
 
   struct Services;
 
@@ -108,6 +111,7 @@ class GameRuntime {
   std::unique_ptr<Services> services_;
   LevelRunStatus levelRun_;
   int drainSystem_ = 0;
+  bool startupLoadingSeen_ = false;
   int advertSystem_ = 0;
   int openSystem_ = 0;
   bool screenOpened_ = false;

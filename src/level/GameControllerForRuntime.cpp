@@ -173,7 +173,7 @@ void GameControllerForRuntime::TryLoadMusic() {
     bool listed = true;  // the catalogue knows the song's key
     float shown = 0.5f;
     bool requested = false;
-    double finishAt = -1;
+    bool shownFull = false;
   };
   auto st = std::make_shared<LoadState>();
   // A failed load: a download that broke may mend, a file on the device does not.
@@ -186,7 +186,6 @@ void GameControllerForRuntime::TryLoadMusic() {
     int64_t& needed = st->needed;
     float& shown = st->shown;
     bool& requested = st->requested;
-    double& finishAt = st->finishAt;
     if (!requested) {
       if (!sizeHandle->isDone()) return true;
       st->listed = sizeHandle->status() == AssetStatus::Succeeded;
@@ -196,6 +195,9 @@ void GameControllerForRuntime::TryLoadMusic() {
       }
       cat->release(*sizeHandle);
       opHandle = cat->loadBeatTrack(key);
+      // The music loads beside its beat track rather than after it: nearly every track names
+      // the music beside it, and one that names another is given that one when it is read.
+      audioHandle = cat->loadAudio(MusicAudioKey(name));
       requested = true;
       return true;
     }
@@ -210,11 +212,15 @@ void GameControllerForRuntime::TryLoadMusic() {
       LoadFailed(causeOf(failure), failure.describe());
       return false;
     }
-    if (!audioHandle.valid()) {
+    {
       // The beat track names its music; a track without one plays the music beside it.
       const std::string& named = (*opHandle.result())->audioKey;
-      audioHandle = cat->loadAudio(named.empty() ? MusicAudioKey(name) : named);
-      return true;
+      const std::string wanted = named.empty() ? MusicAudioKey(name) : named;
+      if (audioHandle.key() != wanted) {
+        cat->release(audioHandle);
+        audioHandle = cat->loadAudio(wanted);
+        return true;
+      }
     }
     if (!audioHandle.isDone()) return true;
     if (audioHandle.status() != AssetStatus::Succeeded) {
@@ -223,13 +229,14 @@ void GameControllerForRuntime::TryLoadMusic() {
       LoadFailed(causeOf(failure), "its music: " + failure.describe());
       return false;
     }
-    if (finishAt < 0) {
+    if (!st->shownFull) {
+      // One frame with the bar full, then the level starts: a longer hold only keeps the
+      // player waiting on a song that is ready.
       if (needed > 0) Reports::Report(Reports::Loaded, Reports::BeatTrack, name, needed);
       LevelPorts::boot->LoadingProgress(1);
-      finishAt = Time::unscaledTime() + 0.1;
+      st->shownFull = true;
       return true;
     }
-    if (Time::unscaledTime() < finishAt) return true;
     LoadFinish(*opHandle.result(), *audioHandle.result());
     return false;
   });
@@ -583,7 +590,7 @@ void GameControllerForRuntime::update() {
   if (Playing) {
     ++frameCount;
     const double now = WallSeconds();
-    if (lastFrameClock_ >= 0) frameTimes.push_back(float(now - lastFrameClock_));
+    if (lastFrameClock_ >= 0) frameTimes.add(float(now - lastFrameClock_));
     lastFrameClock_ = now;
 
     // Space, Enter and a game controller's south button are a finger at the tap point: they
@@ -977,13 +984,7 @@ Json GameControllerForRuntime::RunReport() const {
   for (const auto& death : deaths) ds.push_back({{"type", death.type}, {"direction", death.direction}, {"z", death.z}});
   j["deaths"] = ds;
   j["frames"] = frameCount;
-  std::vector<float> sorted = frameTimes;
-  std::sort(sorted.begin(), sorted.end());
-  auto pct = [&](double q) -> double {
-    if (sorted.empty()) return 0.0;
-    const size_t i = std::min(sorted.size() - 1, size_t(std::ceil(q * double(sorted.size()))) - (q > 0 ? 1 : 0));
-    return double(sorted[i]) * 1000.0;
-  };
+  auto pct = [&](double q) { return frameTimes.percentile(q) * 1000.0; };
   j["frameTimeMs"] = {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
   Json drift = Json::array();
   for (double d : musicDrift) drift.push_back(d * 1000.0);

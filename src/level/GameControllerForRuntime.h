@@ -14,6 +14,7 @@
 
 #include "level/AudioUtility.h"
 #include "level/BaseDotController.h"
+#include "level/FrameTimeRecord.h"
 #include "level/LevelPorts.h"
 #include "level/LevelStage.h"
 #include "level/RunRecording.h"
@@ -190,7 +191,7 @@ class GameControllerForRuntime : public BaseDotController {
   // loaded.
   std::string outcome = "running";
   std::vector<LevelDeathRecord> deaths;
-  std::vector<float> frameTimes;  // seconds of each running frame
+  FrameTimeRecord frameTimes;  // seconds of each running frame
   int frameCount = 0;
   // Per loop (one in normal mode, three in endless mode): the largest gap seen between the heard
   // music and the railway's place in the song, in seconds, before the railway follows it.

@@ -1,7 +1,8 @@
 // Content beyond the bounds the game keeps, through the real program: a beat track at a sample
 // rate of 1 (whose long presses once built millions of nodes) and a song whose speed is 0 (a
-// run that finished on its first frame with three stars and a payout). A reported run of each
-// is refused with the song and the reason.
+// run that finished on its first frame with three stars and a payout), and a beat track that
+// names music the catalogue lacks (the music beside it, loaded meanwhile, is not played in its
+// place). A reported run of each is refused with the song and the reason.
 #include <fstream>
 #include <string>
 
@@ -39,6 +40,8 @@ class ContentBoundsTest : public GameRunTest {
 
 TEST_F(ContentBoundsTest, AReportedRunOfASongBeyondTheBoundsIsRefusedWithItsReason) {
   Json track = *readJsonFile((fs::path(RB_CONTENT_DIR) / "beats/NeonCauseway.json").string());
+  Json elsewhere = track;
+  elsewhere["audio"] = "Assets/_Resources/Level/Music/Nowhere.ogg";
   track["sampleRate"] = 1;
   Json songs = *readJsonFile((fs::path(RB_CONTENT_DIR) / "data/datatable_level.json").string());
   std::string id;
@@ -58,6 +61,8 @@ TEST_F(ContentBoundsTest, AReportedRunOfASongBeyondTheBoundsIsRefusedWithItsReas
       {"sample rate of 1", "Assets/_Resources/Level/Music/NeonCauseway.asset", track.dump(),
        "beat track \"NeonCauseway\": sample rate 1 is outside 8000-192000", 1},
       {"speed of 0", "Assets/_Data/Json/datatable_level.json", songs.dump(), "baseSpeed 0 is outside", 2},
+      {"music named elsewhere", "Assets/_Resources/Level/Music/NeonCauseway.asset", elsewhere.dump(),
+       "its music: cannot load \"Assets/_Resources/Level/Music/Nowhere.ogg\"", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -840,8 +840,9 @@ AssetHandle<std::shared_ptr<Sprite>> LocalAssetCatalogue::loadSprite(const std::
 }
 
 AssetHandle<AudioClipPtr> LocalAssetCatalogue::loadAudio(const std::string& key) {
+  // A song keeps its Ogg bytes and streams from them (see AudioClip); the bytes move in.
   return loadBytes<AudioClipPtr>(key, [name = assetName(key)](std::string bytes) -> Result<AudioClipPtr> {
-    return AudioClip::loadMemory(bytes.data(), bytes.size(), name);
+    return AudioClip::loadMemory(std::move(bytes), name);
   });
 }
 

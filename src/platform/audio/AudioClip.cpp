@@ -1,5 +1,6 @@
-// Decoding through libsndfile (files and in-memory images via its virtual I/O) and the one-off
-// conversion to 48 kHz stereo through libsamplerate.
+// Loading: Ogg Vorbis that can stream is checked and kept as bytes (ClipStream plays it);
+// everything else is decoded through libsndfile (in-memory images via its virtual I/O) and
+// converted once to 48 kHz stereo through libsamplerate.
 #include "platform/audio/AudioClip.h"
 
 #include <samplerate.h>
@@ -7,12 +8,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <numeric>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <thread>
+
+#include "platform/audio/AudioSegments.h"
+#include "platform/audio/ClipStream.h"
 
 namespace rb {
 namespace {
@@ -34,68 +40,20 @@ std::vector<float> toStereo(const float* in, int64_t frames, int channels) {
   return out;
 }
 
-// libsamplerate's fastest sinc converter: clean to about 80 % of the band, and even so a
-// three-minute 44.1 kHz song costs seconds of one core. Long inputs are therefore cut into
-// fixed segments converted on several threads. A segment starts and ends on a frame where
-// input and output frames coincide exactly (a multiple of the rate ratio's denominator) and is
-// fed with a margin of input on both sides, far longer than the filter, that is then thrown
-// away; the joins are thus seamless. The segment size does not depend on the thread count,
-// so every machine produces the same samples.
-constexpr int kConverter = SRC_SINC_FASTEST;
-constexpr int64_t kSegmentFrames = 65536;
-constexpr int64_t kMarginFrames = 2048;
-
-int64_t roundUpTo(int64_t v, int64_t step) { return (v + step - 1) / step * step; }
-
-// Converts input frames [from, to) into out[outFrom, outTo), reading `margin` extra input
-// frames on both sides where they exist.
-bool convertSegment(SRC_STATE* state, const std::vector<float>& in, int64_t from, int64_t to, int64_t margin, int64_t p,
-                    int64_t q, std::vector<float>& out, int64_t outFrom, int64_t outTo, std::vector<float>& scratch) {
-  const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
-  const int64_t start = std::max<int64_t>(0, from - margin);
-  const int64_t end = std::min(inFrames, to + margin);
-  const int64_t skip = outFrom - start * p / q;
-  const int64_t want = skip + (outTo - outFrom);
-  scratch.assign(static_cast<std::size_t>(want) * 2, 0.f);
-  src_reset(state);
-  int64_t used = 0, made = 0;
-  while (made < want) {
-    SRC_DATA d{};
-    d.data_in = in.data() + (start + used) * 2;
-    d.input_frames = static_cast<long>(end - start - used);
-    d.data_out = scratch.data() + made * 2;
-    d.output_frames = static_cast<long>(want - made);
-    d.end_of_input = 1;
-    d.src_ratio = static_cast<double>(p) / static_cast<double>(q);
-    if (src_process(state, &d) != 0) return false;
-    used += d.input_frames_used;
-    made += d.output_frames_gen;
-    if (d.output_frames_gen == 0) break;
-  }
-  std::copy(scratch.begin() + skip * 2, scratch.begin() + want * 2, out.begin() + outFrom * 2);
-  return true;
-}
-
+// libsamplerate's fastest sinc converter is clean to about 80 % of the band, and even so a
+// three-minute 44.1 kHz song costs seconds of one core: the segments of the plan (see
+// AudioSegments.h) are converted on several threads.
 Result<std::vector<float>> resampleStereo(std::vector<float> in, int fromRate) {
   if (fromRate == AudioClip::kSampleRate) return in;
-  const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
-  const int64_t g = std::gcd<int64_t>(fromRate, AudioClip::kSampleRate);
-  const int64_t p = AudioClip::kSampleRate / g, q = fromRate / g;  // out / in = p / q
-  const int64_t outFrames = std::max<int64_t>(1, std::llround(static_cast<double>(inFrames) * p / q));
-  // The converter may stop a few frames short of the exact length: those stay silent, so the
-  // clip's length is always the rounded true duration.
-  std::vector<float> out(static_cast<std::size_t>(outFrames) * 2, 0.f);
-
-  // Rates with an awkward ratio have no aligned frames close enough together: one segment.
-  const int64_t segment = q <= kSegmentFrames / 4 ? roundUpTo(kSegmentFrames, q) : inFrames;
-  const int64_t margin = roundUpTo(kMarginFrames, q);
-  const int64_t segments = std::max<int64_t>(1, (inFrames + segment - 1) / segment);
+  const SegmentPlan plan(static_cast<int64_t>(in.size() / 2), fromRate, AudioClip::kSampleRate);
+  std::vector<float> out(static_cast<std::size_t>(plan.outFrames) * 2, 0.f);
+  const int64_t segments = plan.segments;
 
   std::atomic<int64_t> next{0};
   std::atomic<int> failure{0};
   auto work = [&] {
     int err = 0;
-    SRC_STATE* state = src_new(kConverter, 2, &err);
+    SRC_STATE* state = src_new(loadConverterType(), 2, &err);
     if (!state) {
       failure = err ? err : -1;
       return;
@@ -103,10 +61,8 @@ Result<std::vector<float>> resampleStereo(std::vector<float> in, int fromRate) {
     try {
       std::vector<float> scratch;
       for (int64_t n; (n = next++) < segments && failure == 0;) {
-        const int64_t from = n * segment, to = std::min(inFrames, from + segment);
-        const int64_t outFrom = from * p / q;
-        const int64_t outTo = n + 1 == segments ? outFrames : to * p / q;
-        if (!convertSegment(state, in, from, to, segments == 1 ? 0 : margin, p, q, out, outFrom, outTo, scratch))
+        if (!convertSegment(state, plan, n, in.data() + plan.readFrom(n) * 2, out.data() + plan.outFrom(n) * 2,
+                            scratch))
           failure = -2;
       }
     } catch (const std::bad_alloc&) {
@@ -147,8 +103,9 @@ struct SndfileCloser {
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-Result<AudioClipPtr> decode(SndfileHandle file, const SF_INFO& info, std::string name) {
-  auto fail = [&](const std::string& why) { return Result<AudioClipPtr>::failure("'" + name + "': " + why); };
+// `label` names the input in messages (the path of a file).
+Result<AudioClipPtr> decode(SndfileHandle file, const SF_INFO& info, std::string name, const std::string& label) {
+  auto fail = [&](const std::string& why) { return Result<AudioClipPtr>::failure("'" + label + "': " + why); };
   if (info.channels < 1) return fail("no audio channels");
   if (info.samplerate < kMinSourceRate || info.samplerate > kMaxSourceRate)
     return fail("unsupported sample rate " + std::to_string(info.samplerate));
@@ -171,6 +128,32 @@ Result<AudioClipPtr> decode(SndfileHandle file, const SF_INFO& info, std::string
   file.reset();
   if (total == 0) return fail("holds no audio");
   return build(std::move(name), std::move(pcm), total, ch, info.samplerate);
+}
+
+// A streamed clip when the bytes are Ogg Vorbis that can stream (and long enough for `storage`),
+// else nullptr with no error: the bytes are then decoded whole.
+Result<AudioClipPtr> loadStreamed(const void* bytes, std::size_t size, std::string* owned, std::string name,
+                                  const std::string& label, ClipStorage storage) {
+  auto fail = [&](const std::string& why) { return Result<AudioClipPtr>::failure("'" + label + "': " + why); };
+  if (storage == ClipStorage::Decoded) return AudioClipPtr{};
+  VorbisReader probe;
+  std::string why;
+  if (!probe.open(static_cast<const char*>(bytes), size, why)) return AudioClipPtr{};
+  const int rate = probe.rate();
+  if (probe.channels() < 1) return fail("no audio channels");
+  if (rate < kMinSourceRate || rate > kMaxSourceRate) return fail("unsupported sample rate " + std::to_string(rate));
+  if (tooLong(probe.frames(), rate)) return fail("longer than the longest clip allowed");
+  const SegmentPlan plan(probe.frames(), rate, AudioClip::kSampleRate);
+  const bool longEnough = static_cast<double>(probe.frames()) / rate > AudioClip::kStreamFromSeconds;
+  if (probe.frames() <= 0 || (storage == ClipStorage::Auto && !longEnough) || (plan.resampled() && plan.segments == 1))
+    return AudioClipPtr{};
+  // The first packets must decode, or nothing would play: such a file is decoded whole, which
+  // says what is wrong with it.
+  std::vector<float> first(4096 * 2);
+  if (!probe.read(0, std::min<int64_t>(4096, probe.frames()), first.data())) return AudioClipPtr{};
+  std::string encoded = owned ? std::move(*owned) : std::string(static_cast<const char*>(bytes), size);
+  return AudioClipPtr(std::make_shared<const AudioClip>(AudioClip::Built{}, std::move(name), std::move(encoded),
+                                                        probe.frames(), plan.outFrames, rate, probe.channels()));
 }
 
 // libsndfile's virtual I/O over a read-only byte range.
@@ -210,6 +193,17 @@ AudioClip::AudioClip(Built, std::string name, std::vector<float> pcm, int source
       sourceRate_(sourceRate),
       sourceChannels_(sourceChannels) {}
 
+AudioClip::AudioClip(Built, std::string name, std::string encoded, int64_t sourceFrames, int64_t frames, int sourceRate,
+                     int sourceChannels)
+    : name_(std::move(name)),
+      encoded_(std::move(encoded)),
+      sourceFrames_(sourceFrames),
+      frames_(frames),
+      sourceRate_(sourceRate),
+      sourceChannels_(sourceChannels) {}
+
+std::size_t AudioClip::memoryBytes() const { return pcm_.capacity() * sizeof(float) + encoded_.capacity(); }
+
 namespace {
 // A song's PCM is large: running out of memory is a load failure like any other, not a throw.
 template <typename F>
@@ -222,12 +216,23 @@ Result<AudioClipPtr> guarded(const std::string& name, F&& load) {
 }
 }  // namespace
 
-Result<AudioClipPtr> AudioClip::loadFile(const std::string& path) {
-  return guarded(path, [&] { return loadFileUnguarded(path); });
+Result<AudioClipPtr> AudioClip::loadFile(const std::string& path, ClipStorage storage) {
+  return guarded(path, [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return Result<AudioClipPtr>::failure("cannot open '" + path + "': " + std::strerror(errno));
+    std::string name = std::filesystem::path(path).stem().string();
+    return loadMemoryUnguarded(bytes.data(), bytes.size(), &bytes, std::move(name), path, storage);
+  });
 }
 
-Result<AudioClipPtr> AudioClip::loadMemory(const void* bytes, std::size_t size, std::string name) {
-  return guarded(name, [&] { return loadMemoryUnguarded(bytes, size, name); });
+Result<AudioClipPtr> AudioClip::loadMemory(const void* bytes, std::size_t size, std::string name, ClipStorage storage) {
+  return guarded(name, [&] { return loadMemoryUnguarded(bytes, size, nullptr, name, name, storage); });
+}
+
+Result<AudioClipPtr> AudioClip::loadMemory(std::string bytes, std::string name, ClipStorage storage) {
+  return guarded(name, [&] { return loadMemoryUnguarded(bytes.data(), bytes.size(), &bytes, name, name, storage); });
 }
 
 Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* interleaved, int64_t frames, int channels,
@@ -235,22 +240,17 @@ Result<AudioClipPtr> AudioClip::fromSamples(std::string name, const float* inter
   return guarded(name, [&] { return fromSamplesUnguarded(name, interleaved, frames, channels, sampleRate); });
 }
 
-Result<AudioClipPtr> AudioClip::loadFileUnguarded(const std::string& path) {
-  std::string name = std::filesystem::path(path).stem().string();
-  SF_INFO info{};
-  SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
-  if (!file) return Result<AudioClipPtr>::failure("cannot open '" + path + "': " + sf_strerror(nullptr));
-  return decode(std::move(file), info, std::move(name));
-}
-
-Result<AudioClipPtr> AudioClip::loadMemoryUnguarded(const void* bytes, std::size_t size, std::string name) {
-  if (!bytes || size == 0) return Result<AudioClipPtr>::failure("'" + name + "': no data");
+Result<AudioClipPtr> AudioClip::loadMemoryUnguarded(const void* bytes, std::size_t size, std::string* owned,
+                                                    std::string name, const std::string& label, ClipStorage storage) {
+  if (!bytes || size == 0) return Result<AudioClipPtr>::failure("'" + label + "': no data");
+  auto stream = loadStreamed(bytes, size, owned, name, label, storage);
+  if (!stream || *stream) return stream;
   MemoryReader reader{static_cast<const unsigned char*>(bytes), static_cast<sf_count_t>(size), 0};
   SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
   SF_INFO info{};
   SndfileHandle file(sf_open_virtual(&io, SFM_READ, &info, &reader));
-  if (!file) return Result<AudioClipPtr>::failure("cannot decode '" + name + "': " + sf_strerror(nullptr));
-  return decode(std::move(file), info, std::move(name));
+  if (!file) return Result<AudioClipPtr>::failure("cannot decode '" + label + "': " + sf_strerror(nullptr));
+  return decode(std::move(file), info, std::move(name), label);
 }
 
 Result<AudioClipPtr> AudioClip::fromSamplesUnguarded(std::string name, const float* interleaved, int64_t frames,

@@ -10,15 +10,22 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioVoice.h"
+#include "platform/audio/ClipStream.h"
 #include "platform/core/Log.h"
 
 namespace rb {
 
 AudioMixer::AudioMixer() { voices_.reserve(32); }
 
-AudioMixer::~AudioMixer() = default;
+// The worker goes first: it may be decoding for a voice's stream.
+AudioMixer::~AudioMixer() { streams_.reset(); }
 
-void AudioMixer::render(float* out, int frames, double clockFrames) {
+StreamWorker& AudioMixer::streams() {
+  if (!streams_) streams_ = std::make_unique<StreamWorker>();
+  return *streams_;
+}
+
+void AudioMixer::render(float* out, int frames, double clockFrames, bool mayWait) {
   std::lock_guard<std::mutex> guard(mutex_);
   anchorClock_ = clockFrames;
   anchorFrames_ = std::max(frames, 0);
@@ -27,7 +34,7 @@ void AudioMixer::render(float* out, int frames, double clockFrames) {
     const int n = std::min(frames - done, AudioVoice::kBlockFrames);
     float* block = out + done * 2;
     std::fill(block, block + n * 2, 0.f);
-    for (auto& v : voices_) v->render(block, n);
+    for (auto& v : voices_) v->render(block, n, mayWait);
     // Hard limit: a float device would pass overs through to the speaker as harsh wrap-around
     // on some backends' integer conversion.
     for (int i = 0; i < n * 2; ++i) block[i] = std::clamp(block[i], -1.f, 1.f);
@@ -75,21 +82,40 @@ std::size_t AudioMixer::voiceCount() const {
 }
 
 void AudioMixer::collect() {
+  if (streams_) streams_->pumpIfThreadless();
   std::vector<AudioClipPtr> finished;
   std::vector<std::pair<std::string, int>> errors;
+  struct Streaming {
+    const AudioVoice* voice;  // voices and their clips change only on this thread
+    int64_t missed;
+    int damage;
+  };
+  std::vector<Streaming> streaming;
   // voices_ changes only on this thread, so its size can be read before locking; reserving
   // here keeps the allocation out of the locked section.
   finished.reserve(voices_.size() * AudioVoice::kMaxOneShots);
   errors.reserve(voices_.size());
+  streaming.reserve(voices_.size());
   {
     std::lock_guard<std::mutex> guard(mutex_);
     for (auto& v : voices_) {
       v->takeFinishedOneShots(finished);
       if (int e = v->takeError(); e != 0) errors.emplace_back(v->name, e);
+      const int64_t missed = v->takeMissed();
+      const int damage = v->stream() ? v->stream()->takeDamage() : 0;
+      if (missed > 0 || damage > 0) streaming.push_back({v.get(), missed, damage});
     }
   }
   for (auto& [name, code] : errors)
     log::error("audio source '", name, "' stopped: the pitch converter failed (", src_strerror(code), ")");
+  for (const Streaming& s : streaming) {
+    const std::string clip = s.voice->clip ? s.voice->clip->name() : "";
+    if (s.missed > 0)
+      log::warn("audio source '", s.voice->name, "': '", clip, "' was not decoded in time, ",
+                static_cast<double>(s.missed) * 1000.0 / kSampleRate, " ms played as silence");
+    if (s.damage > 0)
+      log::error("audio clip '", clip, "' is damaged: ", s.damage, " stretch(es) of it play as silence");
+  }
   // `finished` releases the clips here, on the main thread.
 }
 

@@ -19,6 +19,7 @@ namespace rb {
 
 class AudioDevice;
 class AudioVoice;
+class StreamWorker;
 
 class AudioMixer {
  public:
@@ -32,7 +33,9 @@ class AudioMixer {
 
   // Device thread. Overwrites `frames` interleaved stereo frames of `out`. `clockFrames` is the
   // device clock (AudioDevice::clockFrames) when the first of them starts being consumed.
-  void render(float* out, int frames, double clockFrames);
+  // `mayWait` only from the main thread (the headless device): streamed music not decoded yet
+  // is then decoded on the spot rather than played as silence.
+  void render(float* out, int frames, double clockFrames, bool mayWait = false);
 
   // Main thread. The clock that positions are interpolated against (nullptr: none, positions
   // stand at the end of the last render). Playing sources keep the position they have now,
@@ -48,6 +51,8 @@ class AudioMixer {
   // Once per frame: logs what the audio thread could not, and frees the clips of finished
   // one-shots here rather than on the audio thread.
   void collect();
+  // Main thread: the thread that decodes streamed clips ahead for every source (made on first use).
+  StreamWorker& streams();
 
   // Used by AudioSource (main thread).
   AudioVoice* addVoice(std::unique_ptr<AudioVoice> voice);
@@ -59,6 +64,7 @@ class AudioMixer {
  private:
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<AudioVoice>> voices_;
+  std::unique_ptr<StreamWorker> streams_;
   const AudioDevice* clock_ = nullptr;
   double anchorClock_ = 0;
   int anchorFrames_ = 0;

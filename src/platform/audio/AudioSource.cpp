@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioVoice.h"
+#include "platform/audio/ClipStream.h"
 #include "platform/audio/SpectrumAnalyzer.h"
 #include "platform/core/Log.h"
 
@@ -30,6 +31,7 @@ AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
   voice_ = std::exchange(other.voice_, nullptr);
   name_ = std::move(other.name_);
   clip_ = std::move(other.clip_);
+  stream_ = std::move(other.stream_);
   volume_ = other.volume_;
   pitch_ = other.pitch_;
   loop_ = other.loop_;
@@ -46,22 +48,42 @@ void AudioSource::release() {
   voice_ = nullptr;
   mixer_.reset();
   clip_.reset();
+  stream_.reset();
 }
 
 void AudioSource::setClip(AudioClipPtr clip) {
   if (!voice_ || clip == clip_) return;
   clip_ = clip;
+  // The window and its decoder are made here, outside the lock.
+  std::shared_ptr<ClipStream> stream;
+  if (clip && clip->streamed()) {
+    stream = std::make_shared<ClipStream>(clip);
+    mixer_->streams().add(stream);
+  }
+  stream_ = stream;
   std::vector<AudioClipPtr> shots;
   shots.reserve(AudioVoice::kMaxOneShots);
   {
     auto lock = mixer_->lock();
-    voice_->setClip(clip);  // `clip` now holds the previous one
+    voice_->setClip(clip, stream);  // `clip` and `stream` now hold the previous ones
     voice_->stopOneShots(shots);
   }
 }
 
+void AudioSource::decodeHere() {
+  if (!stream_) return;
+  int64_t at = 0;
+  {
+    auto lock = mixer_->lock();
+    if (voice_->state == PlayState::Playing) return;
+    at = static_cast<int64_t>(voice_->clipFrame(voice_->playhead));
+  }
+  stream_->decodeAt(at);
+}
+
 void AudioSource::play() {
   if (!voice_) return;
+  decodeHere();
   auto lock = mixer_->lock();
   voice_->startPlaying();
 }
@@ -77,6 +99,7 @@ void AudioSource::pause() {
 
 void AudioSource::resume() {
   if (!voice_) return;
+  decodeHere();
   auto lock = mixer_->lock();
   if (voice_->state == PlayState::Paused) voice_->startPlaying();
 }
@@ -155,6 +178,10 @@ void AudioSource::setTimeSamples(int64_t samples) {
               " samples), clamped");
     samples = std::clamp<int64_t>(samples, 0, len);
   }
+  if (stream_) {
+    stream_->decodeAt(samples);
+    mixer_->streams().wake();  // and what follows it
+  }
   auto lock = mixer_->lock();
   voice_->seek(static_cast<double>(samples));
 }
@@ -182,6 +209,10 @@ bool AudioSource::getSpectrumData(float* out, int bins, int channel, FftWindow w
 
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
   if (!voice_ || !clip) return;
+  if (clip->streamed()) {
+    log::warn("audio source '", name_, "': '", clip->name(), "' is streamed music, not an effect; not played");
+    return;
+  }
   const float scale = std::isnan(volumeScale) ? 0.f : std::clamp(volumeScale, 0.f, 1.f);
   AudioClipPtr released;
   auto lock = mixer_->lock();

@@ -20,6 +20,7 @@ namespace rb {
 
 class AudioMixer;
 class AudioVoice;
+class ClipStream;
 class SpectrumAnalyzer;
 
 class AudioSource {
@@ -38,7 +39,9 @@ class AudioSource {
   const std::string& name() const { return name_; }
 
   // Setting a different clip stops the source and rewinds it; setting the same clip again
-  // changes nothing (a playing preview goes on).
+  // changes nothing (a playing preview goes on). A streamed clip starts decoding its window
+  // here; play() and the seeks decode what they need first, on the calling thread, so the
+  // first frames after them are never missing.
   void setClip(AudioClipPtr clip);
   const AudioClipPtr& clip() const { return clip_; }
 
@@ -79,18 +82,22 @@ class AudioSource {
 
   // Mixes `clip` once over this source at volume() × volumeScale (0..1), independent of the
   // source's own clip, position and pitch (effects always play at their own pitch). Up to 16 at
-  // once per source; a further one replaces the oldest.
+  // once per source; a further one replaces the oldest. Streamed clips are refused (effects are
+  // short and decoded).
   void playOneShot(AudioClipPtr clip, float volumeScale = 1.f);
 
  private:
   friend class AudioEngine;
   AudioSource(std::shared_ptr<AudioMixer> mixer, AudioVoice* voice, std::string name);
   void release();
+  // A streamed clip: decodes the window's segment at the voice's position unless it is there.
+  void decodeHere();
 
   std::shared_ptr<AudioMixer> mixer_;
   AudioVoice* voice_ = nullptr;
   std::string name_;
   AudioClipPtr clip_;
+  std::shared_ptr<ClipStream> stream_;
   float volume_ = 1.f;
   float pitch_ = 1.f;
   bool loop_ = false;

@@ -1,6 +1,7 @@
 // Rendering of one source: its clip, at pitch 1 copied sample-exactly and at any other pitch
-// through a libsamplerate converter fed straight from the clip's memory, plus its one-shots;
-// then the volume ramp and the output history that the spectrum read-out analyses.
+// through a libsamplerate converter fed straight from the clip's memory (or its stream's
+// window), plus its one-shots; then the volume ramp and the output history that the spectrum
+// read-out analyses.
 #include "platform/audio/AudioVoice.h"
 
 #include <samplerate.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "platform/audio/ClipStream.h"
 #include "platform/core/Log.h"
 
 namespace rb {
@@ -24,6 +27,8 @@ int converterType(ResampleQuality q) {
 }
 
 constexpr int kHistoryMask = AudioVoice::kHistoryFrames - 1;
+// What the converter is fed at the end of a clip: nothing, but from a valid address.
+constexpr float kNoInput[2] = {0.f, 0.f};
 static_assert((AudioVoice::kHistoryFrames & kHistoryMask) == 0, "history length must be a power of two");
 
 }  // namespace
@@ -98,7 +103,16 @@ void AudioVoice::endRender() {
     anchorHere();
 }
 
-int AudioVoice::produceDirect(float* buf, int frames) {
+const float* AudioVoice::clipFrames(int64_t frame, int64_t& frames, bool mayWait) {
+  if (!stream_) return clip->data() + frame * 2;
+  int64_t there = 0;
+  const float* p = stream_->read(frame, there);
+  if (!p && mayWait && stream_->decodeAt(frame)) p = stream_->read(frame, there);
+  frames = std::min(frames, there);
+  return p;
+}
+
+int AudioVoice::produceDirect(float* buf, int frames, bool mayWait) {
   const int64_t len = clipLength();
   int produced = 0;
   while (produced < frames) {
@@ -106,8 +120,13 @@ int AudioVoice::produceDirect(float* buf, int frames) {
       if (!loop) break;
       readPos_ = 0;
     }
-    const int64_t take = std::min<int64_t>(frames - produced, len - readPos_);
-    std::memcpy(buf + produced * 2, clip->data() + readPos_ * 2, static_cast<std::size_t>(take) * 2 * sizeof(float));
+    int64_t take = std::min<int64_t>(frames - produced, len - readPos_);
+    if (const float* from = clipFrames(readPos_, take, mayWait)) {
+      std::memcpy(buf + produced * 2, from, static_cast<std::size_t>(take) * 2 * sizeof(float));
+    } else {
+      std::fill(buf + produced * 2, buf + (produced + take) * 2, 0.f);
+      if (stream_->ok()) missed_ += take;  // a stream that cannot decode at all said so once
+    }
     readPos_ += take;
     produced += static_cast<int>(take);
   }
@@ -116,7 +135,7 @@ int AudioVoice::produceDirect(float* buf, int frames) {
   return produced;
 }
 
-int AudioVoice::produceResampled(float* buf, int frames) {
+int AudioVoice::produceResampled(float* buf, int frames, bool mayWait) {
   const int64_t len = clipLength();
   const double step = pitch;
   int limit = frames;
@@ -132,9 +151,20 @@ int AudioVoice::produceResampled(float* buf, int frames) {
   int stalls = 0;
   while (produced < limit) {
     if (loop && readPos_ >= len) readPos_ = 0;
+    int64_t avail = len - readPos_;
+    const float* in = avail > 0 ? clipFrames(readPos_, avail, mayWait) : kNoInput;
+    if (!in) {
+      // Not decoded in time: silence, and the clock runs on; the next block starts afresh
+      // where the playhead then stands.
+      std::fill(buf + produced * 2, buf + limit * 2, 0.f);
+      if (stream_->ok()) missed_ += limit - produced;
+      produced = limit;
+      needsReseat_ = true;
+      break;
+    }
     SRC_DATA d{};
-    d.data_in = clip->data() + readPos_ * 2;
-    d.input_frames = static_cast<long>(len - readPos_);
+    d.data_in = in;
+    d.input_frames = static_cast<long>(avail);
     d.end_of_input = (!loop && readPos_ >= len) ? 1 : 0;
     d.data_out = buf + produced * 2;
     d.output_frames = limit - produced;
@@ -160,7 +190,7 @@ void AudioVoice::finish() {
   needsReseat_ = true;
 }
 
-void AudioVoice::render(float* mix, int frames) {
+void AudioVoice::render(float* mix, int frames, bool mayWait) {
   const bool playing = state == PlayState::Playing && clip;
   bool shots = false;
   for (const OneShot& s : oneShots_) shots = shots || s.active;
@@ -175,7 +205,9 @@ void AudioVoice::render(float* mix, int frames) {
   const float dg = (target - g0) / static_cast<float>(frames);
 
   if (playing) {
-    const int got = resampling_ ? produceResampled(scratch_.data(), frames) : produceDirect(scratch_.data(), frames);
+    if (needsReseat_) prepare();  // a stream fell behind earlier in this pull
+    const int got = resampling_ ? produceResampled(scratch_.data(), frames, mayWait)
+                                : produceDirect(scratch_.data(), frames, mayWait);
     const float* in = scratch_.data();
     for (int i = 0; i < got; ++i) {
       const float g = g0 + dg * static_cast<float>(i + 1);
@@ -236,6 +268,7 @@ void AudioVoice::seek(double frame) {
   playhead = frame;
   needsReseat_ = true;
   anchorHere();
+  if (stream_) stream_->aim(static_cast<int64_t>(clipFrame(frame)));
 }
 
 void AudioVoice::startPlaying() {
@@ -252,8 +285,9 @@ void AudioVoice::stopPlaying() {
   clearHistory();
 }
 
-void AudioVoice::setClip(AudioClipPtr& next) {
+void AudioVoice::setClip(AudioClipPtr& next, std::shared_ptr<ClipStream>& nextStream) {
   std::swap(clip, next);
+  std::swap(stream_, nextStream);
   state = PlayState::Stopped;
   seek(0);
   clearHistory();
@@ -302,6 +336,8 @@ void AudioVoice::stopOneShots(std::vector<AudioClipPtr>& out) {
     if (s.clip) out.push_back(std::move(s.clip));
   }
 }
+
+int64_t AudioVoice::takeMissed() { return std::exchange(missed_, 0); }
 
 int AudioVoice::takeError() {
   int e = error_;

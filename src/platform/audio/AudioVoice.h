@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 struct SRC_STATE_tag;
 
 namespace rb {
+
+class ClipStream;
 
 enum class PlayState { Stopped, Playing, Paused };
 
@@ -34,8 +37,10 @@ class AudioVoice {
 
   // --- device side (called by the mixer during a pull; no allocation, no logging) ---
   void beginRender();
-  // Adds `frames` (≤ kBlockFrames) frames of this voice into `mix`.
-  void render(float* mix, int frames);
+  // Adds `frames` (≤ kBlockFrames) frames of this voice into `mix`. A streamed clip's sound
+  // that is not decoded yet plays as silence, unless `mayWait` (the main thread mixes): then it
+  // is decoded first.
+  void render(float* mix, int frames, bool mayWait);
   void endRender();
 
   // --- main-thread side (lock held) ---
@@ -51,7 +56,9 @@ class AudioVoice {
   void holdAt(double frame);
   void startPlaying();
   void stopPlaying();
-  void setClip(AudioClipPtr& clip);  // swaps: `clip` receives the previous clip (freed by the caller)
+  // Swaps: `clip` and `stream` receive the previous ones (freed by the caller). `stream` plays
+  // a streamed clip (null for a decoded one).
+  void setClip(AudioClipPtr& clip, std::shared_ptr<ClipStream>& stream);
   void setLoop(bool loop);
   // Newest `frames` output samples of a channel, oldest first.
   void copyHistory(int channel, int frames, float* out) const;
@@ -63,6 +70,9 @@ class AudioVoice {
   void stopOneShots(std::vector<AudioClipPtr>& out);
   // A converter error met during a pull (0 when none); reading clears it.
   int takeError();
+  // Frames played as silence because the stream had not decoded them in time; reading clears it.
+  int64_t takeMissed();
+  ClipStream* stream() const { return stream_.get(); }
 
   std::string name;
   AudioClipPtr clip;
@@ -82,13 +92,18 @@ class AudioVoice {
   };
 
   int64_t clipLength() const { return clip ? clip->samples() : 0; }
+  // The clip's frames from `frame` on, contiguous for at most `frames` (which shrinks to what
+  // is); nullptr when a streamed clip has not decoded them.
+  const float* clipFrames(int64_t frame, int64_t& frames, bool mayWait);
   void prepare();
-  int produceDirect(float* buf, int frames);
-  int produceResampled(float* buf, int frames);
+  int produceDirect(float* buf, int frames, bool mayWait);
+  int produceResampled(float* buf, int frames, bool mayWait);
   void finish();
   void anchorHere();
   void writeHistory(const float* buf, int frames);
 
+  std::shared_ptr<ClipStream> stream_;
+  int64_t missed_ = 0;
   SRC_STATE_tag* src_ = nullptr;
   int64_t readPos_ = 0;      // next clip frame to copy, or to feed the converter
   bool resampling_ = false;  // the last pull went through the converter

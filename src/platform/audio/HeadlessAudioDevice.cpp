@@ -39,7 +39,9 @@ void HeadlessAudioDevice::renderFrames(int64_t frames) {
   // end: the frames count as consumed at once, so positions read afterwards sit exactly there.
   while (frames > 0) {
     const int n = static_cast<int>(std::min<int64_t>(frames, kChunkFrames));
-    mixer_->render(buffer_.data(), n, static_cast<double>(frames_));
+    // The main thread mixes: streamed music it finds missing is decoded rather than skipped,
+    // so a headless run sounds the same on every machine.
+    mixer_->render(buffer_.data(), n, static_cast<double>(frames_), true);
     frames_ += n;
     frames -= n;
     if (capture_) captured_.insert(captured_.end(), buffer_.begin(), buffer_.begin() + n * 2);

@@ -18,9 +18,9 @@
 namespace rb {
 
 struct HouseAdConfig {
-  float fillRate = 1.f;      // chance that a load is filled, 0 to 1
-  float loadLatency = 0.8f;  // seconds of real time a load takes
-  int failFirstLoads = 0;    // the first N loads of each kind fail whatever the fill rate
+  float fillRate = 1.f;     // chance that a load is filled, 0 to 1
+  float loadLatency = 0.f;  // seconds of real time a load takes (house adverts are local)
+  int failFirstLoads = 0;   // the first N loads of each kind fail whatever the fill rate
   float rewardedSeconds = 5.f;
   float interstitialSeconds = 3.f;
   float appOpenSeconds = 5.f;
