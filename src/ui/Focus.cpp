@@ -1,6 +1,7 @@
 #include "ui/Focus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -39,11 +40,14 @@ struct FocusState {
   // Where a node is drawn: its canvas's place in the drawing order, then the sibling indices
   // from the canvas down (a child draws after its parent, a later sibling after an earlier).
   struct DrawKey {
+    // Deeper than any screen is built; a deeper node is ordered by its first kMaxDepth steps.
+    static constexpr int kMaxDepth = 48;
     int canvas = -1;
-    std::vector<int> path;
+    int depth = 0;
+    std::array<int, kMaxDepth> path{};  // no heap: the keys are made every frame
     bool operator<(const DrawKey& o) const {
       if (canvas != o.canvas) return canvas < o.canvas;
-      return std::lexicographical_compare(path.begin(), path.end(), o.path.begin(), o.path.end());
+      return std::lexicographical_compare(path.begin(), path.begin() + depth, o.path.begin(), o.path.begin() + o.depth);
     }
   };
   static DrawKey drawKey(const Node* n) {
@@ -54,8 +58,16 @@ struct FocusState {
     auto it = std::find(order.begin(), order.end(), c);
     if (it == order.end()) return k;
     k.canvas = static_cast<int>(it - order.begin());
-    for (const Node* p = n; p && p != c->node(); p = p->parent()) k.path.push_back(p->siblingIndex());
-    std::reverse(k.path.begin(), k.path.end());
+    int levels = 0;
+    for (const Node* p = n; p && p != c->node(); p = p->parent()) ++levels;
+    // Walked from the node up; the key runs from the canvas down.
+    const int skip = std::max(0, levels - DrawKey::kMaxDepth);
+    k.depth = levels - skip;
+    int i = levels;
+    for (const Node* p = n; p && p != c->node(); p = p->parent()) {
+      --i;
+      if (i < k.depth) k.path[i] = p->siblingIndex();
+    }
     return k;
   }
 
@@ -81,16 +93,18 @@ struct FocusState {
     return best;
   }
 
-  // The shared bars drawn over `screen` whose controls join its cycle.
-  std::vector<FocusScope*> sharedOver(const FocusScope* screen) const {
-    std::vector<FocusScope*> out;
-    if (!screen || !screen->takesShared) return out;
+  // The shared bars drawn over `screen` whose controls join its cycle. The list is reused from
+  // call to call (it is asked for every frame): read it before asking again.
+  const std::vector<FocusScope*>& sharedOver(const FocusScope* screen) const {
+    sharedScratch_.clear();
+    if (!screen || !screen->takesShared) return sharedScratch_;
     const DrawKey below = drawKey(screen->node());
     for (FocusScope* s : enabled)
       if (s->kind == FocusScope::Kind::Shared && s->isActiveAndEnabled() && below < drawKey(s->node()))
-        out.push_back(s);
-    return out;
+        sharedScratch_.push_back(s);
+    return sharedScratch_;
   }
+  mutable std::vector<FocusScope*> sharedScratch_;
 
   // Something that is none of ours lies over the middle of the screen: an advert, a loading
   // cover. The screen keeps its focus but takes no keys.
@@ -116,8 +130,10 @@ struct FocusState {
 
   // ---- the cycle of controls
 
-  std::vector<const FocusScope::Item*> cycle(const FocusScope* h) const {
-    std::vector<const FocusScope::Item*> out;
+  // Reused from call to call like sharedOver's list: read it before asking again.
+  const std::vector<const FocusScope::Item*>& cycle(const FocusScope* h) const {
+    std::vector<const FocusScope::Item*>& out = cycleScratch_;
+    out.clear();
     if (!h) return out;
     auto take = [&out](const FocusScope* s) {
       for (const FocusScope::Item& i : s->items())
@@ -127,6 +143,7 @@ struct FocusState {
     for (const FocusScope* s : sharedOver(h)) take(s);
     return out;
   }
+  mutable std::vector<const FocusScope::Item*> cycleScratch_;
   static const FocusScope::Item* find(const std::vector<const FocusScope::Item*>& c, const Node* n) {
     if (!n) return nullptr;
     for (const FocusScope::Item* i : c)
@@ -148,7 +165,7 @@ struct FocusState {
     focused.reset();
     moved = false;
     if (!h) return;
-    const auto c = cycle(h);
+    const auto& c = cycle(h);
     if (find(c, h->remembered_.get())) {
       focused = h->remembered_;
       moved = true;
@@ -159,14 +176,14 @@ struct FocusState {
   // The focus follows the default until the player moves it, and falls back to it when the
   // control the player chose goes away.
   void resolve(FocusScope* h) {
-    const auto c = cycle(h);
+    const auto& c = cycle(h);
     if (moved && find(c, focused.get())) return;
     moved = false;
     focused = firstDefault(h, c);
   }
 
   void move(FocusScope* h, Vec2 dir, int step) {
-    const auto c = cycle(h);
+    const auto& c = cycle(h);
     if (c.empty()) return;
     const FocusScope::Item* at = find(c, focused.get());
     if (!at) {
