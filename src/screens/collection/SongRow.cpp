@@ -160,7 +160,7 @@ Node* CellViewRow::BuildTemplate(Node& parent) {
                                   .icon = Icon::Close,
                                   .style = ButtonStyle::Ghost,
                                   .anchor = Anchor::TopRight,
-                                  .pos = {-300, -32},
+                                  .pos = {-330, -30},
                                   .size = {56, 56},
                                   .onClick = [r] { r->RemoveButtonClick(); }});
   r->removeButton->node()->setActive(false);
