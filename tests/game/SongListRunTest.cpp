@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "support/SyntheticSong.h"
 
 namespace rb::test {
 namespace {
@@ -62,6 +63,9 @@ class SongListRunTest : public GameRunTest {
     for (auto& [y, name] : rows) out.push_back(name);
     return out;
   }
+
+  // When a relaunch's home screen is up, past its welcome-back advert.
+  static constexpr double t0() { return 10; }
 
   std::vector<std::string> args{"--auto"};
 };
@@ -221,6 +225,83 @@ TEST_F(SongListRunTest, EveryTabShowsItsRowsInAPicture) {
   EXPECT_GT(*std::max_element(heights.begin(), heights.end()),
             1.5f * *std::min_element(heights.begin(), heights.end()));
   EXPECT_TRUE(fs::exists(png));
+}
+
+// The player's own song through the list: imported from the command line (the library then
+// seeds every run), the Mine tab lists it (and has its picture), a song started there plays to
+// its results, and the keys reach its remove button and the confirmation, whose default keeps
+// the song; confirmed, it is gone from the library and the bar after a restart.
+TEST_F(SongListRunTest, TheMineTabPlaysAndRemovesAnImportedSong) {
+  const fs::path wav = file("My Groove.wav");
+  ASSERT_TRUE(WriteWav(wav.string(), MakeGroove(120, 45)));
+  RunResult imported = Run({"import", wav.string()});
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  fs::copy(dataDir() / "library", seedDir() / "library", fs::copy_options::recursive);
+
+  std::vector<std::string> script = OpenList();
+  ASSERT_FALSE(script.empty());
+  UiDump list = DumpAt(2.5, script, args);
+  for (const std::string& name : RowNames(list)) EXPECT_NE(name, "My Groove") << "not in the picks";
+  const Widget* mine = list.find("NewMusicListUIPanel/UIToggleRootMusicList/Toggle6");
+  ASSERT_TRUE(mine) << list.describe();
+  const Widget* label = list.find("UIToggleRootMusicList/Toggle6/Label");
+  ASSERT_TRUE(label) << list.describe();
+  EXPECT_EQ(label->text, "Mine");
+  script.push_back(ClickLine(2.6, *mine));
+  fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+  const fs::path png = fs::path(RB_GAME_ARTEFACTS_DIR) / "song_list_mine.png";
+  fs::remove(png);
+  UiDump tab = DumpAt(3.2, script, {"--auto", "--screenshot", png.string()});
+  EXPECT_EQ(RowNames(tab), std::vector<std::string>{"My Groove"}) << tab.describe();
+  EXPECT_TRUE(fs::exists(png));
+  const Widget* play = InRow(tab, "My Groove", "GoUnlock/PlayButton");
+  const Widget* remove = InRow(tab, "My Groove", "Card/RemoveButton");
+  ASSERT_TRUE(play && remove) << tab.describe();
+
+  std::vector<std::string> played = script;
+  played.push_back(ClickLine(3.3, *play));
+  UiDump home = DumpAt(5.5, played, args);
+  const Widget* name = home.find("InternalStartPlayUIPanel/Start/SongCard/MusicName");
+  ASSERT_TRUE(name) << home.describe();
+  EXPECT_EQ(name->text, "My Groove");
+  const Widget* start = home.find("InternalStartPlayUIPanel/PlayButton");
+  ASSERT_TRUE(start) << home.describe();
+  played.push_back(ClickLine(5.6, home.freeSpot(*start)));
+  UiDump results = DumpAt(75, played, args, false, 240);
+  EXPECT_TRUE(results.has("SettlementUIPanel/NoThanksButton")) << results.describe();
+
+  // Down selects the row, Right reaches its remove button, Enter opens the confirmation; a
+  // bare Enter there keeps the song.
+  std::vector<std::string> keys = script;
+  for (const auto& [t, k] : {std::pair{3.3, "key down"}, {3.5, "key right"}, {3.7, "key enter"}})
+    keys.push_back(At(t, k));
+  UiDump asked = DumpAt(4.2, keys, args);
+  const Widget* text = asked.find("GoRemovePrompt/RemoveWindow/RemovePromptText");
+  ASSERT_TRUE(text) << asked.describe();
+  EXPECT_NE(text->text.find("My Groove"), std::string::npos);
+  std::vector<std::string> kept = keys;
+  kept.push_back(At(4.3, "key enter"));
+  UiDump still = DumpAt(4.8, kept, args);
+  EXPECT_FALSE(still.has("GoRemovePrompt/RemoveWindow")) << still.describe();
+  EXPECT_EQ(RowNames(still), std::vector<std::string>{"My Groove"});
+
+  // Up to Remove and Enter: the song goes, and with it the tab, back to the picks.
+  keys.push_back(At(4.3, "key up"));
+  keys.push_back(At(4.5, "key enter"));
+  UiDump gone = DumpAt(5, keys, args);
+  EXPECT_FALSE(gone.has("GoRemovePrompt/RemoveWindow")) << gone.describe();
+  EXPECT_FALSE(gone.has("NewMusicListUIPanel/UIToggleRootMusicList/Toggle6")) << gone.describe();
+  for (const std::string& row : RowNames(gone)) EXPECT_NE(row, "My Groove");
+  EXPECT_TRUE(fs::is_empty(dataDir() / "library")) << LogText();
+
+  // The next launch over what that run left has no library song and no Mine tab.
+  UiDump next = DumpAt(t0(), {}, args, /*keepData=*/true);
+  const Widget* button = next.find("InternalStartPlayUIPanel/MusicButton");
+  ASSERT_TRUE(button) << next.describe();
+  UiDump reopened = DumpAt(t0() + 1, {ClickLine(t0() + 0.1, *button)}, args, true);
+  EXPECT_TRUE(reopened.has("NewMusicListUIPanel/UIToggleRootMusicList/Toggle5")) << reopened.describe();
+  EXPECT_FALSE(reopened.has("NewMusicListUIPanel/UIToggleRootMusicList/Toggle6"));
+  EXPECT_NE(LogText().find("library: 0 songs"), std::string::npos) << LogText();
 }
 
 // The interface gallery's third page shows the three spectrum layouts moving with its loop.

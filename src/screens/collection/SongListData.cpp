@@ -34,13 +34,20 @@ RowData FromRow(const datatable_level& row, GameCacheData& profile, InitMusicIte
 
 using Rows = std::vector<const datatable_level*>;
 
-// Songs whose files failed to load for good this session are not offered.
+enum class Songs { Any, GameOwn, Imported };
+
+// Songs whose files failed to load for good this session are not offered. The catalogue tabs
+// take the game's own songs only: an imported song's id and fields would otherwise pass their
+// filters by accident (an id past 900 reads as a special song, past 10000 as an activity).
 template <typename Pred>
-Rows Collect(const GameCacheData& profile, Pred keep) {
+Rows Collect(const GameCacheData& profile, Pred keep, Songs which = Songs::GameOwn) {
   Rows out;
   for (const auto& [group, rows] : profile.GetMusicInfoDic())
-    for (const datatable_level& r : rows)
+    for (const datatable_level& r : rows) {
+      if (which == Songs::GameOwn && r.isImported()) continue;
+      if (which == Songs::Imported && !r.isImported()) continue;
       if (!profile.IsSongAside(r.musicPath) && keep(r)) out.push_back(&r);
+    }
   return out;
 }
 
@@ -126,19 +133,32 @@ std::vector<RowData> NewInirDataSettlementRecommend(GameCacheData& profile) {
   return out;
 }
 
+std::vector<RowData> InitDataMine(GameCacheData& profile) {
+  Rows rows = Collect(
+      profile, [](const datatable_level& r) { return !r.disable; }, Songs::Imported);
+  // Library ids grow with each import: the newest song comes first.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const datatable_level* a, const datatable_level* b) { return a->id > b->id; });
+  std::vector<RowData> out;
+  out.reserve(rows.size());
+  for (const datatable_level* r : rows) out.push_back(MainRowData(*r, profile));
+  return out;
+}
+
 std::vector<RowData> InitDataCollection(GameCacheData& profile) {
   std::vector<RowData> out;
-  for (const datatable_level* r : Collect(profile, [&](const datatable_level& r) {
-         return !r.disable && profile.GetMusicCollectionItem(r.musicPath) != 0;
-       }))
+  for (const datatable_level* r : Collect(
+           profile,
+           [&](const datatable_level& r) { return !r.disable && profile.GetMusicCollectionItem(r.musicPath) != 0; },
+           Songs::Any))
     out.push_back(MainRowData(*r, profile));
   return out;
 }
 
 std::vector<RowData> InirDataDifficultyType(GameCacheData& profile) {
   std::vector<RowData> out;
-  for (const datatable_level* r :
-       Collect(profile, [](const datatable_level& r) { return !r.disable && r.difficultyType != 0; }))
+  for (const datatable_level* r : Collect(
+           profile, [](const datatable_level& r) { return !r.disable && r.difficultyType != 0; }, Songs::Any))
     out.push_back(MainRowData(*r, profile));
   return out;
 }

@@ -1,7 +1,8 @@
 // The song list's content: one list of song rows per tab, built from the profile's song index
 // each time the screen opens. A special song (id 900 to 9999) joins the new, hot, pop, piano
 // and recommended tabs only once the player owns it, ahead of the ordinary songs; activity
-// songs (id 10000 and up) and the gold-priced songs make up the activity tab.
+// songs (id 10000 and up) and the gold-priced songs make up the activity tab. Those six tabs
+// list the game's own songs; the player's imported songs have a tab of their own, the last.
 #pragma once
 
 #include <string>
@@ -32,8 +33,8 @@ struct RowData {
 };
 
 // The tabs in the order of the tab bar.
-enum class SongTab { Recommend = 0, Activites = 1, Piano = 2, Pop = 3, Hot = 4, New = 5 };
-inline constexpr int kSongTabCount = 6;
+enum class SongTab { Recommend = 0, Activites = 1, Piano = 2, Pop = 3, Hot = 4, New = 5, Mine = 6 };
+inline constexpr int kSongTabCount = 7;
 
 namespace songlist {
 
@@ -50,6 +51,8 @@ std::vector<RowData> InitDataPoP(GameCacheData& profile);
 std::vector<RowData> InitDataPiano(GameCacheData& profile);
 std::vector<RowData> InitDataActivites(GameCacheData& profile);
 std::vector<RowData> NewInirDataSettlementRecommend(GameCacheData& profile);
+// The player's imported songs, newest first.
+std::vector<RowData> InitDataMine(GameCacheData& profile);
 std::vector<RowData> InitDataCollection(GameCacheData& profile);
 std::vector<RowData> InirDataDifficultyType(GameCacheData& profile);
 

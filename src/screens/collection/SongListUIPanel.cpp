@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsUtility.h"
 #include "data/AssetUtility.h"
 #include "data/ResourceUpdateReporter.h"
+#include "library/SongLibrary.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
@@ -15,6 +16,7 @@
 #include "screens/collection/SongWave.h"
 #include "screens/common/ScreenServices.h"
 #include "ui/Focus.h"
+#include "ui/UIAnimation.h"
 #include "ui/UIToggleRoot.h"
 #include "ui/XUIToggle.h"
 #include "ui/kit/Kit.h"
@@ -29,7 +31,11 @@ void MultipleCellTypes::IsStart() {
   if (!isStart) return;
   isStart = false;
   if (scroller)
-    rowKind = scroller->RegisterCellKind("Row", [](Node& parent) { return CellViewRow::BuildTemplate(parent); });
+    rowKind = scroller->RegisterCellKind("Row", [this](Node& parent) {
+      Node* view = CellViewRow::BuildTemplate(parent);
+      if (CellViewRow* row = view ? view->getComponent<CellViewRow>() : nullptr; row && onRowBuilt) onRowBuilt(*row);
+      return view;
+    });
 }
 
 void MultipleCellTypes::InternalUIInitShow(bool isShop) {
@@ -43,6 +49,7 @@ void MultipleCellTypes::InternalUIInitShow(bool isShop) {
   _dataPop = songlist::InitDataPoP(*profile);
   _dataPiano = songlist::InitDataPiano(*profile);
   _dataActivites = songlist::InitDataActivites(*profile);
+  _dataMine = songlist::InitDataMine(*profile);
   if (isShop) return;
   _data = &_dataRecommend;
   if (scroller) scroller->ReloadData(ScrollList::Reload::ToTop);
@@ -60,6 +67,7 @@ void MultipleCellTypes::UpdateItemData(int value) {
     case SongTab::Pop: _data = &_dataPop; break;
     case SongTab::Hot: _data = &_dataHot; break;
     case SongTab::New: _data = &_dataNew; break;
+    case SongTab::Mine: _data = &_dataMine; break;
     default: break;
   }
   if (scroller) scroller->ReloadData(ScrollList::Reload::ToTop);
@@ -101,7 +109,7 @@ void NewMusicListUIPanel::BuildTemplate(Node& n) {
                               .size = {96, 96},
                               .onClick = [p] { p->HideButtonClick(true); }});
   p->uIToggleRootMusicList = toggleRow(&n, {.name = "UIToggleRootMusicList",
-                                            .labels = {"Picks", "Events", "Piano", "Pop", "Hot", "New"},
+                                            .labels = {"Picks", "Events", "Piano", "Pop", "Hot", "New", "Mine"},
                                             .anchor = Anchor::Top,
                                             .pos = {0, -220},
                                             .size = {1040, 104}});
@@ -134,6 +142,122 @@ void NewMusicListUIPanel::BuildTemplate(Node& n) {
   scope->add(p->hideButton);
   for (XUIToggle* tab : p->uIToggleRootMusicList->m_Toggles) scope->add(tab);
   scope->add(list).defaults({list->node()});
+  // A row's remove button is reached from its row by Right (it counts only while shown).
+  p->multipleCellTypes->onRowBuilt = [scope](CellViewRow& row) {
+    if (row.removeButton) scope->add(row.removeButton);
+  };
+
+  Node* prompt = box(&n, "GoRemovePrompt");
+  scrim(prompt);
+  Node* window = card(prompt, {.name = "RemoveWindow", .size = {860, 760}, .accentStripe = true});
+  label(window, {.name = "Title",
+                 .text = "Remove this song?",
+                 .fontSize = type::Heading,
+                 .style = FontStyle::Bold,
+                 .pos = {0, 220},
+                 .size = {760, 90}});
+  p->removePromptText = label(window, {.name = "RemovePromptText",
+                                       .fontSize = type::Label,
+                                       .color = Palette::textSecondary,
+                                       .pos = {0, 120},
+                                       .size = {760, 70},
+                                       .bestFit = true});
+  p->removeYesButton = button(window, {.name = "RemoveYesButton",
+                                       .text = "Remove",
+                                       .style = ButtonStyle::Danger,
+                                       .pos = {0, -60},
+                                       .size = {560, 130},
+                                       .onClick = [p] { p->RemoveYesButtonClick(); }});
+  p->removeNoButton = button(
+      window, {.name = "RemoveNoButton", .text = "Keep it", .pos = {0, -220}, .size = {560, 130}, .onClick = [p] {
+                 p->RemoveNoButtonClick();
+               }});
+  popIn(window);
+  // Removing deletes the song's files: a bare Enter keeps it.
+  prompt->addComponent<FocusScope>()->add(p->removeYesButton).add(p->removeNoButton).defaults({p->removeNoButton});
+  p->goRemovePrompt = prompt;
+  prompt->setActive(false);
+  p->MineTabShow();
+}
+
+bool NewMusicListUIPanel::MineTabShown() const { return multipleCellTypes && !multipleCellTypes->_dataMine.empty(); }
+
+void NewMusicListUIPanel::MineTabShow() {
+  if (!uIToggleRootMusicList) return;
+  const bool mine = MineTabShown();
+  // The tabs share the row's width: six of them, or seven with the player's own.
+  Node* row = uIToggleRootMusicList->node();
+  const RectTransform* rowRect = row->rectTransform();
+  if (!rowRect) return;
+  const int count = mine ? kSongTabCount : kSongTabCount - 1;
+  const float w = (rowRect->sizeDelta.x - 12) / static_cast<float>(count);
+  const float h = rowRect->sizeDelta.y - 12;
+  for (int i = 0; i < kSongTabCount; ++i) {
+    Node* tab = row->find("Toggle" + std::to_string(i));
+    if (!tab) continue;
+    tab->setActive(i < count);
+    if (RectTransform* rt = tab->rectTransform()) {
+      rt->anchoredPosition = {6 + w * static_cast<float>(i), 0};
+      rt->sizeDelta = {w, h};
+    }
+    for (const char* text : {"Label", "Checkmark/Selected"})
+      if (Node* t = tab->find(text))
+        if (RectTransform* rt = t->rectTransform()) rt->sizeDelta = {w, h};
+  }
+}
+
+bool NewMusicListUIPanel::RemovePromptShown() const { return goRemovePrompt && goRemovePrompt->activeSelf(); }
+
+void NewMusicListUIPanel::RemoveButtonClick(const std::string& id, const std::string& name) {
+  if (!goRemovePrompt) return;
+  removeMusicID = id;
+  if (removePromptText) removePromptText->text = "\"" + name + "\" leaves your music. Its files are deleted.";
+  goRemovePrompt->setActive(true);
+  goRemovePrompt->setAsLastSibling();
+  if (Node* window = goRemovePrompt->find("RemoveWindow"))
+    if (auto* entry = window->getComponent<UIAnimation>()) entry->Play({}, 0);
+}
+
+void NewMusicListUIPanel::RemoveNoButtonClick() {
+  if (goRemovePrompt) goRemovePrompt->setActive(false);
+  removeMusicID.clear();
+}
+
+void NewMusicListUIPanel::RemoveYesButtonClick() {
+  const std::string id = removeMusicID;
+  RemoveNoButtonClick();
+  library::SongLibrary* songs = library::SongLibrary::Instance;
+  if (!songs) {
+    log::error("song list: no library to remove song '", id, "' from; it stays");
+    return;
+  }
+  GameCacheData* profile = screens::Profile();
+  // The preview of a song whose files go stops with it.
+  if (profile && profile->selectedMusicItmeID == id) {
+    ++previewGeneration_;
+    mainAudioSource.stop();
+    mainAudioSource.setClip(nullptr);
+    if (AssetCatalogue* cat = AssetCatalogue::Instance) cat->release(clipHandle);
+    profile->selectedMusicItmeID.clear();
+    if (soundWaveUI) {
+      if (waveHolder) soundWaveUI->node()->setParent(waveHolder);
+      soundWaveUI->Hide();
+    }
+  }
+  if (Status s = songs->remove(id); !s) {
+    log::warn("song list: song '", id, "' was not removed: ", s.error());
+    return;
+  }
+  // The library's removal has renewed the profile's song index: the tabs are rebuilt from it.
+  if (!multipleCellTypes) return;
+  multipleCellTypes->InternalUIInitShow(true);
+  MineTabShow();
+  if (!MineTabShown() && uIToggleIndex == static_cast<int>(SongTab::Mine)) {
+    if (uIToggleRootMusicList) uIToggleRootMusicList->SelectToggle(0);
+    UIToggleRootDataUpdate(0);
+  } else {
+    multipleCellTypes->UpdateItemData(uIToggleIndex);
+  }
 }
 
 NewMusicListUIPanel::~NewMusicListUIPanel() {
@@ -164,6 +288,8 @@ void NewMusicListUIPanel::Show() {
   if (uIToggleRootMusicList) uIToggleRootMusicList->SetToggleIndex(0);
   node()->setAsLastSibling();
   if (multipleCellTypes) multipleCellTypes->InternalUIInitShow(false);
+  if (goRemovePrompt) goRemovePrompt->setActive(false);
+  MineTabShow();
 
   mainAudioSource.setVolume(profile ? static_cast<float>(profile->SoundSwitch()) : 1.f);
   if (soundWaveUI) soundWaveUI->Init(&mainAudioSource);
@@ -258,7 +384,12 @@ void NewMusicListUIPanel::AudioPlay(const AudioClipPtr& clip) {
 }
 
 void NewMusicListUIPanel::update() {
-  if (Input::keyPressed(Key::Escape) && focus::TakeKey(node())) HideButtonClick(true);
+  if (!Input::keyPressed(Key::Escape)) return;
+  if (RemovePromptShown()) {
+    if (focus::TakeKey(goRemovePrompt)) RemoveNoButtonClick();
+  } else if (focus::TakeKey(node())) {
+    HideButtonClick(true);
+  }
 }
 
 }  // namespace rb

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class Button;
 class CellViewRow;
 class Node;
 class SoundWaveUI;
+class Text;
 class UIToggleRoot;
 
 // The tab content: one list of rows per tab, and the scroll list's content delegate.
@@ -29,7 +31,7 @@ class MultipleCellTypes : public Behaviour, public ScrollListDelegate {
 
   UIType uIType = UIType::InternalUI;
   std::vector<RowData> _dataHot, _dataNew, _dataPop, _dataPiano, _dataActivites, _dataCollection, _dataDifficultyType,
-      _dataRecommend;
+      _dataRecommend, _dataMine;
   const std::vector<RowData>* _data = &_dataRecommend;
   ScrollList* scroller = nullptr;
   Node* container = nullptr;
@@ -37,6 +39,8 @@ class MultipleCellTypes : public Behaviour, public ScrollListDelegate {
   float headerHeight = 448, rowHeight = 230, starHeight = 186, roleHeight = 323;
   float speed = 1.0f;
   bool isStart = true;
+  // Called for each row view the list builds (the screen puts its remove button in its focus).
+  std::function<void(CellViewRow&)> onRowBuilt;
 
   void InternalUIInitShow(bool isShop);
   void UpdateItemData(int value);
@@ -62,6 +66,12 @@ class NewMusicListUIPanel : public Behaviour {
   UIToggleRoot* uIToggleRootMusicList = nullptr;
   Node* goRedPoint = nullptr;
   int uIToggleIndex = 0;
+  // The confirmation of a song's removal from the library.
+  Node* goRemovePrompt = nullptr;
+  Text* removePromptText = nullptr;
+  Button* removeYesButton = nullptr;
+  Button* removeNoButton = nullptr;
+  std::string removeMusicID;  // the song the prompt asks about
 
   NewMusicListUIPanel() { wantUpdate(); }
   ~NewMusicListUIPanel() override;
@@ -74,6 +84,14 @@ class NewMusicListUIPanel : public Behaviour {
   int UIToggleIndex() const { return uIToggleIndex; }
   void SetUIToggleIndex(int v) { uIToggleIndex = v; }
   void AudioPlay(const AudioClipPtr& clip);
+  // The "Mine" tab is on the toggle row only while the library holds a song.
+  void MineTabShow();
+  bool MineTabShown() const;
+  // A row's remove button: asks before the song leaves the library.
+  void RemoveButtonClick(const std::string& id, const std::string& name);
+  void RemoveYesButtonClick();
+  void RemoveNoButtonClick();
+  bool RemovePromptShown() const;
   // Every live row redraws its preview state.
   void RedrawRows();
   // The live rows' components.

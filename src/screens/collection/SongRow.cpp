@@ -156,6 +156,14 @@ Node* CellViewRow::BuildTemplate(Node& parent) {
   // The mark covers the red heart while the song is not a favourite.
   r->collectionMark = icon(r->collectionButton->node(), {.name = "CollectionMark", .icon = Icon::Heart, .size = 64});
 
+  r->removeButton = button(card, {.name = "RemoveButton",
+                                  .icon = Icon::Close,
+                                  .style = ButtonStyle::Ghost,
+                                  .anchor = Anchor::TopRight,
+                                  .pos = {-330, -30},
+                                  .size = {56, 56},
+                                  .onClick = [r] { r->RemoveButtonClick(); }});
+  r->removeButton->node()->setActive(false);
   r->goUnlock = box(card, "GoUnlock", Anchor::Right, {-20, 0}, {220, 120});
   r->playButton = button(r->goUnlock,
                          {.name = "PlayButton", .text = "Play", .icon = Icon::Play, .size = {220, 110}, .onClick = [r] {
@@ -225,14 +233,18 @@ void CellViewRow::SetData(const RowData& entry, int i) {
   MusicPlayShow();
   LoadIcon(entry.iconSprite);
 
+  const bool imported = entry.indexId >= kLibraryFirstId;
+  setActive(removeButton, imported);
   const NewMusicListUIPanel* p = listPanel();
   const bool activityTab = p && p->UIToggleIndex() == static_cast<int>(SongTab::Activites);
   bool normal = false, activity = false, special = false;
   if (entry.indexId < 900) {
     activity = activityTab && entry.tokenNumber != 0;
     normal = !activity;
-  } else if (entry.indexId > 9999) {
+  } else if (entry.indexId > 9999 && !imported) {
     activity = true;
+  } else if (imported) {
+    normal = true;
   } else {
     special = true;
   }
@@ -357,6 +369,10 @@ void CellViewRow::CollectionButtonClick() {
     if (collectionMark) collectionMark->color = Color{1, 1, 1, 0};
     profile->SetMusicCollectionItem(musicID, 1);
   }
+}
+
+void CellViewRow::RemoveButtonClick() {
+  if (NewMusicListUIPanel* p = listPanel()) p->RemoveButtonClick(musicID, _rowData.musicName);
 }
 
 void CellViewRow::PlayGame(bool isNew) {

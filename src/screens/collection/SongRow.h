@@ -53,6 +53,7 @@ class CellViewRow : public Behaviour {
   Node* goUnlock = nullptr;
   Button* playButton = nullptr;
   Button* musicPlayButton = nullptr;  // the preview
+  Button* removeButton = nullptr;     // an imported song's way out of the library
   Button* videoUnlockButton = nullptr;
   Button* tokenUnlockButton = nullptr;
   Text* tokenIcon = nullptr;
@@ -77,6 +78,7 @@ class CellViewRow : public Behaviour {
   void PlayVideoAdvertisementClick();
   void MusicPlayButtonClick();
   void CollectionButtonClick();
+  void RemoveButtonClick();
   // Enter on the selected row: plays an unlocked song, else offers its unlock.
   void Activate();
 

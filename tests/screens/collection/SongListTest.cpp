@@ -376,6 +376,44 @@ TEST_F(SongListTest, ARecycledRowKeepsNoOfferOfTheSongItShowedBefore) {
   EXPECT_FALSE(shown(r->videoUnlockButton));
 }
 
+// The player's imported songs stay out of the six catalogue tabs, whatever their ids and fields
+// would pass there (an id past 900 reads as special, past 10000 as an activity); the "Mine" tab
+// lists them, newest first, and is on the bar only while there is one. Their rows are
+// unlocked, on the ordinary background, and carry the remove button the catalogue rows lack.
+TEST_F(SongListTest, ImportedSongsListOnlyInTheirOwnTabNewestFirst) {
+  open();
+  EXPECT_FALSE(shown(list()->uIToggleRootMusicList->node()->find("Toggle6"))) << "no library song yet";
+  list()->HideButtonClick(true);
+  for (int k = 0; k < 2; ++k) {
+    datatable_level r = songRow(kLibraryFirstId + k, k == 0 ? "lib_old" : "lib_new");
+    r.group = 100;
+    r.labelType = 0;
+    r.musicType = 0;
+    r.musicUnlockType = static_cast<int>(MusicUnlockType::None);
+    DataCfg::datatable_levels[r.id] = r;
+    profile->SetMusicUnlock(r.musicPath, 1);  // played before: "owned" as a special song would be
+  }
+  profile->InitData();
+  open();
+  for (int tab = 0; tab < 6; ++tab) {
+    list()->UIToggleRootDataUpdate(tab);
+    for (const std::string& id : ids()) EXPECT_FALSE(id.starts_with("lib_")) << "tab " << tab << ": " << id;
+  }
+  EXPECT_TRUE(shown(list()->uIToggleRootMusicList->node()->find("Toggle6")));
+  selectTab(6);
+  EXPECT_EQ(ids(), (Ids{"lib_new", "lib_old"}));
+  CellViewRow* r = row("lib_new");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(shown(r->playButton));
+  EXPECT_TRUE(shown(r->removeButton));
+  EXPECT_TRUE(shown(r->goBG));
+  EXPECT_FALSE(shown(r->goActivitesBg));
+  EXPECT_FALSE(shown(r->goNewBG));
+  selectTab(0);
+  ASSERT_TRUE(row("free_a"));
+  EXPECT_FALSE(shown(row("free_a")->removeButton));
+}
+
 // A song whose files failed to load for good this session is not offered.
 TEST_F(SongListTest, ASongSetAsideIsNotOffered) {
   profile->SetSongAside("free_b");
