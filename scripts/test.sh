@@ -10,6 +10,10 @@ if [ "${1:-}" = "--asan" ]; then
   label="sanitizer "
   export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # Mesa's software rasteriser draws on threads of its own that are still up when the leak
+  # checker stops the world at exit; on a loaded two-core machine its tracer has crashed on
+  # them. Without them llvmpipe draws on the calling thread, which the pictures do not notice.
+  export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
   if [ -f scripts/lsan.supp ]; then export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"; fi
 fi
 phase_start=$SECONDS
