@@ -28,7 +28,7 @@ namespace rb {
 
 namespace {
 
-constexpr float kNoThanksDelay = 0.3f;
+constexpr float kDeathNoThanksDelay = 0.3f;
 
 int ProgressPercent(float progress) { return static_cast<int>(std::ceil(progress * 100.f)); }
 
@@ -137,7 +137,7 @@ void DeathScreen::update() {
     countdownTime = 0;
     isStop = true;
     noThanksTimer_ = Engine::current().scheduler().after(
-        this, kNoThanksDelay,
+        this, kDeathNoThanksDelay,
         [this] {
           if (goNoThanks) goNoThanks->setActive(true);
         },

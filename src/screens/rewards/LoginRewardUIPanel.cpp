@@ -24,7 +24,7 @@ namespace rb {
 
 namespace {
 
-constexpr float kFlipSeconds = 0.45f;
+constexpr float kDayFlipSeconds = 0.45f;
 // A song or role day has no gold to fly: the flipped card stays in sight this long.
 constexpr float kShowPrizeSeconds = 0.7f;
 
@@ -105,7 +105,7 @@ void LoginRewardItem::PlayClaim(std::function<void()> done) {
                          const float pop = 1.f + 0.18f * std::sin(t * 3.14159265f);
                          face->setLocalScale({std::max(edge, 0.02f) * pop, pop, 1});
                        },
-                       {.duration = kFlipSeconds,
+                       {.duration = kDayFlipSeconds,
                         .ease = Ease::Linear,
                         .timeMode = TimeMode::Unscaled,
                         .link = this,

@@ -29,7 +29,7 @@ namespace rb {
 namespace {
 
 constexpr int kBaseGold = 100;
-constexpr float kNoThanksDelay = 1.f;
+constexpr float kSettleNoThanksDelay = 1.f;
 
 // Loops completed that count towards the result (the third loop ends the run).
 int EndlessLoops(const GameData& g) { return g.IsIfiniteMode ? std::clamp(g.IfiniteCount, 0, 2) : 0; }
@@ -216,7 +216,7 @@ void SettlementUIPanel::HeadShow() {
   if (noThanksButton) {
     noThanksButton->node()->setActive(false);
     noThanksTimer_ = Engine::current().scheduler().after(
-        this, kNoThanksDelay, [this] { noThanksButton->node()->setActive(true); }, TimeMode::Unscaled);
+        this, kSettleNoThanksDelay, [this] { noThanksButton->node()->setActive(true); }, TimeMode::Unscaled);
   }
 }
 
