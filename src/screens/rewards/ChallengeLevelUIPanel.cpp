@@ -453,7 +453,7 @@ void ChallengeLevelUIPanel::BuildTemplate(Node& panel) {
                .size = {860, 60}});
 
   // The bar with its three steps at its start, middle and end.
-  Node* bar = box(card, "Bar", Anchor::Center, {0, 60}, {kBarWidth, 200});
+  Node* bar = box(card, "Bar", Anchor::Center, {0, -40}, {kBarWidth, 200});
   p->barFill = progressBar(bar, {.name = "Progress", .anchor = Anchor::Center, .pos = {0, 0}, .size = {kBarWidth, 40}});
   for (int i = 0; i < 3; ++i) {
     Step& s = p->steps[static_cast<size_t>(i)];
