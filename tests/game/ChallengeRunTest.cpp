@@ -4,6 +4,7 @@
 // results; the gold of each new star step paid once a day, also when the program is quit with
 // the result view still open; the plain start once the video was watched; and a new song on the
 // next calendar day. Keys and the controller go through the SDL input backend.
+#include <fstream>
 #include <string>
 
 #include "GameRun.h"
@@ -67,6 +68,23 @@ class ChallengeRunTest : public GameRunTest {
     script.push_back(At(t, "key escape"));
     script.push_back(At(t + 0.5, "click 540 690"));  // StopWindow/QuitButton
     script.push_back(At(t + 0.8, "click 540 900"));  // PromptWindow/YesButton
+  }
+  // A copy of the built content whose `damaged` file is cut short (the rest linked).
+  fs::path DamagedContent(const std::string& damaged) {
+    const fs::path dir = file("content");
+    fs::remove_all(dir);
+    for (const auto& e : fs::recursive_directory_iterator(RB_CONTENT_DIR)) {
+      const fs::path to = dir / fs::relative(e.path(), RB_CONTENT_DIR);
+      if (e.is_directory())
+        fs::create_directories(to);
+      else
+        fs::create_symlink(e.path(), to);
+    }
+    std::ifstream in(fs::path(RB_CONTENT_DIR) / damaged, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fs::remove(dir / damaged);
+    std::ofstream(dir / damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    return dir;
   }
   std::vector<int> ChallengeGold() const {
     std::vector<int> out;
@@ -244,6 +262,44 @@ TEST_F(ChallengeRunTest, AResultQuitBeforeItsCollectIsPaidOnceOnTheNextStart) {
   DumpAt(7.5, {}, Args(kDay), true);
   EXPECT_EQ(Gold(), 700) << "paid once";
   EXPECT_EQ(ChallengeGold(), std::vector<int>{700});
+}
+
+TEST_F(ChallengeRunTest, TheDoubleWatchedBeforeAQuitIsPaidDoubledAndOnlyOnce) {
+  std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
+  std::vector<std::string> script = StartByVideo(args);
+  ASSERT_FALSE(script.empty());
+  UiDump nine = DumpAt(kNineStars, script, args);
+  const Widget* twice = nine.find(kPanel + "Over/GetDounleButton");
+  ASSERT_TRUE(twice) << nine.describe();
+  script.push_back(ClickLine(kNineStars, *twice));
+  // Quit with the advert up once it has paid.
+  UiDump ad = DumpAt(kNineStars + (kAdDone - kVideo), script, args);
+  const Widget* close = ad.find("HouseAdOverlay/HouseAds/Advert_REWARDED/CloseButton");
+  ASSERT_TRUE(close && close->text == "Close") << ad.describe();
+  EXPECT_EQ(Gold(), 1400);
+
+  DumpAt(7.5, {}, Args(kDay), true);
+  EXPECT_EQ(Gold(), 1400) << "paid once";
+  EXPECT_EQ(Value("ChallengeLevelPending_"), "<none>");
+  EXPECT_EQ(ChallengeGold(), std::vector<int>{1400});
+}
+
+TEST_F(ChallengeRunTest, AChallengeSongThatCannotLoadEndsTheChallengeMode) {
+  // Today's challenge is a song whose beat track is damaged.
+  SeedProfile(
+      {{"CurrentChallengeLevel_", "string", "CornerStoreTapes"}, {"ChallengeLevelTimeUpdate_", "string", "2026_3_31"}});
+  std::vector<std::string> args = Plus(Args(kDay), {"--content-dir", DamagedContent("beats/CornerStoreTapes.json")});
+  std::vector<std::string> script = StartByVideo(args);
+  ASSERT_FALSE(script.empty());
+  script.resize(2);  // the advert closed: the loading screen has failed under it
+  UiDump failed = DumpAt(kPlay, script, args);
+  const Widget* home = failed.find("LoadingUIPanel/failNode/FailCard/HomeButton");
+  ASSERT_TRUE(home) << failed.describe();
+  script.push_back(ClickLine(kPlay + 0.2, *home));
+  UiDump after = DumpAt(kPlay + 4, script, args);
+  EXPECT_EQ(Value("ChallengeLevelPattern_"), "0");
+  EXPECT_TRUE(after.has("InternalStartPlayUIPanel/LoginRewardButton")) << "a normal home screen\n" << after.describe();
+  EXPECT_NE(Value("PlayerPlayMusicID_"), "CornerStoreTapes");
 }
 
 }  // namespace

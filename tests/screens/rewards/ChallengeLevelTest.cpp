@@ -130,6 +130,12 @@ TEST_F(ChallengeLevelTest, FourStarsThenSevenTheSameDayPayStepOneThenStepTwo) {
   EXPECT_EQ(panel()->rewardText->text, "X200") << "step 2 only";
   EXPECT_TRUE(panel()->steps[0].goCheck->activeSelf()) << "step 1 was paid before";
   EXPECT_FALSE(panel()->steps[1].goCheck->activeSelf());
+  // No video to be had: the tip flashes and the payment waits.
+  const int tipsBefore = panel()->goEndTips->timesShown();
+  panel()->GetDounleButtonClick();
+  EXPECT_EQ(panel()->goEndTips->timesShown(), tipsBefore + 1);
+  EXPECT_EQ(profile->PlayerGold(), 100);
+  EXPECT_TRUE(shown(panel()->getDounleButton));
   setDebug(true);
   panel()->GetDounleButtonClick();
   ticks64(2);
@@ -198,6 +204,10 @@ TEST_F(ChallengeLevelTest, GivingUpAtSeventyPercentPaysNothingAndGoesBackToTheSo
 
 TEST_F(ChallengeLevelTest, AutomaticOpeningOncePerLevelAndRateUsFirstAtLevelThree) {
   profile->SetPlayLevelNumber(2);
+  // Yesterday's challenge opened by itself three times.
+  profile->SetCurrentChallengeLevel("hard_song");
+  profile->SetChallengeLevelTimeUpdate("2026_3_4");
+  profile->SetChallengeLevelNumber(3);
   panel()->AutoShow();
   ASSERT_TRUE(panel()->node()->activeSelf());
   EXPECT_TRUE(panel()->isPop);
@@ -208,10 +218,17 @@ TEST_F(ChallengeLevelTest, AutomaticOpeningOncePerLevelAndRateUsFirstAtLevelThre
   panel()->AutoShow();
   EXPECT_FALSE(panel()->node()->activeSelf()) << "once per player level";
 
-  // Level 3: the rate-us request comes first, once.
+  // Level 3: closing the start view asks for the rating, once per installation.
   profile->SetPlayLevelNumber(3);
   int rateUs = 0;
   plugs.push_back(RewardsPorts::showRateUs.plug([&] { ++rateUs; }));
+  panel()->Show(false, 0, 0, 0, false);
+  panel()->CloseButtonClick();
+  EXPECT_EQ(rateUs, 1);
+  EXPECT_EQ(profile->RateUsNumber(), 1);
+  // Not asked yet: the automatic opening asks instead of opening.
+  profile->SetRateUsNumber(0);
+  rateUs = 0;
   panel()->AutoShow();
   EXPECT_EQ(rateUs, 1);
   EXPECT_EQ(profile->RateUsNumber(), 1);
