@@ -21,7 +21,7 @@ constexpr double kOpen = 8;     // --open challenge: the start view is up after 
 constexpr double kVideo = 9.2;  // the video start pressed (Enter: the start view's default)
 constexpr double kAdDone = 16;  // the house advert has paid and offers its close button
 constexpr double kPlay = 17;    // the challenge level is up behind its home screen: a tap plays
-// With --auto the day's song ends its third endless loop (nine stars) by then.
+// With --auto Corner Store Tapes ends its third endless loop (nine stars) by then.
 constexpr double kNineStars = 318;
 
 const std::string kPanel = "ChallengeLevelUIPanel/Window/Card/";
@@ -48,6 +48,11 @@ class ChallengeRunTest : public GameRunTest {
     GameRunTest::SetUp();
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
     SeedRoleOffersDone();
+  }
+  // The runs timed by the song's loops play a known song: today's challenge chosen already.
+  void FixTodaysSong() {
+    SeedProfile({{"CurrentChallengeLevel_", "string", "CornerStoreTapes"},
+                 {"ChallengeLevelTimeUpdate_", "string", "2026_3_31"}});
   }
   fs::path profile() const { return dataDir() / "profile.sqlite3"; }
   std::string Value(const std::string& key) const { return ProfileValue(profile(), key).value_or("<none>"); }
@@ -162,6 +167,7 @@ TEST_F(ChallengeRunTest, AProgramQuitAfterTheVideoStartOffersThePlainStartOnTheN
 }
 
 TEST_F(ChallengeRunTest, GivingUpAtSeventyPercentShowsTwoStarsAndPaysNothing) {
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
@@ -176,6 +182,7 @@ TEST_F(ChallengeRunTest, GivingUpAtSeventyPercentShowsTwoStarsAndPaysNothing) {
 }
 
 TEST_F(ChallengeRunTest, FourStarsThenSevenTheSameDayPayStepOneThenStepTwo) {
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
@@ -215,6 +222,7 @@ TEST_F(ChallengeRunTest, FourStarsThenSevenTheSameDayPayStepOneThenStepTwo) {
 }
 
 TEST_F(ChallengeRunTest, ANineStarRunPaysItsGoldAndHidesTheButtonUntilTheNextDaysSong) {
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
@@ -249,6 +257,7 @@ TEST_F(ChallengeRunTest, ANineStarRunPaysItsGoldAndHidesTheButtonUntilTheNextDay
 }
 
 TEST_F(ChallengeRunTest, AResultQuitBeforeItsCollectIsPaidOnceOnTheNextStart) {
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
@@ -265,6 +274,7 @@ TEST_F(ChallengeRunTest, AResultQuitBeforeItsCollectIsPaidOnceOnTheNextStart) {
 }
 
 TEST_F(ChallengeRunTest, TheDoubleWatchedBeforeAQuitIsPaidDoubledAndOnlyOnce) {
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--auto"});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
