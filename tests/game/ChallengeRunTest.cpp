@@ -296,8 +296,7 @@ TEST_F(ChallengeRunTest, TheDoubleWatchedBeforeAQuitIsPaidDoubledAndOnlyOnce) {
 
 TEST_F(ChallengeRunTest, AChallengeSongThatCannotLoadEndsTheChallengeMode) {
   // Today's challenge is a song whose beat track is damaged.
-  SeedProfile(
-      {{"CurrentChallengeLevel_", "string", "CornerStoreTapes"}, {"ChallengeLevelTimeUpdate_", "string", "2026_3_31"}});
+  FixTodaysSong();
   std::vector<std::string> args = Plus(Args(kDay), {"--content-dir", DamagedContent("beats/CornerStoreTapes.json")});
   std::vector<std::string> script = StartByVideo(args);
   ASSERT_FALSE(script.empty());
