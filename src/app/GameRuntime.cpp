@@ -33,6 +33,7 @@
 #include "screens/collection/SongListTemplates.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
@@ -190,6 +191,8 @@ bool GameRuntime::OpenRequestedScreen() {
   if (!home->activeInHierarchy() || loading || advert) return false;
   if (options_.openScreen == "login-reward") {
     root->GetLoginRewardUIPanel<LoginRewardUIPanel>()->Show(false);
+  } else if (options_.openScreen == "challenge") {
+    root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()->Show(false, 0, 0, 0, false);
   } else if (options_.openScreen == "daily-reward") {
     root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
   } else if (options_.openScreen == "lucky-draw") {

@@ -15,6 +15,7 @@
 #include "notifications/NotificationPorts.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/sdk/SdkPorts.h"
 #include "profile/GameCacheData.h"
@@ -30,6 +31,7 @@
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPorts.h"
@@ -165,6 +167,18 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
   }));
+  // The challenge screen: from the home screen's button and after every challenge run. A
+  // result with no level root to show it on goes back to the level's start rather than staying
+  // on the dead run.
+  p.push_back(ScreenPorts::showChallengeLevel.plug([](bool isOver, int star, int type, int count, bool isPop) {
+    if (Root* root = LevelRoot())
+      if (auto* challenge = root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()) {
+        challenge->Show(isOver, star, type, count, isPop);
+        return;
+      }
+    log::error("the challenge screen has no level to open on");
+    if (isOver && type == 0 && BaseGameController::theCtrl) BaseGameController::theCtrl->ResetLevel();
+  }));
   p.push_back(MenuPorts::openLoginReward.plug([] {
     if (Root* root = LevelRoot())
       if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(false);
@@ -254,7 +268,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
       if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->NextButtonCilck();
   }));
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
-  // ScreenPorts and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
+  // RewardsPorts::showRateUs and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
   // plugs its port here and leaves that list.
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
 
+#include "profile/ChallengeLevelRules.h"
 #include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
 
@@ -28,6 +29,9 @@ void GameCacheData::InitData() {
   // The songs and roles are known now: a lucky draw the last run left unfinished pays what it
   // dealt (or gives its price back).
   luckydraw::SettleInterruptedDraw(*this);
+  // Likewise a challenge reward earned and not yet collected.
+  if (!challengeRewardSettled) challenge::SettleInterruptedPayment(*this);
+  challengeRewardSettled = true;
 }
 
 void GameCacheData::Init() {

@@ -50,7 +50,7 @@ const std::set<std::string> kScreensNotBuiltYet = {
     "level.reportActivityKilled",
     "menus.openMonopoly",
     "menus.openPlayDice",
-    "screens.showChallengeLevel",
+    "rewards.showRateUs",
 };
 
 class WiringTest : public ::testing::Test {

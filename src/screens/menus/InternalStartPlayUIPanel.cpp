@@ -323,7 +323,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216},
       [] {
         AnalyticsUtility::Track_Home_Click("Challenge");
-        ScreenPorts::showChallengeLevel.callIfPlugged(false, 0, 0, 0, false);
+        ScreenPorts::showChallengeLevel(false, 0, 0, 0, false);
       },
       "Challenge");
   p->monopolyButton = roundButton(

@@ -233,8 +233,8 @@ void DeathScreen::GameOver() {
   if (gameData.IfiniteCount <= 0) {
     PlayVideo("AdBack");
     if (profile && profile->ChallengeLevelPattern() == 1) {
-      ScreenPorts::showChallengeLevel.callIfPlugged(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
-                                                    profile->ChallengeLevelMusicStar(), false);
+      ScreenPorts::showChallengeLevel(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
+                                      profile->ChallengeLevelMusicStar(), false);
     } else if (BaseGameController::theCtrl) {
       BaseGameController::theCtrl->ResetLevel();
     }

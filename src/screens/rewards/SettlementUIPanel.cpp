@@ -115,9 +115,10 @@ void SettlementUIPanel::Show(const GameData& data) {
   IsShowGuide();
 
   if (profile && profile->ChallengeLevelPattern() == 1) {
+    // The challenge screen's bar runs from the day's best before this run to this run's stars.
+    const int bestBefore = profile->ChallengeLevelMusicStar();
     profile->SetChallengeLevelMusicStar(sumStarCrownCount);
-    ScreenPorts::showChallengeLevel.callIfPlugged(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(),
-                                                  false);
+    ScreenPorts::showChallengeLevel(true, sumStarCrownCount, 1, bestBefore, false);
     isChallengeLevel = true;
   } else if (profile) {
     profile->NextMusicInfo();

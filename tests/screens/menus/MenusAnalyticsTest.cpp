@@ -32,7 +32,6 @@ class MenusAnalyticsTest : public MenusFixture {
 
 TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
   std::vector<PortPlug> plugged;
-  plugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
   plugged.push_back(MenuPorts::openMonopoly.plug([] {}));
   plugged.push_back(MenuPorts::openPlayDice.plug([] {}));
   struct Case {
