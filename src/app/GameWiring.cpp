@@ -30,6 +30,9 @@
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/offers/OffersPorts.h"
+#include "screens/offers/RateUsUIPanel.h"
+#include "screens/offers/ReviewCardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPorts.h"
@@ -95,6 +98,19 @@ struct LevelBootFront final : LevelBoot {
   }
 };
 
+// The desktop review service's card: the one of the rate-us screen of the level on screen. A
+// flow launched with no level up has no card to show and ends at once.
+struct ReviewCardFront final : ReviewCard {
+  void Open(std::function<void(const ReviewCardResult&)> done) override {
+    Root* root = Root::Instance;
+    RateUsUIPanel* rate = root ? root->GetRateUsUIPanel<RateUsUIPanel>() : nullptr;
+    if (rate && rate->reviewCard)
+      rate->reviewCard->Open(std::move(done));
+    else if (done)
+      done({});
+  }
+};
+
 }  // namespace
 
 struct GameWiring::Adapters {
@@ -102,6 +118,7 @@ struct GameWiring::Adapters {
   GameAnalyticsContext context;
   AnalyticsResourceReporter resourceReports;
   LevelBootFront levelBoot;
+  ReviewCardFront reviewCard;
 };
 
 GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.version)) {
@@ -115,6 +132,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     p.push_back(SdkPorts::crashReporting.plug(r->crashReporting()));
     p.push_back(SdkPorts::notifications.plug(r->notifications()));
     p.push_back(SdkPorts::review.plug(r->review()));
+    p.push_back(SdkPorts::reviewCard.plug(a.reviewCard));
   }
 
   // ---- data
@@ -252,6 +270,24 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   p.push_back(CollectionPorts::settlementNext.plug([] {
     if (Root* root = LevelRoot())
       if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->NextButtonCilck();
+  }));
+  // The push offer and the rate-us request: the role trial in place of an offer, and the home
+  // screen's buttons and song icons.
+  p.push_back(OffersPorts::offerRoleTrial.plug([] {
+    if (Root* root = LevelRoot())
+      if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
+  }));
+  p.push_back(OffersPorts::playSongButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->MusicAnimator();
+  }));
+  p.push_back(OffersPorts::playRoleButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->RoleAnimator();
+  }));
+  p.push_back(OffersPorts::loadSongIcon.plug([home](const std::string& name, Image* image) {
+    if (InternalStartPlayUIPanel* h = home()) h->IconImage(name, image);
+  }));
+  p.push_back(OffersPorts::releaseSongIcon.plug([home](const std::string& name) {
+    if (InternalStartPlayUIPanel* h = home()) h->ReleaseLoadIcon(name);
   }));
   // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
   // ScreenPorts and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen

@@ -10,6 +10,7 @@
 
 #include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
+#include "profile/PushOfferRules.h"
 
 namespace rb {
 namespace {
@@ -26,8 +27,9 @@ void GameCacheData::InitData() {
   buildRoleIndex();
   Init();
   // The songs and roles are known now: a lucky draw the last run left unfinished pays what it
-  // dealt (or gives its price back).
+  // dealt (or gives its price back), and a push offer it earned is paid.
   luckydraw::SettleInterruptedDraw(*this);
+  pushoffer::SettleInterruptedOffer(*this);
 }
 
 void GameCacheData::Init() {
