@@ -3,7 +3,8 @@
 // paid; an offer whose advert was still up when the program quit is paid at the next start,
 // once. The five offers of a day follow the game's clock (--now) across the turn of the year,
 // and a clock set back gives no sixth. Rating 5 stars goes through the in-window review card
-// (stars clicked, a line typed) to the 1000 gold, and the review lands in the event log.
+// (stars clicked, a line typed, the gold collected with a controller) to the 1000 gold, and the review lands in the
+// event log.
 #include <sqlite3.h>
 
 #include <string>
@@ -160,7 +161,8 @@ TEST_F(OffersRunTest, FiveStarsThroughTheReviewCardToTheThousandGold) {
   EXPECT_EQ(x->text, "X1000");
   EXPECT_EQ(Gold(profile), 0) << "collected, not given";
 
-  script.push_back(At(kHome + 4.2, "key enter"));  // the reward's default: Collect
+  // The reward's default, Collect, by the game controller's south button.
+  script.push_back(At(kHome + 4.2, "pad south"));
   UiDump done = DumpAt(kHome + 6, script, open);
   EXPECT_FALSE(done.has("RateUsUIPanel/Window")) << done.describe();
   EXPECT_EQ(Gold(profile), 1000);
