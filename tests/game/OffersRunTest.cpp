@@ -3,8 +3,8 @@
 // paid; an offer whose advert was still up when the program quit is paid at the next start,
 // once. The five offers of a day follow the game's clock (--now) across the turn of the year,
 // and a clock set back gives no sixth. Rating 5 stars goes through the in-window review card
-// (stars clicked, a line typed, the gold collected with a controller) to the 1000 gold, and the review lands in the
-// event log.
+// (stars clicked, a line typed) to the 1000 gold, collected with the controller's south
+// button, and the review lands in the event log.
 #include <sqlite3.h>
 
 #include <string>
