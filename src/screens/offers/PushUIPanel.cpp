@@ -152,6 +152,9 @@ void PushUIPanel::AdButtonClick() {
 void PushUIPanel::PlayVideoRewards() {
   GameCacheData* profile = screens::Profile();
   if (!profile || !pushDatas || earned_) return;
+  // One record at a time: one an earlier screen left (its level went before its advert
+  // closed) is paid before this one takes its place.
+  if (pushoffer::HasEarned(*profile)) pushoffer::PayEarned(*profile);
   pushoffer::RecordEarned(*profile, *pushDatas);
   earned_ = true;
   // Paid once the advert is out of the way (at once when none is up).

@@ -71,6 +71,17 @@ TEST_F(OffersTest, NoVideoFlashesTheTipAndChangesNothing) {
   EXPECT_FALSE(pushoffer::HasEarned(*profile));
 }
 
+// An offer an earlier screen left on record (its level went before its advert closed) is paid
+// before the next one is recorded, not overwritten.
+TEST_F(OffersTest, AnOfferLeftOnRecordIsPaidBeforeTheNextIsRecorded) {
+  setDebug(true);
+  pushoffer::RecordEarned(*profile, {.type = LandRweardType::Diamond, .gold = 300});
+  push()->Show();
+  push()->adButton->press();
+  EXPECT_EQ(gold(), 1000);
+  EXPECT_FALSE(pushoffer::HasEarned(*profile));
+}
+
 // A song is unlocked and the home screen's song button greets it; a role is owned, selected
 // and greeted by the role button, unless the running trial's role is the one in use.
 TEST_F(OffersTest, SongAndRolePrizes) {
