@@ -33,6 +33,9 @@
 #include "screens/collection/SongListTemplates.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/offers/OffersPanels.h"
+#include "screens/offers/PushUIPanel.h"
+#include "screens/offers/RateUsUIPanel.h"
 #include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
@@ -113,6 +116,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterMenuTemplates();
   RegisterSongListTemplates();
   RegisterRewardsPanels();
+  RegisterOffersPanels();
   RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
@@ -197,6 +201,10 @@ bool GameRuntime::OpenRequestedScreen() {
     root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
   } else if (options_.openScreen == "lucky-draw") {
     root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>()->Show();
+  } else if (options_.openScreen == "push") {
+    root->GetPushUIPanel<PushUIPanel>()->Init();
+  } else if (options_.openScreen == "rate-us") {
+    root->GetRateUsUIPanel<RateUsUIPanel>()->Show();
   } else {
     log::error("--open: no screen is called '", options_.openScreen, "'");
   }

@@ -31,6 +31,9 @@
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/offers/OffersPorts.h"
+#include "screens/offers/RateUsUIPanel.h"
+#include "screens/offers/ReviewCardUIPanel.h"
 #include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
@@ -97,6 +100,19 @@ struct LevelBootFront final : LevelBoot {
   }
 };
 
+// The desktop review service's card: the one of the rate-us screen of the level on screen. A
+// flow launched with no level up has no card to show and ends at once.
+struct ReviewCardFront final : ReviewCard {
+  void Open(std::function<void(const ReviewCardResult&)> done) override {
+    Root* root = Root::Instance;
+    RateUsUIPanel* rate = root ? root->GetRateUsUIPanel<RateUsUIPanel>() : nullptr;
+    if (rate && rate->reviewCard)
+      rate->reviewCard->Open(std::move(done));
+    else if (done)
+      done({});
+  }
+};
+
 }  // namespace
 
 struct GameWiring::Adapters {
@@ -104,6 +120,7 @@ struct GameWiring::Adapters {
   GameAnalyticsContext context;
   AnalyticsResourceReporter resourceReports;
   LevelBootFront levelBoot;
+  ReviewCardFront reviewCard;
 };
 
 GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.version)) {
@@ -117,6 +134,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     p.push_back(SdkPorts::crashReporting.plug(r->crashReporting()));
     p.push_back(SdkPorts::notifications.plug(r->notifications()));
     p.push_back(SdkPorts::review.plug(r->review()));
+    p.push_back(SdkPorts::reviewCard.plug(a.reviewCard));
   }
 
   // ---- data
@@ -267,8 +285,31 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->NextButtonCilck();
   }));
-  // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
-  // RewardsPorts::showRateUs and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
+  // The push offer and the rate-us request: the role trial in place of an offer, and the home
+  // screen's buttons and song icons.
+  p.push_back(OffersPorts::offerRoleTrial.plug([] {
+    if (Root* root = LevelRoot())
+      if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
+  }));
+  p.push_back(OffersPorts::playSongButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->MusicAnimator();
+  }));
+  p.push_back(OffersPorts::playRoleButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->RoleAnimator();
+  }));
+  p.push_back(OffersPorts::loadSongIcon.plug([home](const std::string& name, Image* image) {
+    if (InternalStartPlayUIPanel* h = home()) h->IconImage(name, image);
+  }));
+  p.push_back(OffersPorts::releaseSongIcon.plug([home](const std::string& name) {
+    if (InternalStartPlayUIPanel* h = home()) h->ReleaseLoadIcon(name);
+  }));
+  // The rate-us request the challenge screen opens at player level 3.
+  p.push_back(RewardsPorts::showRateUs.plug([] {
+    if (Root* root = LevelRoot())
+      if (RateUsUIPanel* rate = root->GetRateUsUIPanel<RateUsUIPanel>()) rate->Show();
+  }));
+  // Not plugged, because their screens are not built yet: the optional ports of MenuPorts and
+  // LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
   // plugs its port here and leaves that list.
 }
 

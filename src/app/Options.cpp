@@ -100,8 +100,9 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->excludes(app.get_option("--song"));
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--open", o.open,
-                 "Open a reward screen once the home screen is up: login-reward, lucky-draw, daily-reward or challenge")
-      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward", "challenge"}))
+                 "Open a reward screen once the home screen is up: login-reward, lucky-draw, daily-reward, "
+                 "challenge, push or rate-us")
+      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward", "challenge", "push", "rate-us"}))
       ->excludes(gallery)
       ->excludes(demo);
   app.add_option("--content-dir", o.contentDir,

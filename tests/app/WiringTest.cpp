@@ -50,7 +50,6 @@ const std::set<std::string> kScreensNotBuiltYet = {
     "level.reportActivityKilled",
     "menus.openMonopoly",
     "menus.openPlayDice",
-    "rewards.showRateUs",
 };
 
 class WiringTest : public ::testing::Test {

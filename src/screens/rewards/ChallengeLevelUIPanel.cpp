@@ -169,9 +169,9 @@ void ChallengeLevelUIPanel::AutoShow() {
   GameCacheData* profile = screens::Profile();
   if (!RB_VERIFY_MSG(profile, "the challenge screen was asked to open without a profile")) return;
   const int level = profile->PlayLevelNumber();
-  if (level == 3 && profile->RateUsNumber() == 0 && RewardsPorts::showRateUs.plugged()) {
+  if (level == 3 && profile->RateUsNumber() == 0) {
     profile->SetRateUsNumber(1);
-    RewardsPorts::showRateUs.callIfPlugged();
+    RewardsPorts::showRateUs();
     return;
   }
   if (profile->challengeUIDataNumber == level) return;
@@ -186,10 +186,8 @@ void ChallengeLevelUIPanel::AutoShow() {
 void ChallengeLevelUIPanel::OpenRateUsIfDue() {
   GameCacheData* profile = screens::Profile();
   if (!profile || profile->PlayLevelNumber() != 3 || profile->RateUsNumber() != 0) return;
-  // Marked only when there is a request to open: a build without it keeps it for later.
-  if (!RewardsPorts::showRateUs.plugged()) return;
   profile->SetRateUsNumber(1);
-  RewardsPorts::showRateUs.callIfPlugged();
+  RewardsPorts::showRateUs();
 }
 
 // ---- the start view ---------------------------------------------------------------------------

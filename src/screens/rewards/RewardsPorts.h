@@ -24,10 +24,9 @@ struct RewardsPorts {
   // NewMusicListUIPanel.Show(): a song won in the lucky draw opens the song list on closing.
   // Optional: the song list is not built yet.
   static inline OptionalPort<void()> openSongList{"rewards.openSongList"};
-  // RateUsUIPanel: the rate-us request the challenge screen opens at player level 3 (once per
-  // installation, "RateUsNumber_"). Optional: it is not built yet; until it is, the request
-  // stays unmarked and the challenge opens as it would after it.
-  static inline OptionalPort<void()> showRateUs{"rewards.showRateUs"};
+  // RateUsUIPanel.Show(): the rate-us request the challenge screen opens at player level 3
+  // (once per installation, "RateUsNumber_").
+  static inline Port<void()> showRateUs{"rewards.showRateUs"};
 };
 
 }  // namespace rb

@@ -221,6 +221,7 @@ TEST_F(ChallengeLevelTest, AutomaticOpeningOncePerLevelAndRateUsFirstAtLevelThre
   // Level 3: closing the start view asks for the rating, once per installation.
   profile->SetPlayLevelNumber(3);
   int rateUs = 0;
+  wiring->Unplug(RewardsPorts::showRateUs);
   plugs.push_back(RewardsPorts::showRateUs.plug([&] { ++rateUs; }));
   panel()->Show(false, 0, 0, 0, false);
   panel()->CloseButtonClick();
