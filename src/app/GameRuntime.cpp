@@ -31,6 +31,8 @@
 #include "profile/GameCacheData.h"
 #include "screens/collection/RoleTemplates.h"
 #include "screens/collection/SongListTemplates.h"
+#include "screens/events/BoardUIPanel.h"
+#include "screens/events/EventsPanels.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
@@ -112,6 +114,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterMenuTemplates();
   RegisterSongListTemplates();
   RegisterRewardsPanels();
+  RegisterEventsPanels();
   RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
@@ -194,6 +197,10 @@ bool GameRuntime::OpenRequestedScreen() {
     root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
   } else if (options_.openScreen == "lucky-draw") {
     root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>()->Show();
+  } else if (options_.openScreen == "monopoly") {
+    root->GetMonopolyUIPanel<MonopolyUIPanel>()->Show();
+  } else if (options_.openScreen == "play-dice") {
+    root->GetPlayDiceUIPanel<PlayDiceUIPanel>()->Show();
   } else {
     log::error("--open: no screen is called '", options_.openScreen, "'");
   }

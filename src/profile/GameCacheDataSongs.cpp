@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
 
+#include "profile/BoardRules.h"
 #include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
 
@@ -28,6 +29,8 @@ void GameCacheData::InitData() {
   // The songs and roles are known now: a lucky draw the last run left unfinished pays what it
   // dealt (or gives its price back).
   luckydraw::SettleInterruptedDraw(*this);
+  // And a board roll earned (its video watched) but not yet walked pays its cells.
+  board::SettleInterruptedRoll(*this);
 }
 
 void GameCacheData::Init() {
