@@ -32,6 +32,8 @@ constexpr float kRollSeconds = 1.f;
 constexpr float kScrollSeconds = 1.f;
 constexpr float kHop = 60.f;  // how high the token jumps between two cells, board units
 constexpr const char* kAdName = "AdChrisDice";
+constexpr const char* kDoneText = "No rolls left today. Come back tomorrow!";
+constexpr const char* kFinishedText = "Board complete! Every prize is yours";
 
 // The root makes the currency bar when it starts; a root without one has no bar to show.
 TokensUIPanel* Bar() {
@@ -262,7 +264,7 @@ void BoardUIPanel::BuildBoard() {
   goToken->setAsLastSibling();
   // The top of the board stays in sight at the end of the scroll.
   const float top = allPointPos.empty() ? 0.f : allPointPos.back().y + 100.f;
-  maxScroll_ = std::max(0.f, top - 1000.f);
+  maxScroll_ = std::max(0.f, top - 900.f);
   built_ = true;
 }
 
@@ -312,12 +314,14 @@ void BoardUIPanel::SetOffer(const board::Offer& offer) {
   SetActive(freeButton, offer.freeButton);
   SetActive(adButton, offer.videoButton);
   SetActive(doneText ? doneText->node() : nullptr, offer.doneText);
+  if (doneText) doneText->text = offer.finished ? kFinishedText : kDoneText;
 }
 
 void BoardUIPanel::ShowDone() {
   SetActive(freeButton, false);
   SetActive(adButton, false);
   SetActive(doneText ? doneText->node() : nullptr, true);
+  if (doneText) doneText->text = kFinishedText;
 }
 
 void BoardUIPanel::ShowCells() {
@@ -716,7 +720,7 @@ void BoardUIPanel::BuildScreen(Node& panel, BoardUIPanel* p) {
                                 .size = {560, 150},
                                 .onClick = [p] { p->AdButtonClick(); }});
   p->doneText = label(footer, {.name = "DoneText",
-                               .text = "No rolls left today. Come back tomorrow!",
+                               .text = kDoneText,
                                .fontSize = type::Body,
                                .color = Palette::textSecondary,
                                .pos = {0, 20},
@@ -783,7 +787,7 @@ void BoardUIPanel::BuildScreen(Node& panel, BoardUIPanel* p) {
                                        .onClick = [p] { p->RoleUIButtonClick(); }});
   role.root->setActive(false);
 
-  Popup gold = popup(&panel, {.name = "GoldUI", .title = "Big win", .size = {820, 800}});
+  Popup gold = popup(&panel, {.name = "GoldUI", .title = "Big win", .size = {820, 900}});
   p->goGoldUI = gold.root;
   icon(gold.card, {.name = "GoldHead", .icon = Icon::Coin, .size = 240, .color = Palette::gold, .pos = {0, 90}});
   p->goldUIText = label(gold.card, {.name = "GoldUIText",
