@@ -403,6 +403,10 @@ void BoardUIPanel::AdButtonClick() {
           p->rewardWaiting_ = false;
           p->BeginRoll();
         }
+      },
+      [self] {
+        // The advert could not be shown after all: no reward comes.
+        if (BoardUIPanel* p = self.get(); p && !p->rewardWaiting_) p->FilailTap();
       });
 }
 
