@@ -738,11 +738,10 @@ void BoardUIPanel::BuildScreen(Node& panel, BoardUIPanel* p) {
                             .size = {780, 110}});
 
   // The die, over the board while it rolls.
-  p->goDice = box(&panel, "Dice", Anchor::Center, {0, 150}, {260, 320});
+  p->goDice = box(&panel, "Dice", Anchor::Center, {0, 130}, {260, 360});
   p->dice = p->goDice->addComponent<BoardDice>();
   Node* face = kit::panel(p->goDice, {.name = "Face",
                                       .anchor = Anchor::Top,
-                                      .pos = {0, -110},
                                       .size = {220, 220},
                                       .color = Color::white(),
                                       .radius = 36,
@@ -763,8 +762,9 @@ void BoardUIPanel::BuildScreen(Node& panel, BoardUIPanel* p) {
   p->dice->valueText = label(p->goDice, {.name = "DiceText",
                                          .fontSize = type::Heading,
                                          .style = FontStyle::Bold,
+                                         .color = Palette::gold,
                                          .anchor = Anchor::Bottom,
-                                         .pos = {0, 40},
+                                         .pos = {0, 30},
                                          .size = {200, 80},
                                          .shadow = true});
   p->goDice->setActive(false);
