@@ -300,6 +300,12 @@ void BoardUIPanel::Show() {
 
   if (!built_ && !board::Cells(*profile, look.kind).empty()) BuildBoard();
   offer_ = board::Open(*profile, look.kind);
+  if (board::Cells(*profile, look.kind).empty()) {
+    // Content without cells has nothing to walk: the screen opens without a roll.
+    log::error("board: ", look.name, " has no cells in the tuning; no roll is offered");
+    offer_.freeButton = offer_.videoButton = false;
+    offer_.doneText = true;
+  }
   dur = offer_.dur;
   isWireless = offer_.unlimited;
   SetOffer(offer_);
@@ -355,7 +361,7 @@ void BoardUIPanel::ScrollTo(float height, bool animated) {
 // ---- rolling -----------------------------------------------------------------------------------
 
 void BoardUIPanel::FreeButtonClick() {
-  if (!isSieveOver || walking_) return;
+  if (!isSieveOver || walking_ || items.empty()) return;
   GameCacheData* profile = screens::Profile();
   const board::Offer now = board::Open(*profile, look.kind);
   if (!now.freeButton && !isFree) {
@@ -372,7 +378,7 @@ void BoardUIPanel::FreeButtonClick() {
 }
 
 void BoardUIPanel::AdButtonClick() {
-  if (!isSieveOver || walking_ || videoOut_) return;
+  if (!isSieveOver || walking_ || videoOut_ || items.empty()) return;
   AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
   if (ads) ads->PlayAdvertisingDataTrack(kAdName, screens::CurrentSongId(), SceneType::Internal);
   if (screens::IsDebug()) {

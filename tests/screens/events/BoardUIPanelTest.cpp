@@ -84,6 +84,8 @@ TEST_F(BoardUIPanelTest, AFourFromCellTenPaysAtOnceAndPausesAtTheBigGoldAndTheRo
   board->Show();
   EXPECT_FALSE(Shown(board->freeButton));
   ASSERT_TRUE(Shown(board->adButton));
+  ASSERT_TRUE(analytics.last("Ads_Show")) << "the video roll's placement reported as shown";
+  EXPECT_EQ(*analytics.last("Ads_Show")->props.find("AdsType"), AnalyticsValue(std::string("AdChrisDice")));
   VideoRoll(board, 4);
   seconds(1.05f);
   EXPECT_EQ(profile->PlayerGold(), 800) << "credited when the roll starts";
@@ -199,6 +201,18 @@ TEST_F(BoardUIPanelTest, AFailedVideoFlashesTheTipAndChangesNothing) {
   EXPECT_EQ(profile->SieveNumberAdDay(), -1);
   EXPECT_EQ(profile->SieveNumber(), 0);
   EXPECT_TRUE(board->isSieveOver);
+  EXPECT_FALSE(board::ReadPendingRoll(*profile));
+}
+
+TEST_F(BoardUIPanelTest, ABoardWithoutCellsOpensWithoutARoll) {
+  SetBoards(GoldBoard(20), {});
+  PlayDiceUIPanel* board = dice();
+  board->Show();
+  EXPECT_TRUE(board->items.empty());
+  EXPECT_FALSE(Shown(board->freeButton) || Shown(board->adButton));
+  EXPECT_TRUE(Shown(board->doneText->node()));
+  board->FreeButtonClick();
+  EXPECT_EQ(profile->SievePlayDiceNumber(), 0);
   EXPECT_FALSE(board::ReadPendingRoll(*profile));
 }
 
