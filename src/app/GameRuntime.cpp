@@ -31,6 +31,8 @@
 #include "profile/GameCacheData.h"
 #include "screens/collection/RoleTemplates.h"
 #include "screens/collection/SongListTemplates.h"
+#include "screens/events/BoardUIPanel.h"
+#include "screens/events/EventsPanels.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/offers/OffersPanels.h"
@@ -117,6 +119,7 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterSongListTemplates();
   RegisterRewardsPanels();
   RegisterOffersPanels();
+  RegisterEventsPanels();
   RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
@@ -205,6 +208,10 @@ bool GameRuntime::OpenRequestedScreen() {
     root->GetPushUIPanel<PushUIPanel>()->Init();
   } else if (options_.openScreen == "rate-us") {
     root->GetRateUsUIPanel<RateUsUIPanel>()->Show();
+  } else if (options_.openScreen == "monopoly") {
+    root->GetMonopolyUIPanel<MonopolyUIPanel>()->Show();
+  } else if (options_.openScreen == "play-dice") {
+    root->GetPlayDiceUIPanel<PlayDiceUIPanel>()->Show();
   } else {
     log::error("--open: no screen is called '", options_.openScreen, "'");
   }

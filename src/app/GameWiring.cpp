@@ -28,6 +28,8 @@
 #include "screens/collection/SongListUIPanel.h"
 #include "screens/collection/SongWave.h"
 #include "screens/common/ScreenPorts.h"
+#include "screens/events/BoardUIPanel.h"
+#include "screens/events/EventsPorts.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
@@ -263,9 +265,21 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   p.push_back(MenuPorts::hideRoleTrialText.plug([roles] {
     if (NewRoleUIPanel* panel = roles()) panel->SetTrialTextHide();
   }));
-  p.push_back(MenuPorts::offerRoleTrial.plug([] {
+  auto offerRoleTrial = [] {
     if (Root* root = LevelRoot())
       if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
+  };
+  p.push_back(MenuPorts::offerRoleTrial.plug(offerRoleTrial));
+  // The board game's closing, for a player who completed the first song.
+  p.push_back(EventsPorts::offerRoleTrial.plug(offerRoleTrial));
+  // The two board events, opened from the home screen's board button (and the login chain).
+  p.push_back(MenuPorts::openMonopoly.plug([] {
+    if (Root* root = LevelRoot())
+      if (MonopolyUIPanel* board = root->GetMonopolyUIPanel<MonopolyUIPanel>()) board->Show();
+  }));
+  p.push_back(MenuPorts::openPlayDice.plug([] {
+    if (Root* root = LevelRoot())
+      if (PlayDiceUIPanel* board = root->GetPlayDiceUIPanel<PlayDiceUIPanel>()) board->Show();
   }));
   p.push_back(CollectionPorts::showHomeControls.plug([home](bool show) {
     if (InternalStartPlayUIPanel* h = home()) show ? h->ShowUI() : h->HideUI();

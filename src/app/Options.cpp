@@ -101,8 +101,9 @@ ParseOutcome parseOptions(int argc, char** argv) {
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--open", o.open,
                  "Open a reward screen once the home screen is up: login-reward, lucky-draw, daily-reward, "
-                 "challenge, push or rate-us")
-      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward", "challenge", "push", "rate-us"}))
+                 "challenge, push, rate-us, monopoly (the board game) or play-dice (the dice game)")
+      ->check(CLI::IsMember(
+          {"login-reward", "lucky-draw", "daily-reward", "challenge", "push", "rate-us", "monopoly", "play-dice"}))
       ->excludes(gallery)
       ->excludes(demo);
   app.add_option("--content-dir", o.contentDir,

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
 
+#include "profile/BoardRules.h"
 #include "profile/ChallengeLevelRules.h"
 #include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
@@ -34,6 +35,8 @@ void GameCacheData::InitData() {
   if (!challengeRewardSettled) challenge::SettleInterruptedPayment(*this);
   challengeRewardSettled = true;
   pushoffer::SettleInterruptedOffer(*this);
+  // And a board roll earned (its video watched) but not yet walked pays its cells.
+  board::SettleInterruptedRoll(*this);
 }
 
 void GameCacheData::Init() {
