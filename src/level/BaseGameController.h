@@ -75,6 +75,8 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   virtual void Initialize() { takeInstance(); }
   virtual void StartRun() {}
   virtual void Pause(bool /*pause*/) {}
+  // A resume is counting the player in: the run is on but stands still until the count ends.
+  virtual bool CountingIn() const { return false; }
   virtual void ResetLevel() {}
   virtual void GoNextLevel() {}
   virtual void BallSwitch() {}

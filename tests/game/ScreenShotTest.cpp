@@ -279,6 +279,23 @@ TEST_F(ScreenShotTest, Pause) {
   ExpectReadable(paused, "StopUIPanel/StopWindow/QuitButton");
 }
 
+TEST_F(ScreenShotTest, ResumeCountIn) {
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  UiDump running = DumpAt(10, script, Args(autoPlay));
+  const Widget* pause = running.find("InternalUIController/StopButton");
+  ASSERT_TRUE(pause) << running.describe();
+  script.push_back(ClickLine(10.1, *pause));
+  UiDump paused = DumpAt(10.5, script, Args(autoPlay));
+  const Widget* resume = paused.find("StopUIPanel/StopWindow/ResumrButton");
+  ASSERT_TRUE(resume) << paused.describe();
+  script.push_back(ClickLine(10.6, *resume));
+
+  Shot counting = Take("count-in", 10.9, script, autoPlay);
+  ASSERT_TRUE(counting.picture);
+  ExpectReadable(counting, "InternalUIController/CountIn/CountInText");
+}
+
 TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   // The whole song is drawn on the way to its results, so this run steps a quarter of the
   // usual frames (auto-play still meets every note at that rate).
