@@ -75,6 +75,8 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   virtual void Initialize() { takeInstance(); }
   virtual void StartRun() {}
   virtual void Pause(bool /*pause*/) {}
+  // The timing of the run so far (of the last run until the next one starts).
+  virtual RunTiming SummariseTiming() const { return {}; }
   // A resume is counting the player in: the run is on but stands still until the count ends.
   virtual bool CountingIn() const { return false; }
   virtual void ResetLevel() {}

@@ -305,6 +305,8 @@ TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   Shot results = Take("settlement", kGuideResultsAt, script, autoPlay);
   ASSERT_TRUE(results.picture);
   ExpectReadable(results, "SettlementUIPanel/TitleText");
+  ExpectReadable(results, "SettlementUIPanel/TimingLine/TimingMeanText");
+  ExpectReadable(results, "SettlementUIPanel/TimingLine/TimingCountsText");
   ExpectReadable(results, "SettlementUIPanel/MusicNameText");
   ExpectReadable(results, "SettlementUIPanel/ScoreText");
   const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
