@@ -31,6 +31,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/render/DrawShift.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/EventSystem.h"
 #include "platform/scene/Node.h"
@@ -85,6 +86,7 @@ GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene
   auto* ctrl = level->addComponent<GameControllerForRuntime>(std::move(config));
   ctrl->templateType = templates;
   ctrl->goAllDotParent = scene.createNode("Dots");
+  ctrl->trackDrawShift = ctrl->goAllDotParent->addComponent<DrawShift>();
   ctrl->uiRootNode = canvas->node();
   return ctrl;
 }
@@ -125,6 +127,7 @@ void GameControllerForRuntime::Initialize() {
   if (lp::Exists()) {
     MuteVibration = lp::VibrationOff();
     audioOffset = lp::AudioOffset();
+    visualOffset = lp::VisualOffset();
   }
   if (config.replay) audioOffset = float(config.replay->audioOffsetMs) / 1000.f;
   TryLoadMusic();
@@ -662,6 +665,10 @@ void GameControllerForRuntime::update() {
     }
   }
   if (stage.camera) stage.camera->UpdateCamera();
+  // A picture shown late is met by drawing the track nearer by the way the railway covers in
+  // the visual offset (at the loop's pace): as it will stand against the runner by the time it
+  // is seen. The railway, the runner, the camera and every rule stay on the judged position.
+  if (trackDrawShift) trackDrawShift->offset = {0, 0, -visualOffset * Speed * LoopPace()};
 }
 
 float GameControllerForRuntime::LoopPace() const {

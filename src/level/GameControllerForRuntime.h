@@ -27,6 +27,7 @@
 namespace rb {
 
 class AudioEngine;
+class DrawShift;
 class BeatTrackPlayer;
 class InternalUIController;
 class InternalUIRootUIPanel;
@@ -185,6 +186,8 @@ class GameControllerForRuntime : public BaseDotController {
   AssetHandle<AudioClipPtr> audioHandle;
   InternalUIRootUIPanel* uiRootUIPanel = nullptr;
   InternalUIController* internalUI = nullptr;
+  // Where the track (dots, lines, pickups, popups) is drawn, against where it lies.
+  DrawShift* trackDrawShift = nullptr;
   Node* uiRootNode = nullptr;  // the scene object tagged "UIRoot"
   Node* ballModelObj = nullptr;
   std::optional<bool> openAD;

@@ -148,6 +148,29 @@ TEST_F(TapTimingRunTest, TheResultsShowTheTimingOfTheRunsReport) {
   EXPECT_LT(std::lround(t["meanMs"].get<double>()), 0) << "a third of the lone taps 70 ms early, a third 30 ms late";
 }
 
+// The profile's visual offset moves only where the notes are drawn: the same song played by
+// hand gives the same report, hit for hit, with it as without.
+TEST_F(TapTimingRunTest, TheProfilesVisualOffsetChangesNotASingleJudgement) {
+  const ByHand h = ByHandRun();
+  ASSERT_FALSE(HasFailure());
+  std::vector<Json> reports;
+  for (const char* ms : {"0", "120"}) {
+    SCOPED_TRACE(ms);
+    SeedProfile({{"VisualOffsetMs_", "int", ms}});
+    const std::string report = file(std::string("report-") + ms + ".json").string();
+    RunResult r = Run({"--headless", "--song", h.song, "--by-hand", "--report", report}, h.script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto j = readJsonFile(report);
+    ASSERT_TRUE(j) << r.output;
+    EXPECT_EQ((*j)["outcome"], "finished");
+    reports.push_back(*j);
+  }
+  ASSERT_EQ(reports[0]["hits"].size(), h.expected.size());
+  EXPECT_EQ(reports[1]["hits"], reports[0]["hits"]);
+  EXPECT_EQ(reports[1]["gameData"], reports[0]["gameData"]);
+  EXPECT_EQ(reports[1]["deaths"], reports[0]["deaths"]);
+}
+
 TEST_F(TapTimingRunTest, TheProfilesAudioOffsetMakesTapsThatLateOnTheBeat) {
   const auto songs = BuiltInSongs();
   ASSERT_GE(songs.size(), 2u);
