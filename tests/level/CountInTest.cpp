@@ -240,6 +240,34 @@ TEST_F(CountInSessionTest, InTheLeadInTheCountIsSilentAndTheMusicStillComesInOnI
   EXPECT_LT(DriftOver(120), 1e-3);
 }
 
+TEST_F(CountInSessionTest, InAFasterEndlessLoopTheCountRunsAtTheLoopsPace) {
+  // Long enough a loop for the track to be recycled into the next one.
+  std::vector<BeatEvent> e;
+  for (int i = 0; i < 16; ++i) e.push_back({1000 + 500 * i, 1});
+  e.push_back({14000, 100});
+  LoadTrack(e, 10, {0, 0.25f, 0.5f});
+  ctrl->autoPlay = true;
+  ctrl->SetIfiniteMode(true);
+  ctrl->StartRun();
+  for (int i = 0; i < 60 * 60 && ctrl->IfiniteCount() < 1; ++i) frames(1);
+  ASSERT_EQ(ctrl->IfiniteCount(), 1);
+  RunTo(4.2);
+  ASSERT_TRUE(ctrl->maudioSource.isPlaying());
+  ctrl->Pause(true);
+  ctrl->Pause(false);
+  const CountIn plan = *ctrl->CurrentCountIn();
+  EXPECT_NEAR(plan.beat, 0.5, 1e-6) << "the song's beat, in seconds of song";
+  const Counted c = PlayCount();
+  EXPECT_EQ(c.numbers, (std::vector<std::string>{"3", "2", "1"}));
+  EXPECT_TRUE(c.railwayStill);
+  EXPECT_NEAR(c.firstMusic, plan.start, 1e-6);
+  EXPECT_NEAR(c.frames * kDt, plan.length() / 1.25, kDt) << "a loop a quarter faster counts a quarter faster";
+  EXPECT_LT(DriftOver(60), 1e-3);
+  for (int i = 0; i < 60 * 60 && ctrl->outcome == "running"; ++i) frames(1);
+  EXPECT_EQ(ctrl->outcome, "finished");
+  EXPECT_TRUE(ctrl->deaths.empty());
+}
+
 TEST_F(CountInSessionTest, ATrackWithoutABeatCountsHalfSeconds) {
   std::vector<BeatEvent> e;
   for (int ms : {1000, 1700, 3100, 3500, 5200, 5400, 7600}) e.push_back({ms, 1});
