@@ -113,6 +113,9 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   // Milliseconds by which the player hears the music later than it is played (the sound
   // card's and the headphones' delay); taps are judged that much later.
   RB_PROFILE_INT(AudioOffsetMs, "AudioOffsetMs_", 0)
+  // Milliseconds by which the screen shows the picture late; the notes are drawn that much
+  // earlier, and judged as before.
+  RB_PROFILE_INT(VisualOffsetMs, "VisualOffsetMs_", 0)
   RB_PROFILE_INT(PlayGameStarSum, "PlayGameStarSum", 0)
   RB_PROFILE_INT(LoginDayNumber, "LoginDayNumber_", 0)
   RB_PROFILE_INT(GameLevelInSumNumber, "GameLevelInSumNumber_", 0)

@@ -135,7 +135,7 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1400}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1600}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -156,6 +156,7 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                                           .onClick = [p] {
                                             if (p->calibration) p->calibration->Show();
                                           }});
+  const auto visual = BuildVisualOffsetRow(*card, p, -1100);
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
@@ -170,6 +171,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->audioOffsetDownButton)
       .add(p->audioOffsetUpButton)
       .add(p->calibrateButton)
+      .add(visual[0])
+      .add(visual[1])
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -195,6 +198,7 @@ void SetUIPanel::Show() {
   ShockUIShow();
   PostUIShow();
   AudioOffsetUIShow();
+  VisualOffsetUIShow();
   if (calibration) calibration->Hide();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
@@ -248,6 +252,76 @@ void SetUIPanel::AudioOffsetStep(int steps) {
   profile->SetAudioOffsetMs(ms);
   AudioOffsetUIShow();
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->audioOffset = float(ms) / 1000.f;
+}
+
+std::array<Button*, 2> SetUIPanel::BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y) {
+  Node* row = kit::panel(&card, {.name = "VisualOffset",
+                                 .anchor = kit::Anchor::Top,
+                                 .pos = {0, y},
+                                 .size = {800, 170},
+                                 .color = kit::Palette::surfaceRaised,
+                                 .radius = kit::radius::Medium,
+                                 .blocksClicks = false});
+  kit::icon(row, {.icon = kit::Icon::Eye,
+                  .size = 72,
+                  .color = kit::Palette::accentLight(0),
+                  .anchor = kit::Anchor::Left,
+                  .pos = {32, 0}});
+  kit::label(row, {.name = "Title",
+                   .text = "Visual offset",
+                   .fontSize = kit::type::Body,
+                   .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, 26},
+                   .size = {300, 60}});
+  kit::label(row, {.name = "Hint",
+                   .text = "Picture shown late: notes drawn earlier",
+                   .fontSize = kit::type::Caption,
+                   .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, -30},
+                   .size = {300, 56},
+                   .bestFit = true});
+  p->visualOffsetDownButton = kit::button(row, {.name = "VisualOffsetDownButton",
+                                                .text = "-",
+                                                .style = kit::ButtonStyle::Ghost,
+                                                .anchor = kit::Anchor::Right,
+                                                .pos = {-250, 0},
+                                                .size = {96, 96},
+                                                .onClick = [p] { p->VisualOffsetStep(-1); }});
+  p->visualOffsetText = kit::label(row, {.name = "VisualOffsetValue",
+                                         .text = "0 ms",
+                                         .fontSize = kit::type::Label,
+                                         .style = FontStyle::Bold,
+                                         .anchor = kit::Anchor::Right,
+                                         .pos = {-140, 0},
+                                         .size = {130, 96},
+                                         .bestFit = true});
+  p->visualOffsetUpButton = kit::button(row, {.name = "VisualOffsetUpButton",
+                                              .text = "+",
+                                              .style = kit::ButtonStyle::Ghost,
+                                              .anchor = kit::Anchor::Right,
+                                              .pos = {-28, 0},
+                                              .size = {96, 96},
+                                              .onClick = [p] { p->VisualOffsetStep(1); }});
+  return {p->visualOffsetDownButton, p->visualOffsetUpButton};
+}
+
+void SetUIPanel::VisualOffsetUIShow() {
+  if (!visualOffsetText) return;
+  const int ms = screens::Profile() ? screens::Profile()->VisualOffsetMs() : 0;
+  visualOffsetText->text = (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
+}
+
+void SetUIPanel::VisualOffsetStep(int steps) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  const int ms = std::clamp(profile->VisualOffsetMs() + steps * kOffsetStepMs, -kMaxOffsetMs, kMaxOffsetMs);
+  profile->SetVisualOffsetMs(ms);
+  VisualOffsetUIShow();
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->visualOffset = float(ms) / 1000.f;
 }
 
 void SetUIPanel::OnAADebugClick() {

@@ -1,7 +1,7 @@
 // The settings screen (Notification layer): sound, vibration and daily reminders, each an
 // on/off switch over a profile key (1 = off); below them the audio offset, stepped in
-// milliseconds; and a debug switch hidden in the screen's corner that flips the content
-// catalogue's debug flag on every twentieth tap.
+// milliseconds, with its calibration, and the visual offset likewise; and a debug switch hidden
+// in the screen's corner that flips the content catalogue's debug flag on every twentieth tap.
 #pragma once
 
 #include <array>
@@ -37,6 +37,9 @@ class SetUIPanel : public Behaviour {
   Button* audioOffsetUpButton = nullptr;
   Text* audioOffsetText = nullptr;
   Button* calibrateButton = nullptr;
+  Button* visualOffsetDownButton = nullptr;
+  Button* visualOffsetUpButton = nullptr;
+  Text* visualOffsetText = nullptr;
   CalibrationUIPanel* calibration = nullptr;  // the dialog the calibrate button opens
   Button* hideButton = nullptr;
   Button* aaDebugButton = nullptr;
@@ -53,12 +56,17 @@ class SetUIPanel : public Behaviour {
   // Moves the audio offset by `steps` steps, within its bounds; the running level follows at once.
   void AudioOffsetStep(int steps);
   void AudioOffsetUIShow();
+  // The visual offset likewise (same steps and bounds); the running level draws with it at once.
+  void VisualOffsetStep(int steps);
+  void VisualOffsetUIShow();
   void OnAADebugClick();
   void VoiceUIShow();
   void ShockUIShow();
   void PostUIShow();
 
   static void BuildTemplate(Node& panel);
+  // The visual offset's row, under the calibration; its two buttons.
+  static std::array<Button*, 2> BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y);
 
   void update() override;
   void onDestroy() override { debugFlash_.kill(); }

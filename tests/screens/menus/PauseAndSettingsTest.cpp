@@ -131,21 +131,40 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
   EXPECT_FALSE(session->MuteVibration);
 }
 
-TEST_F(SettingsTest, TheAudioOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
-  store.setInt("AudioOffsetMs_", 295);  // stored near the bound
-  settings()->Show();
-  EXPECT_EQ(settings()->audioOffsetText->text, "+295 ms");
-  settings()->audioOffsetUpButton->press();
-  settings()->audioOffsetUpButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
-  EXPECT_FLOAT_EQ(session->audioOffset, 0.3f);
-  for (int i = 0; i < 61; ++i) settings()->audioOffsetDownButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -5);
-  EXPECT_EQ(settings()->audioOffsetText->text, "-5 ms");
-  EXPECT_FLOAT_EQ(session->audioOffset, -0.005f);
-  store.setInt("AudioOffsetMs_", -900);  // out of bounds (an edited profile): back inside
-  settings()->audioOffsetUpButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs);
+TEST_F(SettingsTest, EachOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
+  struct Case {
+    const char* key;
+    Button* SetUIPanel::*up;
+    Button* SetUIPanel::*down;
+    Text* SetUIPanel::*text;
+    float BaseGameController::*level;
+  };
+  const Case cases[] = {
+      {"AudioOffsetMs_", &SetUIPanel::audioOffsetUpButton, &SetUIPanel::audioOffsetDownButton,
+       &SetUIPanel::audioOffsetText, &BaseGameController::audioOffset},
+      {"VisualOffsetMs_", &SetUIPanel::visualOffsetUpButton, &SetUIPanel::visualOffsetDownButton,
+       &SetUIPanel::visualOffsetText, &BaseGameController::visualOffset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetUIPanel* s = settings();
+    store.setInt(c.key, 295);  // stored near the bound
+    s->Show();
+    EXPECT_EQ((s->*c.text)->text, "+295 ms");
+    (s->*c.up)->press();
+    (s->*c.up)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
+    EXPECT_FLOAT_EQ(session->*c.level, 0.3f);
+    for (int i = 0; i < 61; ++i) (s->*c.down)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), -5);
+    EXPECT_EQ((s->*c.text)->text, "-5 ms");
+    EXPECT_FLOAT_EQ(session->*c.level, -0.005f);
+    store.setInt(c.key, -900);  // out of bounds (an edited profile): back inside
+    (s->*c.up)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), -SetUIPanel::kMaxOffsetMs);
+    s->Hide();
+  }
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs) << "the visual offset left it alone";
 }
 
 TEST(CalibrationResult, TheMedianOfTheCountedBeatsUnlessTheTapsSpreadTooMuch) {

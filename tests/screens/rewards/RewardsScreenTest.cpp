@@ -46,6 +46,8 @@ TEST_F(RewardsScreenTest, SettlementWithThreeStarsAndTheMultiplier) {
   GameData g = run(48250, 1.f);
   g.IsSuccess = true;
   g.Coin = 24;
+  level->timing = {.meanMs = 6.2f, .spreadMs = 14.f, .perfect = 118, .great = 9, .longestStreak = 64};
+  level->timing.histogram = {0, 1, 2, 4, 9, 22, 41, 30, 12, 5, 1, 0};
   settlement()->Show(g);
   frames(130);  // the reveal and the count-up are over
   settlement()->SetMarker(0);
@@ -58,6 +60,13 @@ TEST_F(RewardsScreenTest, SettlementWithThreeStarsAndTheMultiplier) {
   EXPECT_GT(count(rectOf("GoldRow/PlayGoldText"), golden), 100);
   EXPECT_GT(count(rectOf("Ad_Button"), green), 2000);
   EXPECT_GT(count(rectOf("MusicNameText"), white), 150);
+  EXPECT_EQ(settlement()->timingMeanText->text, "Timing +6 ms, spread 14 ms");
+  EXPECT_GT(count(rectOf("TimingLine/TimingMeanText"), white), 100);
+  EXPECT_GT(count(rectOf("TimingLine/TimingCountsText"), [](Rgb c) { return c.r + c.g + c.b > 450; }), 60);
+  EXPECT_GT(count(rectOf("TimingLine/Histogram/Bin5"), [](Rgb c) { return c.b > 200 && c.r < 160; }), 20)
+      << "early bins in the early colour";
+  EXPECT_GT(count(rectOf("TimingLine/Histogram/Bin6"), [](Rgb c) { return c.r > 200 && c.b < 160; }), 20)
+      << "late bins in the late colour";
 }
 
 TEST_F(RewardsScreenTest, EndlessSettlementWithTwoCrownsOfThree) {
