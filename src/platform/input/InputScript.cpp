@@ -126,6 +126,16 @@ Result<InputScript> InputScript::parse(const std::string& text) {
           std::abs(y) > FLT_MAX)
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "mousedown" || cmd == "mousemove" || cmd == "mouseup") {
+      ev.action = cmd == "mousedown"   ? ScriptAction::MouseDown
+                  : cmd == "mousemove" ? ScriptAction::MouseMove
+                                       : ScriptAction::MouseUp;
+      args = 2;
+      double x = 0, y = 0;
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX ||
+          std::abs(y) > FLT_MAX)
+        return fail(lineNo, cmd + " needs two numbers: at <seconds> " + cmd + " <x> <y>");
+      ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||
                cmd == "padup") {
       const bool pad = cmd[0] == 'p';
@@ -202,7 +212,8 @@ Result<InputScript> InputScript::load(const std::string& path) {
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
     if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
-        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop)
+        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop || e.action == ScriptAction::MouseDown ||
+        e.action == ScriptAction::MouseMove || e.action == ScriptAction::MouseUp)
       return true;
   return false;
 }
@@ -236,7 +247,7 @@ void ScriptPlayer::apply(double now) {
     // a press: the tap keys press the pointer at the tap point.
     const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click ||
                          ev.action == ScriptAction::Press || ev.action == ScriptAction::Key ||
-                         ev.action == ScriptAction::KeyDown;
+                         ev.action == ScriptAction::KeyDown || ev.action == ScriptAction::MouseDown;
     if (presses && (releasePending_ || releasedNow)) break;
     ++next_;
     // Held back from an earlier frame, it happens at the start of this one.
@@ -281,6 +292,15 @@ void ScriptPlayer::apply(double now) {
       case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
       case ScriptAction::Drop:
         if (drops_) drops_(ev.path);
+        break;
+      case ScriptAction::MouseDown:
+      case ScriptAction::MouseUp:
+        controls_(ScriptControl::mouseButton(fromCanvas(ev.canvasPosition)), ev.action == ScriptAction::MouseDown, at,
+                  now);
+        if (ev.action == ScriptAction::MouseUp) releasedNow = true;
+        break;
+      case ScriptAction::MouseMove:
+        controls_(ScriptControl::mouseMotion(fromCanvas(ev.canvasPosition)), true, at, now);
         break;
     }
   }

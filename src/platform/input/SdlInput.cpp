@@ -158,6 +158,26 @@ bool SdlInput::push(const ScriptControl& control, bool down, double at, double n
     e.wheel.y = static_cast<Sint32>(control.notches.y);
     return send(e);
   }
+  if (control.mouse) {
+    // Screen pixels (origin bottom-left) to the window's coordinates (origin top-left).
+    const float r = Screen::dpiScale() > 0 ? Screen::dpiScale() : 1.f;
+    const auto x = static_cast<Sint32>(std::lround(control.screen.x / r));
+    const auto y = static_cast<Sint32>(std::lround((static_cast<float>(Screen::height()) - control.screen.y) / r));
+    SDL_Event e{};
+    if (control.motion) {
+      e.type = SDL_MOUSEMOTION;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return send(e);
+  }
   if (control.pad) {
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;

@@ -86,6 +86,29 @@ TEST_F(SdlInputTest, TheMouseIsThePointerWithTheOriginAtTheBottomLeft) {
   EXPECT_FALSE(frame().pressed);
 }
 
+// A script's mouse is pumped as the real one: the press, the drag and the release land where
+// the script put them (screen pixels, origin bottom-left), at a high-DPI ratio too.
+TEST_F(SdlInputTest, AScriptsMouseArrivesAsTheMousesEvents) {
+  for (float ratio : {1.f, 2.f}) {
+    SCOPED_TRACE(ratio);
+    Screen::set(540, 960, ratio);
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseButton({100, 900}), true));
+    Frame f = frame();
+    EXPECT_TRUE(f.pressed);
+    EXPECT_EQ(f.at, Vec2(100, 900));
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseMotion({300, 500}), true));
+    f = frame();
+    EXPECT_TRUE(f.held);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.at, Vec2(300, 500));
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseButton({320, 480}), false));
+    f = frame();
+    EXPECT_TRUE(f.released);
+    EXPECT_FALSE(f.held);
+    EXPECT_EQ(f.at, Vec2(320, 480));
+  }
+}
+
 TEST_F(SdlInputTest, OnlyTheFirstFingerIsThePointer) {
   finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
   finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);
