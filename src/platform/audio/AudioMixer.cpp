@@ -82,6 +82,11 @@ void AudioMixer::setBusGains(float music, float effects) {
   effectsGain_ = gain(effects);
 }
 
+float AudioMixer::gainOfPercent(int percent) {
+  const float t = static_cast<float>(std::clamp(percent, 0, 100)) / 100.f;
+  return t * t;
+}
+
 float AudioMixer::musicGain() const {
   std::lock_guard<std::mutex> guard(mutex_);
   return musicGain_;

@@ -56,6 +56,9 @@ class AudioMixer {
   // tick) is an effect. They apply from the next pull, ramping over its first block so a drag
   // of the slider does not click.
   void setBusGains(float music, float effects);
+  // A volume slider's percent (0..100) as a gain: squared, so equal steps of the slider sound
+  // like roughly equal steps of loudness rather than all bunching up at the top.
+  static float gainOfPercent(int percent);
   float musicGain() const;
   float effectsGain() const;
   // Main thread: the thread that decodes streamed clips ahead for every source (made on first use).
