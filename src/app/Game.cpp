@@ -325,6 +325,14 @@ int runGame(const Options& options) {
   const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
   FpsCounter fps;
   int64_t frames = 0;
+  // A window out of sight (minimised or hidden) draws nothing and the loop wakes only a few
+  // times a second, for the sound, the timers and the event that brings it back; headless runs
+  // step on as ever, so a script's minimise changes nothing of their timing.
+  const bool idlesOutOfSight = window && !options.headless;
+  constexpr double kOutOfSightWake = 0.1;
+  bool outOfSight = false;
+  int64_t outOfSightFrames = 0;
+  double outOfSightSince = 0;
   bool interactiveLogged = false;
   auto last = SteadyClock::now();
   while (!engine->quitRequested() && !g_stop) {
@@ -341,7 +349,20 @@ int runGame(const Options& options) {
     if (input) input->pump(Time::unscaledTime() + dt);
     engine->step(static_cast<float>(dt));
     audio->update(dt);
-    if (drawsLastFrameOnly)
+    if (idlesOutOfSight && AppLifecycle::inBackground() != outOfSight) {
+      outOfSight = !outOfSight;
+      if (outOfSight) {
+        outOfSightFrames = 0;
+        outOfSightSince = Time::unscaledTime();
+        log::info("out of sight: drawing nothing, waking ", 1.0 / kOutOfSightWake, " times a second");
+      } else {
+        log::info("back in sight after ", Time::unscaledTime() - outOfSightSince, " s (", outOfSightFrames,
+                  " frames, none drawn)");
+      }
+    }
+    if (outOfSight)
+      ++outOfSightFrames;
+    else if (drawsLastFrameOnly)
       lastOverlay = renderer->overlayText();
     else
       renderer->render(*engine);
@@ -364,7 +385,13 @@ int runGame(const Options& options) {
       // reported run ends by itself and runs flat out.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
-    if (frameCap > 0) {
+    if (outOfSight) {
+      // The restore's event ends the wait at once.
+      if (input)
+        input->waitForEvent(kOutOfSightWake);
+      else
+        std::this_thread::sleep_for(std::chrono::duration<double>(kOutOfSightWake));
+    } else if (frameCap > 0) {
       auto spent = std::chrono::duration<double>(SteadyClock::now() - last).count();
       if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
     }

@@ -115,6 +115,10 @@ SdlInput::~SdlInput() {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+void SdlInput::waitForEvent(double seconds) {
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0)));
+}
+
 bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
   bool any = false;
   for (void* c : controllers_)

@@ -35,6 +35,9 @@ class SdlInput {
   // An SDL event stamp (milliseconds of SDL's ticks) on the game's clock, given the frame's end
   // and the ticks when the frame's events are read, kept inside [frameStart, frameEnd].
   static double eventTime(uint32_t stamp, uint32_t ticksNow, double frameStart, double frameEnd);
+  // Sleeps until an event is queued or `seconds` have passed, whichever comes first (the frame
+  // loop while the window is out of sight); the event stays queued for the next pump.
+  void waitForEvent(double seconds);
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
   // Rumbles every attached controller briefly; false when none is attached.
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
