@@ -37,6 +37,7 @@
 #include "platform/render/Haptics.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/WindowPlace.h"
 #include "platform/scene/Engine.h"
 #include "platform/sdk/NotificationService.h"
 #include "platform/store/DataFolderLock.h"
@@ -48,6 +49,9 @@
 
 namespace rb {
 namespace {
+
+// Settings-store key of the window's place (WindowPlace's line of text).
+constexpr const char* kWindowPlaceKey = "WindowPlace_";
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -212,12 +216,24 @@ int runGame(const Options& options) {
 
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
+  // The game's window opens where the player left it, kept with the player's settings; a size
+  // or full screen asked for on the command line wins for that run (and is kept from then on).
+  const bool remembersPlace = draws && !options.headless && store;
+  auto keepPlace = [&] {
+    if (remembersPlace && window) store->setString(kWindowPlaceKey, formatWindowPlace(window->place()));
+  };
   if (draws) {
     WindowOptions wo;
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     wo.fullscreen = options.fullscreen && !options.headless;
     wo.hidden = options.headless;
+    if (remembersPlace && !options.windowGiven && !options.fullscreen) {
+      const WindowPlaceCheck saved = checkWindowPlace(store->getString(kWindowPlaceKey), Window::displays());
+      if (!saved.problem.empty()) log::warn("window: ", saved.problem, "; opening the default centred portrait window");
+      wo.place = saved.place;
+      wo.placeDisplay = saved.display;
+    }
     auto opened = Window::open(wo);
     if (!opened) {
       log::error(opened.error());
@@ -310,6 +326,12 @@ int runGame(const Options& options) {
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (endless) game->profile().GamePattern = 1;
+    // F11: full screen on or off, kept at once.
+    if (input && window && !options.headless)
+      lifecycle += input->onToggleFullscreen.add([&window, &keepPlace] {
+        window->setFullscreen(!window->fullscreen());
+        keepPlace();
+      });
     // Files dropped on the window go to the player's library.
     if (input)
       lifecycle += input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
@@ -434,6 +456,7 @@ int runGame(const Options& options) {
     }
   }
   if (!options.dumpUi.empty() && !DumpUi(engine->scenes(), options.dumpUi)) status = 1;
+  keepPlace();
   AppLifecycle::reportQuit();
   if (game) game->OnQuit();
   game.reset();

@@ -133,6 +133,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     return out;
   }
   if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
+  o.windowGiven = !window.empty();
   o.import = importCmd->parsed();
   out.options = o;
   return out;

@@ -38,7 +38,8 @@ bool keyNamed(const std::string& name, Key& out) {
                                                      {"pageup", Key::PageUp},
                                                      {"pagedown", Key::PageDown},
                                                      {"home", Key::Home},
-                                                     {"end", Key::End}};
+                                                     {"end", Key::End},
+                                                     {"f11", Key::F11}};
   for (const auto& [n, k] : keys)
     if (name == n) {
       out = k;
@@ -148,7 +149,7 @@ Result<InputScript> InputScript::parse(const std::string& text) {
         return fail(lineNo, cmd +
                                 (pad ? " needs a button: south, up, down, left, right"
                                      : " needs a key: space, enter, escape, tab, up, down, left, right, backspace, "
-                                       "pageup, pagedown, home, end (each also after shift+) or south") +
+                                       "pageup, pagedown, home, end, f11 (each also after shift+) or south") +
                                 ": at <seconds> " + cmd + " <name>");
       if (pad) ev.control = ScriptControl::gamepad(b);
     } else if (cmd == "wheel") {

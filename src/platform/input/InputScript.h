@@ -10,7 +10,7 @@
 //   at 6 key space          a key pressed and released (next frame) through the SDL input
 //   at 7 keydown enter      backend, as a keyboard sends it; keydown and keyup hold it. Keys:
 //   at 7.5 keyup enter      space, enter, escape, tab, up, down, left, right, backspace,
-//   at 8 key shift+tab      pageup, pagedown, home, end, each also with Shift held round it
+//   at 8 key shift+tab      pageup, pagedown, home, end, f11, each also with Shift held round it
 //                           ("shift+"); and south, the pad's
 //   at 8.5 pad south        a game controller's button, likewise (and paddown, padup): south,
 //                           up, down, left, right (the d-pad)

@@ -54,6 +54,7 @@ bool keyOf(SDL_Keycode k, Key& out) {
     case SDLK_PAGEDOWN: out = Key::PageDown; return true;
     case SDLK_HOME: out = Key::Home; return true;
     case SDLK_END: out = Key::End; return true;
+    case SDLK_F11: out = Key::F11; return true;
     default: return false;
   }
 }
@@ -76,6 +77,7 @@ SDL_Keycode keycodeFor(Key k) {
     case Key::PageDown: return SDLK_PAGEDOWN;
     case Key::Home: return SDLK_HOME;
     case Key::End: return SDLK_END;
+    case Key::F11: return SDLK_F11;
     case Key::Count: break;
   }
   return SDLK_UNKNOWN;
@@ -313,6 +315,8 @@ void SdlInput::pump(double frameEnd) {
         if (down && e.key.repeat) break;
         Key k;
         if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down, eventAt_);
+        // The desktop's own key for full screen, whatever screen is up.
+        if (down && e.key.keysym.sym == SDLK_F11) onToggleFullscreen.invoke();
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:

@@ -3,8 +3,8 @@
 // so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
 // controller's south button press and release at the tap point, unless a menu is open: then
 // they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide /
-// restore and quit go to AppLifecycle, and files dropped on the window to onFileDropped. Attached controllers also play
-// the haptic soft-impact pulse (Haptics) as a short rumble.
+// restore and quit go to AppLifecycle, files dropped on the window to onFileDropped and F11 to onToggleFullscreen.
+// Attached controllers also play the haptic soft-impact pulse (Haptics) as a short rumble.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,8 @@ class SdlInput {
 
   // A file was dropped on the window (its path); fired inside pump().
   Signal<const std::string&> onFileDropped;
+  // F11 went down (not a key repeat): full screen on or off; fired inside pump().
+  Signal<> onToggleFullscreen;
 
  private:
   void tapKey(bool down);

@@ -109,6 +109,28 @@ TEST_F(SdlInputTest, AScriptsMouseArrivesAsTheMousesEvents) {
   }
 }
 
+// F11 asks for full screen once a press: not on its key repeats nor on its release, and from a
+// script as from a keyboard.
+TEST_F(SdlInputTest, F11AsksForFullScreenOnceAPress) {
+  int asked = 0;
+  Connection c = input->onToggleFullscreen.add([&] { ++asked; });
+  key(SDL_KEYDOWN, SDLK_F11);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.keysym.sym = SDLK_F11;
+  repeat.key.repeat = 1;
+  push(repeat);
+  key(SDL_KEYUP, SDLK_F11);
+  key(SDL_KEYDOWN, SDLK_F1);
+  frame();
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(SdlInput::push(ScriptControl::keyboard(Key::F11), true));
+  ASSERT_TRUE(SdlInput::push(ScriptControl::keyboard(Key::F11), false));
+  frame();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(Input::tapKeyPressed()) << "and it taps nothing";
+}
+
 TEST_F(SdlInputTest, OnlyTheFirstFingerIsThePointer) {
   finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
   finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);
