@@ -1,9 +1,12 @@
-// The game's window on a desktop, run for real on an X server (Xvfb, 1280 × 1024, no window
-// manager): F11 through the SDL input backend switches full screen and back, the window opens
+// The game's window on a desktop, run for real on an X server (an Xvfb of the test's own,
+// 1280 × 1024, no window manager): F11 through the SDL input backend switches full screen and back, the window opens
 // again where it was left (size, place, full screen), a remembered place that is damaged or off
 // every display gives way to the default centred portrait window with a line in the log, and a
 // window out of sight draws nothing and idles until it is back.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,19 +20,53 @@ namespace {
 
 class DesktopWindowTest : public GameRunTest {
  protected:
+  void TearDown() override {
+    if (xvfb_ > 0) {
+      ::kill(xvfb_, SIGTERM);
+      ::waitpid(xvfb_, nullptr, 0);
+    }
+    GameRunTest::TearDown();
+  }
+  // An X server of the test's own. The server picks a free display itself and says which:
+  // xvfb-run's own pick races with other tests starting servers at the same moment.
+  bool StartServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    xvfb_ = ::fork();
+    if (xvfb_ == 0) {
+      ::close(fds[0]);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    if (n <= 0) return false;
+    display_ = ":" + std::to_string(std::atoi(buf));
+    return true;
+  }
   // Runs the program in a window over the test's data folder (as the last run left it), with
   // the script lines and a picture of the last frame; returns its exit status.
   int RunWindowed(const std::vector<std::string>& args, const std::vector<std::string>& script) {
+    if (display_.empty() && !StartServer()) {
+      ADD_FAILURE() << "cannot start Xvfb";
+      return -1;
+    }
     std::ofstream(file("window-script.txt")) << [&] {
       std::string all;
       for (const auto& l : script) all += l + "\n";
       return all;
     }();
-    std::string cmd =
-        "LSAN_OPTIONS=suppressions='" + Suppressions() +
-        "':print_suppressions=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-        RB_RAILBEAT "' --data-dir '" + dataDir().string() + "' --script '" + file("window-script.txt").string() +
-        "' --screenshot '" + file("window.png").string() + "'";
+    std::string cmd = "LSAN_OPTIONS=suppressions='" + Suppressions() + "':print_suppressions=0 DISPLAY=" + display_ +
+                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" + RB_RAILBEAT "' --data-dir '" +
+                      dataDir().string() + "' --script '" + file("window-script.txt").string() + "' --screenshot '" +
+                      file("window.png").string() + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " >'" + file("window-output.txt").string() + "' 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -55,6 +92,8 @@ class DesktopWindowTest : public GameRunTest {
     fs::copy(seedDir(), dataDir(), fs::copy_options::recursive);
   }
   std::string output;
+  pid_t xvfb_ = -1;
+  std::string display_;
 };
 
 TEST_F(DesktopWindowTest, F11SwitchesFullScreenAndBackAndTheNextLaunchOpensAsItWasLeft) {
