@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "GameRun.h"
@@ -21,11 +22,16 @@ namespace {
 class DesktopWindowTest : public GameRunTest {
  protected:
   void TearDown() override {
+    StopServer();
+    GameRunTest::TearDown();
+  }
+  void StopServer() {
     if (xvfb_ > 0) {
       ::kill(xvfb_, SIGTERM);
       ::waitpid(xvfb_, nullptr, 0);
     }
-    GameRunTest::TearDown();
+    xvfb_ = -1;
+    display_.clear();
   }
   // An X server of the test's own. The server picks a free display itself and says which:
   // xvfb-run's own pick races with other tests starting servers at the same moment.
@@ -35,9 +41,9 @@ class DesktopWindowTest : public GameRunTest {
     xvfb_ = ::fork();
     if (xvfb_ == 0) {
       ::close(fds[0]);
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, 1);
-      ::dup2(quiet, 2);
+      const int log = ::open(file("xvfb.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(log, 1);
+      ::dup2(log, 2);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
@@ -54,6 +60,17 @@ class DesktopWindowTest : public GameRunTest {
   // Runs the program in a window over the test's data folder (as the last run left it), with
   // the script lines and a picture of the last frame; returns its exit status.
   int RunWindowed(const std::vector<std::string>& args, const std::vector<std::string>& script) {
+    int status = RunOnce(args, script);
+    // A server that another one on this machine got in the way of (seen on a loaded machine
+    // with several test suites at once): the same run again on a fresh one.
+    if (output.find("x11 not available") != std::string::npos) {
+      std::cerr << "the X server " << display_ << " took no connection; a fresh one for the same run\n";
+      StopServer();
+      status = RunOnce(args, script);
+    }
+    return status;
+  }
+  int RunOnce(const std::vector<std::string>& args, const std::vector<std::string>& script) {
     if (display_.empty() && !StartServer()) {
       ADD_FAILURE() << "cannot start Xvfb";
       return -1;
@@ -72,6 +89,10 @@ class DesktopWindowTest : public GameRunTest {
     const int rc = std::system(cmd.c_str());
     std::ifstream f(file("window-output.txt"));
     output.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (output.find("x11 not available") != std::string::npos) {
+      std::ifstream x(file("xvfb.log"));
+      output += "--- the X server's log:\n" + std::string(std::istreambuf_iterator<char>(x), {});
+    }
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
   // The sound thread's priority goes through D-Bus inside SDL, whose connection lives as long
