@@ -12,9 +12,11 @@
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/menus/CalibrationUIPanel.h"
+#include "screens/menus/MenuPorts.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
+#include "ui/kit/Slider.h"
 
 namespace rb {
 
@@ -130,12 +132,57 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
                                              .onClick = [p] { p->AudioOffsetStep(1); }});
 }
 
+// One volume line: its name, a slider from 0 to 100 and the value in percent.
+kit::Slider* volumeLine(Node* block, const char* name, const char* title, float y, Text*& valueText,
+                        std::function<void(int)> onChange) {
+  kit::label(block, {.name = std::string(name) + "Title",
+                     .text = title,
+                     .fontSize = kit::type::Body,
+                     .style = FontStyle::Bold,
+                     .align = TextAnchor::MiddleLeft,
+                     .anchor = kit::Anchor::TopLeft,
+                     .pos = {32, y},
+                     .size = {200, 96}});
+  kit::Slider* slider = kit::slider(block, {.name = std::string(name) + "Slider",
+                                            .max = GameCacheData::kMaxVolume,
+                                            .value = GameCacheData::kMaxVolume,
+                                            .anchor = kit::Anchor::TopLeft,
+                                            .pos = {230, y},
+                                            .size = {420, 96},
+                                            .onChange = std::move(onChange)});
+  valueText = kit::label(block, {.name = std::string(name) + "Text",
+                                 .text = "100 %",
+                                 .fontSize = kit::type::Label,
+                                 .style = FontStyle::Bold,
+                                 .align = TextAnchor::MiddleRight,
+                                 .anchor = kit::Anchor::TopRight,
+                                 .pos = {-28, y},
+                                 .size = {120, 96},
+                                 .bestFit = true});
+  return slider;
+}
+
+// The music and effects volumes, one slider each, in a block of their own.
+void volumeRows(Node* card, SetUIPanel* p, float y) {
+  Node* block = kit::panel(card, {.name = "Volume",
+                                  .anchor = kit::Anchor::Top,
+                                  .pos = {0, y},
+                                  .size = {800, 250},
+                                  .color = kit::Palette::surfaceRaised,
+                                  .radius = kit::radius::Medium,
+                                  .blocksClicks = false});
+  p->musicVolumeSlider =
+      volumeLine(block, "MusicVolume", "Music", -18, p->musicVolumeText, [p](int v) { p->MusicVolumeChange(v); });
+  p->effectsVolumeSlider = volumeLine(block, "EffectsVolume", "Effects", -136, p->effectsVolumeText,
+                                      [p](int v) { p->EffectsVolumeChange(v); });
+}
+
 }  // namespace
 
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1600}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1890}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -157,13 +204,15 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                                             if (p->calibration) p->calibration->Show();
                                           }});
   const auto visual = BuildVisualOffsetRow(*card, p, -1100);
+  volumeRows(card, p, -1290);
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
                                     .pos = {0, 70},
                                     .size = {440, 130},
                                     .onClick = [p] { p->Hide(); }});
-  // Keys: the three switches and the two ways out; a bare Enter closes the screen.
+  // Keys: the three switches, the offset, the volumes and the two ways out; a bare Enter closes
+  // the screen.
   panel.addComponent<FocusScope>()
       ->add(p->voiceButton)
       .add(p->shockButton)
@@ -173,6 +222,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->calibrateButton)
       .add(visual[0])
       .add(visual[1])
+      .add(p->musicVolumeSlider)
+      .add(p->effectsVolumeSlider)
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -199,6 +250,7 @@ void SetUIPanel::Show() {
   PostUIShow();
   AudioOffsetUIShow();
   VisualOffsetUIShow();
+  VolumeUIShow();
   if (calibration) calibration->Hide();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
@@ -322,6 +374,33 @@ void SetUIPanel::VisualOffsetStep(int steps) {
   profile->SetVisualOffsetMs(ms);
   VisualOffsetUIShow();
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->visualOffset = float(ms) / 1000.f;
+}
+
+void SetUIPanel::VolumeUIShow() {
+  GameCacheData* profile = screens::Profile();
+  const int music = profile ? profile->MusicVolume() : GameCacheData::kMaxVolume;
+  const int effects = profile ? profile->EffectsVolume() : GameCacheData::kMaxVolume;
+  if (musicVolumeSlider) musicVolumeSlider->SetValue(music);
+  if (effectsVolumeSlider) effectsVolumeSlider->SetValue(effects);
+  if (musicVolumeText) musicVolumeText->text = std::to_string(music) + " %";
+  if (effectsVolumeText) effectsVolumeText->text = std::to_string(effects) + " %";
+}
+
+void SetUIPanel::MusicVolumeChange(int percent) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  profile->SetMusicVolume(percent);
+  VolumeUIShow();
+  // Heard while the slider moves, the song or the preview behind the screen included.
+  MenuPorts::applyVolumes.callIfPlugged(profile->MusicVolume(), profile->EffectsVolume());
+}
+
+void SetUIPanel::EffectsVolumeChange(int percent) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  profile->SetEffectsVolume(percent);
+  VolumeUIShow();
+  MenuPorts::applyVolumes.callIfPlugged(profile->MusicVolume(), profile->EffectsVolume());
 }
 
 void SetUIPanel::OnAADebugClick() {

@@ -1,7 +1,8 @@
 // The settings screen (Notification layer): sound, vibration and daily reminders, each an
 // on/off switch over a profile key (1 = off); below them the audio offset, stepped in
-// milliseconds, with its calibration, and the visual offset likewise; and a debug switch hidden
-// in the screen's corner that flips the content catalogue's debug flag on every twentieth tap.
+// milliseconds, with its calibration, and the visual offset likewise; the music and effects
+// volumes, each a slider (the sound switch still silences both); and a debug switch hidden in
+// the screen's corner that flips the content catalogue's debug flag on every twentieth tap.
 #pragma once
 
 #include <array>
@@ -17,6 +18,9 @@ class Image;
 class Node;
 class Text;
 class UIAnimation;
+namespace kit {
+class Slider;
+}
 
 class SetUIPanel : public Behaviour {
  public:
@@ -40,6 +44,10 @@ class SetUIPanel : public Behaviour {
   Button* visualOffsetDownButton = nullptr;
   Button* visualOffsetUpButton = nullptr;
   Text* visualOffsetText = nullptr;
+  kit::Slider* musicVolumeSlider = nullptr;
+  Text* musicVolumeText = nullptr;
+  kit::Slider* effectsVolumeSlider = nullptr;
+  Text* effectsVolumeText = nullptr;
   CalibrationUIPanel* calibration = nullptr;  // the dialog the calibrate button opens
   Button* hideButton = nullptr;
   Button* aaDebugButton = nullptr;
@@ -59,6 +67,10 @@ class SetUIPanel : public Behaviour {
   // The visual offset likewise (same steps and bounds); the running level draws with it at once.
   void VisualOffsetStep(int steps);
   void VisualOffsetUIShow();
+  // A slider moved: the volume is stored and heard at once.
+  void MusicVolumeChange(int percent);
+  void EffectsVolumeChange(int percent);
+  void VolumeUIShow();
   void OnAADebugClick();
   void VoiceUIShow();
   void ShockUIShow();

@@ -7,6 +7,7 @@
 #include "platform/sdk/SdkPorts.h"
 #include "screens/menus/CalibrationUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
+#include "ui/kit/Slider.h"
 
 namespace rb::test {
 namespace {
@@ -165,6 +166,36 @@ TEST_F(SettingsTest, EachOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
     s->Hide();
   }
   EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs) << "the visual offset left it alone";
+}
+
+TEST_F(SettingsTest, TheVolumeSlidersStoreTheirPercentAndTheMixerFollowsAtOnce) {
+  store.setInt("MusicVolume_", 130);  // an edited profile: shown at the bound
+  store.setInt("EffectsVolume_", 40);
+  settings()->Show();
+  kit::Slider* music = settings()->musicVolumeSlider;
+  kit::Slider* effects = settings()->effectsVolumeSlider;
+  EXPECT_EQ(music->value(), 100);
+  EXPECT_EQ(settings()->musicVolumeText->text, "100 %");
+  EXPECT_EQ(effects->value(), 40);
+  EXPECT_EQ(settings()->effectsVolumeText->text, "40 %");
+
+  AudioMixer& mixer = wiring->audio().mixer();
+  music->FocusKey(Key::Left);
+  music->FocusKey(Key::Left);
+  EXPECT_EQ(store.getInt("MusicVolume_", -1), 90);
+  EXPECT_EQ(settings()->musicVolumeText->text, "90 %");
+  EXPECT_FLOAT_EQ(mixer.musicGain(), 0.81f) << "heard at once, on a loudness curve";
+  EXPECT_FLOAT_EQ(mixer.effectsGain(), 0.16f);
+  effects->FocusKey(Key::Home);
+  EXPECT_EQ(store.getInt("EffectsVolume_", -1), 0);
+  EXPECT_EQ(mixer.effectsGain(), 0.f);
+  EXPECT_FLOAT_EQ(mixer.musicGain(), 0.81f) << "the music keeps its own";
+
+  // Reopened, the screen shows what was stored.
+  settings()->Hide();
+  settings()->Show();
+  EXPECT_EQ(music->value(), 90);
+  EXPECT_EQ(effects->value(), 0);
 }
 
 TEST(CalibrationResult, TheMedianOfTheCountedBeatsUnlessTheTapsSpreadTooMuch) {
