@@ -10,8 +10,6 @@ namespace {
 
 using CountInRunTest = GameRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
-                                                         {"ExternalGuide", "int", "1"}};
 const std::vector<std::string> kAuto{"--auto"};
 
 std::string Score(const UiDump& d) {
