@@ -19,6 +19,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenPorts.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
@@ -286,34 +287,15 @@ void SettlementUIPanel::ResumeMarker() {
 void SettlementUIPanel::Ad_ButtonClcik() {
   if (isRewards) return;
   PauseMarker();
-  if (screens::IsDebug()) {
-    PlayVideoAdRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  // The advert may answer after this screen is gone (its level replaced): the handlers hold it
-  // weakly and do nothing then.
-  Ref<SettlementUIPanel> self(this);
-  auto failed = [self] {
-    if (SettlementUIPanel* s = self.get()) {
-      if (s->goNewTips) s->goNewTips->Replay();
-      s->ResumeMarker();
-    }
-  };
-  if (!ads) {
-    failed();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdSettleReward", screens::CurrentSongId(), SceneType::Internal);
-  ads->PlayAdvertising(
-      RewardADScene::Unlock_Settle_Level,
-      [self] {
-        if (SettlementUIPanel* s = self.get()) s->PlayVideoAdRewards();
+  screens::PlayRewardedVideo<SettlementUIPanel>(
+      this,
+      {.placement = RewardADScene::Unlock_Settle_Level, .track = "AdSettleReward", .song = screens::CurrentSongId()},
+      &SettlementUIPanel::PlayVideoAdRewards,
+      [](SettlementUIPanel& s) {
+        if (s.goNewTips) s.goNewTips->Replay();
+        s.ResumeMarker();
       },
-      failed, {}, {},
-      [self] {
-        if (SettlementUIPanel* s = self.get()) s->ResumeMarker();
-      });
+      {}, &SettlementUIPanel::ResumeMarker);
 }
 
 void SettlementUIPanel::PlayVideoAdRewards() {
