@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "level/BaseGameController.h"
 #include "level/ComboController.h"
 #include "level/DotEndItem.h"
 #include "level/DotLine.h"
@@ -448,6 +449,7 @@ void PopupLook::Apply() {
 // ---- the tutorial hand
 
 void GuideHandTap::update() {
+  if (BaseGameController::WaitsBehindMenu() && !Time::idleStep()) return;
   // One tap a second: a quick dip and a slower rise, the ring swelling as the finger lands.
   const float phase = static_cast<float>(std::fmod(Time::time(), 1.0));
   const float press = phase < 0.25f ? evaluateEase(Ease::OutQuad, phase / 0.25f)

@@ -49,6 +49,9 @@ class SdlInput {
 
   // A file was dropped on the window (its path); fired inside pump().
   Signal<const std::string&> onFileDropped;
+  // The window's pixels have to be drawn again (it was uncovered, shown or restored); fired
+  // inside pump().
+  Signal<> onWindowExposed;
 
  private:
   void tapKey(bool down);

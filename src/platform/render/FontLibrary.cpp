@@ -115,7 +115,6 @@ void FontLibrary::resetAtlas() {
   t->name = "glyph-atlas";
   t->rgba.assign(static_cast<size_t>(size) * size * 4, 0);
   for (size_t i = 0; i < t->rgba.size(); i += 4) t->rgba[i] = t->rgba[i + 1] = t->rgba[i + 2] = 255;
-  if (atlas_) t->version = atlas_->version + 1;
   atlas_ = std::move(t);
   shelfX_ = shelfY_ = shelfH_ = 0;
   for (auto& [key, g] : glyphs_) g.rendered = false;
@@ -200,7 +199,7 @@ FontLibrary::Glyph& FontLibrary::glyph(FontStyle style, int px, uint32_t cp, boo
   g.uv = {static_cast<float>(x) / size, static_cast<float>(y) / size, g.w / size, g.h / size};
   g.shift = shift;
   g.rendered = true;
-  ++atlas_->version;
+  atlas_->version = freshContentVersion();
   SDL_FreeSurface(rgba);
   return g;
 }

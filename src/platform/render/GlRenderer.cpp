@@ -872,6 +872,7 @@ GlRenderer::GpuTarget* GlRenderer::target(const std::shared_ptr<Texture>& t) {
 
 void GlRenderer::planPasses() {
   passBatches_.assign(frame_.cameras.size(), {});
+  allTargetsDrawn_ = true;
   const CameraPass* screen = nullptr;
   for (const CameraPass& pass : frame_.cameras)
     if (!pass.target) {
@@ -888,7 +889,10 @@ void GlRenderer::planPasses() {
     if (!t) continue;
     // A new or resized target has no picture yet: it is drawn whatever its interval.
     const int interval = std::max(1, pass.renderInterval);
-    if (t->drawnFrame >= 0 && frameNo_ - t->drawnFrame < interval) continue;
+    if (t->drawnFrame >= 0 && frameNo_ - t->drawnFrame < interval) {
+      allTargetsDrawn_ = false;
+      continue;
+    }
     passBatches_[i].draw = true;
     t->drawnFrame = frameNo_;
     t->hasScreenViewProj = screen != nullptr;
@@ -1462,6 +1466,16 @@ void GlRenderer::render(Engine& engine) {
   if (!ok_) return;
   window_.refreshSize();
   FrameBuilder::build(engine, frame_);
+  // A still screen (a menu nobody touches) is drawn once: a software rasteriser would spend
+  // whole cores drawing the same picture again. A kept frame counts for nothing, so GPU copies
+  // are not pruned as unused while the picture stands and camera targets are not due.
+  const uint64_t signature = present_ ? frame_.signature() : 0;
+  kept_ = present_ && !redraw_ && frames_ > 0 && allTargetsDrawn_ && signature == drawnSignature_ &&
+          overlay_ == drawnOverlay_;
+  if (kept_) return;
+  redraw_ = false;
+  drawnSignature_ = signature;
+  drawnOverlay_ = overlay_;
   ++frameNo_;
   planPasses();
   draw();

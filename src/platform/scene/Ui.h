@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentVersion.h"
 #include "platform/core/Math.h"
 #include "platform/core/Signal.h"
 #include "platform/scene/Component.h"
@@ -23,7 +24,7 @@ struct Texture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // width × height × 4, top row first
   std::string name;
-  uint64_t version = 1;
+  uint64_t version = freshContentVersion();  // a new one after the pixels change
   uint64_t id() const { return reinterpret_cast<uintptr_t>(this); }
 };
 
