@@ -676,7 +676,8 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
       return;
     }
   }
-  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
+  if (!t || t->width <= 0 || t->height <= 0 ||
+      t->rgba.size() < static_cast<size_t>(t->width) * t->height * (t->alphaOnly ? 1 : 4)) {
     glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
@@ -698,7 +699,17 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
   glBindTexture(GL_TEXTURE_2D, slot->tex);
   if (slot->version != t->version) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    if (t->alphaOnly) {
+      // One channel, read as white with that alpha.
+      const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->rgba.data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    }
     slot->version = t->version;
   }
   slot->lastUsed = frameNo_;
