@@ -20,6 +20,15 @@ pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)
+# The name the beat analysis opens aubio by at run time: the soname of the library it builds
+# against (libaubio.so.5 on Debian 12).
+find_library(RB_AUBIO_LIBRARY NAMES aubio HINTS ${AUBIO_LIBRARY_DIRS} REQUIRED)
+execute_process(COMMAND objdump -p ${RB_AUBIO_LIBRARY} OUTPUT_VARIABLE _aubio_headers ERROR_QUIET)
+string(REGEX MATCH "SONAME +([^ \n]+)" _aubio_soname "${_aubio_headers}")
+set(RB_AUBIO_SONAME "${CMAKE_MATCH_1}")
+if(NOT RB_AUBIO_SONAME)
+  message(FATAL_ERROR "cannot read the soname of ${RB_AUBIO_LIBRARY} (objdump -p)")
+endif()
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 
 if(RB_BUILD_TESTS)

@@ -3,6 +3,7 @@
 #include "library/SongAnalysis.h"
 
 #include <aubio/aubio.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,62 @@
 #include <memory>
 #include <numbers>
 #include <numeric>
+#include <string>
+#include <type_traits>
 
 namespace rb::library {
 namespace {
+
+// aubio comes with the codec libraries of its file readers: well over a hundred shared
+// libraries that every start of the game (and of each test program) would load and relocate.
+// Only an analysis needs it, so it is opened by the first one and its few functions looked up.
+struct Aubio {
+  decltype(&::new_fvec) newFvec = nullptr;
+  decltype(&::del_fvec) delFvec = nullptr;
+  decltype(&::new_aubio_onset) newOnset = nullptr;
+  decltype(&::del_aubio_onset) delOnset = nullptr;
+  decltype(&::aubio_onset_set_minioi_ms) onsetSetMinioiMs = nullptr;
+  decltype(&::aubio_onset_set_silence) onsetSetSilence = nullptr;
+  decltype(&::aubio_onset_do) onsetDo = nullptr;
+  decltype(&::aubio_onset_get_last_s) onsetGetLastS = nullptr;
+  decltype(&::new_aubio_tempo) newTempo = nullptr;
+  decltype(&::del_aubio_tempo) delTempo = nullptr;
+  decltype(&::aubio_tempo_do) tempoDo = nullptr;
+  decltype(&::aubio_tempo_get_last_s) tempoGetLastS = nullptr;
+  decltype(&::aubio_tempo_get_bpm) tempoGetBpm = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+};
+
+const Aubio& aubio() {
+  static const Aubio lib = [] {
+    Aubio a;
+    void* handle = dlopen(RB_AUBIO_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      a.error = std::string("the beat analysis library cannot be loaded (") + (why ? why : RB_AUBIO_SONAME) + ")";
+      return a;
+    }
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (!fn && a.error.empty()) a.error = std::string("the beat analysis library has no ") + name;
+    };
+    find(a.newFvec, "new_fvec");
+    find(a.delFvec, "del_fvec");
+    find(a.newOnset, "new_aubio_onset");
+    find(a.delOnset, "del_aubio_onset");
+    find(a.onsetSetMinioiMs, "aubio_onset_set_minioi_ms");
+    find(a.onsetSetSilence, "aubio_onset_set_silence");
+    find(a.onsetDo, "aubio_onset_do");
+    find(a.onsetGetLastS, "aubio_onset_get_last_s");
+    find(a.newTempo, "new_aubio_tempo");
+    find(a.delTempo, "del_aubio_tempo");
+    find(a.tempoDo, "aubio_tempo_do");
+    find(a.tempoGetLastS, "aubio_tempo_get_last_s");
+    find(a.tempoGetBpm, "aubio_tempo_get_bpm");
+    return a;
+  }();
+  return lib;
+}
 
 constexpr uint_t kWindow = 1024;
 constexpr uint_t kOnsetHop = 128;
@@ -20,8 +74,8 @@ constexpr uint_t kTempoHop = 256;
 constexpr double kEnvelopeStep = 0.01;  // seconds a frame of the level envelope
 
 struct Fvec {
-  explicit Fvec(uint_t n) : v(new_fvec(n)) {}
-  ~Fvec() { del_fvec(v); }
+  explicit Fvec(uint_t n) : v(aubio().newFvec(n)) {}
+  ~Fvec() { aubio().delFvec(v); }
   Fvec(const Fvec&) = delete;
   Fvec& operator=(const Fvec&) = delete;
   fvec_t* v;
@@ -172,19 +226,21 @@ Result<SongAnalysis> SongAnalyser::analyse(const std::vector<float>& mono, int s
   std::vector<float> high(x.size());
   for (size_t i = 1; i < x.size(); ++i) high[i] = x[i] - x[i - 1];
   const std::vector<float> env = envelopeOf(x, rate), envHigh = envelopeOf(high, rate);
+  const Aubio& lib = aubio();
+  if (!lib.error.empty()) return R::failure(lib.error);
   std::vector<double> found;
   for (int band = 0; band < 2; ++band) {
     const std::vector<float>& signal = band == 0 ? x : high;
     std::unique_ptr<aubio_onset_t, void (*)(aubio_onset_t*)> onset(
-        new_aubio_onset("energy", kWindow, kOnsetHop, uint_t(std::lround(rate))), del_aubio_onset);
+        lib.newOnset("energy", kWindow, kOnsetHop, uint_t(std::lround(rate))), lib.delOnset);
     if (!onset) return R::failure("the onset detector cannot start");
-    aubio_onset_set_minioi_ms(onset.get(), 30);
-    aubio_onset_set_silence(onset.get(), -70);
+    lib.onsetSetMinioiMs(onset.get(), 30);
+    lib.onsetSetSilence(onset.get(), -70);
     Fvec in(kOnsetHop), out(1);
     for (size_t i = 0; i + kOnsetHop <= signal.size(); i += kOnsetHop) {
       std::copy(signal.begin() + long(i), signal.begin() + long(i + kOnsetHop), in.v->data);
-      aubio_onset_do(onset.get(), in.v, out.v);
-      if (out.v->data[0] != 0) found.push_back(aubio_onset_get_last_s(onset.get()) - kOnsetDelaySeconds);
+      lib.onsetDo(onset.get(), in.v, out.v);
+      if (out.v->data[0] != 0) found.push_back(lib.onsetGetLastS(onset.get()) - kOnsetDelaySeconds);
       if ((i / kOnsetHop) % 4096 == 0) report(0.25f * float(band) + 0.25f * float(i) / float(signal.size()));
     }
   }
@@ -210,16 +266,16 @@ Result<SongAnalysis> SongAnalyser::analyse(const std::vector<float>& mono, int s
   double trackerBpm = 0;
   {
     std::unique_ptr<aubio_tempo_t, void (*)(aubio_tempo_t*)> tempo(
-        new_aubio_tempo("default", kWindow, kTempoHop, uint_t(std::lround(rate))), del_aubio_tempo);
+        lib.newTempo("default", kWindow, kTempoHop, uint_t(std::lround(rate))), lib.delTempo);
     if (!tempo) return R::failure("the beat tracker cannot start");
     Fvec in(kTempoHop), out(2);
     for (size_t i = 0; i + kTempoHop <= x.size(); i += kTempoHop) {
       std::copy(x.begin() + long(i), x.begin() + long(i + kTempoHop), in.v->data);
-      aubio_tempo_do(tempo.get(), in.v, out.v);
-      if (out.v->data[0] != 0) beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+      lib.tempoDo(tempo.get(), in.v, out.v);
+      if (out.v->data[0] != 0) beats.push_back(lib.tempoGetLastS(tempo.get()));
       if ((i / kTempoHop) % 4096 == 0) report(0.5f + 0.4f * float(i) / float(x.size()));
     }
-    trackerBpm = aubio_tempo_get_bpm(tempo.get());
+    trackerBpm = lib.tempoGetBpm(tempo.get());
   }
   if (beats.size() < 16 || !(trackerBpm > 20 && trackerBpm < 400) || a.onsets.size() < 16) {
     return R::failure("no steady beat was found in the song");
