@@ -30,6 +30,7 @@
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPorts.h"
@@ -165,9 +166,19 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
   }));
-  p.push_back(MenuPorts::openLoginReward.plug([] {
+  // The home screen's rewards, by their buttons or by themselves, and where the login reward's
+  // claim leads back to.
+  p.push_back(MenuPorts::showLoginReward.plug([](bool isAuto) {
     if (Root* root = LevelRoot())
-      if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(false);
+      if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(isAuto);
+  }));
+  p.push_back(MenuPorts::showDailyReward.plug([] {
+    if (Root* root = LevelRoot())
+      if (DailyRewardUIPanel* cards = root->GetDailyRewardUIPanel<DailyRewardUIPanel>()) cards->Show();
+  }));
+  p.push_back(RewardsPorts::pushOrChallengeLevelShow.plug([] {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->PushOrChallengeLevelShow();
   }));
   if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(

@@ -8,7 +8,7 @@
 namespace rb::test {
 namespace {
 
-using LifeCycleTest = GameRunTest;
+using LifeCycleTest = QuietHomeRunTest;
 
 const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
                                                          {"ExternalGuide", "int", "1"}};

@@ -9,7 +9,7 @@
 namespace rb::test {
 namespace {
 
-using MenuKeysTest = GameRunTest;
+using MenuKeysTest = QuietHomeRunTest;
 
 const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
                                                          {"ExternalGuide", "int", "1"}};

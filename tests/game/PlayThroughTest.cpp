@@ -9,7 +9,7 @@
 namespace rb::test {
 namespace {
 
-using PlayThroughTest = GameRunTest;
+using PlayThroughTest = QuietHomeRunTest;
 
 int trailingNumber(const std::string& s) {
   size_t end = s.size();

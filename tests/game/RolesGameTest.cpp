@@ -10,7 +10,7 @@
 namespace rb::test {
 namespace {
 
-using RolesGameTest = GameRunTest;
+using RolesGameTest = QuietHomeRunTest;
 
 const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
                                                          {"ExternalGuide", "int", "1"}};

@@ -21,7 +21,7 @@ std::vector<std::pair<double, int>> BeatEvents(const std::string& musicPath) {
   return out;
 }
 
-class TapTimingRunTest : public GameRunTest {};
+class TapTimingRunTest : public QuietHomeRunTest {};
 
 TEST_F(TapTimingRunTest, AScriptedSongGivesTheSameHitsAtThirtyAndTwoHundredFortyFramesASecond) {
   const auto songs = BuiltInSongs();

@@ -1,10 +1,9 @@
 // What the menu screens need from screens of other modules, plugged by the wiring room
 // (src/app). The in-level HUD, the level session and the profile are called directly.
 //
-// Most of these are screens that are not built yet (song list, roles, login reward, board and
-// dice games). Their ports are optional: a home-screen button whose screen is not plugged stays
-// hidden. When such a screen is built, the wiring room plugs its port and, where the game
-// cannot do without it, the port becomes required.
+// The optional ones are screens that are not built yet: a home-screen button whose screen is not
+// plugged stays hidden, and what would open by itself does not. When such a screen is built, the
+// wiring room plugs its port and, where the game cannot do without it, the port becomes required.
 #pragma once
 
 #include <string>
@@ -30,9 +29,17 @@ struct MenuPorts {
   static inline OptionalPort<void()> offerRoleTrial{"menus.offerRoleTrial"};
   // The song rows redraw their preview state (DataItemUpDate).
   static inline OptionalPort<void()> redrawSongRows{"menus.redrawSongRows"};
-  static inline OptionalPort<void()> openLoginReward{"menus.openLoginReward"};
+  // LoginRewardUIPanel.Show(isAuto): by its button (false) or by itself (true), when its
+  // closing goes on to the board games, the challenge or a push offer.
+  static inline Port<void(bool)> showLoginReward{"menus.showLoginReward"};
+  // DailyRewardUIPanel.Show(): the card reward of every fifth player level.
+  static inline Port<void()> showDailyReward{"menus.showDailyReward"};
   static inline OptionalPort<void()> openMonopoly{"menus.openMonopoly"};
   static inline OptionalPort<void()> openPlayDice{"menus.openPlayDice"};
+  // What opens by itself by turns: ChallengeLevelUIPanel.AutoShow() and PushUIPanel.Init().
+  // Each applies its own rules and may open nothing (or the rate-us request instead).
+  static inline OptionalPort<void()> autoShowChallengeLevel{"menus.autoShowChallengeLevel"};
+  static inline OptionalPort<void()> initPush{"menus.initPush"};
   // The calibration's metronome click (a game without sound has none); returns the seconds
   // until it is heard.
   static inline OptionalPort<double()> playClick{"menus.playClick"};

@@ -24,6 +24,13 @@ struct RewardsPorts {
   // NewMusicListUIPanel.Show(): a song won in the lucky draw opens the song list on closing.
   // Optional: the song list is not built yet.
   static inline OptionalPort<void()> openSongList{"rewards.openSongList"};
+  // Where the login reward's claim leads: the board game or the dice game
+  // (MonopolyUIPanel.Show / PlayDiceUIPanel.Show), else the home screen's choice of a push
+  // offer or the challenge (InternalStartPlayUIPanel.PushOrChallengeLevelShow). Without a board
+  // screen the choice is made instead.
+  static inline OptionalPort<void()> openMonopoly{"rewards.openMonopoly"};
+  static inline OptionalPort<void()> openPlayDice{"rewards.openPlayDice"};
+  static inline Port<void()> pushOrChallengeLevelShow{"rewards.pushOrChallengeLevelShow"};
 };
 
 }  // namespace rb
