@@ -1,0 +1,69 @@
+// What the home screen opens by itself, in the real program over one data folder (the game's
+// clock set by --now): the card reward at level 5, still owed after a game quit over it and
+// taken with its free card (Enter, through the window's keyboard); the next start's login
+// reward, claimed with the controller; and the level strip that leads to the card reward.
+#include <string>
+
+#include "GameRun.h"
+
+namespace rb::test {
+namespace {
+
+using HomePopUpRunTest = GameRunTest;
+
+// A returning player's launch greets with the welcome-back advert, which closes by itself;
+// what the home screen opens by itself waits for it.
+constexpr double kHome = 8.5;
+const std::string kNow = "2026-12-20 10:00:00";
+
+bool Shows(const UiDump& ui, const std::string& panel) {
+  return ui.has("Internal_UIRoot/Normal/" + panel + "/Window/Card");
+}
+
+TEST_F(HomePopUpRunTest, CardRewardAtLevelFiveIsOwedUntilItsFreeCardThenTheLoginRewardComesNextStart) {
+  SeedProfile({{"GuideInternalStart", "int", "1"},
+               {"ExternalGuide", "int", "1"},
+               {"PlayLevelNumber_", "int", "5"},
+               {"DailyRewardSumNumber", "int", "0"}});
+  SeedRoleOffersDone();
+  const fs::path profile = dataDir() / "profile.sqlite3";
+
+  // The first start: the card reward opens by itself, and nothing else with it.
+  UiDump first = DumpAt(kHome, {}, {"--now", kNow});
+  ASSERT_TRUE(Shows(first, "DailyRewardUIPanel")) << first.describe();
+  EXPECT_FALSE(Shows(first, "LoginRewardUIPanel")) << first.describe();
+  const Widget* fifth = first.find("InternalStartPlayUIPanel/LevelProgress/Level5/LevelText");
+  ASSERT_TRUE(fifth) << first.describe();
+  EXPECT_EQ(fifth->text, "5");
+  EXPECT_EQ(ProfileValue(profile, "DailyRewardSumNumber"), "0") << "opening takes nothing";
+
+  // Quit over it: the next start offers it again; Enter turns the free card, which takes it.
+  UiDump again = DumpAt(kHome + 1, {At(kHome, "key enter")}, {"--now", kNow}, true);
+  ASSERT_TRUE(Shows(again, "DailyRewardUIPanel")) << again.describe();
+  EXPECT_TRUE(again.has("DailyRewardUIPanel/Window/Card/Card1/Front/GoldNumberText")) << again.describe();
+  EXPECT_EQ(ProfileValue(profile, "DailyRewardSumNumber"), "5");
+
+  // The next start, at level 5 still: the login reward by itself, claimed with the pad.
+  fs::create_directories(RB_GAME_ARTEFACTS_DIR);
+  UiDump login = DumpAt(kHome, {}, {"--now", kNow}, true);
+  EXPECT_FALSE(Shows(login, "DailyRewardUIPanel")) << "level 5 was rewarded\n" << login.describe();
+  ASSERT_TRUE(Shows(login, "LoginRewardUIPanel")) << login.describe();
+  EXPECT_EQ(ProfileValue(profile, "LoginRewardShowTimer_"), "2026_12_20");
+  UiDump home =
+      DumpAt(kHome + 4, {At(kHome, "pad south")},
+             {"--now", kNow, "--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / "home-strip.png").string()}, true);
+  EXPECT_FALSE(Shows(home, "LoginRewardUIPanel")) << home.describe();
+  EXPECT_EQ(ProfileValue(profile, "LoginReward_"), "2026_12_20");
+  EXPECT_EQ(ProfileValue(profile, "LoginRewardUnlockNumber_"), "1");
+  EXPECT_TRUE(home.has("InternalStartPlayUIPanel/LevelProgress/ProgressImage")) << home.describe();
+
+  // Once more the same day: nothing opens by itself, and the login reward paid once.
+  const std::string gold = ProfileValue(profile, "PlayerGold").value_or("0");
+  UiDump later = DumpAt(kHome + 2, {}, {"--now", "2026-12-20 18:00:00"}, true);
+  EXPECT_FALSE(Shows(later, "LoginRewardUIPanel")) << later.describe();
+  EXPECT_FALSE(Shows(later, "DailyRewardUIPanel")) << later.describe();
+  EXPECT_EQ(ProfileValue(profile, "PlayerGold").value_or("0"), gold);
+}
+
+}  // namespace
+}  // namespace rb::test
