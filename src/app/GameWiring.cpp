@@ -180,6 +180,11 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->PushOrChallengeLevelShow();
   }));
+  // The lucky draw may be opened over a level whose home screen was never made (--open).
+  p.push_back(RewardsPorts::resumeHomeChain.plug([] {
+    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kInternalStartUIPanel))
+      root->GetInternalStartUIPanel()->ResumeAutomaticShow();
+  }));
   if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(
         RewardsPorts::playSound.plug([sounds](std::string_view cue, float volume) { sounds->Play(cue, volume); }));

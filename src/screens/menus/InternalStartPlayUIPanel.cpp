@@ -1225,6 +1225,10 @@ void InternalStartPlayUIPanel::RunPending() {
     IsAutomaticShow();
 }
 
+void InternalStartPlayUIPanel::ResumeAutomaticShow() {
+  if (node()->activeInHierarchy() && !isResurrection && pending_ == Pending::None) pending_ = Pending::Automatic;
+}
+
 void InternalStartPlayUIPanel::IsAutomaticShow() {
   GameCacheData* profile = screens::Profile();
   if (!profile || profile->GuideInternalStart() == 0) return;

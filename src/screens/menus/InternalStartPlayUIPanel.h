@@ -179,6 +179,9 @@ class InternalStartPlayUIPanel : public Behaviour {
   // chain below runs (both wait until nothing else is over the home screen).
   void LevelProgress();
   void IsAutomaticShow();
+  // Gives the chain its turn again on this showing (a screen over the home screen closed), in
+  // the normal form only and once nothing else is open.
+  void ResumeAutomaticShow();
   void LoginRewardShow();
   // A push offer or the challenge, by turns; also where the login reward's claim leads.
   void PushOrChallengeLevelShow();

@@ -418,6 +418,7 @@ void LevelProgressRewardUIPanel::CloseButtonClick() {
   if (profile) profile->HideBanner();
   if (isRole && profile) profile->SelectRolePrize(roleAssetsSum, "Ticket");
   if (isMusic) RewardsPorts::openSongList.callIfPlugged();
+  RewardsPorts::resumeHomeChain();
 }
 
 // Space, Enter or the controller's south button held rubs the first card still covered along

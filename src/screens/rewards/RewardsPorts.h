@@ -31,6 +31,9 @@ struct RewardsPorts {
   static inline OptionalPort<void()> openMonopoly{"rewards.openMonopoly"};
   static inline OptionalPort<void()> openPlayDice{"rewards.openPlayDice"};
   static inline Port<void()> pushOrChallengeLevelShow{"rewards.pushOrChallengeLevelShow"};
+  // The lucky draw closed over the home screen: the home screen's automatic chain has its turn
+  // again (InternalStartPlayUIPanel.IsAutomaticShow, once nothing else is open).
+  static inline Port<void()> resumeHomeChain{"rewards.resumeHomeChain"};
 };
 
 }  // namespace rb

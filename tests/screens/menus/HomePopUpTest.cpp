@@ -6,6 +6,7 @@
 #include "profile/CardRewardRules.h"
 #include "profile/DateStamp.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
+#include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardsPorts.h"
 #include "ui/kit/Widgets.h"
@@ -280,6 +281,20 @@ TEST_F(HomePopUpTest, NothingOpensOverAnotherScreenARunningLevelTheGuideOrTheLoa
   frames(3);
   EXPECT_FALSE(loginOpen());
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HomePopUpTest, ClosingTheLuckyDrawGivesTheChainAnotherTurn) {
+  profile->SetLoginReward("2026_3_5");  // collected: the showing's chain opens nothing
+  showHome();
+  ASSERT_FALSE(home()->IsAutomaticPending());
+  LevelProgressRewardUIPanel* draw = root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>();
+  draw->Show();
+  profile->SetLoginReward("2026_3_4");  // as if the day had turned meanwhile
+  seconds(2.5f);                        // the close button's delay
+  draw->CloseButtonClick();
+  ASSERT_FALSE(draw->node()->activeSelf());
+  frames(2);
+  EXPECT_TRUE(loginOpen());
 }
 
 // ---- the login reward's closing chain
