@@ -332,10 +332,8 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->goTrialRole = trial;
   p->goTrialRoleButton = trial->addComponent<Button>();
   p->keep(p->goTrialRoleButton->onClick.add([] {
-    if (MenuPorts::openRoles.plugged()) {
-      AnalyticsUtility::Track_Home_Click("Skin");
-      MenuPorts::openRoles.callIfPlugged();
-    }
+    AnalyticsUtility::Track_Home_Click("Skin");
+    MenuPorts::openRoles();
   }));
   kit::icon(
       trial,
@@ -353,7 +351,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214},
       [] {
         AnalyticsUtility::Track_Home_Click("Song");
-        MenuPorts::openSongList.callIfPlugged();
+        MenuPorts::openSongList();
       },
       "Songs");
   p->goMusicRedPoint = kit::redDot(p->musicButton->node());
@@ -361,7 +359,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214},
       [] {
         AnalyticsUtility::Track_Home_Click("Skin");
-        MenuPorts::openRoles.callIfPlugged();
+        MenuPorts::openRoles();
       },
       "Roles");
   p->goShopRedPoint = kit::redDot(p->shopButton->node());
@@ -682,8 +680,8 @@ void InternalStartPlayUIPanel::Show() {
     LevelProgress();
     setActive(setButton, true);
     setActive(goStart, true);
-    ShowOrHide(musicButton, MenuPorts::openSongList.plugged());
-    ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
+    setActive(musicButton, true);
+    setActive(shopButton, true);
     setActive(goShopRedPoint, profile && profile->RoleUnlockRedPoint() == 1);
     setActive(goMusicRedPoint,
               profile && (profile->MusicUnlockRedPoint() == 1 || profile->GetActivitesMusicInfo() != nullptr));
@@ -719,7 +717,7 @@ void InternalStartPlayUIPanel::Show() {
       ShowActivitesMusic();
     }
     if (profile && profile->isMusicDisable) {
-      MenuPorts::openSongList.callIfPlugged();
+      MenuPorts::openSongList();
       profile->isMusicDisable = false;
     }
     // Challenge pattern: play only.
@@ -882,7 +880,7 @@ void InternalStartPlayUIPanel::PlayButtonClick() {
     if (profile) profile->SetLevelStartSum(musicPath);
     if (profile && profile->ChallengeLevelPattern() == 1 && ctrl) ctrl->SetIfiniteMode(true);
     AnalyticsUtility::Track_Level_Start(musicPath, screens::IsDayNew());
-    MenuPorts::closeRoles.callIfPlugged();
+    MenuPorts::closeRoles();
     if (ctrl) ctrl->StartRun();
   }
   Hide();
@@ -977,7 +975,7 @@ Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
   return {p.x, p.y};
 }
 
-void InternalStartPlayUIPanel::DataItemUpDate() { MenuPorts::redrawSongRows.callIfPlugged(); }
+void InternalStartPlayUIPanel::DataItemUpDate() { MenuPorts::redrawSongRows(); }
 
 void InternalStartPlayUIPanel::Ads_Show() {
   if (isReport) return;
@@ -1063,11 +1061,11 @@ void InternalStartPlayUIPanel::EndTrial() {
   isStartTimer = false;
   sumtime = 0;
   setActive(goTrialRole, false);
-  ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
+  setActive(shopButton, true);
   // Back to the role the player had before the trial; the level redraws the runner through
   // the profile's role listener. A trial role gone from the list changes nothing.
   if (GameCacheData* profile = screens::Profile()) profile->EndRoleTrial();
-  MenuPorts::hideRoleTrialText.callIfPlugged();
+  MenuPorts::hideRoleTrialText();
 }
 
 // ---------------------------------------------------------------- badge flights
@@ -1373,7 +1371,7 @@ void InternalStartPlayUIPanel::update() {
   if (isStartTimer) {
     const std::string text = TrialText(trialNumber);
     if (goTrialRoleText) goTrialRoleText->text = text;
-    MenuPorts::setRoleTrialText.callIfPlugged(text);
+    MenuPorts::setRoleTrialText(text);
     sumtime += dt;
     if (sumtime >= 1.f) {
       sumtime = 0;

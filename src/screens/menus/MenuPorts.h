@@ -18,17 +18,17 @@ struct MenuPorts {
   // an endless run past its first loop ends there.
   static inline Port<void(const GameData&)> showSettlement{"menus.showSettlement"};
 
-  // ---- home-screen buttons: each shows only while its screen is plugged
-  static inline OptionalPort<void()> openSongList{"menus.openSongList"};
-  static inline OptionalPort<void()> openRoles{"menus.openRoles"};
-  static inline OptionalPort<void()> closeRoles{"menus.closeRoles"};
+  // ---- the home screen's buttons and what answers them
+  static inline Port<void()> openSongList{"menus.openSongList"};
+  static inline Port<void()> openRoles{"menus.openRoles"};
+  static inline Port<void()> closeRoles{"menus.closeRoles"};
   // The roles panel's copy of the trial countdown (NewRoleUIPanel.SetTrialText / SetTrialTextHide).
-  static inline OptionalPort<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
-  static inline OptionalPort<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
+  static inline Port<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
+  static inline Port<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
   // The role trial offer (NewRoleOnTrialUIPanel.Init), made once the first song is completed.
   static inline OptionalPort<void()> offerRoleTrial{"menus.offerRoleTrial"};
   // The song rows redraw their preview state (DataItemUpDate).
-  static inline OptionalPort<void()> redrawSongRows{"menus.redrawSongRows"};
+  static inline Port<void()> redrawSongRows{"menus.redrawSongRows"};
   // LoginRewardUIPanel.Show(isAuto): by its button (false) or by itself (true), when its
   // closing goes on to the board games, the challenge or a push offer.
   static inline Port<void(bool)> showLoginReward{"menus.showLoginReward"};

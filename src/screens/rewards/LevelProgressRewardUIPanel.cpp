@@ -417,7 +417,7 @@ void LevelProgressRewardUIPanel::CloseButtonClick() {
   GameCacheData* profile = screens::Profile();
   if (profile) profile->HideBanner();
   if (isRole && profile) profile->SelectRolePrize(roleAssetsSum, "Ticket");
-  if (isMusic) RewardsPorts::openSongList.callIfPlugged();
+  if (isMusic) RewardsPorts::openSongList();
   RewardsPorts::resumeHomeChain();
 }
 

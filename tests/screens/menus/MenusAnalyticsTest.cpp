@@ -46,7 +46,7 @@ TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
       {"Skin",
        [this] {
          home()->shopButton->press();
-         MenuPorts::closeRoles.callIfPlugged();
+         MenuPorts::closeRoles();
        },
        nullptr},
       {"Setting", [this] { home()->setButton->press(); }, nullptr},
