@@ -93,12 +93,13 @@ Button* roundButton(Node* parent, const char* name, Icon icon, Anchor anchor, Ve
   return b;
 }
 
-// The event week's countdown, a pill under the event button's caption.
+// The event week's countdown, a pill over the event button's top edge (the column leaves no
+// room below its caption).
 Text* countdown(Node* button, const char* name) {
   Node* pill = kit::panel(button, {.name = std::string(name) + "Pill",
-                                   .anchor = Anchor::Bottom,
-                                   .pos = {0, -104},
-                                   .size = {200, 48},
+                                   .anchor = Anchor::Top,
+                                   .pos = {0, 14},
+                                   .size = {180, 44},
                                    .color = Palette::surfaceRaised,
                                    .radius = 24,
                                    .outline = Palette::gold,
@@ -108,7 +109,7 @@ Text* countdown(Node* button, const char* name) {
                            .fontSize = type::Micro,
                            .style = FontStyle::Bold,
                            .color = Palette::gold,
-                           .size = {190, 48},
+                           .size = {170, 44},
                            .bestFit = true});
 }
 
