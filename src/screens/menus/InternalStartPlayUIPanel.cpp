@@ -1314,6 +1314,11 @@ void InternalStartPlayUIPanel::EventButton(BoardKind kind) {
       profile->SetSievePlayDiceNumberTime(start);
     startMidnight = *stamp::ParseDay(start);
     setActive(button, true);
+    // The countdown's pill waits for its first text.
+    if (Text* text = board ? monopolyText : playDiceText) {
+      text->text.clear();
+      setActive(text->node()->parent(), false);
+    }
     running = true;
     timer = 0;
     return;
@@ -1348,7 +1353,10 @@ void InternalStartPlayUIPanel::EventCountdown(BoardKind kind) {
     (board ? isMonopoly : isPlayDice) = false;
     return;
   }
-  if (text) text->text = CountdownText(m);
+  if (text) {
+    text->text = CountdownText(m);
+    setActive(text->node()->parent(), true);
+  }
 }
 
 bool InternalStartPlayUIPanel::EventButtonStillOffered(BoardKind kind) const {

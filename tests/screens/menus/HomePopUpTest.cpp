@@ -418,8 +418,10 @@ TEST_F(HomePopUpTest, BoardStartsWhenFirstOfferedAndTheDiceGameReplacesItForGood
   EXPECT_TRUE(home()->monopolyButton->node()->activeSelf());
   EXPECT_TRUE(home()->isMonopoly);
   EXPECT_EQ(home()->monopolyText->text, "") << "the first refresh comes five seconds later";
+  EXPECT_FALSE(home()->monopolyText->node()->activeInHierarchy()) << "no empty pill meanwhile";
   seconds(5.2f);
   EXPECT_EQ(home()->monopolyText->text, "6Day 12:00");
+  EXPECT_TRUE(home()->monopolyText->node()->activeInHierarchy());
   home()->monopolyButton->press();
   EXPECT_EQ(opened, (std::vector<std::string>{"monopoly button"}));
   home()->Hide();
