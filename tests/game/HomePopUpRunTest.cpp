@@ -37,6 +37,11 @@ TEST_F(HomePopUpRunTest, CardRewardAtLevelFiveIsOwedUntilItsFreeCardThenTheLogin
   EXPECT_EQ(fifth->text, "5");
   EXPECT_EQ(ProfileValue(profile, "DailyRewardSumNumber"), "0") << "opening takes nothing";
 
+  // The next start greets with the welcome-back advert: nothing opens over it.
+  UiDump advert = DumpAt(3, {}, {"--now", kNow}, true);
+  ASSERT_TRUE(advert.has("HouseAdOverlay/HouseAds/Advert_APP_OPEN/Card")) << advert.describe();
+  EXPECT_FALSE(Shows(advert, "DailyRewardUIPanel")) << advert.describe();
+
   // Quit over it: the next start offers it again; Enter turns the free card, which takes it.
   UiDump again = DumpAt(kHome + 1, {At(kHome, "key enter")}, {"--now", kNow}, true);
   ASSERT_TRUE(Shows(again, "DailyRewardUIPanel")) << again.describe();
