@@ -1171,7 +1171,6 @@ InternalStartPlayUIPanel::LevelStrip InternalStartPlayUIPanel::StripFor(int n) {
   const int p = n % 5 == 0 ? 5 : n % 5;
   for (int i = 0; i < 5; ++i) strip.slots[static_cast<size_t>(i)] = n + (i + 1 - p);
   strip.fill = static_cast<float>(p) * 0.2f;
-  strip.cardRewardStep = p == 5;
   return strip;
 }
 

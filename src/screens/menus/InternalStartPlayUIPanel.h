@@ -172,7 +172,6 @@ class InternalStartPlayUIPanel : public Behaviour {
   struct LevelStrip {
     std::array<int, 5> slots{};
     float fill = 0;
-    bool cardRewardStep = false;  // the fifth step: the card reward's level
   };
   static LevelStrip StripFor(int playLevelNumber);
   // Draws the strip; the card reward opens when its level has not been rewarded yet, else the
