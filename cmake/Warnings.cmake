@@ -23,6 +23,14 @@ function(rb_add_module name)
   endif()
   target_include_directories(rb_${name} PUBLIC ${_root})
   target_link_libraries(rb_${name} PUBLIC ${ARG_DEPS} PRIVATE rb_warnings ${ARG_PRIVATE_DEPS})
+  if(RB_UNITY)
+    # A module's sources compile in batches of one translation unit each: their headers are
+    # parsed once a batch instead of once a file, which is most of a fresh build's time.
+    # GCC takes the sources of a batch for headers, so a class of one file holding a type of the
+    # file's anonymous namespace looks like a header's class to -Wsubobject-linkage.
+    set_target_properties(rb_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RB_UNITY_BATCH})
+    target_compile_options(rb_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # rb_add_test(name SOURCES ... DEPS ... [NO_PCH] [COST seconds] [COSTS regex seconds ...])

@@ -35,7 +35,8 @@ function flags(head,    names, rest, n, parts, i, s) {
   n = split(names, parts, ",")
   s = ""
   for (i = 1; i <= n; i++) s = s (i > 1 ? ", " : "") "\\fB" roff(parts[i]) "\\fR"
-  if (rest != "") s = s " \\fI" roff(rest) "\\fR"
+  # A list of choices ("TEXT:{a,b,c}") is one long word: troff may break it after a comma.
+  if (rest != "") { rest = roff(rest); gsub(/,/, ",\\:", rest); s = s " \\fI" rest "\\fR" }
   return s
 }
 function flush() {

@@ -23,7 +23,7 @@ ads
 level
 boot
 screens/common
-screens/menus screens/collection screens/rewards screens/events
+screens/menus screens/collection screens/rewards screens/events screens/offers
 app
 '
 

@@ -243,7 +243,8 @@ int runGame(const Options& options) {
     script = std::make_unique<ScriptPlayer>(
         std::move(*scriptRead),
         [](const ScriptControl& c, bool down, double at, double now) { SdlInput::push(c, down, at, now); },
-        [](const std::string& path) { SdlInput::pushDrop(path); });
+        [](const std::string& path) { SdlInput::pushDrop(path); },
+        [](const std::string& text) { SdlInput::pushText(text); });
 
   std::unique_ptr<AudioEngine> audio = options.headless
                                            ? std::make_unique<AudioEngine>()

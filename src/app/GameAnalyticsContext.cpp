@@ -11,11 +11,10 @@ namespace {
 
 GameCacheData* profile() { return GameCacheData::Instance; }
 GameCacheData& p() { return *GameCacheData::Instance; }
-bool dayNew() { return GameManager::Instance && GameManager::Instance->isDayNew; }
 
 }  // namespace
 
-bool GameAnalyticsContext::isDayNew() const { return dayNew(); }
+bool GameAnalyticsContext::isDayNew() const { return GameManager::Instance && GameManager::Instance->isDayNew; }
 bool GameAnalyticsContext::ProfileReady() const { return GameCacheData::Instance && GameManager::Instance; }
 std::string GameAnalyticsContext::AppVersion() const { return version_; }
 std::string GameAnalyticsContext::PlayerPlayMusicID() const {

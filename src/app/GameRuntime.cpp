@@ -31,8 +31,14 @@
 #include "profile/GameCacheData.h"
 #include "screens/collection/RoleTemplates.h"
 #include "screens/collection/SongListTemplates.h"
+#include "screens/events/BoardUIPanel.h"
+#include "screens/events/EventsPanels.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuTemplates.h"
+#include "screens/offers/OffersPanels.h"
+#include "screens/offers/PushUIPanel.h"
+#include "screens/offers/RateUsUIPanel.h"
+#include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
@@ -112,6 +118,8 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
   RegisterMenuTemplates();
   RegisterSongListTemplates();
   RegisterRewardsPanels();
+  RegisterOffersPanels();
+  RegisterEventsPanels();
   RegisterRoleTemplates();
 
   // 6. The wiring room: every port plugged.
@@ -190,10 +198,20 @@ bool GameRuntime::OpenRequestedScreen() {
   if (!home->activeInHierarchy() || loading || advert) return false;
   if (options_.openScreen == "login-reward") {
     root->GetLoginRewardUIPanel<LoginRewardUIPanel>()->Show(false);
+  } else if (options_.openScreen == "challenge") {
+    root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()->Show(false, 0, 0, 0, false);
   } else if (options_.openScreen == "daily-reward") {
     root->GetDailyRewardUIPanel<DailyRewardUIPanel>()->Show();
   } else if (options_.openScreen == "lucky-draw") {
     root->GetLevelProgressRewardUIPanel<LevelProgressRewardUIPanel>()->Show();
+  } else if (options_.openScreen == "push") {
+    root->GetPushUIPanel<PushUIPanel>()->Init();
+  } else if (options_.openScreen == "rate-us") {
+    root->GetRateUsUIPanel<RateUsUIPanel>()->Show();
+  } else if (options_.openScreen == "monopoly") {
+    root->GetMonopolyUIPanel<MonopolyUIPanel>()->Show();
+  } else if (options_.openScreen == "play-dice") {
+    root->GetPlayDiceUIPanel<PlayDiceUIPanel>()->Show();
   } else {
     log::error("--open: no screen is called '", options_.openScreen, "'");
   }

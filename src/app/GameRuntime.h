@@ -59,7 +59,8 @@ struct GameRuntimeOptions {
   std::string requestedSong;
   bool autoEndless = false;
   // --open: a reward screen opened once the home screen is first up ("login-reward",
-  // "lucky-draw", "daily-reward"), for the screens no control of the game opens yet and for scripted runs.
+  // "lucky-draw", "daily-reward", "push", "rate-us"), for the screens no control of the game opens yet and for scripted
+  // runs.
   std::string openScreen;
   // Builds a level scene in place of the real level (a test of the start-up chain alone).
   std::function<void(Scene&, const Json& sceneValues)> buildLevelScene;

@@ -15,6 +15,7 @@
 #include "notifications/NotificationPorts.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Log.h"
 #include "platform/sdk/AnalyticsDesktopServices.h"
 #include "platform/sdk/SdkPorts.h"
 #include "profile/GameCacheData.h"
@@ -27,9 +28,16 @@
 #include "screens/collection/SongListUIPanel.h"
 #include "screens/collection/SongWave.h"
 #include "screens/common/ScreenPorts.h"
+#include "screens/events/BoardUIPanel.h"
+#include "screens/events/EventsPorts.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
+#include "screens/offers/OffersPorts.h"
+#include "screens/offers/PushUIPanel.h"
+#include "screens/offers/RateUsUIPanel.h"
+#include "screens/offers/ReviewCardUIPanel.h"
+#include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
@@ -96,6 +104,19 @@ struct LevelBootFront final : LevelBoot {
   }
 };
 
+// The desktop review service's card: the one of the rate-us screen of the level on screen. A
+// flow launched with no level up has no card to show and ends at once.
+struct ReviewCardFront final : ReviewCard {
+  void Open(std::function<void(const ReviewCardResult&)> done) override {
+    Root* root = Root::Instance;
+    RateUsUIPanel* rate = root ? root->GetRateUsUIPanel<RateUsUIPanel>() : nullptr;
+    if (rate && rate->reviewCard)
+      rate->reviewCard->Open(std::move(done));
+    else if (done)
+      done({});
+  }
+};
+
 }  // namespace
 
 struct GameWiring::Adapters {
@@ -103,6 +124,7 @@ struct GameWiring::Adapters {
   GameAnalyticsContext context;
   AnalyticsResourceReporter resourceReports;
   LevelBootFront levelBoot;
+  ReviewCardFront reviewCard;
 };
 
 GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.version)) {
@@ -116,6 +138,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     p.push_back(SdkPorts::crashReporting.plug(r->crashReporting()));
     p.push_back(SdkPorts::notifications.plug(r->notifications()));
     p.push_back(SdkPorts::review.plug(r->review()));
+    p.push_back(SdkPorts::reviewCard.plug(a.reviewCard));
   }
 
   // ---- data
@@ -165,6 +188,18 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   p.push_back(RewardsPorts::initDeath.plug([](const datatable_level& song, const GameData& data, bool isResurrection) {
     if (Root* root = LevelRoot())
       if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->InitDeath(song, data, isResurrection);
+  }));
+  // The challenge screen: from the home screen's button and after every challenge run. A
+  // result with no level root to show it on goes back to the level's start rather than staying
+  // on the dead run.
+  p.push_back(ScreenPorts::showChallengeLevel.plug([](bool isOver, int star, int type, int count, bool isPop) {
+    if (Root* root = LevelRoot())
+      if (auto* challenge = root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()) {
+        challenge->Show(isOver, star, type, count, isPop);
+        return;
+      }
+    log::error("the challenge screen has no level to open on");
+    if (isOver && type == 0 && BaseGameController::theCtrl) BaseGameController::theCtrl->ResetLevel();
   }));
   // The home screen's rewards, by their buttons or by themselves, and where the login reward's
   // claim leads back to.
@@ -247,9 +282,39 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   p.push_back(MenuPorts::hideRoleTrialText.plug([roles] {
     if (NewRoleUIPanel* panel = roles()) panel->SetTrialTextHide();
   }));
-  p.push_back(MenuPorts::offerRoleTrial.plug([] {
+  auto offerRoleTrial = [] {
     if (Root* root = LevelRoot())
       if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
+  };
+  // The board game's closing, for a player who completed the first song (and the push offer's
+  // decision, below).
+  p.push_back(EventsPorts::offerRoleTrial.plug(offerRoleTrial));
+  // The two board events, opened from the home screen's board buttons and by the login reward's
+  // claim; their closing redraws the home screen's button.
+  auto openMonopoly = [] {
+    if (Root* root = LevelRoot())
+      if (MonopolyUIPanel* board = root->GetMonopolyUIPanel<MonopolyUIPanel>()) board->Show();
+  };
+  auto openPlayDice = [] {
+    if (Root* root = LevelRoot())
+      if (PlayDiceUIPanel* board = root->GetPlayDiceUIPanel<PlayDiceUIPanel>()) board->Show();
+  };
+  p.push_back(MenuPorts::openMonopoly.plug(openMonopoly));
+  p.push_back(MenuPorts::openPlayDice.plug(openPlayDice));
+  p.push_back(RewardsPorts::openMonopoly.plug(openMonopoly));
+  p.push_back(RewardsPorts::openPlayDice.plug(openPlayDice));
+  p.push_back(EventsPorts::boardClosed.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->BoardClosed();
+  }));
+  // What the home screen opens by itself by turns: the challenge and the push offer, each by
+  // its own rules (the push offer's may open the role trial or the rate-us request instead).
+  p.push_back(MenuPorts::autoShowChallengeLevel.plug([] {
+    if (Root* root = LevelRoot())
+      if (auto* challenge = root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()) challenge->AutoShow();
+  }));
+  p.push_back(MenuPorts::initPush.plug([] {
+    if (Root* root = LevelRoot())
+      if (PushUIPanel* push = root->GetPushUIPanel<PushUIPanel>()) push->Init();
   }));
   p.push_back(CollectionPorts::showHomeControls.plug([home](bool show) {
     if (InternalStartPlayUIPanel* h = home()) show ? h->ShowUI() : h->HideUI();
@@ -269,9 +334,28 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (SettlementUIPanel* settlement = root->GetSettlementUIPanel()) settlement->NextButtonCilck();
   }));
-  // Not plugged, because their screens are not built yet: the optional ports of MenuPorts,
-  // ScreenPorts and LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
-  // plugs its port here and leaves that list.
+  // The push offer and the rate-us request: the role trial in place of an offer, and the home
+  // screen's buttons and song icons.
+  p.push_back(OffersPorts::offerRoleTrial.plug(offerRoleTrial));
+  p.push_back(OffersPorts::playSongButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->MusicAnimator();
+  }));
+  p.push_back(OffersPorts::playRoleButtonAnimation.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->RoleAnimator();
+  }));
+  p.push_back(OffersPorts::loadSongIcon.plug([home](const std::string& name, Image* image) {
+    if (InternalStartPlayUIPanel* h = home()) h->IconImage(name, image);
+  }));
+  p.push_back(OffersPorts::releaseSongIcon.plug([home](const std::string& name) {
+    if (InternalStartPlayUIPanel* h = home()) h->ReleaseLoadIcon(name);
+  }));
+  // The rate-us request the challenge screen opens at player level 3.
+  p.push_back(RewardsPorts::showRateUs.plug([] {
+    if (Root* root = LevelRoot())
+      if (RateUsUIPanel* rate = root->GetRateUsUIPanel<RateUsUIPanel>()) rate->Show();
+  }));
+  // Not plugged, because its screen is not built yet: LevelPorts::reportActivityKilled. The
+  // wiring test lists it; a new screen plugs its port here and leaves that list.
 }
 
 GameWiring::~GameWiring() {

@@ -100,8 +100,10 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->excludes(app.get_option("--song"));
   app.add_flag("--endless", o.endless, "Play the song in endless mode");
   app.add_option("--open", o.open,
-                 "Open a reward screen once the home screen is up: login-reward, lucky-draw or daily-reward")
-      ->check(CLI::IsMember({"login-reward", "lucky-draw", "daily-reward"}))
+                 "Open a reward screen once the home screen is up: login-reward, lucky-draw, daily-reward, "
+                 "challenge, push, rate-us, monopoly (the board game) or play-dice (the dice game)")
+      ->check(CLI::IsMember(
+          {"login-reward", "lucky-draw", "daily-reward", "challenge", "push", "rate-us", "monopoly", "play-dice"}))
       ->excludes(gallery)
       ->excludes(demo);
   app.add_option("--content-dir", o.contentDir,

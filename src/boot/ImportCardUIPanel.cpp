@@ -13,12 +13,12 @@ namespace rb {
 namespace {
 // Above the level's UI root (10) and its pop-ups and the profile notice (900), below the
 // loading screen (1000).
-constexpr int kSortingOrder = 950;
+constexpr int kImportCardSortingOrder = 950;
 }  // namespace
 
 ImportCardUIPanel* ImportCardUIPanel::Create(Scene& scene) {
   using namespace kit;
-  Canvas* canvas = kit::canvas(scene, "ImportCardCanvas", kSortingOrder);
+  Canvas* canvas = kit::canvas(scene, "ImportCardCanvas", kImportCardSortingOrder);
   Node* root = box(canvas->node(), "ImportCardUIPanel");
   auto* self = root->addComponent<ImportCardUIPanel>();
   self->goCard = card(root, {.name = "goCard",

@@ -11,12 +11,12 @@ namespace rb {
 
 namespace {
 // Above the level's UI root (10) and its pop-ups, below the loading screen (1000).
-constexpr int kSortingOrder = 900;
+constexpr int kNoticeSortingOrder = 900;
 }  // namespace
 
 ProfileNoticeUIPanel* ProfileNoticeUIPanel::Create(Scene& scene, std::string message) {
   using namespace kit;
-  Canvas* canvas = kit::canvas(scene, "ProfileNoticeCanvas", kSortingOrder);
+  Canvas* canvas = kit::canvas(scene, "ProfileNoticeCanvas", kNoticeSortingOrder);
   Node* root = box(canvas->node(), "ProfileNoticeUIPanel");
   auto* self = root->addComponent<ProfileNoticeUIPanel>();
   self->goNotice = box(root, "goNotice");

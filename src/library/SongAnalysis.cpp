@@ -8,12 +8,12 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <numbers>
 #include <numeric>
 
 namespace rb::library {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint_t kWindow = 1024;
 constexpr uint_t kOnsetHop = 128;
 constexpr uint_t kTempoHop = 256;
@@ -69,11 +69,11 @@ Lock lockTo(const std::vector<Onset>& onsets, double period) {
   double weight = 0;
   for (const Onset& o : onsets) {
     const double w = double(o.strength) * o.strength;
-    sum += w * std::polar(1.0, 2 * kPi * o.t / period);
+    sum += w * std::polar(1.0, 2 * std::numbers::pi * o.t / period);
     weight += w;
   }
   if (weight <= 0) return {};
-  double phase = std::arg(sum) / (2 * kPi) * period;
+  double phase = std::arg(sum) / (2 * std::numbers::pi) * period;
   if (phase < 0) phase += period;
   return {std::abs(sum) / weight, phase};
 }

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 namespace rb::library {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxCoverSide = 8192;
 constexpr int kBands = 48;
 
@@ -47,7 +47,7 @@ std::vector<double> averageSpectrum(const std::vector<float>& mono, int sampleRa
   int frames = 0;
   for (size_t at = 0; at + kN <= mono.size(); at += stride, ++frames) {
     for (int i = 0; i < kN; ++i)
-      frame[size_t(i)] = mono[at + size_t(i)] * float(0.5 - 0.5 * std::cos(2 * kPi * i / kN));
+      frame[size_t(i)] = mono[at + size_t(i)] * float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kN));
     kiss_fftr(cfg, frame.data(), out.data());
     for (int b = 0; b < kBands; ++b) {
       const double lo = 40 * std::pow(400.0, double(b) / kBands), hi = 40 * std::pow(400.0, double(b + 1) / kBands);
@@ -116,7 +116,7 @@ std::vector<uint8_t> SongIcon::fromSpectrum(const std::vector<float>& mono, int 
           const double u = (x + (sx + 0.5) / kSuper) / kSize * 2 - 1, v = (y + (sy + 0.5) / kSuper) / kSize * 2 - 1;
           Rgb c = mix(top, bottom, (v + 1) / 2);
           const double r = std::sqrt(u * u + v * v);
-          double angle = std::atan2(u, -v) / (2 * kPi);  // 0 at the top, clockwise
+          double angle = std::atan2(u, -v) / (2 * std::numbers::pi);  // 0 at the top, clockwise
           if (angle < 0) angle += 1;
           const int band = std::min(kBands - 1, int(angle * kBands));
           const double inBar = std::fmod(angle * kBands, 1.0);

@@ -61,6 +61,9 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   bool isSettlement = false;
   int pushChallengeLevelNumber = 0;
   int challengeUIDataNumber = 0;
+  // The uncollected challenge reward of the last run is settled by the first InitData only: a
+  // later one (a song imported) comes while its result view may be up.
+  bool challengeRewardSettled = false;
   std::string nextPlayMusicInfoItemID;
   std::string selectedMusicItmeID;
   // goldUINumber is a tuning value (ProfileTuning) shared with the gold offer screen.

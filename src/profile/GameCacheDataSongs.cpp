@@ -8,8 +8,11 @@
 #include "platform/core/Random.h"
 #include "profile/GameCacheData.h"
 
+#include "profile/BoardRules.h"
+#include "profile/ChallengeLevelRules.h"
 #include "profile/LuckyDrawRules.h"
 #include "profile/ProfilePorts.h"
+#include "profile/PushOfferRules.h"
 
 namespace rb {
 namespace {
@@ -26,8 +29,14 @@ void GameCacheData::InitData() {
   buildRoleIndex();
   Init();
   // The songs and roles are known now: a lucky draw the last run left unfinished pays what it
-  // dealt (or gives its price back).
+  // dealt (or gives its price back), and a push offer it earned is paid.
   luckydraw::SettleInterruptedDraw(*this);
+  // Likewise a challenge reward earned and not yet collected.
+  if (!challengeRewardSettled) challenge::SettleInterruptedPayment(*this);
+  challengeRewardSettled = true;
+  pushoffer::SettleInterruptedOffer(*this);
+  // And a board roll earned (its video watched) but not yet walked pays its cells.
+  board::SettleInterruptedRoll(*this);
 }
 
 void GameCacheData::Init() {

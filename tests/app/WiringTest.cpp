@@ -47,8 +47,7 @@ namespace fs = std::filesystem;
 // The optional ports the game leaves empty because their screens are not built yet. A screen
 // that gets built plugs its port in the wiring room and leaves this list.
 const std::set<std::string> kScreensNotBuiltYet = {
-    "level.reportActivityKilled", "menus.autoShowChallengeLevel", "menus.initPush",       "menus.openMonopoly",
-    "menus.openPlayDice",         "rewards.openMonopoly",         "rewards.openPlayDice", "screens.showChallengeLevel",
+    "level.reportActivityKilled",
 };
 
 class WiringTest : public ::testing::Test {

@@ -52,6 +52,7 @@ std::string Stamp(Date d) {
 }
 
 constexpr const char* kNormal = "UIRoot/Internal_UIRoot/Normal/";
+constexpr const char* kNotification = "UIRoot/Internal_UIRoot/Notification/";
 // The home screen's extra-life offer: opened by the home screen's entry for a song started a
 // few times, not by its scheduler, which waits for it to be answered.
 const std::string kExtraLife = "ExtraLifeOffer";
@@ -66,8 +67,12 @@ std::vector<std::string> ScreensOver(const UiDump& ui) {
                                                "SoundWaveUI"};
   std::vector<std::string> out;
   for (const Widget& w : ui.widgets) {
-    if (w.path.rfind(kNormal, 0) != 0) continue;
-    const std::string rest = w.path.substr(std::string(kNormal).size());
+    // The two layers of screens (the push offer and the rate-us request stand in the upper one).
+    const char* layer = w.path.rfind(kNormal, 0) == 0         ? kNormal
+                        : w.path.rfind(kNotification, 0) == 0 ? kNotification
+                                                              : nullptr;
+    if (!layer) continue;
+    const std::string rest = w.path.substr(std::string(layer).size());
     const std::string panel = rest.substr(0, rest.find('/'));
     // The home screen's own extra-life offer, a dialog over it.
     const std::string name =
@@ -90,11 +95,129 @@ bool Waiting(const UiDump& ui) {
 }
 const Widget* Under(const UiDump& ui, const std::string& panel, const std::string& suffix) {
   for (const Widget& w : ui.widgets)
-    if (w.path.rfind(kNormal + panel + "/", 0) == 0 && w.path.size() >= suffix.size() &&
-        w.path.compare(w.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if ((w.path.rfind(kNormal + panel + "/", 0) == 0 || w.path.rfind(kNotification + panel + "/", 0) == 0) &&
+        w.path.size() >= suffix.size() && w.path.compare(w.path.size() - suffix.size(), suffix.size(), suffix) == 0)
       return &w;
   return nullptr;
 }
+
+// The home screen's rules over the month for this run's player, who closes every screen at
+// once (no roll, no challenge run, no offer taken): what should open by itself each day.
+class MonthRules {
+ public:
+  // A start of the game on day `day` (0 for the first): the loading screen's pass and the
+  // program's own counts begin again.
+  std::vector<std::string> Start(int day) {
+    day_ = day;
+    turn_ = 0;
+    challengeLevel_ = 0;
+    firstLoading_ = true;
+    if (pushDay_ != day) {
+      pushDay_ = day;
+      pushes_ = 0;
+    }
+    return Home();
+  }
+  // The song's result, then the next song's loading and its home screen.
+  std::vector<std::string> AfterSong() {
+    ++level_;
+    firstLoading_ = true;
+    return Home();
+  }
+  int level() const { return level_; }
+
+ private:
+  std::vector<std::string> Home() {
+    out_.clear();
+    DecideBoard();
+    if (board_ == 0 && boardStart_ < 0) boardStart_ = day_;
+    if (board_ == 1 && diceStart_ < 0) diceStart_ = day_;
+    if (level_ > 0 && level_ % 5 == 0 && level_ != cardRewarded_) {
+      cardRewarded_ = level_;
+      out_.push_back("DailyRewardUIPanel");
+      return out_;
+    }
+    if (loginDay_ != day_) {
+      loginDay_ = day_;
+      out_.push_back("LoginRewardUIPanel");
+      AfterClaim();
+    } else {
+      PushOrChallenge();
+    }
+    return out_;
+  }
+  // The board game's two weeks from its first offer, then the dice game's (the content offers
+  // the board game first).
+  void DecideBoard() {
+    if (board_ == 0 && boardStart_ >= 0 && day_ - boardStart_ > 13) board_ = 1;
+  }
+  void AfterClaim() {
+    DecideBoard();
+    if (board_ == 0)
+      out_.push_back("MonopolyUIPanel");
+    else if (day_ - diceStart_ < 14)
+      out_.push_back("PlayDiceUIPanel");
+    else
+      PushOrChallenge();
+  }
+  void PushOrChallenge() {
+    if (!firstLoading_) return;
+    const bool challenge = true;  // at most two a day, never a challenge star won
+    const bool push = pushes_ <= 4;
+    if (turn_ % 2 == 0) {
+      if (challenge)
+        AutoShow();
+      else if (push)
+        PushInit();
+    } else {
+      if (push)
+        PushInit();
+      else if (challenge)
+        AutoShow();
+    }
+  }
+  void AutoShow() {
+    if (level_ == 3 && !rateUs_) {
+      rateUs_ = true;
+      out_.push_back("RateUsUIPanel");
+      return;
+    }
+    if (challengeLevel_ == level_) return;
+    firstLoading_ = false;
+    challengeLevel_ = level_;
+    ++turn_;
+    out_.push_back("ChallengeLevelUIPanel");
+  }
+  void PushInit() {
+    if (pushes_ >= 5) {
+      if (level_ == 3 && !rateUs_) RateUs();
+      return;
+    }
+    if (level_ == 0 || !firstLoading_) return;
+    if (level_ == 3 && !rateUs_) {
+      RateUs();
+      return;
+    }
+    if (level_ == pushLevel_) return;
+    pushLevel_ = level_;
+    ++pushes_;
+    firstLoading_ = false;
+    ++turn_;
+    out_.push_back("PushUIPanel");
+  }
+  void RateUs() {
+    rateUs_ = true;
+    out_.push_back("RateUsUIPanel");
+  }
+
+  int day_ = 0, level_ = kStartLevel;
+  int cardRewarded_ = 0, loginDay_ = -1;
+  int board_ = 0, boardStart_ = -1, diceStart_ = -1;
+  bool rateUs_ = false, firstLoading_ = true;
+  int turn_ = 0, challengeLevel_ = 0;
+  int pushDay_ = -1, pushes_ = 0, pushLevel_ = -1;
+  std::vector<std::string> out_;
+};
 
 struct DayRecord {
   Date date;
@@ -235,6 +358,13 @@ TEST_F(MonthOfPlayRunTest, ThirtyDaysFromTheTwentiethOfDecember) {
       const std::string picture = "month-home-day-" + std::to_string(i + 1) + ".png";
       home = Replay(t, script, {"--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / picture).string()});
       EXPECT_TRUE(home.has("InternalStartPlayUIPanel/LevelProgress/ProgressImage")) << home.describe();
+      // The board game's two weeks, then the dice game's, each with its week's countdown.
+      const std::string event = i < 14 ? "MonopolyButton" : "PlayDiceButton";
+      EXPECT_TRUE(home.has("InternalStartPlayUIPanel/" + event)) << home.describe();
+      const std::string countdown = i < 14 ? "MonopolyText" : "PlayDiceText";
+      const Widget* left = home.find(event + "/" + countdown + "Pill/" + countdown);
+      ASSERT_TRUE(left) << home.describe();
+      EXPECT_NE(left->text.find(':'), std::string::npos) << left->text;
     }
     const Widget* play = home.find("InternalStartPlayUIPanel/PlayButton");
     ASSERT_TRUE(play) << home.describe();
@@ -285,28 +415,13 @@ TEST_F(MonthOfPlayRunTest, ThirtyDaysFromTheTwentiethOfDecember) {
     std::erase(v, kExtraLife);
     return v;
   };
-  auto count = [](const std::vector<std::string>& v, const std::string& s) {
-    return static_cast<int>(std::count(v.begin(), v.end(), s));
-  };
+  MonthRules rules;
   for (size_t k = 0; k < month.size(); ++k) {
     const DayRecord& d = month[k];
     SCOPED_TRACE("day " + std::to_string(k + 1) + " " + Stamp(d.date));
-    const std::vector<std::string> atStart = scheduled(d.atStart), afterSong = scheduled(d.afterSong);
-    // The login reward by itself, first thing, once a day.
-    ASSERT_FALSE(atStart.empty());
-    EXPECT_EQ(atStart.front(), "LoginRewardUIPanel");
-    EXPECT_EQ(count(atStart, "LoginRewardUIPanel") + count(afterSong, "LoginRewardUIPanel"), 1);
-    // The card reward when the song's result brings the level to a multiple of 5, first on the
-    // home screen that follows; never at the start (the level was rewarded the day before).
-    const bool card = (d.level + 1) % 5 == 0;
-    EXPECT_EQ(count(atStart, "DailyRewardUIPanel"), 0);
-    EXPECT_EQ(count(afterSong, "DailyRewardUIPanel"), card ? 1 : 0);
-    if (card && !afterSong.empty()) {
-      EXPECT_EQ(afterSong.front(), "DailyRewardUIPanel");
-    }
-    // Nothing else opens by itself.
-    for (const auto* part : {&atStart, &afterSong})
-      for (const std::string& s : *part) EXPECT_TRUE(s == "LoginRewardUIPanel" || s == "DailyRewardUIPanel") << s;
+    EXPECT_EQ(d.level, rules.level());
+    EXPECT_EQ(scheduled(d.atStart), rules.Start(static_cast<int>(k)));
+    EXPECT_EQ(scheduled(d.afterSong), rules.AfterSong());
   }
   // Thirty claims: four whole weeks and two days; the card reward of level 30 taken.
   EXPECT_EQ(ProfileValue(profile, "LoginRewardWeek_"), "4");

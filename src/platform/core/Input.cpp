@@ -40,6 +40,7 @@ void Input::endFrame() {
   s_.keyDown.fill(false);
   s_.keyUp.fill(false);
   s_.keyDownTime = NoTimes();
+  s_.typed.clear();
 }
 
 void Input::reset() { s_ = State{}; }

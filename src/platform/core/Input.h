@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Math.h"
 
@@ -58,6 +60,8 @@ class Input {
   // menu and do not tap. The UI sets it as menus open and close; the backends read it as they
   // turn a key into a tap or a menu key.
   static bool menuKeys() { return s_.menuKeys; }
+  // The text typed this frame (UTF-8, as the keyboard's layout made it), empty most frames.
+  static const std::string& typedText() { return s_.typed; }
   static void setMenuKeys(bool on) { s_.menuKeys = on; }
 
   // ---- fed by backends
@@ -69,6 +73,8 @@ class Input {
   static void tapKey() { s_.tapKeyEdge = true; }
   // Adds to this frame's wheel turn.
   static void wheel(Vec2 notches) { s_.wheel = s_.wheel + notches; }
+  // Adds to this frame's typed text.
+  static void type(std::string_view text) { s_.typed += text; }
   // Clears the per-frame edges; the frame loop calls it after a frame has run.
   static void endFrame();
   static void reset();
@@ -87,6 +93,7 @@ class Input {
     bool held = false, pressedEdge = false, releasedEdge = false, tapKeyEdge = false, menuKeys = false;
     std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{}, keyUp{};
     std::array<double, static_cast<size_t>(Key::Count)> keyDownTime = NoTimes();
+    std::string typed;
   };
   static State s_;
 };

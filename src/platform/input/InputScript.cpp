@@ -172,6 +172,15 @@ Result<InputScript> InputScript::parse(const std::string& text) {
       ev.path.erase(ev.path.find_last_not_of(" \t") + 1);
       args = w.size() - 3;
       if (ev.path.empty()) return fail(lineNo, "drop needs a file: at <seconds> drop <path>");
+    } else if (cmd == "type") {
+      // The text is the rest of the line as written, inner spaces and all.
+      ev.action = ScriptAction::Type;
+      const size_t at = raw.find("type", raw.find(w[1]) + w[1].size());
+      ev.path = raw.substr(at + 4);
+      ev.path.erase(0, ev.path.find_first_not_of(" \t"));
+      ev.path.erase(ev.path.find_last_not_of(" \t") + 1);
+      args = w.size() - 3;
+      if (ev.path.empty()) return fail(lineNo, "type needs text: at <seconds> type <text>");
     } else {
       return fail(lineNo, "unknown command '" + cmd + "'");
     }
@@ -202,7 +211,7 @@ Result<InputScript> InputScript::load(const std::string& path) {
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
     if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
-        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop)
+        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop || e.action == ScriptAction::Type)
       return true;
   return false;
 }
@@ -281,6 +290,9 @@ void ScriptPlayer::apply(double now) {
       case ScriptAction::Quit: AppLifecycle::reportQuit(); break;
       case ScriptAction::Drop:
         if (drops_) drops_(ev.path);
+        break;
+      case ScriptAction::Type:
+        if (texts_) texts_(ev.path);
         break;
     }
   }

@@ -23,6 +23,8 @@
 //                           (back in sight; the focus comes back with focus-gained)
 //   at 9.8 drop /music/My Song.mp3   a file dropped on the window (the rest of the line is its
 //                           path), through the SDL input backend as SDL's drop event
+//   at 9.9 type Great song!  text typed on the keyboard (the rest of the line), through the SDL
+//                           input backend as SDL's text events
 //   at 10 quit
 //
 // Times are seconds of unscaled game time, non-negative and not decreasing. Blank lines and
@@ -56,7 +58,8 @@ enum class ScriptAction : uint8_t {
   Restore,
   Quit,
   Move,
-  Drop
+  Drop,
+  Type
 };
 
 // A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),
@@ -85,7 +88,7 @@ struct ScriptEvent {
   Vec2 canvasPosition;    // Click and Move, and Press and Wheel when `placed`
   bool placed = false;    // Press at canvasPosition; Wheel: moves the pointer there first
   ScriptControl control;  // Key, KeyDown, KeyUp and Wheel only
-  std::string path;       // Drop only
+  std::string path;       // Drop: the file; Type: the text
   int line = 0;
 };
 
@@ -120,8 +123,12 @@ class ScriptPlayer {
   // `at`: the event's own time; `now`: the time the frame will reach (see SdlInput::push).
   using ControlSink = std::function<void(const ScriptControl&, bool down, double at, double now)>;
   using DropSink = std::function<void(const std::string& path)>;
-  explicit ScriptPlayer(InputScript script, ControlSink controls = {}, DropSink drops = {})
-      : script_(std::move(script)), controls_(std::move(controls)), drops_(std::move(drops)) {}
+  using TextSink = std::function<void(const std::string& text)>;
+  explicit ScriptPlayer(InputScript script, ControlSink controls = {}, DropSink drops = {}, TextSink texts = {})
+      : script_(std::move(script)),
+        controls_(std::move(controls)),
+        drops_(std::move(drops)),
+        texts_(std::move(texts)) {}
   void apply(double now);
   bool finished() const { return next_ >= script_.events.size() && !releasePending_; }
 
@@ -129,6 +136,7 @@ class ScriptPlayer {
   InputScript script_;
   ControlSink controls_;
   DropSink drops_;
+  TextSink texts_;
   size_t next_ = 0;
   double lastNow_ = 0;  // the time the previous frame reached
   bool releasePending_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -181,6 +182,26 @@ bool SdlInput::push(const ScriptControl& control, bool down, double at, double n
   return down ? send(shift) && send(key) : send(key) && send(shift);
 }
 
+bool SdlInput::pushText(const std::string& text) {
+  SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+  // One event holds up to 31 bytes; the text is cut between characters, as SDL cuts it.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t n = std::min<size_t>(text.size() - at, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+    while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) break;
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::memcpy(e.text.text, text.data() + at, n);
+    if (SDL_PushEvent(&e) != 1) {
+      log::error("SDL input: cannot queue scripted text: ", SDL_GetError());
+      return false;
+    }
+    at += n;
+  }
+  return true;
+}
+
 bool SdlInput::pushDrop(const std::string& path) {
   SDL_Event e{};
   e.type = SDL_DROPFILE;
@@ -214,6 +235,7 @@ void SdlInput::pump(double frameEnd) {
     eventAt_ = eventTime(e.common.timestamp, ticks, frameStart, frameEnd);
     switch (e.type) {
       case SDL_QUIT: AppLifecycle::reportQuit(); break;
+      case SDL_TEXTINPUT: Input::type(e.text.text); break;
       case SDL_DROPFILE:
         if (e.drop.file) {
           const std::string path = e.drop.file;

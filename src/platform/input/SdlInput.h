@@ -46,6 +46,8 @@ class SdlInput {
   static bool push(const ScriptControl& control, bool down, double at = Input::kNoTime, double now = Input::kNoTime);
   // Queues SDL's drop event for a file, as a file manager sends it (a script's drop).
   static bool pushDrop(const std::string& path);
+  // Queues SDL's text events for `text`, as a keyboard sends them (a script's type).
+  static bool pushText(const std::string& text);
 
   // A file was dropped on the window (its path); fired inside pump().
   Signal<const std::string&> onFileDropped;

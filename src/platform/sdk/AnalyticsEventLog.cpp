@@ -162,7 +162,7 @@ bool AnalyticsEventLog::writeAll(int fd, std::string_view data, size_t& written)
 }
 
 bool AnalyticsEventLog::append(std::string_view channel, std::string_view type, std::string_view event,
-                               const nlohmann::ordered_json& properties) {
+                               const nlohmann::ordered_json& properties, bool upload) {
   LocalDateTime now = Clock::now();
   nlohmann::ordered_json rec;
   rec["time"] = formatDateTime(now);
@@ -180,7 +180,7 @@ bool AnalyticsEventLog::append(std::string_view channel, std::string_view type, 
   // Part of the record is in the day file: its line is ended so that the next record stays
   // whole (the part itself is no valid record, and readers skip it).
   if (!ok && written > 0 && !endTornLine(dayFd_)) log::error("analytics: cannot end the cut-short record's line");
-  if (uploadThread_.joinable()) {
+  if (upload && uploadThread_.joinable()) {
     std::lock_guard lk(mu_);
     if (outboxFd_ >= 0 && writeAll(outboxFd_, line, written)) {
       outboxSize_ += static_cast<int64_t>(line.size());

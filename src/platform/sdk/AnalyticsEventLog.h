@@ -44,9 +44,10 @@ class AnalyticsEventLog {
   AnalyticsEventLog& operator=(const AnalyticsEventLog&) = delete;
 
   // Appends one record. `event` may be empty (user-profile updates carry none). Returns false
-  // when the line could not be written; the reason is logged once.
+  // when the line could not be written; the reason is logged once. A record that is not to
+  // `upload` stays in the day file only, whatever the endpoint.
   bool append(std::string_view channel, std::string_view type, std::string_view event,
-              const nlohmann::ordered_json& properties);
+              const nlohmann::ordered_json& properties, bool upload = true);
   // Syncs the day file to the device and wakes the uploader.
   void flush();
 

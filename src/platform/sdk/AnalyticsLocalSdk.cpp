@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace rb {
 namespace {
-constexpr const char* kChannel = "analytics";
+constexpr const char* kAnalyticsChannel = "analytics";
 
 std::string firstLine(const char* path) {
   std::ifstream in(path);
@@ -54,20 +54,21 @@ AnalyticsDevicePresets LocalAnalyticsSdk::readDevicePresets() {
 
 void LocalAnalyticsSdk::track(std::string_view event, const AnalyticsProperties& props) {
   if (provider_) {
-    log_.append(kChannel, "track", event, toJson(AnalyticsProperties::merged(props, provider_->dynamicProperties())));
+    log_.append(kAnalyticsChannel, "track", event,
+                toJson(AnalyticsProperties::merged(props, provider_->dynamicProperties())));
   } else {
-    log_.append(kChannel, "track", event, toJson(props));
+    log_.append(kAnalyticsChannel, "track", event, toJson(props));
   }
 }
 
 void LocalAnalyticsSdk::userSet(const AnalyticsProperties& props) {
-  log_.append(kChannel, "user_set", {}, toJson(props));
+  log_.append(kAnalyticsChannel, "user_set", {}, toJson(props));
 }
 void LocalAnalyticsSdk::userSetOnce(const AnalyticsProperties& props) {
-  log_.append(kChannel, "user_set_once", {}, toJson(props));
+  log_.append(kAnalyticsChannel, "user_set_once", {}, toJson(props));
 }
 void LocalAnalyticsSdk::userAdd(const AnalyticsProperties& props) {
-  log_.append(kChannel, "user_add", {}, toJson(props));
+  log_.append(kAnalyticsChannel, "user_add", {}, toJson(props));
 }
 
 std::string LocalAnalyticsSdk::markerPath() const { return (fs::path(log_.folder()) / "analytics_running").string(); }

@@ -5,7 +5,7 @@
 
 namespace rb {
 namespace {
-constexpr const char* kChannel = "attribution";
+constexpr const char* kAttributionChannel = "attribution";
 }
 
 std::map<std::string, std::string> AttributionSdk::callbackStringToDictionary(std::string_view payload) {
@@ -24,19 +24,21 @@ void LocalAttributionSdk::initSDK(std::string_view /*devKey*/, std::string_view 
   nlohmann::ordered_json p;
   p["app_id"] = appId;
   p["conversion_receiver"] = receiver != nullptr;
-  log_.append(kChannel, "init", {}, p);
+  log_.append(kAttributionChannel, "init", {}, p);
 }
 
-void LocalAttributionSdk::startSDK() { log_.append(kChannel, "start", {}, nlohmann::ordered_json::object()); }
+void LocalAttributionSdk::startSDK() {
+  log_.append(kAttributionChannel, "start", {}, nlohmann::ordered_json::object());
+}
 
 void LocalAttributionSdk::setCustomerUserId(std::string_view id) {
   nlohmann::ordered_json p;
   p["customer_user_id"] = id;
-  log_.append(kChannel, "customer_user_id", {}, p);
+  log_.append(kAttributionChannel, "customer_user_id", {}, p);
 }
 
 void LocalAttributionSdk::sendEvent(std::string_view name) {
-  log_.append(kChannel, "event", name, nlohmann::ordered_json::object());
+  log_.append(kAttributionChannel, "event", name, nlohmann::ordered_json::object());
 }
 
 void LocalAttributionSdk::log(std::string_view method, std::string_view text) {

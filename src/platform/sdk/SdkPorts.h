@@ -19,6 +19,8 @@ struct SdkPorts {
   static inline OptionalPort<CrashReportingSdk> crashReporting{"sdk.crashReporting"};
   static inline OptionalPort<NotificationService> notifications{"sdk.notifications"};
   static inline OptionalPort<ReviewService> review{"sdk.review"};
+  // The desktop review service's in-window card, drawn by the screens.
+  static inline OptionalPort<ReviewCard> reviewCard{"sdk.reviewCard"};
 };
 
 }  // namespace rb

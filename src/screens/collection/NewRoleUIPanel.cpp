@@ -22,20 +22,14 @@
 namespace rb {
 namespace {
 
+using kit::setActive;
+
 using kit::Anchor;
 using kit::Icon;
 using kit::Palette;
 namespace type = kit::type;
 
 constexpr float kCellWidth = 1000.f / 3.f;
-
-void setActive(Node* n, bool on) {
-  if (n) n->setActive(on);
-}
-template <typename T>
-void setActive(T* c, bool on) {
-  if (c) c->node()->setActive(on);
-}
 
 GameControllerForRuntime* level() { return GameControllerForRuntime::Current(); }
 

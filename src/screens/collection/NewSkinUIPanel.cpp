@@ -28,6 +28,8 @@
 namespace rb {
 namespace {
 
+using kit::setActive;
+
 using kit::Anchor;
 using kit::Icon;
 using kit::Palette;
@@ -36,14 +38,6 @@ namespace type = kit::type;
 constexpr int kPictureSize = 720;
 // Far below the track and out of the level camera's reach.
 constexpr Vec3 kShowcasePlace{0, -3000, 0};
-
-template <typename T>
-void setActive(T* c, bool on) {
-  if (c) c->node()->setActive(on);
-}
-void setActive(Node* n, bool on) {
-  if (n) n->setActive(on);
-}
 
 Node* mesh(Node* parent, const std::string& name, MeshPtr m, Color c, Color glow, Vec3 pos, Vec3 scale) {
   Node* n = parent->createChild(name);

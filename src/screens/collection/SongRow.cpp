@@ -29,9 +29,6 @@ using namespace kit;
 
 namespace {
 
-void setActive(Node* n, bool on) {
-  if (n) n->setActive(on);
-}
 void setActive(Button* b, bool on) {
   if (b) b->node()->setActive(on);
 }

@@ -7,9 +7,9 @@
 namespace rb {
 
 struct ScreenPorts {
-  // ChallengeLevelUIPanel.Show(isSettle, star, x, maxStar, isAuto). Optional: the challenge
-  // screen is not built yet; the home screen's challenge button shows only while it is plugged.
-  static inline OptionalPort<void(bool, int, int, int, bool)> showChallengeLevel{"screens.showChallengeLevel"};
+  // ChallengeLevelUIPanel.Show(isOver, star, type, count, isPop): the start view (isOver false),
+  // or the result view of a challenge run with `star` stars, `count` the day's best before it.
+  static inline Port<void(bool, int, int, int, bool)> showChallengeLevel{"screens.showChallengeLevel"};
   // The song preview's sound-wave display goes away. Optional: the display is not built yet.
   static inline OptionalPort<void()> hideSoundWave{"screens.hideSoundWave"};
 };

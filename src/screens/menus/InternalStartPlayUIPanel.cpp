@@ -373,14 +373,14 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216},
       [] {
         AnalyticsUtility::Track_Home_Click("Challenge");
-        ScreenPorts::showChallengeLevel.callIfPlugged(false, 0, 0, 0, false);
+        ScreenPorts::showChallengeLevel(false, 0, 0, 0, false);
       },
       "Challenge");
   p->monopolyButton = roundButton(
       &panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
       [] {
         AnalyticsUtility::Track_Home_Click("ChrisDice");
-        MenuPorts::openMonopoly.callIfPlugged();
+        MenuPorts::openMonopoly();
         AnalyticsUtility::Track_ChrisActivity_In("click");
       },
       "Board");
@@ -389,7 +389,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
       [] {
         AnalyticsUtility::Track_Home_Click("ChrisDice");
-        MenuPorts::openPlayDice.callIfPlugged();
+        MenuPorts::openPlayDice();
         AnalyticsUtility::Track_EventsActivity_In("click");
       },
       "Dice");
@@ -669,15 +669,14 @@ void InternalStartPlayUIPanel::Show() {
     setActive(playVideoButton, false);
     if (TokensUIPanel* b = bar()) b->NewShowHide(false);
   } else {
-    // Normal form. The board and dice buttons belong to the event scheduler and wait for it.
+    // Normal form.
     setActive(goLevelProgress, true);
     if (lvText) setActive(lvText->node()->parent(), true);
     setActive(loginRewardButton, true);
     MonopolyOrPlayDice();
     // The challenge shows on a new challenge day, or while its stars are not all won.
     ShowOrHide(challengeLevelButton,
-               ScreenPorts::showChallengeLevel.plugged() && profile &&
-                   (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
+               profile && (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
     LevelProgress();
     setActive(setButton, true);
     setActive(goStart, true);
@@ -736,16 +735,13 @@ void InternalStartPlayUIPanel::Show() {
       isMonopoly = false;
       isPlayDice = false;
     }
-    // A running trial resumes its countdown from the wall clock; once the first song is
-    // completed, a trial never offered is.
+    // A running trial resumes its countdown from the wall clock (the trial itself is offered
+    // by the push offer's decision and the board game's closing).
     trialResume_.cancel();
     if (Engine::exists())
-      trialResume_ = Engine::current().scheduler().nextFrame(this, [this, challenge] {
+      trialResume_ = Engine::current().scheduler().nextFrame(this, [this] {
         GameCacheData* p = screens::Profile();
-        if (p && p->NewRoleOnTrialData() == 1)
-          UpdateTime();
-        else if (p && !isGuide && !challenge && p->CanOfferRoleTrial())
-          MenuPorts::offerRoleTrial.callIfPlugged();
+        if (p && p->NewRoleOnTrialData() == 1) UpdateTime();
       });
     setActive(playVideoButton, false);
   }
@@ -804,8 +800,7 @@ void InternalStartPlayUIPanel::ShowUI() {
   setActive(setButton, true);
   setActive(goLevelProgress, true);
   setActive(loginRewardButton, true);
-  ShowOrHide(challengeLevelButton,
-             ScreenPorts::showChallengeLevel.plugged() && profile && profile->ChallengeLevelMusicStar() <= 8);
+  ShowOrHide(challengeLevelButton, profile && profile->ChallengeLevelMusicStar() <= 8);
   setActive(goPattern, profile && profile->GetThreeStarNumber() > 2);
   setActive(activitesButton, profile && profile->GetActivitesMusicInfo() != nullptr);
   const bool dice = profile && profile->MonopolyPlayDiceNumber() != 0;
@@ -1265,8 +1260,8 @@ void InternalStartPlayUIPanel::PushOrChallengeLevelShow() {
   const int p = profile->PushNumber();
   const int s = profile->ChallengeLevelMusicStar();
   switch (ChoosePushOrChallenge(profile->pushChallengeLevelNumber, c, p, s)) {
-    case PushOrChallenge::Challenge: MenuPorts::autoShowChallengeLevel.callIfPlugged(); break;
-    case PushOrChallenge::Push: MenuPorts::initPush.callIfPlugged(); break;
+    case PushOrChallenge::Challenge: MenuPorts::autoShowChallengeLevel(); break;
+    case PushOrChallenge::Push: MenuPorts::initPush(); break;
     case PushOrChallenge::None: break;
   }
 }
@@ -1287,6 +1282,14 @@ void InternalStartPlayUIPanel::MonopolyOrPlayDice() {
     PlayDice();
 }
 
+void InternalStartPlayUIPanel::BoardClosed() {
+  // Only the normal form shows an event button; a board finished meanwhile hides it.
+  GameCacheData* profile = screens::Profile();
+  if (!node()->activeInHierarchy() || isResurrection || isGuide || !profile || profile->ChallengeLevelPattern() == 1)
+    return;
+  MonopolyOrPlayDice();
+}
+
 void InternalStartPlayUIPanel::Monopoly() { EventButton(BoardKind::Monopoly); }
 void InternalStartPlayUIPanel::PlayDice() { EventButton(BoardKind::PlayDice); }
 
@@ -1295,8 +1298,6 @@ void InternalStartPlayUIPanel::EventButton(BoardKind kind) {
   if (!profile) return;
   const bool board = kind == BoardKind::Monopoly;
   Button* button = board ? monopolyButton : playDiceButton;
-  // A button shows only while its screen is there to open.
-  if (!(board ? MenuPorts::openMonopoly.plugged() : MenuPorts::openPlayDice.plugged())) return;
   const int steps = board ? profile->SieveNumber() : profile->SievePlayDiceNumber();
   const size_t cells = board ? profile->monopolyDatas.size() : profile->playDiceDatas.size();
   if (steps >= static_cast<int>(cells)) return;  // finished
@@ -1362,7 +1363,6 @@ bool InternalStartPlayUIPanel::EventButtonStillOffered(BoardKind kind) const {
   GameCacheData* profile = screens::Profile();
   if (!profile) return false;
   const bool board = kind == BoardKind::Monopoly;
-  if (!(board ? MenuPorts::openMonopoly.plugged() : MenuPorts::openPlayDice.plugged())) return false;
   const int steps = board ? profile->SieveNumber() : profile->SievePlayDiceNumber();
   const size_t cells = board ? profile->monopolyDatas.size() : profile->playDiceDatas.size();
   if (steps >= static_cast<int>(cells)) return false;

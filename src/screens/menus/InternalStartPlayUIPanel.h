@@ -188,6 +188,8 @@ class InternalStartPlayUIPanel : public Behaviour {
   static PushOrChallenge ChoosePushOrChallenge(int pushChallengeLevelNumber, int challengeNumber, int pushNumber,
                                                int challengeStars);
   void MonopolyOrPlayDice();
+  // A board screen closed: its button is drawn again (hidden once the board is finished).
+  void BoardClosed();
   void Monopoly();
   void PlayDice();
   void TimerMonopo();

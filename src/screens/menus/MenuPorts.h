@@ -25,8 +25,6 @@ struct MenuPorts {
   // The roles panel's copy of the trial countdown (NewRoleUIPanel.SetTrialText / SetTrialTextHide).
   static inline Port<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
   static inline Port<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
-  // The role trial offer (NewRoleOnTrialUIPanel.Init), made once the first song is completed.
-  static inline OptionalPort<void()> offerRoleTrial{"menus.offerRoleTrial"};
   // The song rows redraw their preview state (DataItemUpDate).
   static inline Port<void()> redrawSongRows{"menus.redrawSongRows"};
   // LoginRewardUIPanel.Show(isAuto): by its button (false) or by itself (true), when its
@@ -34,12 +32,14 @@ struct MenuPorts {
   static inline Port<void(bool)> showLoginReward{"menus.showLoginReward"};
   // DailyRewardUIPanel.Show(): the card reward of every fifth player level.
   static inline Port<void()> showDailyReward{"menus.showDailyReward"};
-  static inline OptionalPort<void()> openMonopoly{"menus.openMonopoly"};
-  static inline OptionalPort<void()> openPlayDice{"menus.openPlayDice"};
+  // MonopolyUIPanel.Show() / PlayDiceUIPanel.Show(): the board buttons.
+  static inline Port<void()> openMonopoly{"menus.openMonopoly"};
+  static inline Port<void()> openPlayDice{"menus.openPlayDice"};
   // What opens by itself by turns: ChallengeLevelUIPanel.AutoShow() and PushUIPanel.Init().
-  // Each applies its own rules and may open nothing (or the rate-us request instead).
-  static inline OptionalPort<void()> autoShowChallengeLevel{"menus.autoShowChallengeLevel"};
-  static inline OptionalPort<void()> initPush{"menus.initPush"};
+  // Each applies its own rules and may open nothing (or the rate-us request, or the role trial
+  // offer, instead).
+  static inline Port<void()> autoShowChallengeLevel{"menus.autoShowChallengeLevel"};
+  static inline Port<void()> initPush{"menus.initPush"};
   // The calibration's metronome click (a game without sound has none); returns the seconds
   // until it is heard.
   static inline OptionalPort<double()> playClick{"menus.playClick"};

@@ -146,12 +146,11 @@ void StopUIPanel::Yes() {
 
   BaseGameController* ctrl = BaseGameController::theCtrl;
   if (gameData.IfiniteCount <= 0) {
-    const bool challenge = profile && profile->ChallengeLevelPattern() == 1;
-    // Without a challenge screen to take over, the song starts again as in the normal mode.
-    const bool challengeShown =
-        challenge && ScreenPorts::showChallengeLevel.callIfPlugged(true, Star(gameData.Progress), 0,
-                                                                   profile->ChallengeLevelMusicStar(), false);
-    if (!challengeShown && ctrl) ctrl->ResetLevel();
+    // A challenge run left goes to the challenge screen, which takes the player back.
+    if (profile && profile->ChallengeLevelPattern() == 1)
+      ScreenPorts::showChallengeLevel(true, Star(gameData.Progress), 0, profile->ChallengeLevelMusicStar(), false);
+    else if (ctrl)
+      ctrl->ResetLevel();
   } else {
     MenuPorts::showSettlement(gameData);
   }

@@ -23,7 +23,7 @@ namespace rb {
 
 namespace {
 
-constexpr float kFlipSeconds = 0.5f;
+constexpr float kCardFlipSeconds = 0.5f;
 constexpr float kOfferDelay = 0.2f;
 constexpr float kCoinRise = 95;  // the coins leave from a little above the card's centre
 
@@ -101,7 +101,7 @@ void NewRewardItem::RewardButtonClick() {
                          const float pop = 1.f + 0.15f * std::sin(t * 3.14159265f);
                          node()->setLocalScale({std::max(edge, 0.02f) * pop, pop, 1});
                        },
-                       {.duration = kFlipSeconds,
+                       {.duration = kCardFlipSeconds,
                         .ease = Ease::Linear,
                         .timeMode = TimeMode::Unscaled,
                         .link = this,

@@ -28,7 +28,7 @@ namespace rb {
 
 namespace {
 
-constexpr float kNoThanksDelay = 0.3f;
+constexpr float kDeathNoThanksDelay = 0.3f;
 
 int ProgressPercent(float progress) { return static_cast<int>(std::ceil(progress * 100.f)); }
 
@@ -137,7 +137,7 @@ void DeathScreen::update() {
     countdownTime = 0;
     isStop = true;
     noThanksTimer_ = Engine::current().scheduler().after(
-        this, kNoThanksDelay,
+        this, kDeathNoThanksDelay,
         [this] {
           if (goNoThanks) goNoThanks->setActive(true);
         },
@@ -233,8 +233,8 @@ void DeathScreen::GameOver() {
   if (gameData.IfiniteCount <= 0) {
     PlayVideo("AdBack");
     if (profile && profile->ChallengeLevelPattern() == 1) {
-      ScreenPorts::showChallengeLevel.callIfPlugged(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
-                                                    profile->ChallengeLevelMusicStar(), false);
+      ScreenPorts::showChallengeLevel(true, GameCacheData::StarsForProgress(gameData.Progress), 0,
+                                      profile->ChallengeLevelMusicStar(), false);
     } else if (BaseGameController::theCtrl) {
       BaseGameController::theCtrl->ResetLevel();
     }

@@ -26,7 +26,7 @@ namespace rb {
 
 namespace {
 
-constexpr float kFlipSeconds = 0.45f;
+constexpr float kDayFlipSeconds = 0.45f;
 // A song or role day has no gold to fly: the flipped card stays in sight this long.
 constexpr float kShowPrizeSeconds = 0.7f;
 
@@ -107,7 +107,7 @@ void LoginRewardItem::PlayClaim(std::function<void()> done) {
                          const float pop = 1.f + 0.18f * std::sin(t * 3.14159265f);
                          face->setLocalScale({std::max(edge, 0.02f) * pop, pop, 1});
                        },
-                       {.duration = kFlipSeconds,
+                       {.duration = kDayFlipSeconds,
                         .ease = Ease::Linear,
                         .timeMode = TimeMode::Unscaled,
                         .link = this,
@@ -291,20 +291,15 @@ void LoginRewardUIPanel::AfterClaim() {
   if (!profile) return;
   switch (MonopolyPlayDiceInit(*profile, isAuto, Launch::IsShowMonopoly())) {
     case AfterClaimScreen::Monopoly:
-      if (RewardsPorts::openMonopoly.callIfPlugged()) {
-        AnalyticsUtility::Track_ChrisActivity_In("Login");
-        return;
-      }
+      RewardsPorts::openMonopoly();
+      AnalyticsUtility::Track_ChrisActivity_In("Login");
       break;
     case AfterClaimScreen::PlayDice:
-      if (RewardsPorts::openPlayDice.callIfPlugged()) {
-        AnalyticsUtility::Track_EventsActivity_In("Login");
-        return;
-      }
+      RewardsPorts::openPlayDice();
+      AnalyticsUtility::Track_EventsActivity_In("Login");
       break;
-    case AfterClaimScreen::PushOrChallenge: break;
+    case AfterClaimScreen::PushOrChallenge: RewardsPorts::pushOrChallengeLevelShow(); break;
   }
-  RewardsPorts::pushOrChallengeLevelShow();
 }
 
 LoginRewardUIPanel::AfterClaimScreen LoginRewardUIPanel::MonopolyPlayDiceInit(GameCacheData& profile, bool isAuto,

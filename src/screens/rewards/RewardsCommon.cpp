@@ -38,4 +38,13 @@ void SettlementGoldAnimator(Vec3 start, std::function<void()> landed) {
   if (landed) landed();
 }
 
+void ChallengeLevelGoldAnimator(Vec3 start, std::function<void()> landed) {
+  TokensUIPanel* tokens = Bar();
+  if (tokens && tokens->node()->activeInHierarchy()) {
+    tokens->ChallengeLevelGoldAnimator(start, std::move(landed));
+    return;
+  }
+  if (landed) landed();
+}
+
 }  // namespace rb::rewards

@@ -19,5 +19,6 @@ void ShowTokens(bool isShow);
 // The bar counts up to the player's gold (a payment without a coin flight).
 void RefreshTokens();
 void SettlementGoldAnimator(Vec3 start, std::function<void()> landed);
+void ChallengeLevelGoldAnimator(Vec3 start, std::function<void()> landed);
 
 }  // namespace rb::rewards

@@ -1,5 +1,6 @@
 #include "screens/rewards/RewardsPanels.h"
 
+#include "screens/rewards/ChallengeLevelUIPanel.h"
 #include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/DeathScreen.h"
 #include "screens/rewards/LevelProgressRewardUIPanel.h"
@@ -24,6 +25,9 @@ void RegisterRewardsPanels() {
   InternalUIRootUIPanel::RegisterPanelTemplate(
       InternalUIRootUIPanel::kDailyRewardUIPanel,
       {.name = "DailyRewardUIPanel", .build = &DailyRewardUIPanel::BuildTemplate});
+  InternalUIRootUIPanel::RegisterPanelTemplate(
+      InternalUIRootUIPanel::kChallengeLevelUIPanel,
+      {.name = "ChallengeLevelUIPanel", .build = &ChallengeLevelUIPanel::BuildTemplate});
 }
 
 }  // namespace rb

@@ -22,12 +22,14 @@ struct RewardsPorts {
   static inline Port<void(const RoleAssets&)> showSkinProgress{"rewards.showSkinProgress"};
   // NewMusicListUIPanel.Show(): a song won in the lucky draw opens the song list on closing.
   static inline Port<void()> openSongList{"rewards.openSongList"};
+  // RateUsUIPanel.Show(): the rate-us request the challenge screen opens at player level 3
+  // (once per installation, "RateUsNumber_").
+  static inline Port<void()> showRateUs{"rewards.showRateUs"};
   // Where the login reward's claim leads: the board game or the dice game
   // (MonopolyUIPanel.Show / PlayDiceUIPanel.Show), else the home screen's choice of a push
-  // offer or the challenge (InternalStartPlayUIPanel.PushOrChallengeLevelShow). Without a board
-  // screen the choice is made instead.
-  static inline OptionalPort<void()> openMonopoly{"rewards.openMonopoly"};
-  static inline OptionalPort<void()> openPlayDice{"rewards.openPlayDice"};
+  // offer or the challenge (InternalStartPlayUIPanel.PushOrChallengeLevelShow).
+  static inline Port<void()> openMonopoly{"rewards.openMonopoly"};
+  static inline Port<void()> openPlayDice{"rewards.openPlayDice"};
   static inline Port<void()> pushOrChallengeLevelShow{"rewards.pushOrChallengeLevelShow"};
   // The lucky draw closed over the home screen: the home screen's automatic chain has its turn
   // again (InternalStartPlayUIPanel.IsAutomaticShow, once nothing else is open).

@@ -29,7 +29,7 @@ namespace rb {
 namespace {
 
 constexpr int kBaseGold = 100;
-constexpr float kNoThanksDelay = 1.f;
+constexpr float kSettleNoThanksDelay = 1.f;
 
 // Loops completed that count towards the result (the third loop ends the run).
 int EndlessLoops(const GameData& g) { return g.IsIfiniteMode ? std::clamp(g.IfiniteCount, 0, 2) : 0; }
@@ -115,9 +115,10 @@ void SettlementUIPanel::Show(const GameData& data) {
   IsShowGuide();
 
   if (profile && profile->ChallengeLevelPattern() == 1) {
+    // The challenge screen's bar runs from the day's best before this run to this run's stars.
+    const int bestBefore = profile->ChallengeLevelMusicStar();
     profile->SetChallengeLevelMusicStar(sumStarCrownCount);
-    ScreenPorts::showChallengeLevel.callIfPlugged(true, sumStarCrownCount, 1, profile->ChallengeLevelMusicStar(),
-                                                  false);
+    ScreenPorts::showChallengeLevel(true, sumStarCrownCount, 1, bestBefore, false);
     isChallengeLevel = true;
   } else if (profile) {
     profile->NextMusicInfo();
@@ -216,7 +217,7 @@ void SettlementUIPanel::HeadShow() {
   if (noThanksButton) {
     noThanksButton->node()->setActive(false);
     noThanksTimer_ = Engine::current().scheduler().after(
-        this, kNoThanksDelay, [this] { noThanksButton->node()->setActive(true); }, TimeMode::Unscaled);
+        this, kSettleNoThanksDelay, [this] { noThanksButton->node()->setActive(true); }, TimeMode::Unscaled);
   }
 }
 

@@ -250,4 +250,13 @@ FocusRing* focusRing(Node* target);
 // `time` seconds; play with Play(action, 0).
 UIAnimation* popIn(Node* target, float from = 0.85f, float time = 0.22f);
 
+// Shows or hides a part that a screen's template may leave out (null: nothing to do).
+inline void setActive(Node* n, bool on) {
+  if (n) n->setActive(on);
+}
+template <typename T>
+void setActive(T* c, bool on) {
+  if (c) c->node()->setActive(on);
+}
+
 }  // namespace rb::kit

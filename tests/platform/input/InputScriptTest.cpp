@@ -113,7 +113,8 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"at 1 wheel 0\n", "line 1: wheel needs two numbers"},
                         Case{"at 1 wheel up 1\n", "line 1: wheel needs two numbers"},
                         Case{"at 1 wheel 0 1 540\n", "line 1: wheel needs two numbers"},
-                        Case{"at 1 wheel 0 1 540 x\n", "line 1: wheel needs two numbers"}}) {
+                        Case{"at 1 wheel 0 1 540 x\n", "line 1: wheel needs two numbers"},
+                        Case{"at 1 type   \n", "line 1: type needs text"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
     EXPECT_EQ(s.error().rfind(c.expected, 0), 0u) << s.error();

@@ -184,6 +184,23 @@ TEST_F(SdlInputTest, AScriptsKeysArriveAsAKeyboardsAndAControllersEvents) {
   }
 }
 
+// A script's typed line arrives as SDL's text events, cut between characters where it is
+// longer than one event holds, and is the frame's typed text whole; the next frame has none.
+TEST_F(SdlInputTest, AScriptsTextArrivesWholeAsTheFramesTypedText) {
+  auto s = InputScript::parse("at 0.1 type  Caf\xC3\xA9 on the rails, \xE2\x99\xAA again and again \n");
+  ASSERT_TRUE(s) << s.error();
+  ASSERT_EQ(s->events.size(), 1u);
+  const std::string line = s->events[0].path;
+  EXPECT_EQ(line, "Caf\xC3\xA9 on the rails, \xE2\x99\xAA again and again") << "inner spaces kept, ends trimmed";
+  EXPECT_TRUE(s->usesControls());
+  ASSERT_TRUE(SdlInput::pushText(line));
+  input->pump();
+  EXPECT_EQ(Input::typedText(), line);
+  Input::endFrame();
+  input->pump();
+  EXPECT_EQ(Input::typedText(), "");
+}
+
 TEST_F(SdlInputTest, TheWheelIsAPerFrameTurnInNotches) {
   auto wheel = [](float x, float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
     SDL_Event e{};

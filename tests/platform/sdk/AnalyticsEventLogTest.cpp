@@ -419,6 +419,22 @@ TEST_F(EventLogTest, BadEndpointLeavesLocalLoggingOn) {
   EXPECT_EQ(readLines((dir.path / "events-2026-03-14.jsonl").string()).size(), 1u);
 }
 
+// A record kept on the device (the desktop review card's) is in the day file and never in the
+// outbox, whatever the endpoint; the others around it still go.
+TEST_F(EventLogTest, ARecordKeptOnTheDeviceNeverReachesTheOutbox) {
+  Collector collector;
+  collector.failures = 1000000;
+  AnalyticsEventLog log({.folder = dir.path.string(),
+                         .endpointUrl = "http://127.0.0.1:" + std::to_string(collector.port) + "/collect",
+                         .uploadIntervalSeconds = 3600});
+  log.append("review", "review", "Review", {{"stars", 5}, {"text", "kept here"}}, /*upload=*/false);
+  log.append("analytics", "track", "E", ojson::object());
+  EXPECT_EQ(log.pendingUploads(), 1);
+  auto lines = readLines((dir.path / "events-2026-03-14.jsonl").string());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["properties"]["text"], "kept here");
+}
+
 TEST(AttributionSdk, CallbackPayloadBecomesAMap) {
   log::setQuiet(true);
   auto m = AttributionSdk::callbackStringToDictionary(R"({"af_status":"Organic","is_first_launch":true,"n":3})");

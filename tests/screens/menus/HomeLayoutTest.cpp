@@ -18,9 +18,8 @@ class HomeLayoutTest : public MenusFixture {
   void SetUp() override {
     MenusFixture::SetUp();
     levelHud = hud;
-    // Every screen a home button opens is plugged (the song list, the roles screen and the login
-    // reward by the wiring room), so every button shows.
-    screensPlugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
+    // Every screen a home button opens is plugged (the song list, the roles screen, the login
+    // reward and the challenge by the wiring room), so every button shows.
     // A locked activity song for the left column, three songs with three stars for the switch.
     DataCfg::datatable_levels[10001] = songRow(10001, "party");
     profile->InitData();
@@ -43,7 +42,6 @@ class HomeLayoutTest : public MenusFixture {
     return i.w > 0.5f && i.h > 0.5f;
   }
   InternalUIController* levelHud = nullptr;
-  std::vector<PortPlug> screensPlugged;
 };
 
 TEST_F(HomeLayoutTest, NothingCoversTheSongCardTheHudsHealthOrAnotherControlOnAnyWindowShape) {

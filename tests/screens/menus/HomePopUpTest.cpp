@@ -1,5 +1,6 @@
 // What the home screen opens by itself, its level strip and its event buttons, over the real
-// screens of the game's wiring; the screens not built yet are recorded through their ports.
+// screens of the game's wiring; what it asks of the board, challenge and push screens (whose
+// templates this fixture does not build) is recorded through their ports.
 #include "MenusFixture.h"
 #include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
@@ -21,6 +22,10 @@ class HomePopUpTest : public MenusFixture {
   void SetUp() override {
     MenusFixture::SetUp();
     auto record = [this](const char* what) { return [this, what] { opened.push_back(what); }; };
+    for (const PortBase* port : std::initializer_list<const PortBase*>{
+             &MenuPorts::autoShowChallengeLevel, &MenuPorts::initPush, &MenuPorts::openMonopoly,
+             &MenuPorts::openPlayDice, &RewardsPorts::openMonopoly, &RewardsPorts::openPlayDice})
+      wiring->Unplug(*port);
     plugs.push_back(MenuPorts::autoShowChallengeLevel.plug(record("challenge")));
     plugs.push_back(MenuPorts::initPush.plug(record("push")));
     plugs.push_back(MenuPorts::openMonopoly.plug(record("monopoly button")));

@@ -378,7 +378,6 @@ TEST_F(HomeExtrasTest, ActivitySongWithoutAVideoStaysLockedAndReplaysItsTip) {
 }
 
 TEST_F(HomeExtrasTest, ChallengeButtonFollowsTheDayAndTheStarsAndShowUIIgnoresTheDay) {
-  PortPlug challenge = ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {});
   profile->SetChallengeLevelMusicStar(9);
   profile->SetChallengeLevelTimeUpdate(stamp::Day(clock.now()));
   home()->Init(songA(), false);

@@ -31,8 +31,10 @@ class MenusAnalyticsTest : public MenusFixture {
 };
 
 TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
+  // The board screens are not among this fixture's templates: their buttons open nothing here.
+  wiring->Unplug(MenuPorts::openMonopoly);
+  wiring->Unplug(MenuPorts::openPlayDice);
   std::vector<PortPlug> plugged;
-  plugged.push_back(ScreenPorts::showChallengeLevel.plug([](bool, int, int, int, bool) {}));
   plugged.push_back(MenuPorts::openMonopoly.plug([] {}));
   plugged.push_back(MenuPorts::openPlayDice.plug([] {}));
   struct Case {

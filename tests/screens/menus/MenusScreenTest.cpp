@@ -36,7 +36,6 @@ TEST_F(MenusScreenTest, HomeScreen) {
 }
 
 TEST_F(MenusScreenTest, HomeScreenLevelStripAndBoardCountdown) {
-  PortPlug board = MenuPorts::openMonopoly.plug([] {});
   profile->SetPlayLevelNumber(7);
   profile->SetSieveNumberTime("2026_3_3");  // the board's third day: 4Day 12:00 to the week's end
   ProfileTuning t = *profile;

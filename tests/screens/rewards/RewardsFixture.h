@@ -66,15 +66,16 @@ class RewardsFixture : public UiFixture {
     // The services' own store: the profile's is made afresh by some tests.
     wiring = std::make_unique<ScreenWiring>(servicesStore, false);
     wiring->Unplug(RewardsPorts::initDeath);
+    wiring->Unplug(ScreenPorts::showChallengeLevel);
     plugs.push_back(
         RewardsPorts::initDeath.plug([this](const datatable_level& row, const GameData& g, bool isResurrection) {
           homeCalls.push_back("InitDeath " + row.musicPath + " score " + std::to_string(g.Score) +
                               (isResurrection ? " revive" : ""));
         }));
-    plugs.push_back(ScreenPorts::showChallengeLevel.plug([this](bool isSettle, int star, int x, int maxStar, bool) {
+    challengeRecorder = ScreenPorts::showChallengeLevel.plug([this](bool isSettle, int star, int x, int maxStar, bool) {
       homeCalls.push_back("Challenge " + std::to_string(isSettle) + " " + std::to_string(star) + " " +
                           std::to_string(x) + " " + std::to_string(maxStar));
-    }));
+    });
     plugs.push_back(RewardsPorts::playSound.plug([this](std::string_view cue, float) { sounds.emplace_back(cue); }));
 
     RegisterRewardsPanels();
@@ -95,6 +96,7 @@ class RewardsFixture : public UiFixture {
     AndroidNotificationSender::Reset();  // a Launch started the reminders
     InternalUIRootUIPanel::ClearPanelTemplates();
     plugs.clear();
+    challengeRecorder = {};
     wiring.reset();
     profile.reset();
     store.reset();
@@ -156,6 +158,7 @@ class RewardsFixture : public UiFixture {
   MemorySettingsStore servicesStore;
   std::unique_ptr<ScreenWiring> wiring;
   std::vector<PortPlug> plugs;
+  PortPlug challengeRecorder;           // the challenge screen's calls, recorded in place of the screen
   InternalUIController* hud = nullptr;  // the level's own
   Launch* launch = nullptr;
   std::vector<std::string> homeCalls;
