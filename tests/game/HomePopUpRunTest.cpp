@@ -1,7 +1,8 @@
 // What the home screen opens by itself, in the real program over one data folder (the game's
 // clock set by --now): the card reward at level 5, still owed after a game quit over it and
 // taken with its free card (Enter, through the window's keyboard); the next start's login
-// reward, claimed with the controller; and the level strip that leads to the card reward.
+// reward, claimed with the controller, handing over to the board game; and the level strip that
+// leads to the card reward, with the board's button and its countdown.
 #include <string>
 
 #include "GameRun.h"
@@ -54,20 +55,34 @@ TEST_F(HomePopUpRunTest, CardRewardAtLevelFiveIsOwedUntilItsFreeCardThenTheLogin
   EXPECT_FALSE(Shows(login, "DailyRewardUIPanel")) << "level 5 was rewarded\n" << login.describe();
   ASSERT_TRUE(Shows(login, "LoginRewardUIPanel")) << login.describe();
   EXPECT_EQ(ProfileValue(profile, "LoginRewardShowTimer_"), "2026_12_20");
+  // The claim leads to the board game, the event of the day; closed, the home screen shows its
+  // strip and the board's button with the countdown of the board's first week.
+  const fs::path before = file("before-claim");
+  fs::copy(dataDir(), before, fs::copy_options::recursive);
+  UiDump board = DumpAt(kHome + 3.5, {At(kHome, "pad south")}, {"--now", kNow}, true);
+  EXPECT_FALSE(Shows(board, "LoginRewardUIPanel")) << board.describe();
+  EXPECT_TRUE(board.has("MonopolyUIPanel/Header/CloseButton")) << board.describe();
+  fs::remove_all(dataDir());
+  fs::copy(before, dataDir(), fs::copy_options::recursive);
   UiDump home =
-      DumpAt(kHome + 4, {At(kHome, "pad south")},
+      DumpAt(kHome + 9.5, {At(kHome, "pad south"), At(kHome + 3.5, "key escape")},
              {"--now", kNow, "--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / "home-strip.png").string()}, true);
   EXPECT_FALSE(Shows(home, "LoginRewardUIPanel")) << home.describe();
+  EXPECT_FALSE(home.has("MonopolyUIPanel/Header/CloseButton")) << home.describe();
+  const Widget* countdown = home.find("MonopolyButton/MonopolyTextPill/MonopolyText");
+  ASSERT_TRUE(countdown) << home.describe();
+  EXPECT_EQ(countdown->text.substr(0, 4), "6Day") << "the board's first week";
   EXPECT_EQ(ProfileValue(profile, "LoginReward_"), "2026_12_20");
   EXPECT_EQ(ProfileValue(profile, "LoginRewardUnlockNumber_"), "1");
   EXPECT_TRUE(home.has("InternalStartPlayUIPanel/LevelProgress/ProgressImage")) << home.describe();
 
-  // Once more the same day: nothing opens by itself, and the login reward paid once.
+  // Once more the same day: no login reward (paid once) but the challenge, by itself.
   const std::string gold = ProfileValue(profile, "PlayerGold").value_or("0");
   UiDump later = DumpAt(kHome + 2, {}, {"--now", "2026-12-20 18:00:00"}, true);
   EXPECT_FALSE(Shows(later, "LoginRewardUIPanel")) << later.describe();
   EXPECT_FALSE(Shows(later, "DailyRewardUIPanel")) << later.describe();
   EXPECT_EQ(ProfileValue(profile, "PlayerGold").value_or("0"), gold);
+  EXPECT_EQ(ProfileValue(profile, "ChallengeLevelNumber_"), "1") << "the challenge has the showing's turn";
 }
 
 }  // namespace

@@ -489,6 +489,21 @@ TEST_F(HomePopUpTest, ClosingTheRolesPanelShowsTheEventButtonByItsOwnRule) {
   EXPECT_FALSE(home()->playDiceButton->node()->activeSelf());
 }
 
+TEST_F(HomePopUpTest, ABoardFinishedWhileOpenTakesItsButtonAwayWhenItCloses) {
+  profile->SetLoginReward("2026_12_31");
+  profile->SetSieveNumberTime("2026_3_1");
+  home()->Init(songA(), false);
+  ASSERT_TRUE(home()->monopolyButton->node()->activeSelf());
+  profile->SetSieveNumber(10);  // the last cell reached on the board's screen
+  home()->BoardClosed();
+  EXPECT_FALSE(home()->monopolyButton->node()->activeSelf());
+  EXPECT_TRUE(home()->playDiceButton->node()->activeSelf()) << "the dice game takes the board's place";
+  // Over the revive form the closing draws nothing.
+  home()->InitDeath(songA(), GameData{}, true);
+  home()->BoardClosed();
+  EXPECT_FALSE(home()->playDiceButton->node()->activeSelf());
+}
+
 TEST_F(HomePopUpTest, AStampThatDoesNotReadAsADateCountsAsNever) {
   profile->SetLoginRewardShowTimer("yesterday");
   profile->SetLoginReward("2026_13_40");
