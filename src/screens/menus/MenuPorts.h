@@ -1,9 +1,8 @@
 // What the menu screens need from screens of other modules, plugged by the wiring room
 // (src/app). The in-level HUD, the level session and the profile are called directly.
 //
-// The optional ones are screens that are not built yet: a home-screen button whose screen is not
-// plugged stays hidden, and what would open by itself does not. When such a screen is built, the
-// wiring room plugs its port and, where the game cannot do without it, the port becomes required.
+// Every screen they open is built, so these are required; the one optional port is the
+// calibration's click, which a game without sound does not have.
 #pragma once
 
 #include <string>
