@@ -13,11 +13,11 @@
 # is fixed, with a test that reads it as a fixture from tests/fixtures/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(beat_track song_table tuning bd_const manifest input_script date)
+targets=(beat_track song_table tuning bd_const manifest input_script date run_recording)
 # Runs each target makes in CI after its corpus, about five seconds' worth each (the readers of
 # larger documents run slower).
 declare -A ci_runs=([beat_track]=15000 [song_table]=10000 [tuning]=5000 [bd_const]=20000 [manifest]=4000
-                    [input_script]=20000 [date]=20000)
+                    [input_script]=20000 [date]=20000 [run_recording]=10000)
 
 mode=time
 seconds=60

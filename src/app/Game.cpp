@@ -37,6 +37,7 @@
 #include "platform/render/Haptics.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/render/WindowPlace.h"
 #include "platform/scene/Engine.h"
 #include "platform/sdk/NotificationService.h"
 #include "platform/store/DataFolderLock.h"
@@ -48,6 +49,9 @@
 
 namespace rb {
 namespace {
+
+// Settings-store key of the window's place (WindowPlace's line of text).
+constexpr const char* kWindowPlaceKey = "WindowPlace_";
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -212,12 +216,24 @@ int runGame(const Options& options) {
 
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
+  // The game's window opens where the player left it, kept with the player's settings; a size
+  // or full screen asked for on the command line wins for that run (and is kept from then on).
+  const bool remembersPlace = draws && !options.headless && store;
+  auto keepPlace = [&] {
+    if (remembersPlace && window) store->setString(kWindowPlaceKey, formatWindowPlace(window->place()));
+  };
   if (draws) {
     WindowOptions wo;
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     wo.fullscreen = options.fullscreen && !options.headless;
     wo.hidden = options.headless;
+    if (remembersPlace && !options.windowGiven && !options.fullscreen) {
+      const WindowPlaceCheck saved = checkWindowPlace(store->getString(kWindowPlaceKey), Window::displays());
+      if (!saved.problem.empty()) log::warn("window: ", saved.problem, "; opening the default centred portrait window");
+      wo.place = saved.place;
+      wo.placeDisplay = saved.display;
+    }
     auto opened = Window::open(wo);
     if (!opened) {
       log::error(opened.error());
@@ -311,6 +327,12 @@ int runGame(const Options& options) {
       if (game->profile().GuideInternalStart() == 0) game->profile().SetGuideInternalStart(1);
     }
     if (endless) game->profile().GamePattern = 1;
+    // F11: full screen on or off, kept at once.
+    if (input && window && !options.headless)
+      lifecycle += input->onToggleFullscreen.add([&window, &keepPlace] {
+        window->setFullscreen(!window->fullscreen());
+        keepPlace();
+      });
     // Files dropped on the window go to the player's library.
     if (input)
       lifecycle += input->onFileDropped.add([&game](const std::string& path) { game->importer()->import({path}); });
@@ -326,6 +348,14 @@ int runGame(const Options& options) {
   const double frameCap = window && !window->vsync() ? 1.0 / options.fps : 0.0;
   FpsCounter fps;
   int64_t frames = 0;
+  // A window out of sight (minimised or hidden) draws nothing and the loop wakes only a few
+  // times a second, for the sound, the timers and the event that brings it back; headless runs
+  // step on as ever, so a script's minimise changes nothing of their timing.
+  const bool idlesOutOfSight = window && !options.headless;
+  constexpr double kOutOfSightWake = 0.1;
+  bool outOfSight = false;
+  int64_t outOfSightFrames = 0;
+  double outOfSightSince = 0;
   bool interactiveLogged = false;
   auto last = SteadyClock::now();
   while (!engine->quitRequested() && !g_stop) {
@@ -342,7 +372,20 @@ int runGame(const Options& options) {
     if (input) input->pump(Time::unscaledTime() + dt);
     engine->step(static_cast<float>(dt));
     audio->update(dt);
-    if (drawsLastFrameOnly)
+    if (idlesOutOfSight && AppLifecycle::inBackground() != outOfSight) {
+      outOfSight = !outOfSight;
+      if (outOfSight) {
+        outOfSightFrames = 0;
+        outOfSightSince = Time::unscaledTime();
+        log::info("out of sight: drawing nothing, waking ", 1.0 / kOutOfSightWake, " times a second");
+      } else {
+        log::info("back in sight after ", Time::unscaledTime() - outOfSightSince, " s (", outOfSightFrames,
+                  " frames, none drawn)");
+      }
+    }
+    if (outOfSight)
+      ++outOfSightFrames;
+    else if (drawsLastFrameOnly)
       lastOverlay = renderer->overlayText();
     else
       renderer->render(*engine);
@@ -365,7 +408,13 @@ int runGame(const Options& options) {
       // reported run ends by itself and runs flat out.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
-    if (frameCap > 0) {
+    if (outOfSight) {
+      // The restore's event ends the wait at once.
+      if (input)
+        input->waitForEvent(kOutOfSightWake);
+      else
+        std::this_thread::sleep_for(std::chrono::duration<double>(kOutOfSightWake));
+    } else if (frameCap > 0) {
       auto spent = std::chrono::duration<double>(SteadyClock::now() - last).count();
       if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
     }
@@ -408,6 +457,7 @@ int runGame(const Options& options) {
     }
   }
   if (!options.dumpUi.empty() && !DumpUi(engine->scenes(), options.dumpUi)) status = 1;
+  keepPlace();
   AppLifecycle::reportQuit();
   if (game) game->OnQuit();
   game.reset();

@@ -34,6 +34,7 @@
 #include "screens/events/BoardUIPanel.h"
 #include "screens/events/EventsPanels.h"
 #include "screens/menus/InternalStartPlayUIPanel.h"
+#include "screens/menus/MenuPorts.h"
 #include "screens/menus/MenuTemplates.h"
 #include "screens/offers/OffersPanels.h"
 #include "screens/offers/PushUIPanel.h"
@@ -129,6 +130,9 @@ GameRuntime::GameRuntime(Engine& engine, SettingsStore& store, GameRuntimeOption
                                                         .sounds = s.sounds.get(),
                                                         .audio = options_.audio ? options_.audio : s.ownAudio.get(),
                                                         .version = options_.version});
+  // The volumes the player set last time, before anything sounds.
+  MenuPorts::applyVolumes.callIfPlugged(s.profile->MusicVolume(), s.profile->EffectsVolume());
+  log::info("music volume ", s.profile->MusicVolume(), " %, effects volume ", s.profile->EffectsVolume(), " %");
 }
 
 GameRuntime::~GameRuntime() {

@@ -230,6 +230,11 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
       return audio ? audio->outputLatency() : 0.0;
     }));
   }
+  // The volume sliders of the settings: the mixer's buses follow them at once.
+  if (AudioEngine* audio = s.audio)
+    p.push_back(MenuPorts::applyVolumes.plug([audio](int music, int effects) {
+      audio->mixer().setBusGains(AudioMixer::gainOfPercent(music), AudioMixer::gainOfPercent(effects));
+    }));
   // The song list and the home screen.
   auto openSongList = [] {
     if (Root* root = LevelRoot())

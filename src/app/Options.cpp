@@ -62,12 +62,14 @@ ParseOutcome parseOptions(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   app.add_option("--seconds", o.seconds, "Quit after this many seconds of game time")->check(secondsProblem);
   std::string window;
-  app.add_option("--window", window, "Window size in pixels, e.g. 540x960 (portrait by default)")
+  app.add_option("--window", window,
+                 "Window size in pixels for this run, e.g. 540x960 (by default the window opens as it was left; "
+                 "portrait 540x960 on a first launch)")
       ->check([](const std::string& v) {
         int w = 0, h = 0;
         return parseWindowSize(v, w, h) ? std::string() : std::string("expected WxH, e.g. 540x960");
       });
-  app.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  app.add_flag("--fullscreen", o.fullscreen, "Fill the screen (F11 switches full screen while playing)");
   app.add_flag("--show-fps", o.showFps, "Draw the frame rate in the corner");
   app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG on exit (also headless)");
   app.add_option("--script", o.script, "Play timed input from a file ('at 1.25 tap', 'at 10 quit' ...)");
@@ -135,6 +137,7 @@ ParseOutcome parseOptions(int argc, char** argv) {
     return out;
   }
   if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
+  o.windowGiven = !window.empty();
   o.import = importCmd->parsed();
   out.options = o;
   return out;

@@ -15,6 +15,7 @@ struct Options {
   bool showVersion = false;
   int windowWidth = 540;  // --window WxH: size of the window (or of the headless screen)
   int windowHeight = 960;
+  bool windowGiven = false;        // --window was given: that size, not the remembered place
   bool fullscreen = false;         // --fullscreen
   bool showFps = false;            // --show-fps: draw the frame rate in the corner
   std::string screenshot;          // --screenshot FILE: write the last frame as a PNG on exit

@@ -394,7 +394,10 @@ void BaseDotController::CheckPendingDot() {
     }
     isImplement = false;
   }
-  if (t->IsRemoveAt(z)) TileRemoveAt();
+  // A dot is passed once the music the player hears has passed it: with a sound heard late,
+  // taps on the heard beat come that late, and the railway is that much further by then.
+  const float heard = z - audioOffset * Speed * LoopPace();
+  if (t->IsRemoveAt(heard)) TileRemoveAt();
 }
 
 void BaseDotController::TileRemoveAt() {

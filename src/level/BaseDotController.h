@@ -62,17 +62,8 @@ class BaseDotController : public BaseGameController {
     float error = 0;
   };
   std::vector<HitTiming> hitTimings;
-  // The run's timing in short: the mean error and the spread (interquartile range) of its hits
-  // in ms, the counts of perfect and great hits, the longest run of perfects, and how many hits
-  // fell in each 20 ms bin from 120 ms early to 120 ms late (the ends take what lies beyond).
-  struct TimingSummary {
-    static constexpr int kBins = 12;
-    static constexpr float kBinMs = 20;
-    float meanMs = 0, spreadMs = 0;
-    int perfect = 0, great = 0, longestStreak = 0;
-    std::array<int, kBins> histogram{};
-  };
-  TimingSummary SummariseTiming() const;
+  using TimingSummary = RunTiming;
+  TimingSummary SummariseTiming() const override;
   Vec3 endAnimatorVec{};
   DotLine* deathLine = nullptr;
   ComboController* goMiss = nullptr;

@@ -57,6 +57,10 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   // The player's audio offset in seconds (the profile's): a sound heard later than the game
   // plays it makes taps late by that much, so the judgement moves with it.
   float audioOffset = 0;
+  // The player's visual offset in seconds (the profile's): a picture shown later than the game
+  // draws it makes the notes look late, so they are drawn that much earlier along the track;
+  // nothing is judged differently.
+  float visualOffset = 0;
 
   GameData currentGameData;
   Ball* mainBall = nullptr;
@@ -75,6 +79,10 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   virtual void Initialize() { takeInstance(); }
   virtual void StartRun() {}
   virtual void Pause(bool /*pause*/) {}
+  // The timing of the run so far (of the last run until the next one starts).
+  virtual RunTiming SummariseTiming() const { return {}; }
+  // A resume is counting the player in: the run is on but stands still until the count ends.
+  virtual bool CountingIn() const { return false; }
   virtual void ResetLevel() {}
   virtual void GoNextLevel() {}
   virtual void BallSwitch() {}

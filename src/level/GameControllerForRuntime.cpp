@@ -31,6 +31,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/render/DrawShift.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/EventSystem.h"
 #include "platform/scene/Node.h"
@@ -85,6 +86,7 @@ GameControllerForRuntime* GameControllerForRuntime::BuildLevelScene(Scene& scene
   auto* ctrl = level->addComponent<GameControllerForRuntime>(std::move(config));
   ctrl->templateType = templates;
   ctrl->goAllDotParent = scene.createNode("Dots");
+  ctrl->trackDrawShift = ctrl->goAllDotParent->addComponent<DrawShift>();
   ctrl->uiRootNode = canvas->node();
   return ctrl;
 }
@@ -125,6 +127,7 @@ void GameControllerForRuntime::Initialize() {
   if (lp::Exists()) {
     MuteVibration = lp::VibrationOff();
     audioOffset = lp::AudioOffset();
+    visualOffset = lp::VisualOffset();
   }
   if (config.replay) audioOffset = float(config.replay->audioOffsetMs) / 1000.f;
   TryLoadMusic();
@@ -350,6 +353,14 @@ void GameControllerForRuntime::InitData() {
   stage.InitRailway(Speed);
   if (t) InitEventItem(t->events(), -stage.tuning.distanceX);
   gameOverLength = EventZ(endStartSample);
+  std::vector<double> dotTimes;
+  if (t && t->sampleRate > 0)
+    for (const BeatEvent& e : t->events())
+      if (e.payload != BeatTrack::kEndPayload && !BeatTrack::isPickable(e.payload))
+        dotTimes.push_back(double(e.startSample) / t->sampleRate);
+  songBeat_ = SongBeat::FromDotTimes(std::move(dotTimes));
+  StopCountIn();
+  pausedAt_.reset();
 }
 
 void GameControllerForRuntime::InitGame() {
@@ -587,6 +598,7 @@ void GameControllerForRuntime::update() {
     LevelPorts::boot->SetInitLoading(false);
     openAD.reset();
   }
+  if (countIn_) StepCountIn();
   if (Playing) {
     ++frameCount;
     const double now = WallSeconds();
@@ -653,6 +665,10 @@ void GameControllerForRuntime::update() {
     }
   }
   if (stage.camera) stage.camera->UpdateCamera();
+  // A picture shown late is met by drawing the track nearer by the way the railway covers in
+  // the visual offset (at the loop's pace): as it will stand against the runner by the time it
+  // is seen. The railway, the runner, the camera and every rule stay on the judged position.
+  if (trackDrawShift) trackDrawShift->offset = {0, 0, -visualOffset * Speed * LoopPace()};
 }
 
 float GameControllerForRuntime::LoopPace() const {
@@ -742,17 +758,79 @@ void GameControllerForRuntime::CheckEndless() {
   Invincible = true;
 }
 
+double GameControllerForRuntime::RailwaySongTime() const {
+  if (!stage.railway || Speed <= 0) return 0;
+  const double loopStart = double(gameOverLength) * currentGameData.IfiniteCount;
+  return (stage.railway->ExactZ() - loopStart) / Speed - tuning.delayTime;
+}
+
 void GameControllerForRuntime::Pause(bool pause) {
-  Playing = !pause;
   if (pause) {
+    // A pause inside the count keeps the first pause's point: the railway has not moved since.
+    if (!countIn_) pausedAt_ = RailwaySongTime();
+    StopCountIn();
+    Playing = false;
     AudioUtility::PauseAudio();
     return;
   }
   lastFrameClock_ = -1;
-  // Resuming during a lead-in would start the music before the railway reaches its first beat.
-  if (mainBall && musicStarted && !isDelayPlay && !isEndlessDelayPlay &&
-      GetRunnerPosition().z < gameOverLength * float(currentGameData.IfiniteCount + 1))
-    AudioUtility::ResumeAudio();
+  if (!pausedAt_) {
+    Playing = true;
+    return;
+  }
+  // The level stands still while the count plays the song up to the pause point again. Inside a
+  // lead-in the music is not the run's yet (it would start before the railway reaches its first
+  // beat), and past the end it is over: the count plays in silence there.
+  CountInRun c;
+  c.plan = CountIn::Before(songBeat_, *pausedAt_);
+  c.clock = c.plan.start;
+  c.withMusic = mainBall && musicStarted && !isDelayPlay && !isEndlessDelayPlay &&
+                GetRunnerPosition().z < gameOverLength * float(currentGameData.IfiniteCount + 1);
+  // The music's clock runs ahead of what is heard by the output latency (more song at a raised
+  // pitch): the count's start is heard when the railway's song time says so.
+  const double latency = config.audio ? config.audio->outputLatency() : 0.0;
+  c.musicFrom = c.plan.start + latency * (maudioSource.valid() ? maudioSource.pitch() : 1.0);
+  countIn_ = c;
+  if (internalUI) internalUI->ShowCountIn(c.plan.NumberAt(c.clock));
+}
+
+void GameControllerForRuntime::StepCountIn() {
+  CountInRun& c = *countIn_;
+  // The count's clock starts with the music, in the first frame after the resume (whether the
+  // resume came before or after this update in its own frame), and runs at the loop's pace.
+  if (c.fresh)
+    c.fresh = false;
+  else
+    c.clock += double(Time::deltaTime()) * LoopPace();
+  if (c.withMusic && !c.musicOn) {
+    const double at = c.musicFrom + (c.clock - c.plan.start);
+    if (at >= 0) {
+      AudioUtility::SetTimeAndPlay(float(at));
+      c.musicOn = true;
+    }
+  }
+  if (c.clock < c.plan.end) {
+    if (internalUI) internalUI->ShowCountIn(c.plan.NumberAt(c.clock));
+    return;
+  }
+  // The frame that ends the count overshoots the pause point by a fraction of a frame, which
+  // the music has played: the railway's step in this frame covers only that fraction, so that
+  // it stands with the music again as it did before the pause.
+  if (c.withMusic && stage.railway) {
+    const double over = c.clock - c.plan.end;
+    const double step = double(Time::deltaTime()) * LoopPace();
+    Vec3 p = GetRailwayPosition();
+    p.z = float(stage.railway->ExactZ() - (step - over) * Speed);
+    stage.SetRailwayPosition(p);
+  }
+  StopCountIn();
+  pausedAt_.reset();
+  Playing = true;
+}
+
+void GameControllerForRuntime::StopCountIn() {
+  countIn_.reset();
+  if (internalUI) internalUI->ShowCountIn(0);
 }
 
 void GameControllerForRuntime::SetIfiniteMode(bool on) {
@@ -786,6 +864,8 @@ void GameControllerForRuntime::ResetLevel() {
   isDelayPlay = true;
   musicStarted = false;
   pendingMusicFrom_.reset();
+  StopCountIn();
+  pausedAt_.reset();
   doubleHitNumber = 0;
   hitTimings.clear();
   runInputs.clear();

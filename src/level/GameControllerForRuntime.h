@@ -14,6 +14,7 @@
 
 #include "level/AudioUtility.h"
 #include "level/BaseDotController.h"
+#include "level/CountIn.h"
 #include "level/FrameTimeRecord.h"
 #include "level/LevelPorts.h"
 #include "level/LevelStage.h"
@@ -26,6 +27,7 @@
 namespace rb {
 
 class AudioEngine;
+class DrawShift;
 class BeatTrackPlayer;
 class InternalUIController;
 class InternalUIRootUIPanel;
@@ -132,6 +134,14 @@ class GameControllerForRuntime : public BaseDotController {
   int IfiniteCount() const { return currentGameData.IfiniteCount; }
   // Auto-play taps for the player (the boot's development switch, or set directly).
   bool IsAutoPlay() const;
+  // The beat of the loaded song, as the resume's count-in reads it.
+  const SongBeat& Beat() const { return songBeat_; }
+  // The count-in of a resume is on: the level stands still while the music leads up to where it
+  // was paused.
+  bool CountingIn() const override { return countIn_.has_value(); }
+  const CountIn* CurrentCountIn() const { return countIn_ ? &countIn_->plan : nullptr; }
+  // Where the railway stands in the current loop, in seconds of song (negative in the lead-in).
+  double RailwaySongTime() const;
 
   // ---- the scene around the rules
   Vec3 GetRailwayPosition() const override;
@@ -176,6 +186,8 @@ class GameControllerForRuntime : public BaseDotController {
   AssetHandle<AudioClipPtr> audioHandle;
   InternalUIRootUIPanel* uiRootUIPanel = nullptr;
   InternalUIController* internalUI = nullptr;
+  // Where the track (dots, lines, pickups, popups) is drawn, against where it lies.
+  DrawShift* trackDrawShift = nullptr;
   Node* uiRootNode = nullptr;  // the scene object tagged "UIRoot"
   Node* ballModelObj = nullptr;
   std::optional<bool> openAD;
@@ -204,6 +216,9 @@ class GameControllerForRuntime : public BaseDotController {
   void ApplyProfileTuning();
   void CheckEndless();
   void FollowMusicClock();
+  // Moves the resume's count on by this frame; at its end the run plays again.
+  void StepCountIn();
+  void StopCountIn();
   void ShowLoadingAfterInit();
   void StopOpenAdWait();
   void RecordDeath(int type, int dir);
@@ -226,6 +241,21 @@ class GameControllerForRuntime : public BaseDotController {
   TaskHandle finishTask_;
   bool stageBuilt_ = false;
   double lastFrameClock_ = -1;
+
+  SongBeat songBeat_;
+  // The railway's song time where a pause stopped the run.
+  std::optional<double> pausedAt_;
+  struct CountInRun {
+    CountIn plan;
+    double clock = 0;  // song time the count stands at
+    // The music belongs to the run here (not in a lead-in, not past the end): it is rewound to
+    // `musicFrom` of its own clock (negative: it comes in that much later) and plays along.
+    bool withMusic = false;
+    double musicFrom = 0;
+    bool musicOn = false;
+    bool fresh = true;  // the count's first frame has not run yet
+  };
+  std::optional<CountInRun> countIn_;
   int resyncFrames_ = 0;  // frames left in which a stall's gap is caught up
 };
 

@@ -3,6 +3,8 @@
 // screens above it (the level never includes a screen; the screens implement these).
 #pragma once
 
+#include <array>
+
 namespace rb {
 
 // One run of a level. Cleared to zeros at level start and reset, after which MaxLength is set.
@@ -19,6 +21,19 @@ struct GameData {
   int IfiniteCount = 0;  // endless loops completed (0, 1 or 2)
 
   bool operator==(const GameData&) const = default;
+};
+
+// A run's timing in short: the mean error and the spread (interquartile range) of its hits in
+// ms, the counts of perfect and great hits, the longest run of perfects, and how many hits fell
+// in each 20 ms bin from 120 ms early to 120 ms late (the ends take what lies beyond). The run
+// report and the settlement screen both show it.
+struct RunTiming {
+  static constexpr int kBins = 12;
+  static constexpr float kBinMs = 20;
+  float meanMs = 0, spreadMs = 0;
+  int perfect = 0, great = 0, longestStreak = 0;
+  std::array<int, kBins> histogram{};
+  int hits() const { return perfect + great; }
 };
 
 // Grades of a hit, as stored in a dot's comboType.

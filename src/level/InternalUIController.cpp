@@ -26,6 +26,7 @@
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
 #include "ui/InternalUIRootUIPanel.h"
+#include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
 
 namespace rb {
@@ -155,6 +156,26 @@ void InternalUIController::BuildTemplate(Node& panel) {
                                                        .shadow = true});
   hud->goInvincible->setActive(false);
 
+  // Above the runner and clear of the invincibility countdown, so both read at once; a tap
+  // goes through it (the count ends on the music, and the first note may follow at once).
+  hud->goCountIn = kit::panel(root, {.name = "CountIn",
+                                     .anchor = kit::Anchor::Center,
+                                     .pos = {0, 460},
+                                     .size = {260, 260},
+                                     .color = Color{0, 0, 0, 0.45f},
+                                     .radius = 130,
+                                     .outline = kit::Palette::accentLight(0),
+                                     .outlineWidth = 8,
+                                     .blocksClicks = false});
+  hud->countInText = kit::label(hud->goCountIn, {.name = "CountInText",
+                                                 .text = "3",
+                                                 .fontSize = 150,
+                                                 .style = FontStyle::Bold,
+                                                 .size = {260, 220},
+                                                 .shadow = true});
+  hud->countInPop_ = kit::popIn(hud->goCountIn, 0.6f, 0.18f);
+  hud->goCountIn->setActive(false);
+
   hud->deathSound = MakeDeathSound();
 }
 
@@ -222,6 +243,7 @@ void InternalUIController::Show() {
   StopButtonHide(false);
   isInvincible = false;
   if (goInvincible) goInvincible->setActive(false);
+  ShowCountIn(0);
 }
 
 void InternalUIController::Hide() {
@@ -435,6 +457,20 @@ void InternalUIController::ShowHideLoad(bool isShow) {
 void InternalUIController::SetInsertScreen(bool on) { isInsertScreen = on; }
 
 void InternalUIController::ShutBG() { LevelPorts::shutHomeBackground(); }
+
+void InternalUIController::ShowCountIn(int number) {
+  if (!goCountIn) return;
+  if (number <= 0) {
+    goCountIn->setActive(false);
+    countInShown_ = 0;
+    return;
+  }
+  if (number == countInShown_) return;
+  countInShown_ = number;
+  if (countInText) countInText->text = std::to_string(number);
+  goCountIn->setActive(true);
+  if (countInPop_) countInPop_->Play({}, 0);
+}
 
 void InternalUIController::StopButtonClick() {
   if (!gameControllerForRuntime) return;

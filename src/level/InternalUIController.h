@@ -24,6 +24,7 @@ class Node;
 class ProgressScoreUIPanel;
 class StateAnimator;
 class Text;
+class UIAnimation;
 
 // The screens above the level drive the HUD through this class itself (the panel root's
 // GetInternalUIController); the track rules see it as their LevelHud, the advert layer as its
@@ -75,6 +76,9 @@ class InternalUIController : public Behaviour, public LevelHud, public AdHud {
   std::vector<Node*> goSkillPool;
   Node* goInvincible = nullptr;
   Text* invincibleText = nullptr;
+  // The resume's 3-2-1, over the track.
+  Node* goCountIn = nullptr;
+  Text* countInText = nullptr;
 
   // ---- the level controller's calls
   void Init(GameControllerForRuntime* controller);
@@ -89,6 +93,8 @@ class InternalUIController : public Behaviour, public LevelHud, public AdHud {
   void SetPlayerHPUI(int number, int hp, int type) override;
   void StopButtonHide(bool isShow) override;
   void ShowInvincibleTime(float time) override;
+  // Shows the count-in's number (0: hides it); each new number pops in.
+  void ShowCountIn(int number);
   void CreateSkillEffect(Vec3 position) override;
   int Energy() const override { return energy; }
   int Duration() const override { return duration; }
@@ -130,6 +136,8 @@ class InternalUIController : public Behaviour, public LevelHud, public AdHud {
   float skillValue_ = 0;  // what the skill bar was last set to
   float shineClock_ = 0;
   int coinsShown_ = 0;
+  int countInShown_ = 0;
+  UIAnimation* countInPop_ = nullptr;
   float coinsFrom_ = 0, coinsTo_ = 0, coinsElapsed_ = 0;
   bool coinsCounting_ = false;
 };

@@ -26,6 +26,7 @@ void ReadTuning(LevelTuning& out) {
 float InvincibleTime() { return P() ? float(P()->InvincibleTime) : 0.f; }
 bool VibrationOff() { return P() && P()->SetShock() == 1; }
 float AudioOffset() { return P() ? float(P()->AudioOffsetMs()) / 1000.f : 0.f; }
+float VisualOffset() { return P() ? float(P()->VisualOffsetMs()) / 1000.f : 0.f; }
 bool SoundOff() { return P() && P()->SetVoice() != 0; }
 int SoundSwitch() { return P() ? P()->SoundSwitch() : 1; }
 

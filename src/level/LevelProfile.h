@@ -16,10 +16,11 @@ bool Exists();
 void ReadTuning(LevelTuning& out);
 float InvincibleTime();
 // Settings.
-bool VibrationOff();  // SetShock == 1
-bool SoundOff();      // SetVoice != 0
-int SoundSwitch();    // 1 with sound on, else 0
-float AudioOffset();  // AudioOffsetMs in seconds
+bool VibrationOff();   // SetShock == 1
+bool SoundOff();       // SetVoice != 0
+int SoundSwitch();     // 1 with sound on, else 0
+float AudioOffset();   // AudioOffsetMs in seconds
+float VisualOffset();  // VisualOffsetMs in seconds
 // The current song's record; false when there is none.
 bool CurrentSong(datatable_level& out);
 // After `failed` could not be loaded: the song to go on with (empty when none is left), and

@@ -1,8 +1,10 @@
 #include "level/RunRecording.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 namespace rb {
 
@@ -14,11 +16,29 @@ Json RunRecording::ToJson() const {
               {"inputs", in}};
 }
 
+namespace {
+
+// A whole number that fits an int: a larger one would come out as another number.
+bool IntOf(const Json& v, int& out) {
+  if (!v.is_number_integer()) return false;
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) return false;
+  } else if (const int64_t n = v.get<int64_t>();
+             n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+    return false;
+  }
+  out = v.get<int>();
+  return true;
+}
+
+}  // namespace
+
 Result<RunRecording> RunRecording::FromJson(const Json& j) {
   using R = Result<RunRecording>;
+  int format = 0;
   if (!j.is_object() || !j.contains("format") || !j["format"].is_number_integer()) return R::failure("not a recording");
-  if (j["format"].get<int>() != kFormat)
-    return R::failure("a recording of format " + std::to_string(j["format"].get<int>()) + ", this program reads " +
+  if (!IntOf(j["format"], format) || format != kFormat)
+    return R::failure("a recording of format " + j["format"].dump() + ", this program reads " +
                       std::to_string(kFormat));
   RunRecording r;
   auto text = [&](const char* key, std::string& out) {
@@ -29,10 +49,9 @@ Result<RunRecording> RunRecording::FromJson(const Json& j) {
   if (!text("version", r.version) || !text("song", r.song) || !text("track", r.track) || r.song.empty())
     return R::failure("a recording without its version, song or track");
   if (!j.contains("endless") || !j["endless"].is_boolean() || !j.contains("audioOffsetMs") ||
-      !j["audioOffsetMs"].is_number_integer() || !j.contains("inputs") || !j["inputs"].is_array())
+      !IntOf(j["audioOffsetMs"], r.audioOffsetMs) || !j.contains("inputs") || !j["inputs"].is_array())
     return R::failure("a recording without its settings or inputs");
   r.endless = j["endless"].get<bool>();
-  r.audioOffsetMs = j["audioOffsetMs"].get<int>();
   for (const Json& i : j["inputs"]) {
     if (!i.is_array() || i.size() != 3 || !i[0].is_string() || !i[1].is_number() || !i[2].is_number())
       return R::failure("a recording with a damaged input");

@@ -6,6 +6,7 @@
 // (ProfileTuning) and a few transient values the screens share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
@@ -110,9 +111,19 @@ class GameCacheData : public ProfileTuning, public InstanceSlot<GameCacheData> {
   RB_PROFILE_INT(SetVoice, "SetVoice_", 0)
   RB_PROFILE_INT(SetShock, "SetShock_", 0)
   RB_PROFILE_INT(SetPost, "SetPost_", 0)
+  // The player's music and effects volumes in percent, full by default; "SetVoice_" still
+  // silences both. A stored value out of 0..100 (an edited profile) reads as its nearest bound.
+  static constexpr int kMaxVolume = 100;
+  int MusicVolume() const { return std::clamp(store_->getInt("MusicVolume_", kMaxVolume), 0, kMaxVolume); }
+  void SetMusicVolume(int percent) { store_->setInt("MusicVolume_", std::clamp(percent, 0, kMaxVolume)); }
+  int EffectsVolume() const { return std::clamp(store_->getInt("EffectsVolume_", kMaxVolume), 0, kMaxVolume); }
+  void SetEffectsVolume(int percent) { store_->setInt("EffectsVolume_", std::clamp(percent, 0, kMaxVolume)); }
   // Milliseconds by which the player hears the music later than it is played (the sound
   // card's and the headphones' delay); taps are judged that much later.
   RB_PROFILE_INT(AudioOffsetMs, "AudioOffsetMs_", 0)
+  // Milliseconds by which the screen shows the picture late; the notes are drawn that much
+  // earlier, and judged as before.
+  RB_PROFILE_INT(VisualOffsetMs, "VisualOffsetMs_", 0)
   RB_PROFILE_INT(PlayGameStarSum, "PlayGameStarSum", 0)
   RB_PROFILE_INT(LoginDayNumber, "LoginDayNumber_", 0)
   RB_PROFILE_INT(GameLevelInSumNumber, "GameLevelInSumNumber_", 0)

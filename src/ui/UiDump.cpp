@@ -13,6 +13,7 @@
 #include "ui/UIViewPager.h"
 #include "ui/XUIToggle.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/Slider.h"
 
 namespace rb {
 
@@ -95,6 +96,13 @@ struct Walker {
            {"interactable", p->isActiveAndEnabled()},
            {"page", p->targetPage()},
            {"pages", p->pageCount()}};
+    } else if (const kit::Slider* sl = n->getComponent<kit::Slider>(); sl && sl->isActiveAndEnabled()) {
+      w = {{"kind", "Slider"},
+           {"text", std::to_string(sl->value())},
+           {"interactable", sl->acceptsPointer()},
+           {"value", sl->value()},
+           {"min", sl->minValue},
+           {"max", sl->maxValue}};
     } else if (const Button* b = n->getComponent<Button>(); b && b->isActiveAndEnabled()) {
       w = {{"kind", "Button"}, {"text", labelBelow(n)}, {"interactable", b->isInteractable()}};
     } else if (const XUIToggle* t = n->getComponent<XUIToggle>(); t && t->isActiveAndEnabled()) {

@@ -301,4 +301,12 @@ std::vector<Json> AnalyticsRecords(const fs::path& folder) {
   return out;
 }
 
+int TrailingNumber(const std::string& s) {
+  size_t end = s.size();
+  while (end > 0 && !isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
+  size_t begin = end;
+  while (begin > 0 && isdigit(static_cast<unsigned char>(s[begin - 1]))) --begin;
+  return begin < end ? std::stoi(s.substr(begin, end - begin)) : -1;
+}
+
 }  // namespace rb::test

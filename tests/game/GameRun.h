@@ -108,6 +108,14 @@ class GameRunTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Profile rows of a player past the first-run guide of the home screen and of the level.
+inline const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
+                                                                {"ExternalGuide", "int", "1"}};
+// The home screen's song name in a widget dump.
+inline constexpr const char* kHomeSongName = "InternalStartPlayUIPanel/Start/SongCard/MusicName";
+// The last run of digits in `s` as a number ("Level 12" -> 12), -1 when it has none.
+int TrailingNumber(const std::string& s);
+
 // Runs about other screens than those the home screen opens by itself.
 class QuietHomeRunTest : public GameRunTest {
  protected:

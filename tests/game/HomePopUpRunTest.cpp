@@ -14,10 +14,10 @@ using HomePopUpRunTest = GameRunTest;
 
 // A returning player's launch greets with the welcome-back advert, which closes by itself;
 // what the home screen opens by itself waits for it.
-constexpr double kHome = 8.5;
-const std::string kNow = "2026-12-20 10:00:00";
+constexpr double kHomeFree = 8.5;
+const std::string kFirstDay = "2026-12-20 10:00:00";
 
-bool Shows(const UiDump& ui, const std::string& panel) {
+bool ShowsScreen(const UiDump& ui, const std::string& panel) {
   return ui.has("Internal_UIRoot/Normal/" + panel + "/Window/Card");
 }
 
@@ -30,44 +30,44 @@ TEST_F(HomePopUpRunTest, CardRewardAtLevelFiveIsOwedUntilItsFreeCardThenTheLogin
   const fs::path profile = dataDir() / "profile.sqlite3";
 
   // The first start: the card reward opens by itself, and nothing else with it.
-  UiDump first = DumpAt(kHome, {}, {"--now", kNow});
-  ASSERT_TRUE(Shows(first, "DailyRewardUIPanel")) << first.describe();
-  EXPECT_FALSE(Shows(first, "LoginRewardUIPanel")) << first.describe();
+  UiDump first = DumpAt(kHomeFree, {}, {"--now", kFirstDay});
+  ASSERT_TRUE(ShowsScreen(first, "DailyRewardUIPanel")) << first.describe();
+  EXPECT_FALSE(ShowsScreen(first, "LoginRewardUIPanel")) << first.describe();
   const Widget* fifth = first.find("InternalStartPlayUIPanel/LevelProgress/Level5/LevelText");
   ASSERT_TRUE(fifth) << first.describe();
   EXPECT_EQ(fifth->text, "5");
   EXPECT_EQ(ProfileValue(profile, "DailyRewardSumNumber"), "0") << "opening takes nothing";
 
   // The next start greets with the welcome-back advert: nothing opens over it.
-  UiDump advert = DumpAt(3, {}, {"--now", kNow}, true);
+  UiDump advert = DumpAt(3, {}, {"--now", kFirstDay}, true);
   ASSERT_TRUE(advert.has("HouseAdOverlay/HouseAds/Advert_APP_OPEN/Card")) << advert.describe();
-  EXPECT_FALSE(Shows(advert, "DailyRewardUIPanel")) << advert.describe();
+  EXPECT_FALSE(ShowsScreen(advert, "DailyRewardUIPanel")) << advert.describe();
 
   // Quit over it: the next start offers it again; Enter turns the free card, which takes it.
-  UiDump again = DumpAt(kHome + 1, {At(kHome, "key enter")}, {"--now", kNow}, true);
-  ASSERT_TRUE(Shows(again, "DailyRewardUIPanel")) << again.describe();
+  UiDump again = DumpAt(kHomeFree + 1, {At(kHomeFree, "key enter")}, {"--now", kFirstDay}, true);
+  ASSERT_TRUE(ShowsScreen(again, "DailyRewardUIPanel")) << again.describe();
   EXPECT_TRUE(again.has("DailyRewardUIPanel/Window/Card/Card1/Front/GoldNumberText")) << again.describe();
   EXPECT_EQ(ProfileValue(profile, "DailyRewardSumNumber"), "5");
 
   // The next start, at level 5 still: the login reward by itself, claimed with the pad.
   fs::create_directories(RB_GAME_ARTEFACTS_DIR);
-  UiDump login = DumpAt(kHome, {}, {"--now", kNow}, true);
-  EXPECT_FALSE(Shows(login, "DailyRewardUIPanel")) << "level 5 was rewarded\n" << login.describe();
-  ASSERT_TRUE(Shows(login, "LoginRewardUIPanel")) << login.describe();
+  UiDump login = DumpAt(kHomeFree, {}, {"--now", kFirstDay}, true);
+  EXPECT_FALSE(ShowsScreen(login, "DailyRewardUIPanel")) << "level 5 was rewarded\n" << login.describe();
+  ASSERT_TRUE(ShowsScreen(login, "LoginRewardUIPanel")) << login.describe();
   EXPECT_EQ(ProfileValue(profile, "LoginRewardShowTimer_"), "2026_12_20");
   // The claim leads to the board game, the event of the day; closed, the home screen shows its
   // strip and the board's button with the countdown of the board's first week.
   const fs::path before = file("before-claim");
   fs::copy(dataDir(), before, fs::copy_options::recursive);
-  UiDump board = DumpAt(kHome + 3.5, {At(kHome, "pad south")}, {"--now", kNow}, true);
-  EXPECT_FALSE(Shows(board, "LoginRewardUIPanel")) << board.describe();
+  UiDump board = DumpAt(kHomeFree + 3.5, {At(kHomeFree, "pad south")}, {"--now", kFirstDay}, true);
+  EXPECT_FALSE(ShowsScreen(board, "LoginRewardUIPanel")) << board.describe();
   EXPECT_TRUE(board.has("MonopolyUIPanel/Header/CloseButton")) << board.describe();
   fs::remove_all(dataDir());
   fs::copy(before, dataDir(), fs::copy_options::recursive);
   UiDump home =
-      DumpAt(kHome + 9.5, {At(kHome, "pad south"), At(kHome + 3.5, "key escape")},
-             {"--now", kNow, "--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / "home-strip.png").string()}, true);
-  EXPECT_FALSE(Shows(home, "LoginRewardUIPanel")) << home.describe();
+      DumpAt(kHomeFree + 9.5, {At(kHomeFree, "pad south"), At(kHomeFree + 3.5, "key escape")},
+             {"--now", kFirstDay, "--screenshot", (fs::path(RB_GAME_ARTEFACTS_DIR) / "home-strip.png").string()}, true);
+  EXPECT_FALSE(ShowsScreen(home, "LoginRewardUIPanel")) << home.describe();
   EXPECT_FALSE(home.has("MonopolyUIPanel/Header/CloseButton")) << home.describe();
   const Widget* countdown = home.find("MonopolyButton/MonopolyTextPill/MonopolyText");
   ASSERT_TRUE(countdown) << home.describe();
@@ -78,9 +78,9 @@ TEST_F(HomePopUpRunTest, CardRewardAtLevelFiveIsOwedUntilItsFreeCardThenTheLogin
 
   // Once more the same day: no login reward (paid once) but the challenge, by itself.
   const std::string gold = ProfileValue(profile, "PlayerGold").value_or("0");
-  UiDump later = DumpAt(kHome + 2, {}, {"--now", "2026-12-20 18:00:00"}, true);
-  EXPECT_FALSE(Shows(later, "LoginRewardUIPanel")) << later.describe();
-  EXPECT_FALSE(Shows(later, "DailyRewardUIPanel")) << later.describe();
+  UiDump later = DumpAt(kHomeFree + 2, {}, {"--now", "2026-12-20 18:00:00"}, true);
+  EXPECT_FALSE(ShowsScreen(later, "LoginRewardUIPanel")) << later.describe();
+  EXPECT_FALSE(ShowsScreen(later, "DailyRewardUIPanel")) << later.describe();
   EXPECT_EQ(ProfileValue(profile, "PlayerGold").value_or("0"), gold);
   EXPECT_EQ(ProfileValue(profile, "ChallengeLevelNumber_"), "1") << "the challenge has the showing's turn";
 }

@@ -11,7 +11,6 @@
 namespace rb::test {
 namespace {
 
-constexpr const char* kSongName = "InternalStartPlayUIPanel/Start/SongCard/MusicName";
 const std::string kTableKey = "Assets/_Data/Json/datatable_level.json";
 const std::string kTrackKey = "Assets/_Resources/Level/Music/NeonCauseway.asset";
 
@@ -46,7 +45,7 @@ TEST_F(HostileCacheTest, DeepPayloadsInTheCacheAreDroppedAndTheGameStartsOnItsOw
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     UiDump home = DumpAt(3, {}, {}, /*keepData=*/start > 1);
-    const Widget* song = home.find(kSongName);
+    const Widget* song = home.find(kHomeSongName);
     ASSERT_TRUE(song) << "the home screen is up\n" << home.describe() << LogText();
     EXPECT_EQ(song->text, "Neon Causeway");
     for (const auto& [key, bytes] : hostile)

@@ -10,9 +10,6 @@ namespace {
 
 using LifeCycleTest = QuietHomeRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
-                                                         {"ExternalGuide", "int", "1"}};
-
 int countEvents(const std::vector<Json>& records, const std::string& event, const char* key = nullptr,
                 const std::string& value = {}) {
   int n = 0;

@@ -11,17 +11,6 @@ namespace {
 
 using MenuKeysTest = QuietHomeRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
-                                                         {"ExternalGuide", "int", "1"}};
-
-int trailingNumber(const std::string& s) {
-  size_t end = s.size();
-  while (end > 0 && !isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
-  size_t begin = end;
-  while (begin > 0 && isdigit(static_cast<unsigned char>(s[begin - 1]))) --begin;
-  return begin < end ? std::stoi(s.substr(begin, end - begin)) : -1;
-}
-
 bool showsText(const UiDump& d, const std::string& text) {
   for (const auto& w : d.widgets)
     if (w.kind == "Text" && w.text == text) return true;
@@ -43,7 +32,7 @@ TEST_F(MenuKeysTest, EnterOnTheResultsCollectsWithoutTheVideo) {
   ASSERT_FALSE(HasFailure());
   const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
   ASSERT_TRUE(collect) << results.describe();
-  const int gold = trailingNumber(collect->text);
+  const int gold = TrailingNumber(collect->text);
   ASSERT_GT(gold, 0) << collect->text;
 
   script.push_back(At(kGuideResultsAt + 0.1, "key enter"));
@@ -66,7 +55,7 @@ TEST_F(MenuKeysTest, NoKeyReachesTheResultsUnderTheWelcomeBackAdvert) {
   ASSERT_FALSE(HasFailure());
   const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
   ASSERT_TRUE(collect) << results.describe();
-  const int gold = trailingNumber(collect->text);
+  const int gold = TrailingNumber(collect->text);
 
   const double t = kGuideResultsAt;
   for (const auto& [at, line] : {std::pair{t + 1.5, "minimise"},

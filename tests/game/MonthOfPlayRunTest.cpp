@@ -42,7 +42,7 @@ Date AddDays(Date d, int n) {
   }
   return d;
 }
-std::string Clock(Date d, const char* time) {
+std::string ClockAt(Date d, const char* time) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %s", d.year, d.month, d.day, time);
   return text;
@@ -347,7 +347,7 @@ TEST_F(MonthOfPlayRunTest, ThirtyDaysFromTheTwentiethOfDecember) {
     DayRecord day;
     day.date = AddDays(first, i);
     day.level = kStartLevel + i;
-    now_ = Clock(day.date, "10:00:00");
+    now_ = ClockAt(day.date, "10:00:00");
     SCOPED_TRACE(now_);
     std::vector<std::string> script;
     double t = 2;
@@ -402,7 +402,7 @@ TEST_F(MonthOfPlayRunTest, ThirtyDaysFromTheTwentiethOfDecember) {
     out << "{\n  \"wallSeconds\": " << wall << ",\n  \"replays\": " << replays_ << ",\n  \"days\": [\n";
     for (size_t k = 0; k < month.size(); ++k) {
       const DayRecord& d = month[k];
-      out << "    {\"day\": " << k + 1 << ", \"date\": \"" << Clock(d.date, "").substr(0, 10)
+      out << "    {\"day\": " << k + 1 << ", \"date\": \"" << ClockAt(d.date, "").substr(0, 10)
           << "\", \"level\": " << d.level << ", \"atStart\": " << list(d.atStart)
           << ", \"afterSong\": " << list(d.afterSong) << "}" << (k + 1 < month.size() ? "," : "") << "\n";
     }

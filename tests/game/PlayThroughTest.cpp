@@ -11,23 +11,12 @@ namespace {
 
 using PlayThroughTest = QuietHomeRunTest;
 
-int trailingNumber(const std::string& s) {
-  size_t end = s.size();
-  while (end > 0 && !isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
-  size_t begin = end;
-  while (begin > 0 && isdigit(static_cast<unsigned char>(s[begin - 1]))) --begin;
-  return begin < end ? std::stoi(s.substr(begin, end - begin)) : -1;
-}
-
 const SongRow* songNamed(const std::vector<SongRow>& songs, const std::string& name) {
   auto it = std::find_if(songs.begin(), songs.end(), [&](const SongRow& s) { return s.musicName == name; });
   return it == songs.end() ? nullptr : &*it;
 }
 
 // A returning player's profile: the first-run guide is behind them.
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
-                                                         {"ExternalGuide", "int", "1"}};
-
 TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSong) {
   SeedRoleOffersDone();
   std::vector<std::string> script;
@@ -49,7 +38,7 @@ TEST_F(PlayThroughTest, FirstLaunchPlaysTheGuideSongToItsResultsAndOnToTheNextSo
   // "No thanks" collects the plain payout and brings the next song's home screen up.
   const Widget* collect = results.find("SettlementUIPanel/NoThanksButton");
   ASSERT_TRUE(collect) << results.describe();
-  const int gold = trailingNumber(collect->text);
+  const int gold = TrailingNumber(collect->text);
   ASSERT_GT(gold, 0) << collect->text;
   script.push_back(ClickLine(kGuideResultsAt + 0.1, *collect));
   UiDump next = DumpAt(kGuideResultsAt + 4, script, {"--auto"});

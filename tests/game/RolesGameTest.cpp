@@ -12,9 +12,6 @@ namespace {
 
 using RolesGameTest = QuietHomeRunTest;
 
-const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalStart", "int", "1"},
-                                                         {"ExternalGuide", "int", "1"}};
-
 // Where a run's picture is kept, beside the other runs' pictures.
 std::string artefact(const std::string& name) {
   fs::create_directories(RB_GAME_ARTEFACTS_DIR);

@@ -233,6 +233,7 @@ TEST_F(ScreenShotTest, HomeHoldsItsLayoutOnEveryWindowShape) {
 }
 
 TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
+  SeedProfile({{"AudioOffsetMs_", "int", "20"}, {"VisualOffsetMs_", "int", "-15"}});
   UiDump home = DumpAt(1.5, {}, Args());
   const Widget* set = home.find("InternalStartPlayUIPanel/SetButton");
   const Widget* coins = home.find("TokensUIPanel/CoinsButton");
@@ -252,6 +253,18 @@ TEST_F(ScreenShotTest, SettingsAndGoldOffer) {
   }
   ExpectReadable(settings, "SetUIPanel/Window/Card/Title");
   ExpectReadable(settings, "DoneButton");
+  // Both offsets, the audio one with its calibration under it, then the visual one.
+  const Widget* audio = settings.ui.find("AudioOffset/AudioOffsetValue");
+  const Widget* visual = settings.ui.find("VisualOffset/VisualOffsetValue");
+  const Widget* calibrate = settings.ui.find("CalibrateButton");
+  ASSERT_TRUE(audio && visual && calibrate) << settings.ui.describe();
+  EXPECT_EQ(audio->text, "+20 ms");
+  EXPECT_EQ(visual->text, "-15 ms");
+  EXPECT_GT(audio->y, calibrate->y);
+  EXPECT_GT(calibrate->y, visual->y);
+  ExpectReadable(settings, "AudioOffset/AudioOffsetValue");
+  ExpectReadable(settings, "VisualOffset/VisualOffsetValue");
+  ExpectReadable(settings, "VisualOffset/Title");
 
   Shot gold = Take("gold_offer", 2.5, {ClickLine(1.6, *coins)});
   ASSERT_TRUE(gold.picture);
@@ -279,6 +292,23 @@ TEST_F(ScreenShotTest, Pause) {
   ExpectReadable(paused, "StopUIPanel/StopWindow/QuitButton");
 }
 
+TEST_F(ScreenShotTest, ResumeCountIn) {
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  UiDump running = DumpAt(10, script, Args(autoPlay));
+  const Widget* pause = running.find("InternalUIController/StopButton");
+  ASSERT_TRUE(pause) << running.describe();
+  script.push_back(ClickLine(10.1, *pause));
+  UiDump paused = DumpAt(10.5, script, Args(autoPlay));
+  const Widget* resume = paused.find("StopUIPanel/StopWindow/ResumrButton");
+  ASSERT_TRUE(resume) << paused.describe();
+  script.push_back(ClickLine(10.6, *resume));
+
+  Shot counting = Take("count-in", 10.9, script, autoPlay);
+  ASSERT_TRUE(counting.picture);
+  ExpectReadable(counting, "InternalUIController/CountIn/CountInText");
+}
+
 TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   // The whole song is drawn on the way to its results, so this run steps a quarter of the
   // usual frames (auto-play still meets every note at that rate).
@@ -288,6 +318,8 @@ TEST_F(ScreenShotTest, ResultsOfAFinishedSong) {
   Shot results = Take("settlement", kGuideResultsAt, script, autoPlay);
   ASSERT_TRUE(results.picture);
   ExpectReadable(results, "SettlementUIPanel/TitleText");
+  ExpectReadable(results, "SettlementUIPanel/TimingLine/TimingMeanText");
+  ExpectReadable(results, "SettlementUIPanel/TimingLine/TimingCountsText");
   ExpectReadable(results, "SettlementUIPanel/MusicNameText");
   ExpectReadable(results, "SettlementUIPanel/ScoreText");
   const Widget* claim = results.ui.find("SettlementUIPanel/Ad_Button");
@@ -374,6 +406,29 @@ TEST_F(ScreenShotTest, JudgementPopupsMidSong) {
   ASSERT_TRUE(badge);
   EXPECT_GT(shot.picture->share(*badge, goldish), 0.4) << "the streak sits on a gold badge";
   EXPECT_GE(shot.picture->contrast(*streak), 120) << "the streak reads on its badge";
+}
+
+// The same auto-played moment drawn without and with a visual offset of a quarter second: the
+// dots and the track are drawn nearer, the run itself (its score, its HUD) is the same.
+TEST_F(ScreenShotTest, AVisualOffsetDrawsTheTrackNearer) {
+  const std::vector<std::string> autoPlay{"--auto"};
+  std::vector<std::string> script = StartRun(autoPlay);
+  Shot plain = Take("level", 9, script, autoPlay);
+  SeedProfile({{"VisualOffsetMs_", "int", "250"}});
+  Shot shifted = Take("level_visual_offset", 9, script, autoPlay);
+  ASSERT_TRUE(plain.picture && shifted.picture);
+  const Widget* score = plain.ui.find("ProgressScoreUIPanel/scoreTextBG/Score");
+  const Widget* scoreShifted = shifted.ui.find("ProgressScoreUIPanel/scoreTextBG/Score");
+  ASSERT_TRUE(score && scoreShifted) << plain.ui.describe();
+  EXPECT_EQ(scoreShifted->text, score->text);
+  // Below the HUD: the track.
+  long changed = 0, all = 0;
+  for (int y = plain.picture->height() / 3; y < plain.picture->height(); ++y)
+    for (int x = 0; x < plain.picture->width(); ++x) {
+      ++all;
+      changed += std::abs(Picture::luma(plain.picture->at(x, y)) - Picture::luma(shifted.picture->at(x, y))) > 40;
+    }
+  EXPECT_GT(double(changed) / double(all), 0.01) << "the track is drawn elsewhere";
 }
 
 TEST_F(ScreenShotTest, MissPopupAtADeath) {

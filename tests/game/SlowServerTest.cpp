@@ -15,8 +15,6 @@
 namespace rb::test {
 namespace {
 
-constexpr const char* kSongName = "InternalStartPlayUIPanel/Start/SongCard/MusicName";
-
 // Answers every request after its headers with nothing (silent), or with a body of which it
 // sends one byte a second (trickle), until it is destroyed.
 class StallingServer {
@@ -77,7 +75,7 @@ TEST_F(SlowServerTest, TheHomeScreenComesUpAndTheGameQuitsWhileTheServerStalls) 
                  {"GuideInternalStart", "int", "1"}});
     // Far below the server's patience, and below the 15 s a read may wait.
     UiDump home = DumpAt(3, {}, {}, /*keepData=*/false, /*wallSeconds=*/12);
-    const Widget* song = home.find(kSongName);
+    const Widget* song = home.find(kHomeSongName);
     ASSERT_TRUE(song) << "the home screen is up\n" << home.describe();
     EXPECT_EQ(song->text, "Neon Causeway");
     EXPECT_GE(server.requests(), 1) << "the update check asked the server";

@@ -18,7 +18,6 @@ namespace rb::test {
 namespace {
 
 constexpr const char* kCard = "LoadingUIPanel/failNode/FailCard";
-constexpr const char* kSongName = "InternalStartPlayUIPanel/Start/SongCard/MusicName";
 
 std::string readAll(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -79,7 +78,7 @@ TEST_F(SongLoadFailureTest, ADamagedSongSaysSoOffersTheWayHomeAndTheNextStartIsN
     script.push_back(ClickLine(2.6, *home));
     UiDump after = DumpAt(6, script, content);
     EXPECT_FALSE(after.has(kCard)) << after.describe();
-    const Widget* song = after.find(kSongName);
+    const Widget* song = after.find(kHomeSongName);
     ASSERT_TRUE(song) << "the home screen is up\n" << after.describe();
     EXPECT_EQ(song->text, "Morning Lanterns");
     EXPECT_EQ(ProfileValue(Profile(), "PlayerPlayMusicID_"), "MorningLanterns");
@@ -88,7 +87,7 @@ TEST_F(SongLoadFailureTest, ADamagedSongSaysSoOffersTheWayHomeAndTheNextStartIsN
 
     UiDump next = DumpAt(3, {}, content, /*keepData=*/true);
     EXPECT_FALSE(next.has(kCard)) << "the next start is not locked\n" << next.describe();
-    const Widget* nextSong = next.find(kSongName);
+    const Widget* nextSong = next.find(kHomeSongName);
     ASSERT_TRUE(nextSong) << next.describe();
     EXPECT_EQ(nextSong->text, "Morning Lanterns");
   }
@@ -209,7 +208,7 @@ TEST_F(SongLoadFailureTest, ABrokenDownloadOffersRetryReportsTheErrorAndRetryLoa
   script.push_back(ClickLine(2.6, *retry));
   UiDump after = DumpAt(6, script);
   EXPECT_FALSE(after.has(kCard)) << after.describe();
-  const Widget* song = after.find(kSongName);
+  const Widget* song = after.find(kHomeSongName);
   ASSERT_TRUE(song) << after.describe();
   EXPECT_EQ(song->text, "Neon Causeway");
   EXPECT_TRUE(resourceUpdate(dataDir(), 2)) << "the download after the retry is reported";

@@ -52,6 +52,10 @@ TEST(RunRecording, ADamagedRecordingIsRefusedWithItsReason) {
        "damaged input"},
       {"an input of another kind", [](Json& j) { j["inputs"][1][0] = "hold"; }, "'hold'"},
       {"an offset in words", [](Json& j) { j["audioOffsetMs"] = "ten"; }, "settings"},
+      // Numbers past an int would wrap into others: format 2^32 + 1 into 1, the offset into 0.
+      {"a format that wraps to 1", [](Json& j) { j["format"] = (uint64_t(1) << 32) + 1; }, "format 4294967297"},
+      {"an offset past an int", [](Json& j) { j["audioOffsetMs"] = int64_t(1) << 32; }, "settings"},
+      {"an offset below an int", [](Json& j) { j["audioOffsetMs"] = -(int64_t(1) << 40); }, "settings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

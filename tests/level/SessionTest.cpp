@@ -332,6 +332,7 @@ TEST_F(SessionTest, PauseResumesTheMusicOnlyWhileItBelongsToTheRun) {
   ctrl->Pause(true);
   frames(5);
   ctrl->Pause(false);
+  for (int i = 0; i < 600 && ctrl->CountingIn(); ++i) frames(1);
   EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "still in the lead-in: the music waits for its beat";
 
   double drift = 0;
@@ -347,12 +348,20 @@ TEST_F(SessionTest, PauseResumesTheMusicOnlyWhileItBelongsToTheRun) {
   ctrl->Pause(true);
   EXPECT_FALSE(ctrl->Playing);
   ctrl->Pause(false);
+  frames(1);
+  EXPECT_TRUE(ctrl->maudioSource.isPlaying()) << "the count-in plays the music";
+  for (int i = 0; i < 600 && ctrl->CountingIn(); ++i) frames(1);
+  EXPECT_TRUE(ctrl->Playing);
   EXPECT_TRUE(ctrl->maudioSource.isPlaying());
 
   for (int i = 0; i < 600 && ctrl->GetRunnerPosition().z < ctrl->gameOverLength; ++i) frames(1);
   ctrl->Pause(true);
   ctrl->Pause(false);
-  EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "past the end the music does not start again";
+  for (int i = 0; i < 600 && ctrl->CountingIn(); ++i) {
+    frames(1);
+    EXPECT_FALSE(ctrl->maudioSource.isPlaying()) << "past the end the music does not start again";
+  }
+  EXPECT_FALSE(ctrl->maudioSource.isPlaying());
 }
 
 TEST_F(SessionTest, TheRailwayFollowsAMusicClockThatRunsAtItsOwnPace) {

@@ -5,14 +5,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 
 #include "SessionFixture.h"
+#include "level/Ball.h"
 #include "level/ComboController.h"
+#include "level/Railway.h"
 #include "level/Tile.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/input/SdlInput.h"
+#include "platform/render/DrawShift.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Ui.h"
 
 namespace rb::test {
@@ -36,7 +42,7 @@ class TapTimingTest : public SessionFixture {
   // Plays the loaded track at `fps`, pressing Space at each of `taps` (seconds after the run
   // starts) as the app does: the key's events queued with their moment, the queue pumped with
   // the time the frame will reach, then the engine and the mixer step.
-  void PlayAt(double fps, const std::vector<double>& taps) {
+  void PlayAt(double fps, const std::vector<double>& taps, const std::function<void()>& afterFrame = {}) {
     const double dt = 1.0 / fps;
     const double origin = Time::unscaledTime();
     ctrl->StartRun();
@@ -54,8 +60,20 @@ class TapTimingTest : public SessionFixture {
       }
       input->pump(end);
       engine->runFixed(1, float(dt));
+      if (afterFrame) afterFrame();
       audio->update(dt);
     }
+  }
+  // How far from where they lie the meshes under `root` are drawn (z; NaN when none is drawn).
+  static float DrawnShift(const FrameData& f, const Node* root) {
+    for (const CameraPass& pass : f.cameras)
+      for (const auto* list : {&pass.opaque, &pass.transparent})
+        for (const MeshDraw& d : *list) {
+          const Node* n = d.renderer->node();
+          for (const Node* p = n; p; p = p->parent())
+            if (p == root) return d.model.transformPoint({}).z - n->position().z;
+        }
+    return std::nanf("");
   }
   std::unique_ptr<SdlInput> input;
 };
@@ -131,6 +149,112 @@ TEST_F(TapTimingTest, EachHitsPopupSaysWhetherItWasEarlyOrLate) {
   const double leadIn = ctrl->tuning.delayTime;
   PlayAt(60, {leadIn + 1.030, leadIn + 2 - 0.070, leadIn + 3});
   EXPECT_EQ(marks, (std::vector<std::string>{"Perfect:Late", "Great:Early", "Perfect:"}));
+}
+
+TEST_F(TapTimingTest, AVisualOffsetMovesWhereTheTrackIsDrawnAndNotASingleJudgement) {
+  std::vector<BeatEvent> events;
+  for (int i = 0; i < 6; ++i) events.push_back({1000 * (i + 1), 1});
+  events.push_back({7500, 100});
+  struct Run {
+    std::vector<std::pair<int, float>> hits;
+    std::vector<double> railway;  // z after every frame
+    int score = 0;
+    float trackShift = 0, runnerShift = 0;
+  };
+  auto play = [&](float visualOffset) {
+    Run run;
+    LoadTrack(events);
+    ctrl->visualOffset = visualOffset;
+    const double leadIn = ctrl->tuning.delayTime;
+    std::vector<double> at;
+    const double offsets[] = {0.030, -0.070, 0.0, -0.045, 0.060, 0.010};
+    for (int i = 0; i < 6; ++i) at.push_back(leadIn + (i + 1) + offsets[i]);
+    int frame = 0;
+    PlayAt(60, at, [&] {
+      run.railway.push_back(ctrl->stage.railway->ExactZ());
+      if (++frame != 60 * 3) return;
+      FrameData f;
+      FrameBuilder::build(*engine, f);
+      run.trackShift = DrawnShift(f, ctrl->goAllDotParent);
+      run.runnerShift = DrawnShift(f, ctrl->mainBall->node());
+    });
+    for (int i = 0; i < 60 * 5 && ctrl->outcome == "running"; ++i) frames(1);
+    for (const auto& h : ctrl->hitTimings) run.hits.push_back({h.grade, h.error});
+    run.score = ctrl->currentGameData.Score;
+    EXPECT_TRUE(ctrl->deaths.empty());
+    EXPECT_EQ(ctrl->outcome, "finished");
+    ctrl->ResetLevel();
+    frames(1);
+    return run;
+  };
+  const Run plain = play(0);
+  const Run offset = play(0.120f);
+  ASSERT_EQ(plain.hits.size(), 6u);
+  EXPECT_EQ(offset.hits, plain.hits) << "the same grades and errors";
+  EXPECT_EQ(offset.score, plain.score);
+  EXPECT_EQ(offset.railway, plain.railway) << "the railway runs the same course";
+  EXPECT_FLOAT_EQ(plain.trackShift, 0);
+  EXPECT_NEAR(offset.trackShift, -0.120f * ctrl->Speed, 1e-4) << "the track drawn 120 ms of railway nearer";
+  EXPECT_FLOAT_EQ(plain.runnerShift, 0);
+  EXPECT_FLOAT_EQ(offset.runnerShift, 0) << "the runner drawn where it is";
+}
+
+// Tapped as a player hears and sees it into every loop of an endless run (each faster, with a
+// raised pitch): the audio offset's lateness is taken off at each loop's pace, so every tap on
+// the heard beat is perfect, and the track is drawn nearer by the visual offset at that pace.
+TEST_F(TapTimingTest, TapsIntoTheLaterEndlessLoopsHoldTheOffsetsAtEachLoopsPace) {
+  std::vector<BeatEvent> events;
+  // The loop runs on well past its dots: the track recycles what lies 50 units behind the
+  // runner, in time for the next loop.
+  for (int i = 0; i < 4; ++i) events.push_back({700 + 600 * i, 1});
+  events.push_back({9000, 100});
+  LoadTrack(events, 10, {0, 0.1f, 0.2f});
+  ctrl->audioOffset = 0.100f;
+  ctrl->visualOffset = 0.050f;
+  ctrl->SetIfiniteMode(true);
+  std::vector<double> dots;  // z of every dot of the three loops
+  for (int loop = 0; loop < 3; ++loop)
+    for (const Tile* t : ctrl->allTileCopy) dots.push_back(ctrl->gameOverLength * float(loop) + t->CentreZ());
+  ASSERT_EQ(dots.size(), 12u);
+
+  const double dt = 1.0 / 60;
+  const auto space = ScriptControl::keyboard(Key::Space);
+  ctrl->StartRun();
+  size_t next = 0;
+  bool release = false;
+  std::vector<float> shiftPerLoop(3, 0);
+  for (int i = 0; i < 60 * 45 && ctrl->outcome == "running"; ++i) {
+    const double now = Time::unscaledTime(), end = now + dt;
+    if (release) {
+      ASSERT_TRUE(SdlInput::push(space, false, now, end));
+      release = false;
+    } else if (next < dots.size() && ctrl->Playing) {
+      // When the railway, at this loop's speed, reaches the dot, heard the audio offset later.
+      const double speed = double(ctrl->Speed) * ctrl->LoopPace();
+      const double at = now + (dots[next] - ctrl->stage.railway->ExactZ()) / speed + ctrl->audioOffset;
+      if (at <= end) {
+        ASSERT_TRUE(SdlInput::push(space, true, std::max(at, now), end));
+        release = true;
+        ++next;
+      }
+    }
+    input->pump(end);
+    engine->runFixed(1, float(dt));
+    shiftPerLoop[size_t(std::min(ctrl->IfiniteCount(), 2))] = ctrl->trackDrawShift->offset.z;
+    audio->update(dt);
+  }
+  EXPECT_EQ(ctrl->outcome, "finished");
+  EXPECT_TRUE(ctrl->deaths.empty());
+  ASSERT_EQ(ctrl->hitTimings.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE("loop " + std::to_string(i / 4 + 1) + " dot " + std::to_string(i % 4));
+    // SDL stamps milliseconds; a loop's pace wrongly left out of the offset would be 9 or 17 ms.
+    EXPECT_NEAR(ctrl->hitTimings[i].error, 0.0, 0.0025);
+    EXPECT_EQ(ctrl->hitTimings[i].grade, 1);
+  }
+  const float pace[] = {1.f, 1.1f, 1.2f};
+  for (int loop = 0; loop < 3; ++loop)
+    EXPECT_NEAR(shiftPerLoop[size_t(loop)], -0.050f * ctrl->Speed * pace[loop], 1e-4) << "loop " << loop + 1;
 }
 
 }  // namespace

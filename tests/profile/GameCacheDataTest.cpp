@@ -171,6 +171,33 @@ TEST_F(ProfileKeysTest, EveryScalarAccessorUsesItsKey) {
   EXPECT_EQ(store.getString("LatelyLevelId_"), "Before");
 }
 
+// The volumes: full on a first launch, kept under their own keys, and held to 0..100 both
+// when set and when a stored value is out of range (an edited profile).
+TEST_F(ProfileKeysTest, VolumesDefaultToFullAndStayWithinZeroToHundred) {
+  GameCacheData& p = *profile;
+  struct Volume {
+    const char* key;
+    void (GameCacheData::*set)(int);
+    int (GameCacheData::*get)() const;
+  };
+  const Volume volumes[] = {{"MusicVolume_", &GameCacheData::SetMusicVolume, &GameCacheData::MusicVolume},
+                            {"EffectsVolume_", &GameCacheData::SetEffectsVolume, &GameCacheData::EffectsVolume}};
+  for (const Volume& v : volumes) {
+    EXPECT_EQ((p.*v.get)(), 100) << v.key;
+    EXPECT_FALSE(store.hasKey(v.key)) << "reading writes nothing";
+    for (auto [set, stored] : {std::pair{35, 35}, std::pair{0, 0}, std::pair{140, 100}, std::pair{-5, 0}}) {
+      (p.*v.set)(set);
+      EXPECT_EQ(store.getInt(v.key, -1), stored) << v.key << " set to " << set;
+    }
+    for (auto [stored, read] : {std::pair{250, 100}, std::pair{-40, 0}, std::pair{60, 60}}) {
+      store.setInt(v.key, stored);
+      EXPECT_EQ((p.*v.get)(), read) << v.key << " stored as " << stored;
+    }
+  }
+  p.SetMusicVolume(20);
+  EXPECT_EQ(p.EffectsVolume(), 60) << "each volume has its own key";
+}
+
 TEST_F(ProfileKeysTest, ASecondProfileDoesNotTakeTheInstance) {
   GameCacheData other(store);
   EXPECT_FALSE(other.Awake());

@@ -24,6 +24,9 @@ class ScreenWiring {
   // The test plugs its own double into `port` in place of the game's.
   void Unplug(const PortBase& port) { wiring_.Unplug(port); }
 
+  // The silent sound the screens play into (its mixer's buses follow the volume sliders).
+  AudioEngine& audio() { return audio_; }
+
   // The ad service is the profile's banner from here on, as in the game.
   void UseAdService(ProfileBanner& ads) {
     banner_.unplug();

@@ -32,6 +32,9 @@ namespace rb::test {
 struct Rgb {
   int r, g, b;
 };
+// The kit's white text and its gold (coins, reached steps), as pixels of a picture.
+inline bool IsWhite(Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; }
+inline bool IsGolden(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 120; }
 
 template <typename Fixture>
 class OffscreenScreen : public Fixture {

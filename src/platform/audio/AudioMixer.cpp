@@ -34,7 +34,10 @@ void AudioMixer::render(float* out, int frames, double clockFrames, bool mayWait
     const int n = std::min(frames - done, AudioVoice::kBlockFrames);
     float* block = out + done * 2;
     std::fill(block, block + n * 2, 0.f);
-    for (auto& v : voices_) v->render(block, n, mayWait);
+    const AudioVoice::BusRamp music{musicGainNow_, musicGain_}, effects{effectsGainNow_, effectsGain_};
+    for (auto& v : voices_) v->render(block, n, mayWait, music, effects);
+    musicGainNow_ = musicGain_;
+    effectsGainNow_ = effectsGain_;
     // Hard limit: a float device would pass overs through to the speaker as harsh wrap-around
     // on some backends' integer conversion.
     for (int i = 0; i < n * 2; ++i) block[i] = std::clamp(block[i], -1.f, 1.f);
@@ -69,6 +72,29 @@ void AudioMixer::setClock(const AudioDevice* device, double aheadFrames) {
   clock_ = device;
   anchorClock_ = device ? device->clockFrames() : 0.0;
   anchorFrames_ = 0;
+}
+
+void AudioMixer::setBusGains(float music, float effects) {
+  // NaN (a damaged setting) counts as full: the clamp would pass it through.
+  auto gain = [](float g) { return std::isnan(g) ? 1.f : std::clamp(g, 0.f, 1.f); };
+  std::lock_guard<std::mutex> guard(mutex_);
+  musicGain_ = gain(music);
+  effectsGain_ = gain(effects);
+}
+
+float AudioMixer::gainOfPercent(int percent) {
+  const float t = static_cast<float>(std::clamp(percent, 0, 100)) / 100.f;
+  return t * t;
+}
+
+float AudioMixer::musicGain() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return musicGain_;
+}
+
+float AudioMixer::effectsGain() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return effectsGain_;
 }
 
 int64_t AudioMixer::framesRendered() const {

@@ -51,6 +51,16 @@ class AudioMixer {
   // Once per frame: logs what the audio thread could not, and frees the clips of finished
   // one-shots here rather than on the audio thread.
   void collect();
+  // Main thread. The player's music and effects volumes as gains, 0..1 each (clamped): every
+  // source's own clip (a song, a preview) is music, every one-shot (the death sound, a reward's
+  // tick) is an effect. They apply from the next pull, ramping over its first block so a drag
+  // of the slider does not click.
+  void setBusGains(float music, float effects);
+  // A volume slider's percent (0..100) as a gain: squared, so equal steps of the slider sound
+  // like roughly equal steps of loudness rather than all bunching up at the top.
+  static float gainOfPercent(int percent);
+  float musicGain() const;
+  float effectsGain() const;
   // Main thread: the thread that decodes streamed clips ahead for every source (made on first use).
   StreamWorker& streams();
 
@@ -69,6 +79,8 @@ class AudioMixer {
   double anchorClock_ = 0;
   int anchorFrames_ = 0;
   int64_t rendered_ = 0;
+  float musicGain_ = 1.f, effectsGain_ = 1.f;        // what the player set
+  float musicGainNow_ = 1.f, effectsGainNow_ = 1.f;  // reached at the end of the last block
 };
 
 }  // namespace rb

@@ -37,6 +37,7 @@ AudioVoice::AudioVoice(std::string voiceName, ResampleQuality quality)
     : name(std::move(voiceName)),
       scratch_(static_cast<std::size_t>(kBlockFrames) * 2),
       out_(static_cast<std::size_t>(kBlockFrames) * 2),
+      shots_(static_cast<std::size_t>(kBlockFrames) * 2),
       histL_(kHistoryFrames, 0.f),
       histR_(kHistoryFrames, 0.f) {
   int err = 0;
@@ -190,7 +191,7 @@ void AudioVoice::finish() {
   needsReseat_ = true;
 }
 
-void AudioVoice::render(float* mix, int frames, bool mayWait) {
+void AudioVoice::render(float* mix, int frames, bool mayWait, BusRamp music, BusRamp effects) {
   const bool playing = state == PlayState::Playing && clip;
   bool shots = false;
   for (const OneShot& s : oneShots_) shots = shots || s.active;
@@ -200,7 +201,9 @@ void AudioVoice::render(float* mix, int frames, bool mayWait) {
     return;
   }
   float* out = out_.data();
+  float* shotsOut = shots_.data();
   std::fill(out, out + frames * 2, 0.f);
+  std::fill(shotsOut, shotsOut + frames * 2, 0.f);
   const float g0 = gainNow_;
   const float dg = (target - g0) / static_cast<float>(frames);
 
@@ -222,22 +225,29 @@ void AudioVoice::render(float* mix, int frames, bool mayWait) {
     const float* in = s.clip->data() + s.pos * 2;
     for (int i = 0; i < take; ++i) {
       const float g = (g0 + dg * static_cast<float>(i + 1)) * s.scale;
-      out[i * 2] += in[i * 2] * g;
-      out[i * 2 + 1] += in[i * 2 + 1] * g;
+      shotsOut[i * 2] += in[i * 2] * g;
+      shotsOut[i * 2 + 1] += in[i * 2 + 1] * g;
     }
     s.pos += take;
     // The clip reference stays until the main thread collects it: no freeing on this thread.
     if (s.pos >= len) s.active = false;
   }
   gainNow_ = target;
-  for (int i = 0; i < frames * 2; ++i) mix[i] += out[i];
-  writeHistory(out, frames);
+  const float dm = (music.to - music.from) / static_cast<float>(frames);
+  const float de = (effects.to - effects.from) / static_cast<float>(frames);
+  for (int i = 0; i < frames; ++i) {
+    const float m = music.from + dm * static_cast<float>(i + 1);
+    const float e = effects.from + de * static_cast<float>(i + 1);
+    mix[i * 2] += out[i * 2] * m + shotsOut[i * 2] * e;
+    mix[i * 2 + 1] += out[i * 2 + 1] * m + shotsOut[i * 2 + 1] * e;
+  }
+  writeHistory(out, shotsOut, frames);
 }
 
-void AudioVoice::writeHistory(const float* buf, int frames) {
+void AudioVoice::writeHistory(const float* clipOut, const float* shotsOut, int frames) {
   for (int i = 0; i < frames; ++i) {
-    histL_[static_cast<std::size_t>(histHead_)] = buf[i * 2];
-    histR_[static_cast<std::size_t>(histHead_)] = buf[i * 2 + 1];
+    histL_[static_cast<std::size_t>(histHead_)] = clipOut[i * 2] + shotsOut[i * 2];
+    histR_[static_cast<std::size_t>(histHead_)] = clipOut[i * 2 + 1] + shotsOut[i * 2 + 1];
     histHead_ = (histHead_ + 1) & kHistoryMask;
   }
 }

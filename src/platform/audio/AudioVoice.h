@@ -39,8 +39,13 @@ class AudioVoice {
   void beginRender();
   // Adds `frames` (≤ kBlockFrames) frames of this voice into `mix`. A streamed clip's sound
   // that is not decoded yet plays as silence, unless `mayWait` (the main thread mixes): then it
-  // is decoded first.
-  void render(float* mix, int frames, bool mayWait);
+  // is decoded first. The clip's sound is scaled by the music bus, ramping from `music.from` to
+  // `music.to` over the block, the one-shots by the effects bus; the history (the spectrum) is
+  // taken before the buses, so turning the music down does not flatten what the screens draw.
+  struct BusRamp {
+    float from = 1.f, to = 1.f;
+  };
+  void render(float* mix, int frames, bool mayWait, BusRamp music, BusRamp effects);
   void endRender();
 
   // --- main-thread side (lock held) ---
@@ -100,7 +105,7 @@ class AudioVoice {
   int produceResampled(float* buf, int frames, bool mayWait);
   void finish();
   void anchorHere();
-  void writeHistory(const float* buf, int frames);
+  void writeHistory(const float* clipOut, const float* shotsOut, int frames);
 
   std::shared_ptr<ClipStream> stream_;
   int64_t missed_ = 0;
@@ -115,7 +120,7 @@ class AudioVoice {
   double anchorPos_ = 0, anchorEnd_ = 0, anchorPitch_ = 0, lastReported_ = 0;
   bool anchorMoving_ = false;
 
-  std::vector<float> scratch_, out_;
+  std::vector<float> scratch_, out_, shots_;
   std::vector<float> histL_, histR_;
   int histHead_ = 0;
 

@@ -30,6 +30,7 @@ enum class Key : uint8_t {
   PageDown,
   Home,
   End,
+  F11,
   Count
 };
 

@@ -38,7 +38,8 @@ bool keyNamed(const std::string& name, Key& out) {
                                                      {"pageup", Key::PageUp},
                                                      {"pagedown", Key::PageDown},
                                                      {"home", Key::Home},
-                                                     {"end", Key::End}};
+                                                     {"end", Key::End},
+                                                     {"f11", Key::F11}};
   for (const auto& [n, k] : keys)
     if (name == n) {
       out = k;
@@ -126,6 +127,16 @@ Result<InputScript> InputScript::parse(const std::string& text) {
           std::abs(y) > FLT_MAX)
         return fail(lineNo, "click needs two numbers: at <seconds> click <x> <y>");
       ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "mousedown" || cmd == "mousemove" || cmd == "mouseup") {
+      ev.action = cmd == "mousedown"   ? ScriptAction::MouseDown
+                  : cmd == "mousemove" ? ScriptAction::MouseMove
+                                       : ScriptAction::MouseUp;
+      args = 2;
+      double x = 0, y = 0;
+      if (w.size() != 5 || !parseNumber(w[3], x) || !parseNumber(w[4], y) || std::abs(x) > FLT_MAX ||
+          std::abs(y) > FLT_MAX)
+        return fail(lineNo, cmd + " needs two numbers: at <seconds> " + cmd + " <x> <y>");
+      ev.canvasPosition = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "pad" || cmd == "paddown" ||
                cmd == "padup") {
       const bool pad = cmd[0] == 'p';
@@ -138,7 +149,7 @@ Result<InputScript> InputScript::parse(const std::string& text) {
         return fail(lineNo, cmd +
                                 (pad ? " needs a button: south, up, down, left, right"
                                      : " needs a key: space, enter, escape, tab, up, down, left, right, backspace, "
-                                       "pageup, pagedown, home, end (each also after shift+) or south") +
+                                       "pageup, pagedown, home, end, f11 (each also after shift+) or south") +
                                 ": at <seconds> " + cmd + " <name>");
       if (pad) ev.control = ScriptControl::gamepad(b);
     } else if (cmd == "wheel") {
@@ -211,7 +222,8 @@ Result<InputScript> InputScript::load(const std::string& path) {
 bool InputScript::usesControls() const {
   for (const ScriptEvent& e : events)
     if (e.action == ScriptAction::Key || e.action == ScriptAction::KeyDown || e.action == ScriptAction::KeyUp ||
-        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop || e.action == ScriptAction::Type)
+        e.action == ScriptAction::Wheel || e.action == ScriptAction::Drop || e.action == ScriptAction::Type ||
+        e.action == ScriptAction::MouseDown || e.action == ScriptAction::MouseMove || e.action == ScriptAction::MouseUp)
       return true;
   return false;
 }
@@ -245,7 +257,7 @@ void ScriptPlayer::apply(double now) {
     // a press: the tap keys press the pointer at the tap point.
     const bool presses = ev.action == ScriptAction::Tap || ev.action == ScriptAction::Click ||
                          ev.action == ScriptAction::Press || ev.action == ScriptAction::Key ||
-                         ev.action == ScriptAction::KeyDown;
+                         ev.action == ScriptAction::KeyDown || ev.action == ScriptAction::MouseDown;
     if (presses && (releasePending_ || releasedNow)) break;
     ++next_;
     // Held back from an earlier frame, it happens at the start of this one.
@@ -293,6 +305,15 @@ void ScriptPlayer::apply(double now) {
         break;
       case ScriptAction::Type:
         if (texts_) texts_(ev.path);
+        break;
+      case ScriptAction::MouseDown:
+      case ScriptAction::MouseUp:
+        controls_(ScriptControl::mouseButton(fromCanvas(ev.canvasPosition)), ev.action == ScriptAction::MouseDown, at,
+                  now);
+        if (ev.action == ScriptAction::MouseUp) releasedNow = true;
+        break;
+      case ScriptAction::MouseMove:
+        controls_(ScriptControl::mouseMotion(fromCanvas(ev.canvasPosition)), true, at, now);
         break;
     }
   }

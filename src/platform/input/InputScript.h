@@ -10,7 +10,7 @@
 //   at 6 key space          a key pressed and released (next frame) through the SDL input
 //   at 7 keydown enter      backend, as a keyboard sends it; keydown and keyup hold it. Keys:
 //   at 7.5 keyup enter      space, enter, escape, tab, up, down, left, right, backspace,
-//   at 8 key shift+tab      pageup, pagedown, home, end, each also with Shift held round it
+//   at 8 key shift+tab      pageup, pagedown, home, end, f11, each also with Shift held round it
 //                           ("shift+"); and south, the pad's
 //   at 8.5 pad south        a game controller's button, likewise (and paddown, padup): south,
 //                           up, down, left, right (the d-pad)
@@ -18,6 +18,9 @@
 //   at 8.8 wheel 0 1 540 900  (negative: towards the player, scrolling a list on), through the
 //                           SDL input backend; with a place, the pointer moves there first
 //                           (canvas pixels, as for click)
+//   at 8.9 mousedown 540 900  the mouse's left button goes down there, through the SDL input
+//   at 8.95 mousemove 700 900 backend as a mouse sends it (canvas pixels, as for click); the
+//   at 9 mouseup 700 900    pointer moves there, a held button dragging; the button comes up
 //   at 9 focus-lost         also: focus-gained (another window in front and back: an Alt-Tab)
 //   at 9.5 minimise         the window out of sight (loses the focus too); also: restore
 //                           (back in sight; the focus comes back with focus-gained)
@@ -59,7 +62,10 @@ enum class ScriptAction : uint8_t {
   Quit,
   Move,
   Drop,
-  Type
+  Type,
+  MouseDown,
+  MouseMove,
+  MouseUp
 };
 
 // A key or game controller button a script presses (key, keydown, keyup, pad, paddown, padup),
@@ -73,19 +79,28 @@ struct ScriptControl {
   bool shift = false;                   // a key with Shift held round it
   bool wheel = false;                   // the mouse wheel, turned by `notches`
   Vec2 notches{};
+  bool mouse = false;  // the mouse at `screen`: its left button (down or up), or a move (`motion`)
+  bool motion = false;
+  Vec2 screen{};  // screen pixels (Input's: origin bottom-left)
 
   static constexpr ScriptControl keyboard(Key k, bool withShift = false) {
     return {false, k, PadButton::South, withShift};
   }
   static constexpr ScriptControl gamepad(PadButton b) { return {true, Key::Space, b, false}; }
   static constexpr ScriptControl mouseWheel(Vec2 n) { return {false, Key::Space, PadButton::South, false, true, n}; }
+  static constexpr ScriptControl mouseButton(Vec2 screenAt) {
+    return {false, Key::Space, PadButton::South, false, false, {}, true, false, screenAt};
+  }
+  static constexpr ScriptControl mouseMotion(Vec2 screenAt) {
+    return {false, Key::Space, PadButton::South, false, false, {}, true, true, screenAt};
+  }
   bool operator==(const ScriptControl&) const = default;
 };
 
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Tap;
-  Vec2 canvasPosition;    // Click and Move, and Press and Wheel when `placed`
+  Vec2 canvasPosition;    // Click, Move and the Mouse actions, and Press and Wheel when `placed`
   bool placed = false;    // Press at canvasPosition; Wheel: moves the pointer there first
   ScriptControl control;  // Key, KeyDown, KeyUp and Wheel only
   std::string path;       // Drop: the file; Type: the text
@@ -100,8 +115,8 @@ struct InputScript {
 
   static Result<InputScript> parse(const std::string& text);
   static Result<InputScript> load(const std::string& path);
-  // The script presses keys or buttons, turns the wheel or drops files, so it needs the SDL input
-  // backend.
+  // The script presses keys or buttons, works the mouse, turns the wheel or drops files, so it
+  // needs the SDL input backend.
   bool usesControls() const;
 };
 

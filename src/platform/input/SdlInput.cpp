@@ -55,6 +55,7 @@ bool keyOf(SDL_Keycode k, Key& out) {
     case SDLK_PAGEDOWN: out = Key::PageDown; return true;
     case SDLK_HOME: out = Key::Home; return true;
     case SDLK_END: out = Key::End; return true;
+    case SDLK_F11: out = Key::F11; return true;
     default: return false;
   }
 }
@@ -77,6 +78,7 @@ SDL_Keycode keycodeFor(Key k) {
     case Key::PageDown: return SDLK_PAGEDOWN;
     case Key::Home: return SDLK_HOME;
     case Key::End: return SDLK_END;
+    case Key::F11: return SDLK_F11;
     case Key::Count: break;
   }
   return SDLK_UNKNOWN;
@@ -114,6 +116,10 @@ SdlInput::~SdlInput() {
   for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void SdlInput::waitForEvent(double seconds) {
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0)));
 }
 
 bool SdlInput::rumble(uint16_t low, uint16_t high, uint32_t ms) {
@@ -157,6 +163,26 @@ bool SdlInput::push(const ScriptControl& control, bool down, double at, double n
     e.wheel.preciseY = control.notches.y;
     e.wheel.x = static_cast<Sint32>(control.notches.x);
     e.wheel.y = static_cast<Sint32>(control.notches.y);
+    return send(e);
+  }
+  if (control.mouse) {
+    // Screen pixels (origin bottom-left) to the window's coordinates (origin top-left).
+    const float r = Screen::dpiScale() > 0 ? Screen::dpiScale() : 1.f;
+    const auto x = static_cast<Sint32>(std::lround(control.screen.x / r));
+    const auto y = static_cast<Sint32>(std::lround((static_cast<float>(Screen::height()) - control.screen.y) / r));
+    SDL_Event e{};
+    if (control.motion) {
+      e.type = SDL_MOUSEMOTION;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
     return send(e);
   }
   if (control.pad) {
@@ -311,6 +337,8 @@ void SdlInput::pump(double frameEnd) {
         if (down && e.key.repeat) break;
         Key k;
         if (keyOf(e.key.keysym.sym, k)) keys_.key(k, down, eventAt_);
+        // The desktop's own key for full screen, whatever screen is up.
+        if (down && e.key.keysym.sym == SDLK_F11) onToggleFullscreen.invoke();
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:

@@ -3,8 +3,8 @@
 // so a touch counts once) and the mouse wheel a per-frame turn; Space, Enter and a game
 // controller's south button press and release at the tap point, unless a menu is open: then
 // they, the arrows, Tab, the paging keys and the d-pad are the menu's keys (KeyRouter); window focus, minimise / hide /
-// restore and quit go to AppLifecycle, and files dropped on the window to onFileDropped. Attached controllers also play
-// the haptic soft-impact pulse (Haptics) as a short rumble.
+// restore and quit go to AppLifecycle, files dropped on the window to onFileDropped and F11 to onToggleFullscreen.
+// Attached controllers also play the haptic soft-impact pulse (Haptics) as a short rumble.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,9 @@ class SdlInput {
   // An SDL event stamp (milliseconds of SDL's ticks) on the game's clock, given the frame's end
   // and the ticks when the frame's events are read, kept inside [frameStart, frameEnd].
   static double eventTime(uint32_t stamp, uint32_t ticksNow, double frameStart, double frameEnd);
+  // Sleeps until an event is queued or `seconds` have passed, whichever comes first (the frame
+  // loop while the window is out of sight); the event stays queued for the next pump.
+  void waitForEvent(double seconds);
   int controllerCount() const { return static_cast<int>(controllers_.size()); }
   // Rumbles every attached controller briefly; false when none is attached.
   bool rumble(uint16_t low, uint16_t high, uint32_t ms);
@@ -51,6 +54,8 @@ class SdlInput {
 
   // A file was dropped on the window (its path); fired inside pump().
   Signal<const std::string&> onFileDropped;
+  // F11 went down (not a key repeat): full screen on or off; fired inside pump().
+  Signal<> onToggleFullscreen;
 
  private:
   void tapKey(bool down);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/core/Input.h"
+#include "platform/render/DrawShift.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
@@ -34,14 +35,21 @@ namespace {
 struct GatheredMesh {
   const MeshRenderer* renderer;
   const Mat4* model;
-  Vec3 centre;
+  Vec3 centre;  // drawn: with the shift
   float radius;
+  Vec3 shift;  // of the DrawShifts above it
+};
+
+template <typename T>
+struct Shifted {
+  const T* effect;
+  Vec3 shift;
 };
 
 struct Gathered {
   std::vector<GatheredMesh> meshes;
-  std::vector<const ParticleBurst*> particles;
-  std::vector<const Trail*> trails;
+  std::vector<Shifted<ParticleBurst>> particles;
+  std::vector<Shifted<Trail>> trails;
   void clear() {
     meshes.clear();
     particles.clear();
@@ -49,7 +57,7 @@ struct Gathered {
   }
 };
 
-void addMesh(const MeshRenderer& mr, Gathered& g) {
+void addMesh(const MeshRenderer& mr, Vec3 shift, Gathered& g) {
   const Mat4& model = mr.node()->localToWorld();
   Vec3 localCentre;
   float radius = 0;
@@ -57,32 +65,35 @@ void addMesh(const MeshRenderer& mr, Gathered& g) {
   const float scale =
       std::max({Vec3{model.m[0], model.m[1], model.m[2]}.length(), Vec3{model.m[4], model.m[5], model.m[6]}.length(),
                 Vec3{model.m[8], model.m[9], model.m[10]}.length()});
-  g.meshes.push_back({&mr, &model, model.transformPoint(localCentre), radius * scale});
+  g.meshes.push_back({&mr, &model, model.transformPoint(localCentre) + shift, radius * scale, shift});
 }
 
 // Components are told apart by their kind bits: the level's scene holds thousands of nodes,
 // most of them with behaviours the renderer has no business with.
-void gather(const Node* n, Gathered& g) {
+void gather(const Node* n, Vec3 shift, Gathered& g) {
   if (!n->activeInHierarchy()) return;
   uint8_t kinds = 0;
   for (const auto& c : n->components()) kinds |= c->kinds();
   if (kinds & kKindCanvas) return;  // UI trees are drawn by the canvas pass
+  if (kinds & kKindDrawShift)
+    for (const auto& c : n->components())
+      if (c->kinds() & kKindDrawShift) shift += static_cast<const DrawShift*>(c.get())->offset;
   if (kinds & (kKindMeshRenderer | kKindEffect)) {
     for (const auto& c : n->components()) {
       const Component* comp = c.get();
       if (comp->kinds() & kKindMeshRenderer) {
         const auto* mr = static_cast<const MeshRenderer*>(comp);
-        if (mr->enabled && mr->mesh && !mr->mesh->vertices.empty()) addMesh(*mr, g);
+        if (mr->enabled && mr->mesh && !mr->mesh->vertices.empty()) addMesh(*mr, shift, g);
       } else if (comp->kinds() & kKindEffect) {
         if (auto* pb = dynamic_cast<const ParticleBurst*>(comp)) {
-          if (pb->enabled() && !pb->particles().empty()) g.particles.push_back(pb);
+          if (pb->enabled() && !pb->particles().empty()) g.particles.push_back({pb, shift});
         } else if (auto* tr = dynamic_cast<const Trail*>(comp)) {
-          if (tr->enabled() && tr->points().size() >= 2) g.trails.push_back(tr);
+          if (tr->enabled() && tr->points().size() >= 2) g.trails.push_back({tr, shift});
         }
       }
     }
   }
-  for (const auto& ch : n->children()) gather(ch.get(), g);
+  for (const auto& ch : n->children()) gather(ch.get(), shift, g);
 }
 
 // The six planes of a view-projection matrix (OpenGL clip space), normalised, pointing inward.
@@ -113,7 +124,7 @@ EffectBatch& batchFor(CameraPass& pass, BlendMode blend, bool softDots) {
   return pass.effects.back();
 }
 
-void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up) {
+void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 shift, Vec3 right, Vec3 up) {
   EffectBatch& b = batchFor(pass, pb.blend, true);
   for (const Particle& p : pb.particles()) {
     float s = pb.sizeOf(p) * 0.5f;
@@ -121,22 +132,23 @@ void addParticles(CameraPass& pass, const ParticleBurst& pb, Vec3 right, Vec3 up
     Color c = pb.colorOf(p);
     auto base = static_cast<uint32_t>(b.vertices.size());
     Vec3 r = right * s, u = up * s;
-    b.vertices.push_back({p.position - r - u, {0, 0, -1}, {0, 0}, c});
-    b.vertices.push_back({p.position + r - u, {0, 0, -1}, {1, 0}, c});
-    b.vertices.push_back({p.position + r + u, {0, 0, -1}, {1, 1}, c});
-    b.vertices.push_back({p.position - r + u, {0, 0, -1}, {0, 1}, c});
+    const Vec3 at = p.position + shift;
+    b.vertices.push_back({at - r - u, {0, 0, -1}, {0, 0}, c});
+    b.vertices.push_back({at + r - u, {0, 0, -1}, {1, 0}, c});
+    b.vertices.push_back({at + r + u, {0, 0, -1}, {1, 1}, c});
+    b.vertices.push_back({at - r + u, {0, 0, -1}, {0, 1}, c});
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) b.indices.push_back(base + i);
   }
 }
 
-void addTrail(CameraPass& pass, const Trail& tr, Vec3 camRight, Vec3 camUp) {
+void addTrail(CameraPass& pass, const Trail& tr, Vec3 shift, Vec3 camRight, Vec3 camUp) {
   EffectBatch& b = batchFor(pass, tr.blend, false);
   const auto& pts = tr.points();
   const size_t n = pts.size();
   auto base = static_cast<uint32_t>(b.vertices.size());
   for (size_t i = 0; i < n; ++i) {
-    Vec3 p = pts[i].position;
-    Vec3 dir = (i + 1 < n ? pts[i + 1].position - p : p - pts[i - 1].position).normalized();
+    Vec3 p = pts[i].position + shift;
+    Vec3 dir = (i + 1 < n ? pts[i + 1].position - pts[i].position : pts[i].position - pts[i - 1].position).normalized();
     Vec3 toEye = (pass.eye - p).normalized();
     Vec3 side = Vec3::cross(dir, toEye).normalized();
     // Travelling straight at or away from the camera the band would have no width: it then
@@ -225,7 +237,7 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
   static thread_local Gathered g;
   g.clear();
   for (const auto& scene : engine.scenes().scenes())
-    if (scene->isLoaded()) gather(scene->root(), g);
+    if (scene->isLoaded()) gather(scene->root(), {}, g);
 
   size_t passes = 0;
   const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
@@ -268,6 +280,10 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
       d.mesh = mr->mesh.get();
       d.material = mr->material.get();
       d.model = *gm.model;
+      // A translation before the model's own: the shift moves its translation column alone.
+      d.model.m[12] += gm.shift.x;
+      d.model.m[13] += gm.shift.y;
+      d.model.m[14] += gm.shift.z;
       d.centre = gm.centre;
       d.radius = gm.radius;
       d.viewDepth = Vec3::dot(gm.centre - pass.eye, fwd);
@@ -281,8 +297,8 @@ void FrameBuilder::build(Engine& engine, FrameData& out) {
       return a.viewDepth > b.viewDepth;
     });
     const Vec3 right = cam->node()->right(), up = cam->node()->up();
-    for (const ParticleBurst* pb : g.particles) addParticles(pass, *pb, right, up);
-    for (const Trail* tr : g.trails) addTrail(pass, *tr, right, up);
+    for (const auto& pb : g.particles) addParticles(pass, *pb.effect, pb.shift, right, up);
+    for (const auto& tr : g.trails) addTrail(pass, *tr.effect, tr.shift, right, up);
   }
   out.cameras.resize(passes);
   // What the scene no longer holds must not be reached through next frame's leftovers.

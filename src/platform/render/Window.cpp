@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 
@@ -24,20 +26,26 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  int width = o.width, height = o.height;
-  if (o.fullscreen) {
+  const bool fullscreen = o.place ? o.place->fullscreen : o.fullscreen;
+  const int display = o.place ? std::max(o.placeDisplay, 0) : 0;
+  int width = o.place ? o.place->width : o.width, height = o.place ? o.place->height : o.height;
+  int x = o.place ? o.place->x : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  int y = o.place ? o.place->y : int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const WindowPlace windowed = o.place ? *o.place : WindowPlace{0, 0, width, height, false};
+  if (fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Made at the desktop's size from the start: without a window manager (Xvfb) nothing would
     // resize it, while SDL would report the fullscreen size for a smaller drawable.
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-      width = desktop.w;
-      height = desktop.h;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      x = bounds.x;
+      y = bounds.y;
+      width = bounds.w;
+      height = bounds.h;
     }
   }
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  SDL_Window* win =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
   if (!win) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -54,6 +62,19 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
   }
   std::unique_ptr<Window> w(new Window());
   w->window_ = win;
+  w->windowed_ = windowed;
+  if (!o.place && !fullscreen) {
+    SDL_GetWindowPosition(win, &w->windowed_.x, &w->windowed_.y);
+  } else if (!o.place) {
+    // Opened full screen with no place: the way back is the default window, centred.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+      w->windowed_.x = bounds.x + (bounds.w - o.width) / 2;
+      w->windowed_.y = bounds.y + (bounds.h - o.height) / 2;
+    }
+    w->windowed_.width = o.width;
+    w->windowed_.height = o.height;
+  }
   w->context_ = ctx;
   w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
   const auto* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -72,8 +93,10 @@ Result<std::unique_ptr<Window>> Window::open(const WindowOptions& o) {
     w->refreshRate_ = mode.refresh_rate;
   Screen::setRefreshRate(w->refreshRate_);
   w->refreshSize();
-  log::info("window ", w->pixelW_, "x", w->pixelH_, " on ", w->driver_, ", GL ", w->glVersion_,
-            w->vsync_ ? ", vsync" : ", no vsync", ", display ", w->refreshRate_, " Hz");
+  const WindowPlace at = w->place();
+  log::info("window ", w->pixelW_, "x", w->pixelH_, fullscreen ? " full screen" : "", " at ", at.x, ",", at.y, " on ",
+            w->driver_, ", GL ", w->glVersion_, w->vsync_ ? ", vsync" : ", no vsync", ", display ", w->refreshRate_,
+            " Hz");
   return Result<std::unique_ptr<Window>>(std::move(w));
 }
 
@@ -81,6 +104,62 @@ Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   // SDL's video part stays up with the driver (see open()) until the process ends.
+}
+
+std::vector<DisplayArea> Window::displays() {
+  std::vector<DisplayArea> out;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);  // balanced: open() starts it again
+  return out;
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::setFullscreen(bool on) {
+  auto* win = static_cast<SDL_Window*>(window_);
+  if (on == fullscreen()) return;
+  if (on) {
+    windowed_ = place();
+    windowed_.fullscreen = false;
+  }
+  if (SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::warn("window: cannot ", on ? "go full screen" : "leave full screen", ": ", SDL_GetError());
+    return;
+  }
+  if (on) {
+    // Without a window manager (Xvfb, a bare X server) nothing fits the window to the display.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(win), &bounds) == 0) {
+      SDL_SetWindowPosition(win, bounds.x, bounds.y);
+      SDL_SetWindowSize(win, bounds.w, bounds.h);
+    }
+  } else {
+    SDL_SetWindowSize(win, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(win, windowed_.x, windowed_.y);
+  }
+  refreshSize();
+  log::info("window: full screen ", on ? "on" : "off", ", ", pixelW_, "x", pixelH_);
+}
+
+WindowPlace Window::place() const {
+  auto* win = static_cast<SDL_Window*>(window_);
+  if (fullscreen()) {
+    WindowPlace p = windowed_;
+    p.fullscreen = true;
+    return p;
+  }
+  WindowPlace p;
+  SDL_GetWindowPosition(win, &p.x, &p.y);
+  SDL_GetWindowSize(win, &p.width, &p.height);
+  p.fullscreen = false;
+  return p;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }

@@ -42,6 +42,8 @@ enum ComponentKind : uint8_t {
   kKindMeshRenderer = 16,
   kKindEffect = 32,
   kKindCanvas = 64,
+  // A subtree drawn away from its transforms (DrawShift).
+  kKindDrawShift = 128,
 };
 
 class Component : public Object {

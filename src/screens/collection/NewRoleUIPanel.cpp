@@ -12,6 +12,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/collection/CollectionPorts.h"
 #include "screens/common/GoldUIPanel.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "ui/Focus.h"
@@ -436,25 +437,9 @@ void NewRoleUIPanel::GoldUnlockButtonClick() {
 void NewRoleUIPanel::AdUnlockButtonClick() {
   if (!hasRole) return;
   const std::string role = roleAssets.Name;
-  if (screens::IsDebug()) {
-    PlayVideoRewards(role);
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdSkinStore", screens::CurrentSongId(), SceneType::Internal);
-  Ref<NewRoleUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Skin_Store,
-      [self, role] {
-        if (auto* p = self.get()) p->PlayVideoRewards(role);
-      },
-      [self] {
-        if (auto* p = self.get()) p->FilailTap();
-      });
+  screens::PlayRewardedVideo<NewRoleUIPanel>(
+      this, {.placement = RewardADScene::Skin_Store, .track = "AdSkinStore", .song = screens::CurrentSongId()},
+      [role](NewRoleUIPanel& p) { p.PlayVideoRewards(role); }, &NewRoleUIPanel::FilailTap);
 }
 
 void NewRoleUIPanel::PlayVideoRewards(const std::string& role) {

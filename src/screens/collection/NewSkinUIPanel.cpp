@@ -21,6 +21,7 @@
 #include "profile/GameCacheData.h"
 #include "screens/collection/CollectionPorts.h"
 #include "screens/collection/NewRoleUIPanel.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "ui/Focus.h"
 #include "ui/kit/Kit.h"
@@ -332,25 +333,11 @@ void NewSkinUIPanel::SwapToUnlock() {
 void NewSkinUIPanel::AdButtonClick() {
   if (leaving_) return;
   const std::string role = roleAssets.Name;
-  if (screens::IsDebug()) {
-    AdRewards(role);
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    if (goTapAd) goTapAd->Replay();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdSkinRate", musicID, SceneType::Internal);
-  Ref<NewSkinUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Settle_Skin,
-      [self, role] {
-        if (auto* p = self.get()) p->AdRewards(role);
-      },
-      [self] {
-        if (auto* p = self.get())
-          if (p->goTapAd) p->goTapAd->Replay();
+  screens::PlayRewardedVideo<NewSkinUIPanel>(
+      this, {.placement = RewardADScene::Settle_Skin, .track = "AdSkinRate", .song = musicID},
+      [role](NewSkinUIPanel& p) { p.AdRewards(role); },
+      [](NewSkinUIPanel& p) {
+        if (p.goTapAd) p.goTapAd->Replay();
       });
 }
 
@@ -378,25 +365,11 @@ void NewSkinUIPanel::AdRewards(const std::string& role) {
 void NewSkinUIPanel::UnLockClick() {
   if (leaving_) return;
   const std::string role = roleAssets.Name;
-  if (screens::IsDebug()) {
-    UnlockRewards(role);
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    if (goTapUnLock) goTapUnLock->Replay();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdSkinReward", musicID, SceneType::Internal);
-  Ref<NewSkinUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Settle_Skin,
-      [self, role] {
-        if (auto* p = self.get()) p->UnlockRewards(role);
-      },
-      [self] {
-        if (auto* p = self.get())
-          if (p->goTapUnLock) p->goTapUnLock->Replay();
+  screens::PlayRewardedVideo<NewSkinUIPanel>(
+      this, {.placement = RewardADScene::Settle_Skin, .track = "AdSkinReward", .song = musicID},
+      [role](NewSkinUIPanel& p) { p.UnlockRewards(role); },
+      [](NewSkinUIPanel& p) {
+        if (p.goTapUnLock) p.goTapUnLock->Replay();
       });
 }
 

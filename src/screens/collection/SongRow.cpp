@@ -17,6 +17,7 @@
 #include "screens/collection/SongListPorts.h"
 #include "screens/collection/SongListUIPanel.h"
 #include "screens/common/GoldUIPanel.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "ui/InternalUIRootUIPanel.h"
@@ -425,34 +426,21 @@ void CellViewRow::TokenUnlockButtonClick(bool gold, int number) {
 }
 
 void CellViewRow::PlayVideoAdvertisementClick() {
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack(_rowData.indexId >= 10000 ? "AdUnlockChris" : "AdUnlockLevel1", musicID,
-                                SceneType::Internal);
-  // The advert outlives nothing: a row recycled meanwhile is bound to another song, so the
-  // reward goes to the song that was offered.
-  Ref<CellViewRow> self(this);
+  // A row recycled while the advert plays is bound to another song: the reward goes to the song
+  // that was offered, or nowhere.
   const std::string key = musicID;
-  auto sameRow = [self, key]() -> CellViewRow* {
-    CellViewRow* r = self.get();
-    return r && r->musicID == key ? r : nullptr;
-  };
-  ads->PlayAdvertising(
-      RewardADScene::Unlock_Main_Level,
-      [sameRow] {
-        if (CellViewRow* r = sameRow()) r->PlayVideoRewards();
+  screens::PlayRewardedVideo<CellViewRow>(
+      this,
+      {.placement = RewardADScene::Unlock_Main_Level,
+       .track = _rowData.indexId >= 10000 ? "AdUnlockChris" : "AdUnlockLevel1",
+       .song = musicID},
+      [key](CellViewRow& r) {
+        if (r.musicID == key) r.PlayVideoRewards();
       },
-      [sameRow] {
-        if (CellViewRow* r = sameRow()) r->FilailTap();
+      [key](CellViewRow& r) {
+        if (r.musicID == key) r.FilailTap();
       },
-      {}, {}, [key] { AnalyticsUtility::Unclock_Fail(key, "Ad", 1, screens::IsDayNew()); });
+      {}, [key](CellViewRow&) { AnalyticsUtility::Unclock_Fail(key, "Ad", 1, screens::IsDayNew()); });
 }
 
 void CellViewRow::PlayVideoRewards() {

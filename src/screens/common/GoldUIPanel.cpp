@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/scene/Node.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "ui/Focus.h"
@@ -116,26 +117,9 @@ void GoldUIPanel::Show() {
 void GoldUIPanel::Hide() { node()->setActive(false); }
 
 void GoldUIPanel::GetButtonClick() {
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTips();
-    return;
-  }
-  const std::string song = screens::CurrentSongId();
-  ads->PlayAdvertisingDataTrack("AdGold", song, SceneType::Internal);
-  Ref<GoldUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::GoldUI,
-      [self] {
-        if (auto* p = self.get()) p->PlayVideoRewards();
-      },
-      [self] {
-        if (auto* p = self.get()) p->FilailTips();
-      });
+  screens::PlayRewardedVideo<GoldUIPanel>(
+      this, {.placement = RewardADScene::GoldUI, .track = "AdGold", .song = screens::CurrentSongId()},
+      &GoldUIPanel::PlayVideoRewards, &GoldUIPanel::FilailTips);
 }
 
 void GoldUIPanel::PlayVideoRewards() {

@@ -16,6 +16,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "screens/events/EventsPorts.h"
@@ -379,40 +380,19 @@ void BoardUIPanel::FreeButtonClick() {
 
 void BoardUIPanel::AdButtonClick() {
   if (!isSieveOver || walking_ || videoOut_ || items.empty()) return;
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (ads) ads->PlayAdvertisingDataTrack(kAdName, screens::CurrentSongId(), SceneType::Internal);
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  videoOut_ = true;
-  // The advert may answer after the level (and this screen) went: the handlers hold it weakly.
-  Ref<BoardUIPanel> self(this);
-  ads->PlayAdvertising(
-      look.placement,
-      [self] {
-        if (BoardUIPanel* p = self.get()) p->PlayVideoRewards();
-      },
-      [self] {
-        if (BoardUIPanel* p = self.get()) p->FilailTap();
-      },
-      {},
-      [self] {
-        BoardUIPanel* p = self.get();
-        if (!p) return;
-        p->videoOut_ = false;
-        if (p->rewardWaiting_) {
-          p->rewardWaiting_ = false;
-          p->BeginRoll();
+  screens::PlayRewardedVideo<BoardUIPanel>(
+      this, {.placement = look.placement, .track = kAdName, .song = screens::CurrentSongId(), .out = &videoOut_},
+      &BoardUIPanel::PlayVideoRewards, &BoardUIPanel::FilailTap,
+      [](BoardUIPanel& p) {
+        p.videoOut_ = false;
+        if (p.rewardWaiting_) {
+          p.rewardWaiting_ = false;
+          p.BeginRoll();
         }
       },
-      [self] {
+      [](BoardUIPanel& p) {
         // The advert could not be shown after all: no reward comes.
-        if (BoardUIPanel* p = self.get(); p && !p->rewardWaiting_) p->FilailTap();
+        if (!p.rewardWaiting_) p.FilailTap();
       });
 }
 

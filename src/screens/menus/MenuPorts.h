@@ -42,6 +42,9 @@ struct MenuPorts {
   // The calibration's metronome click (a game without sound has none); returns the seconds
   // until it is heard.
   static inline OptionalPort<double()> playClick{"menus.playClick"};
+  // The player's music and effects volumes (percent) to the sound, at once (a game without
+  // sound has none).
+  static inline OptionalPort<void(int musicPercent, int effectsPercent)> applyVolumes{"menus.applyVolumes"};
 };
 
 }  // namespace rb

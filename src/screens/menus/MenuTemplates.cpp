@@ -18,8 +18,9 @@ namespace rb {
 
 namespace {
 
-// Escape pauses a running level, as the HUD's stop button does, whenever that button is there
-// to press (not during the guide song) and no other screen is up, nor an advert over the game.
+// Escape pauses a running level (a resume's count-in too), as the HUD's stop button does,
+// whenever that button is there to press (not during the guide song) and no other screen is
+// up, nor an advert over the game.
 // Lives on the UI root.
 class PauseKey : public Behaviour {
  public:
@@ -31,7 +32,8 @@ class PauseKey : public Behaviour {
     InternalUIController* hud = root->GetInternalUIController();
     BaseGameController* ctrl = BaseGameController::theCtrl;
     if (!hud || !hud->node()->activeInHierarchy() || !hud->stopButton ||
-        !hud->stopButton->node()->activeInHierarchy() || !ctrl || !ctrl->Running || !ctrl->Playing)
+        !hud->stopButton->node()->activeInHierarchy() || !ctrl || !ctrl->Running ||
+        !(ctrl->Playing || ctrl->CountingIn()))
       return;
     if (!root->GetAllInternalUIPanelIsShow() || !focus::TakeFrameKey(node())) return;
     hud->StopButtonClick();

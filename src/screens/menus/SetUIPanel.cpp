@@ -12,9 +12,11 @@
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/menus/CalibrationUIPanel.h"
+#include "screens/menus/MenuPorts.h"
 #include "ui/Focus.h"
 #include "ui/UIAnimation.h"
 #include "ui/kit/Kit.h"
+#include "ui/kit/Slider.h"
 
 namespace rb {
 
@@ -130,12 +132,57 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
                                              .onClick = [p] { p->AudioOffsetStep(1); }});
 }
 
+// One volume line: its name, a slider from 0 to 100 and the value in percent.
+kit::Slider* volumeLine(Node* block, const char* name, const char* title, float y, Text*& valueText,
+                        std::function<void(int)> onChange) {
+  kit::label(block, {.name = std::string(name) + "Title",
+                     .text = title,
+                     .fontSize = kit::type::Body,
+                     .style = FontStyle::Bold,
+                     .align = TextAnchor::MiddleLeft,
+                     .anchor = kit::Anchor::TopLeft,
+                     .pos = {32, y},
+                     .size = {200, 96}});
+  kit::Slider* slider = kit::slider(block, {.name = std::string(name) + "Slider",
+                                            .max = GameCacheData::kMaxVolume,
+                                            .value = GameCacheData::kMaxVolume,
+                                            .anchor = kit::Anchor::TopLeft,
+                                            .pos = {230, y},
+                                            .size = {420, 96},
+                                            .onChange = std::move(onChange)});
+  valueText = kit::label(block, {.name = std::string(name) + "Text",
+                                 .text = "100 %",
+                                 .fontSize = kit::type::Label,
+                                 .style = FontStyle::Bold,
+                                 .align = TextAnchor::MiddleRight,
+                                 .anchor = kit::Anchor::TopRight,
+                                 .pos = {-28, y},
+                                 .size = {120, 96},
+                                 .bestFit = true});
+  return slider;
+}
+
+// The music and effects volumes, one slider each, in a block of their own.
+void volumeRows(Node* card, SetUIPanel* p, float y) {
+  Node* block = kit::panel(card, {.name = "Volume",
+                                  .anchor = kit::Anchor::Top,
+                                  .pos = {0, y},
+                                  .size = {800, 250},
+                                  .color = kit::Palette::surfaceRaised,
+                                  .radius = kit::radius::Medium,
+                                  .blocksClicks = false});
+  p->musicVolumeSlider =
+      volumeLine(block, "MusicVolume", "Music", -18, p->musicVolumeText, [p](int v) { p->MusicVolumeChange(v); });
+  p->effectsVolumeSlider = volumeLine(block, "EffectsVolume", "Effects", -136, p->effectsVolumeText,
+                                      [p](int v) { p->EffectsVolumeChange(v); });
+}
+
 }  // namespace
 
 void SetUIPanel::BuildTemplate(Node& panel) {
   auto* p = panel.addComponent<SetUIPanel>();
   kit::Popup pop =
-      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1400}, .onClose = [p] { p->Hide(); }});
+      kit::popup(&panel, {.name = "Window", .title = "Settings", .size = {920, 1890}, .onClose = [p] { p->Hide(); }});
   p->hideButton = pop.closeButton;
   p->entry = pop.entry;
   Node* card = pop.card;
@@ -156,13 +203,16 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                                           .onClick = [p] {
                                             if (p->calibration) p->calibration->Show();
                                           }});
+  const auto visual = BuildVisualOffsetRow(*card, p, -1100);
+  volumeRows(card, p, -1290);
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
                                     .anchor = kit::Anchor::Bottom,
                                     .pos = {0, 70},
                                     .size = {440, 130},
                                     .onClick = [p] { p->Hide(); }});
-  // Keys: the three switches and the two ways out; a bare Enter closes the screen.
+  // Keys: the three switches, the offset, the volumes and the two ways out; a bare Enter closes
+  // the screen.
   panel.addComponent<FocusScope>()
       ->add(p->voiceButton)
       .add(p->shockButton)
@@ -170,6 +220,10 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->audioOffsetDownButton)
       .add(p->audioOffsetUpButton)
       .add(p->calibrateButton)
+      .add(visual[0])
+      .add(visual[1])
+      .add(p->musicVolumeSlider)
+      .add(p->effectsVolumeSlider)
       .add(done)
       .add(p->hideButton)
       .defaults({done});
@@ -195,6 +249,8 @@ void SetUIPanel::Show() {
   ShockUIShow();
   PostUIShow();
   AudioOffsetUIShow();
+  VisualOffsetUIShow();
+  VolumeUIShow();
   if (calibration) calibration->Hide();
   aaDebugClickCount = 0;
   if (entry) entry->Play({}, 0);
@@ -248,6 +304,103 @@ void SetUIPanel::AudioOffsetStep(int steps) {
   profile->SetAudioOffsetMs(ms);
   AudioOffsetUIShow();
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->audioOffset = float(ms) / 1000.f;
+}
+
+std::array<Button*, 2> SetUIPanel::BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y) {
+  Node* row = kit::panel(&card, {.name = "VisualOffset",
+                                 .anchor = kit::Anchor::Top,
+                                 .pos = {0, y},
+                                 .size = {800, 170},
+                                 .color = kit::Palette::surfaceRaised,
+                                 .radius = kit::radius::Medium,
+                                 .blocksClicks = false});
+  kit::icon(row, {.icon = kit::Icon::Eye,
+                  .size = 72,
+                  .color = kit::Palette::accentLight(0),
+                  .anchor = kit::Anchor::Left,
+                  .pos = {32, 0}});
+  kit::label(row, {.name = "Title",
+                   .text = "Visual offset",
+                   .fontSize = kit::type::Body,
+                   .style = FontStyle::Bold,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, 26},
+                   .size = {300, 60}});
+  kit::label(row, {.name = "Hint",
+                   .text = "Picture shown late: notes drawn earlier",
+                   .fontSize = kit::type::Caption,
+                   .color = kit::Palette::textMuted,
+                   .align = TextAnchor::MiddleLeft,
+                   .anchor = kit::Anchor::Left,
+                   .pos = {140, -30},
+                   .size = {300, 56},
+                   .bestFit = true});
+  p->visualOffsetDownButton = kit::button(row, {.name = "VisualOffsetDownButton",
+                                                .text = "-",
+                                                .style = kit::ButtonStyle::Ghost,
+                                                .anchor = kit::Anchor::Right,
+                                                .pos = {-250, 0},
+                                                .size = {96, 96},
+                                                .onClick = [p] { p->VisualOffsetStep(-1); }});
+  p->visualOffsetText = kit::label(row, {.name = "VisualOffsetValue",
+                                         .text = "0 ms",
+                                         .fontSize = kit::type::Label,
+                                         .style = FontStyle::Bold,
+                                         .anchor = kit::Anchor::Right,
+                                         .pos = {-140, 0},
+                                         .size = {130, 96},
+                                         .bestFit = true});
+  p->visualOffsetUpButton = kit::button(row, {.name = "VisualOffsetUpButton",
+                                              .text = "+",
+                                              .style = kit::ButtonStyle::Ghost,
+                                              .anchor = kit::Anchor::Right,
+                                              .pos = {-28, 0},
+                                              .size = {96, 96},
+                                              .onClick = [p] { p->VisualOffsetStep(1); }});
+  return {p->visualOffsetDownButton, p->visualOffsetUpButton};
+}
+
+void SetUIPanel::VisualOffsetUIShow() {
+  if (!visualOffsetText) return;
+  const int ms = screens::Profile() ? screens::Profile()->VisualOffsetMs() : 0;
+  visualOffsetText->text = (ms > 0 ? "+" : "") + std::to_string(ms) + " ms";
+}
+
+void SetUIPanel::VisualOffsetStep(int steps) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  const int ms = std::clamp(profile->VisualOffsetMs() + steps * kOffsetStepMs, -kMaxOffsetMs, kMaxOffsetMs);
+  profile->SetVisualOffsetMs(ms);
+  VisualOffsetUIShow();
+  if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->visualOffset = float(ms) / 1000.f;
+}
+
+void SetUIPanel::VolumeUIShow() {
+  GameCacheData* profile = screens::Profile();
+  const int music = profile ? profile->MusicVolume() : GameCacheData::kMaxVolume;
+  const int effects = profile ? profile->EffectsVolume() : GameCacheData::kMaxVolume;
+  if (musicVolumeSlider) musicVolumeSlider->SetValue(music);
+  if (effectsVolumeSlider) effectsVolumeSlider->SetValue(effects);
+  if (musicVolumeText) musicVolumeText->text = std::to_string(music) + " %";
+  if (effectsVolumeText) effectsVolumeText->text = std::to_string(effects) + " %";
+}
+
+void SetUIPanel::MusicVolumeChange(int percent) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  profile->SetMusicVolume(percent);
+  VolumeUIShow();
+  // Heard while the slider moves, the song or the preview behind the screen included.
+  MenuPorts::applyVolumes.callIfPlugged(profile->MusicVolume(), profile->EffectsVolume());
+}
+
+void SetUIPanel::EffectsVolumeChange(int percent) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  profile->SetEffectsVolume(percent);
+  VolumeUIShow();
+  MenuPorts::applyVolumes.callIfPlugged(profile->MusicVolume(), profile->EffectsVolume());
 }
 
 void SetUIPanel::OnAADebugClick() {

@@ -1,7 +1,8 @@
 // The settings screen (Notification layer): sound, vibration and daily reminders, each an
 // on/off switch over a profile key (1 = off); below them the audio offset, stepped in
-// milliseconds; and a debug switch hidden in the screen's corner that flips the content
-// catalogue's debug flag on every twentieth tap.
+// milliseconds, with its calibration, and the visual offset likewise; the music and effects
+// volumes, each a slider (the sound switch still silences both); and a debug switch hidden in
+// the screen's corner that flips the content catalogue's debug flag on every twentieth tap.
 #pragma once
 
 #include <array>
@@ -17,6 +18,9 @@ class Image;
 class Node;
 class Text;
 class UIAnimation;
+namespace kit {
+class Slider;
+}
 
 class SetUIPanel : public Behaviour {
  public:
@@ -37,6 +41,13 @@ class SetUIPanel : public Behaviour {
   Button* audioOffsetUpButton = nullptr;
   Text* audioOffsetText = nullptr;
   Button* calibrateButton = nullptr;
+  Button* visualOffsetDownButton = nullptr;
+  Button* visualOffsetUpButton = nullptr;
+  Text* visualOffsetText = nullptr;
+  kit::Slider* musicVolumeSlider = nullptr;
+  Text* musicVolumeText = nullptr;
+  kit::Slider* effectsVolumeSlider = nullptr;
+  Text* effectsVolumeText = nullptr;
   CalibrationUIPanel* calibration = nullptr;  // the dialog the calibrate button opens
   Button* hideButton = nullptr;
   Button* aaDebugButton = nullptr;
@@ -53,12 +64,21 @@ class SetUIPanel : public Behaviour {
   // Moves the audio offset by `steps` steps, within its bounds; the running level follows at once.
   void AudioOffsetStep(int steps);
   void AudioOffsetUIShow();
+  // The visual offset likewise (same steps and bounds); the running level draws with it at once.
+  void VisualOffsetStep(int steps);
+  void VisualOffsetUIShow();
+  // A slider moved: the volume is stored and heard at once.
+  void MusicVolumeChange(int percent);
+  void EffectsVolumeChange(int percent);
+  void VolumeUIShow();
   void OnAADebugClick();
   void VoiceUIShow();
   void ShockUIShow();
   void PostUIShow();
 
   static void BuildTemplate(Node& panel);
+  // The visual offset's row, under the calibration; its two buttons.
+  static std::array<Button*, 2> BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y);
 
   void update() override;
   void onDestroy() override { debugFlash_.kill(); }

@@ -12,6 +12,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "screens/offers/OffersPorts.h"
@@ -118,35 +119,17 @@ void PushUIPanel::Show() {
 
 void PushUIPanel::AdButtonClick() {
   if (videoOut_ || earned_ || !pushDatas || !IsOpen()) return;
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  videoOut_ = true;
-  ads->PlayAdvertisingDataTrack("AdPackage", screens::CurrentSongId(), SceneType::Internal);
-  // The advert may answer after the level (and this screen) went: the handlers hold it weakly,
-  // and what the video earned is on record in the profile by then.
-  Ref<PushUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Push_Reward,
-      [self] {
-        if (PushUIPanel* p = self.get()) p->PlayVideoRewards();
-      },
-      [self] {
-        if (PushUIPanel* p = self.get()) p->FilailTap();
-      },
-      {},
-      [self] {
-        PushUIPanel* p = self.get();
-        if (!p) return;
-        p->videoOut_ = false;
-        if (p->earned_) p->Pay();
-      });
+  // What the video earned is on record in the profile before the advert closes: a screen gone
+  // by then leaves it to the next start.
+  screens::PlayRewardedVideo<PushUIPanel>(this,
+                                          {.placement = RewardADScene::Push_Reward,
+                                           .track = "AdPackage",
+                                           .song = screens::CurrentSongId(),
+                                           .out = &videoOut_},
+                                          &PushUIPanel::PlayVideoRewards, &PushUIPanel::FilailTap, [](PushUIPanel& p) {
+                                            p.videoOut_ = false;
+                                            if (p.earned_) p.Pay();
+                                          });
 }
 
 void PushUIPanel::PlayVideoRewards() {

@@ -15,6 +15,7 @@
 #include "platform/scene/Ui.h"
 #include "profile/ChallengeLevelRules.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "screens/rewards/RewardsCommon.h"
@@ -194,31 +195,14 @@ void ChallengeLevelUIPanel::OpenRateUsIfDue() {
 
 void ChallengeLevelUIPanel::AdButtonClick() {
   if (isOver || videoOut_ || ending_ || musicInfoItem.musicPath.empty()) return;
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  videoOut_ = true;
-  ads->PlayAdvertisingDataTrack("AdChallenge", musicInfoItem.musicPath, SceneType::Internal);
-  // The advert may answer after the level (and this screen) went: the handlers hold it weakly.
-  Ref<ChallengeLevelUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Challenge_Level,
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) p->PlayVideoRewards();
-      },
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) p->FilailTap();
-      },
-      {},
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) p->videoOut_ = false;
-      });
+  screens::PlayRewardedVideo<ChallengeLevelUIPanel>(this,
+                                                    {.placement = RewardADScene::Challenge_Level,
+                                                     .track = "AdChallenge",
+                                                     .song = musicInfoItem.musicPath,
+                                                     .out = &videoOut_},
+                                                    &ChallengeLevelUIPanel::PlayVideoRewards,
+                                                    &ChallengeLevelUIPanel::FilailTap,
+                                                    [](ChallengeLevelUIPanel& p) { p.videoOut_ = false; });
 }
 
 void ChallengeLevelUIPanel::PlayVideoRewards() {
@@ -274,34 +258,16 @@ void ChallengeLevelUIPanel::GetNormalButtonClick() {
 
 void ChallengeLevelUIPanel::GetDounleButtonClick() {
   if (!isOver || !isRewrdGet || goldNumber <= 0 || videoOut_ || ending_) return;
-  if (screens::IsDebug()) {
-    PlayDoubleRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailDouble();
-    return;
-  }
-  videoOut_ = true;
-  isNewDouble = true;
-  ads->PlayAdvertisingDataTrack("AdChalllengeDouble", musicInfoItem.musicPath, SceneType::Internal);
-  Ref<ChallengeLevelUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Challenge_Level,
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) p->PlayDoubleRewards();
-      },
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) p->FilailDouble();
-      },
-      {},
-      [self] {
-        if (ChallengeLevelUIPanel* p = self.get()) {
-          p->videoOut_ = false;
-          p->isNewDouble = false;
-        }
-      });
+  screens::PlayRewardedVideo<ChallengeLevelUIPanel>(
+      this,
+      {.placement = RewardADScene::Challenge_Level,
+       .track = "AdChalllengeDouble",
+       .song = musicInfoItem.musicPath,
+       .out = &isNewDouble},
+      &ChallengeLevelUIPanel::PlayDoubleRewards, &ChallengeLevelUIPanel::FilailDouble,
+      [](ChallengeLevelUIPanel& p) { p.videoOut_ = p.isNewDouble = false; });
+  // isNewDouble stands while the double's video is out.
+  videoOut_ = isNewDouble;
 }
 
 void ChallengeLevelUIPanel::PlayDoubleRewards() {

@@ -13,6 +13,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
 #include "ui/Focus.h"
@@ -218,30 +219,14 @@ int DailyRewardUIPanel::UpdateRewardNumber() {
 
 void DailyRewardUIPanel::AdButtonClick() {
   if (videoOut_ || rewardNumber >= playNumber) return;
-  if (screens::IsDebug()) {
-    PlayVideoRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    FilailTap();
-    return;
-  }
-  videoOut_ = true;
-  ads->PlayAdvertisingDataTrack("AdDailyReward", screens::CurrentSongId(), SceneType::External);
-  Ref<DailyRewardUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Daily_Reward,
-      [self] {
-        if (auto* p = self.get()) p->PlayVideoRewards();
-      },
-      [self] {
-        if (auto* p = self.get()) p->FilailTap();
-      },
-      {},
-      [self] {
-        if (auto* p = self.get()) p->videoOut_ = false;
-      });
+  screens::PlayRewardedVideo<DailyRewardUIPanel>(this,
+                                                 {.placement = RewardADScene::Daily_Reward,
+                                                  .track = "AdDailyReward",
+                                                  .song = screens::CurrentSongId(),
+                                                  .scene = SceneType::External,
+                                                  .out = &videoOut_},
+                                                 &DailyRewardUIPanel::PlayVideoRewards, &DailyRewardUIPanel::FilailTap,
+                                                 [](DailyRewardUIPanel& p) { p.videoOut_ = false; });
 }
 
 void DailyRewardUIPanel::PlayVideoRewards() {

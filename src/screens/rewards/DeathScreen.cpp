@@ -14,6 +14,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenPorts.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
@@ -166,31 +167,14 @@ void DeathScreen::PlayVideoResurrection() {
   isStop = true;
   // One video at a time: the button comes back when the video fails or closes.
   if (continueButton) continueButton->interactable = false;
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  // The advert may answer after this screen is gone (its level replaced): the handlers hold it
-  // weakly and do nothing then.
-  Ref<DeathScreen> self(this);
-  auto failed = [self] {
-    if (DeathScreen* s = self.get()) {
-      s->Resume();
-      if (s->goContinueTips) s->goContinueTips->Replay();
-    }
-  };
-  auto resume = [self] {
-    if (DeathScreen* s = self.get()) s->Resume();
-  };
-  if (!ads) {
-    failed();
-    return;
-  }
-  const std::string song = screens::CurrentSongId();
-  ads->PlayAdvertisingDataTrack("AdRevive", song, SceneType::Internal);
-  ads->PlayAdvertising(
-      RewardADScene::Death_Resurrection,
-      [self] {
-        if (DeathScreen* s = self.get()) s->RewardCallback();
+  screens::PlayRewardedVideo<DeathScreen>(
+      this, {.placement = RewardADScene::Death_Resurrection, .track = "AdRevive", .song = screens::CurrentSongId()},
+      &DeathScreen::RewardCallback,
+      [](DeathScreen& s) {
+        s.Resume();
+        if (s.goContinueTips) s.goContinueTips->Replay();
       },
-      failed, {}, resume, resume);
+      &DeathScreen::Resume, &DeathScreen::Resume);
 }
 
 void DeathScreen::GuideButtonCilck() {

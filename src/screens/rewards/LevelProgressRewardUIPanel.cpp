@@ -14,6 +14,7 @@
 #include "platform/scene/ScratchSurface.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
 #include "screens/rewards/RewardsPorts.h"
@@ -186,36 +187,25 @@ void LevelProgressRewardUIPanel::SetScratching(bool on) {
 
 void LevelProgressRewardUIPanel::AdButtonClick() {
   if (drawing_ || videoOut_) return;
-  if (screens::IsDebug()) {
-    ResetData(luckydraw::Price::Video);
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    if (goTips) goTips->Replay();
-    return;
-  }
-  videoOut_ = true;
-  ads->PlayAdvertisingDataTrack("AdTicket", screens::CurrentSongId(), SceneType::Internal);
-  Ref<LevelProgressRewardUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Level_Progress_Reward,
-      [self] {
-        if (auto* p = self.get()) {
-          p->videoOut_ = false;
-          p->ResetData(luckydraw::Price::Video);
-        }
+  PlayVideo("AdTicket", [](LevelProgressRewardUIPanel& p) { p.ResetData(luckydraw::Price::Video); });
+}
+
+void LevelProgressRewardUIPanel::PlayVideo(const char* track, std::function<void(LevelProgressRewardUIPanel&)> paid) {
+  screens::PlayRewardedVideo<LevelProgressRewardUIPanel>(
+      this,
+      {.placement = RewardADScene::Level_Progress_Reward,
+       .track = track,
+       .song = screens::CurrentSongId(),
+       .out = &videoOut_},
+      [paid](LevelProgressRewardUIPanel& p) {
+        p.videoOut_ = false;
+        paid(p);
       },
-      [self] {
-        if (auto* p = self.get()) {
-          p->videoOut_ = false;
-          if (p->goTips) p->goTips->Replay();
-        }
+      [](LevelProgressRewardUIPanel& p) {
+        p.videoOut_ = false;
+        if (p.goTips) p.goTips->Replay();
       },
-      {},
-      [self] {
-        if (auto* p = self.get()) p->videoOut_ = false;
-      });
+      [](LevelProgressRewardUIPanel& p) { p.videoOut_ = false; });
 }
 
 void LevelProgressRewardUIPanel::GoldButtonClick() {
@@ -360,36 +350,7 @@ void LevelProgressRewardUIPanel::GetRewardButtonClick() {
 
 void LevelProgressRewardUIPanel::DoubleRewardButtonClick() {
   if (!isShow || videoOut_) return;
-  if (screens::IsDebug()) {
-    CollectBigPrize(2);
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  if (!ads) {
-    if (goTips) goTips->Replay();
-    return;
-  }
-  videoOut_ = true;
-  ads->PlayAdvertisingDataTrack("AdTicketDouble", screens::CurrentSongId(), SceneType::Internal);
-  Ref<LevelProgressRewardUIPanel> self(this);
-  ads->PlayAdvertising(
-      RewardADScene::Level_Progress_Reward,
-      [self] {
-        if (auto* p = self.get()) {
-          p->videoOut_ = false;
-          p->CollectBigPrize(2);
-        }
-      },
-      [self] {
-        if (auto* p = self.get()) {
-          p->videoOut_ = false;
-          if (p->goTips) p->goTips->Replay();
-        }
-      },
-      {},
-      [self] {
-        if (auto* p = self.get()) p->videoOut_ = false;
-      });
+  PlayVideo("AdTicketDouble", [](LevelProgressRewardUIPanel& p) { p.CollectBigPrize(2); });
 }
 
 void LevelProgressRewardUIPanel::CollectBigPrize(int times) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ class LevelProgressRewardUIPanel : public Behaviour {
   void IdleButtons();
   void Previews();
   void CollectBigPrize(int times);
+  // The draw's or the double's video; `paid` runs when it pays.
+  void PlayVideo(const char* track, std::function<void(LevelProgressRewardUIPanel&)> paid);
   void FlyCard(int card);
   void StartCloseDelay();
   void SetScratching(bool on);

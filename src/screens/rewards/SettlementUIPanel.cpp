@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ads/AdvertisingVideoController.h"
 #include "ads/NativeAdView.h"
 #include "analytics/AnalyticsUtility.h"
 #include "boot/LoadingUIPanel.h"
 #include "level/BaseGameController.h"
+#include "level/ComboController.h"
 #include "level/InternalUIController.h"
 #include "level/ProgressScoreUIPanel.h"
 #include "platform/core/Input.h"
@@ -17,6 +19,7 @@
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
 #include "profile/GameCacheData.h"
+#include "screens/common/RewardedVideo.h"
 #include "screens/common/ScreenPorts.h"
 #include "screens/common/ScreenServices.h"
 #include "screens/rewards/RewardsCommon.h"
@@ -95,6 +98,7 @@ void SettlementUIPanel::Show(const GameData& data) {
   if (artName) artName->text = row ? row->artName : std::string();
   if (titleText)
     titleText->text = gameData.IsSuccess ? "Song complete!" : gameData.IsIfiniteMode ? "Endless run over" : "Results";
+  ShowTimingLine(BaseGameController::theCtrl ? BaseGameController::theCtrl->SummariseTiming() : RunTiming{});
   getStarCrownCount = StarCrownSettlementMethods(gameData.Progress);
   if (getStarCrownCount >= 1) {
     if (goVictoryParticle) goVictoryParticle->setActive(true);
@@ -283,34 +287,15 @@ void SettlementUIPanel::ResumeMarker() {
 void SettlementUIPanel::Ad_ButtonClcik() {
   if (isRewards) return;
   PauseMarker();
-  if (screens::IsDebug()) {
-    PlayVideoAdRewards();
-    return;
-  }
-  AdvertisingVideoController* ads = AdvertisingVideoController::Instance;
-  // The advert may answer after this screen is gone (its level replaced): the handlers hold it
-  // weakly and do nothing then.
-  Ref<SettlementUIPanel> self(this);
-  auto failed = [self] {
-    if (SettlementUIPanel* s = self.get()) {
-      if (s->goNewTips) s->goNewTips->Replay();
-      s->ResumeMarker();
-    }
-  };
-  if (!ads) {
-    failed();
-    return;
-  }
-  ads->PlayAdvertisingDataTrack("AdSettleReward", screens::CurrentSongId(), SceneType::Internal);
-  ads->PlayAdvertising(
-      RewardADScene::Unlock_Settle_Level,
-      [self] {
-        if (SettlementUIPanel* s = self.get()) s->PlayVideoAdRewards();
+  screens::PlayRewardedVideo<SettlementUIPanel>(
+      this,
+      {.placement = RewardADScene::Unlock_Settle_Level, .track = "AdSettleReward", .song = screens::CurrentSongId()},
+      &SettlementUIPanel::PlayVideoAdRewards,
+      [](SettlementUIPanel& s) {
+        if (s.goNewTips) s.goNewTips->Replay();
+        s.ResumeMarker();
       },
-      failed, {}, {},
-      [self] {
-        if (SettlementUIPanel* s = self.get()) s->ResumeMarker();
-      });
+      {}, &SettlementUIPanel::ResumeMarker);
 }
 
 void SettlementUIPanel::PlayVideoAdRewards() {
@@ -588,11 +573,82 @@ void SettlementUIPanel::BuildTemplate(Node& panel) {
   // The native advert card at the foot of the screen: hidden until an advert has loaded for it.
   Node* native = box(&panel, "NativeAdView", Anchor::Bottom, {0, 15}, {1000, 130});
   s->nativeAd = native->addComponent<NativeAdView>();
+  BuildTimingLine(panel, s);
   s->goNewTips = tips(
       &panel,
       {.name = "NewTips", .text = "No video right now. Try again in a moment", .icon = Icon::Video, .pos = {0, -860}});
   // The video is the player's choice to make: a bare Enter collects without it.
   panel.addComponent<FocusScope>()->add(s->ad_Button).add(s->noThanksButton).defaults({s->noThanksButton});
+}
+
+// A chip in the currency bar's style in the free corner the bar leaves, so that nothing the
+// screen already places moves.
+void SettlementUIPanel::BuildTimingLine(Node& panel, SettlementUIPanel* s) {
+  using namespace kit;
+  s->goTiming = kit::panel(&panel, {.name = "TimingLine",
+                                    .anchor = Anchor::TopRight,
+                                    .pos = {-32, -40},
+                                    .size = {620, 96},
+                                    .color = Palette::surface.withAlpha(0.92f),
+                                    .radius = 48,
+                                    .outline = Palette::outline,
+                                    .outlineWidth = 3,
+                                    .blocksClicks = false});
+  s->timingMeanText = label(s->goTiming, {.name = "TimingMeanText",
+                                          .fontSize = type::Caption,
+                                          .style = FontStyle::Bold,
+                                          .align = TextAnchor::MiddleLeft,
+                                          .anchor = Anchor::TopLeft,
+                                          .pos = {36, -8},
+                                          .size = {400, 40},
+                                          .bestFit = true});
+  s->timingCountsText = label(s->goTiming, {.name = "TimingCountsText",
+                                            .fontSize = type::Micro,
+                                            .color = Palette::textSecondary,
+                                            .align = TextAnchor::MiddleLeft,
+                                            .anchor = Anchor::BottomLeft,
+                                            .pos = {36, 8},
+                                            .size = {400, 40},
+                                            .bestFit = true});
+  Node* histogram = box(s->goTiming, "Histogram", Anchor::Right, {-36, 0}, {RunTiming::kBins * 12.f, kTimingBarHeight});
+  for (int i = 0; i < RunTiming::kBins; ++i) {
+    const bool early = i < RunTiming::kBins / 2;
+    Node* bar = kit::panel(histogram, {.name = "Bin" + std::to_string(i),
+                                       .anchor = Anchor::BottomLeft,
+                                       .pos = {12.f * float(i) + 1, 0},
+                                       .size = {10, 0},
+                                       .color = early ? ComboController::kEarlyColor : ComboController::kLateColor,
+                                       .radius = 3,
+                                       .blocksClicks = false});
+    s->timingBins[size_t(i)] = bar->rectTransform();
+  }
+  // The beat itself, between the last early bin and the first late one.
+  kit::panel(histogram, {.name = "Centre",
+                         .anchor = Anchor::Bottom,
+                         .size = {2, kTimingBarHeight},
+                         .color = Palette::textMuted,
+                         .radius = 0,
+                         .blocksClicks = false});
+  s->goTiming->setActive(false);
+}
+
+void SettlementUIPanel::ShowTimingLine(const RunTiming& t) {
+  if (!goTiming) return;
+  goTiming->setActive(t.hits() > 0);
+  if (t.hits() == 0) return;
+  char mean[64];
+  std::snprintf(mean, sizeof mean, "Timing %+ld ms, spread %ld ms", std::lround(t.meanMs), std::lround(t.spreadMs));
+  if (timingMeanText) timingMeanText->text = mean;
+  if (timingCountsText)
+    timingCountsText->text = std::to_string(t.perfect) + " perfect · " + std::to_string(t.great) + " great · streak " +
+                             std::to_string(t.longestStreak);
+  const int most = *std::max_element(t.histogram.begin(), t.histogram.end());
+  for (size_t i = 0; i < timingBins.size(); ++i) {
+    if (!timingBins[i]) continue;
+    // An empty bin keeps a sliver so the scale reads; the fullest fills the height.
+    const float share = most > 0 ? float(t.histogram[i]) / float(most) : 0.f;
+    timingBins[i]->sizeDelta.y = std::max(3.f, share * kTimingBarHeight);
+  }
 }
 
 }  // namespace rb

@@ -80,6 +80,12 @@ class SettlementUIPanel : public Behaviour {
   NativeAdView* nativeAd = nullptr;
   Node* goGoldStartPosition = nullptr;
   Text* titleText = nullptr;
+  // The run's timing, top right beside the currency bar: mean error and spread, the perfect
+  // and great counts, the longest streak, and a histogram of the errors (early bins left).
+  Node* goTiming = nullptr;
+  Text* timingMeanText = nullptr;
+  Text* timingCountsText = nullptr;
+  std::array<RectTransform*, RunTiming::kBins> timingBins{};
 
   void Show(const GameData& gameData);
   void Ad_ButtonClcik();
@@ -103,6 +109,10 @@ class SettlementUIPanel : public Behaviour {
   // Builds the screen into a panel node made by the UI root.
   static void BuildTemplate(Node& panel);
 
+  // Fills the timing line from the run's summary; hidden for a run without a judged hit.
+  void ShowTimingLine(const RunTiming& timing);
+  static constexpr float kTimingBarHeight = 60;
+
  private:
   int StarCrownSettlementMethods(float progress);
   void SetScore();
@@ -115,6 +125,7 @@ class SettlementUIPanel : public Behaviour {
   void Pay(int gold, const std::string& cType, bool isDouble);
   void SkinUIPanelShow();
   void IsShowGuide();
+  static void BuildTimingLine(Node& panel, SettlementUIPanel* s);
 
   Tween tweener;  // the score count-up
   Tween slide_;

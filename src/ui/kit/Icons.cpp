@@ -24,6 +24,7 @@ constexpr std::array kIcons = {
     Named{Icon::Calendar, "calendar"}, Named{Icon::Add, "add"},
     Named{Icon::Info, "info"},         Named{Icon::Bolt, "bolt"},
     Named{Icon::Volume, "volume"},     Named{Icon::Vibration, "vibration"},
+    Named{Icon::Eye, "eye"},
 };
 constexpr auto kList = [] {
   std::array<Icon, kIcons.size()> out{};

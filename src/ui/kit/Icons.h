@@ -38,6 +38,7 @@ enum class Icon : uint32_t {
   Bolt = 0xEA0B,         // bolt
   Volume = 0xE050,       // volume_up
   Vibration = 0xE62D,    // vibration
+  Eye = 0xE8F4,          // visibility
 };
 
 // The icon's glyph as a UTF-8 string ("" for None).

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioTestUtil.h"
+#include "platform/audio/AudioVoice.h"
 
 namespace rb {
 namespace {
@@ -246,6 +247,48 @@ TEST(AudioSource, OneShotMixesOverTheMusic) {
   h.device.clearCaptured();
   h.device.renderFrames(1);
   EXPECT_NEAR(h.device.captured()[0], 0.25f + 16 * 0.01f, 1e-5);
+}
+
+// The player's music and effects volumes: a source's own clip follows the music bus, every
+// one-shot (also one over the music's own source, as the level's death sound is) the effects bus;
+// the spectrum is read before the buses.
+TEST(AudioSource, MusicAndEffectsBusesScaleTheirOwnSoundOnly) {
+  Headless h;
+  AudioSource music = h.engine.createSource("music");
+  music.setClip(test::constantClip("music", 0.4f, 48000 * 2));
+  music.play();
+  AudioClipPtr hit = test::constantClip("hit", 0.2f, 48000);
+  music.playOneShot(hit);
+  h.engine.mixer().setBusGains(0.5f, 0.25f);
+  h.device.setCapture(true);
+  h.device.renderFrames(AudioVoice::kBlockFrames);  // the change ramps over this block
+  h.device.clearCaptured();
+  h.device.renderFrames(64);
+  for (float v : h.device.captured()) ASSERT_FLOAT_EQ(v, 0.4f * 0.5f + 0.2f * 0.25f);
+
+  // Muted music leaves the effects, and the spectrum still shows the song.
+  h.engine.mixer().setBusGains(0.f, 1.f);
+  h.device.renderFrames(AudioVoice::kBlockFrames);
+  h.device.clearCaptured();
+  h.device.renderFrames(64);
+  for (float v : h.device.captured()) ASSERT_FLOAT_EQ(v, 0.2f);
+  std::vector<float> spectrum(1024);
+  ASSERT_TRUE(music.getSpectrumData(spectrum.data(), 1024, 0, FftWindow::Rectangular));
+  EXPECT_GT(spectrum[0], 0.f) << "the screens' spectrum does not go flat with the music volume";
+
+  // A ramp, not a step: the first frame after a change is still near the old gain.
+  h.engine.mixer().setBusGains(1.f, 1.f);
+  h.device.clearCaptured();
+  h.device.renderFrames(AudioVoice::kBlockFrames);
+  EXPECT_LT(h.device.captured()[0], 0.21f);
+  EXPECT_FLOAT_EQ(h.device.captured()[(AudioVoice::kBlockFrames - 1) * 2], 0.6f);
+
+  // Out of range and NaN (a damaged setting) are held to 0..1, NaN as full.
+  h.engine.mixer().setBusGains(3.f, -1.f);
+  EXPECT_EQ(h.engine.mixer().musicGain(), 1.f);
+  EXPECT_EQ(h.engine.mixer().effectsGain(), 0.f);
+  h.engine.mixer().setBusGains(std::nanf(""), 0.5f);
+  EXPECT_EQ(h.engine.mixer().musicGain(), 1.f);
 }
 
 struct SpectrumCase {

@@ -79,6 +79,17 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndBlankLines) {
   EXPECT_TRUE(w.placed);
   EXPECT_EQ(w.canvasPosition, Vec2(540, 900));
   EXPECT_TRUE(w.control == ScriptControl::mouseWheel({1, 0}));
+
+  auto mouse = InputScript::parse("at 1 mousedown 540 900\nat 1.1 mousemove 700.5 900\nat 1.2 mouseup 700 880\n");
+  ASSERT_TRUE(mouse) << mouse.error();
+  EXPECT_TRUE(mouse->usesControls()) << "the mouse goes through the SDL backend";
+  const std::pair<ScriptAction, Vec2> mouseExpected[] = {{ScriptAction::MouseDown, {540, 900}},
+                                                         {ScriptAction::MouseMove, {700.5f, 900}},
+                                                         {ScriptAction::MouseUp, {700, 880}}};
+  for (size_t i = 0; i < std::size(mouseExpected); ++i) {
+    EXPECT_EQ(mouse->events.at(i).action, mouseExpected[i].first);
+    EXPECT_EQ(mouse->events.at(i).canvasPosition, mouseExpected[i].second);
+  }
 }
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
@@ -114,7 +125,11 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
                         Case{"at 1 wheel up 1\n", "line 1: wheel needs two numbers"},
                         Case{"at 1 wheel 0 1 540\n", "line 1: wheel needs two numbers"},
                         Case{"at 1 wheel 0 1 540 x\n", "line 1: wheel needs two numbers"},
-                        Case{"at 1 type   \n", "line 1: type needs text"}}) {
+                        Case{"at 1 type   \n", "line 1: type needs text"},
+
+                        Case{"at 1 mousedown 5\n", "line 1: mousedown needs two numbers"},
+                        Case{"at 1 mousemove 5 y\n", "line 1: mousemove needs two numbers"},
+                        Case{"at 1 mouseup\n", "line 1: mouseup needs two numbers"}}) {
     auto s = InputScript::parse(c.text);
     ASSERT_FALSE(s) << c.text;
     EXPECT_EQ(s.error().rfind(c.expected, 0), 0u) << s.error();
@@ -265,6 +280,28 @@ TEST_F(ScriptPlayerTest, AWheelTurnGoesToTheBackendOnceAtThePlaceGiven) {
   EXPECT_EQ(sent[1].frame, 0);
   EXPECT_EQ(sent[1].pointer, Vec2(270, 480));
   EXPECT_TRUE(player.finished());
+}
+
+TEST_F(ScriptPlayerTest, TheMouseGoesToTheBackendAtScreenPixelsAndAPressWaitsOutARelease) {
+  std::vector<std::string> sent;
+  int frame = 0;
+  auto s = InputScript::parse(
+      "at 0.1 mousedown 540 960\nat 0.1 mousemove 1080 0\nat 0.1 mouseup 1080 0\nat 0.1 mousedown 200 400\n");
+  ASSERT_TRUE(s) << s.error();
+  ScriptPlayer player(std::move(*s), [&](const ScriptControl& c, bool down, double, double) {
+    ASSERT_TRUE(c.mouse);
+    sent.push_back(std::to_string(frame) +
+                   (c.motion ? ":move "
+                    : down   ? ":down "
+                             : ":up ") +
+                   std::to_string(int(c.screen.x)) + "," + std::to_string(int(c.screen.y)));
+  });
+  for (frame = 0; frame < 3; ++frame) {
+    player.apply(Time::unscaledTime() + 0.1);
+    engine->step(0.1f);
+  }
+  // Canvas pixels at half scale; the second press comes a frame after the release.
+  EXPECT_EQ(sent, (std::vector<std::string>{"0:down 270,480", "0:move 540,0", "0:up 540,0", "1:down 100,200"}));
 }
 
 TEST_F(ScriptPlayerTest, FocusAndQuitReachTheLifeCycleOnce) {

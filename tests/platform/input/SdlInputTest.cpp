@@ -86,6 +86,51 @@ TEST_F(SdlInputTest, TheMouseIsThePointerWithTheOriginAtTheBottomLeft) {
   EXPECT_FALSE(frame().pressed);
 }
 
+// A script's mouse is pumped as the real one: the press, the drag and the release land where
+// the script put them (screen pixels, origin bottom-left), at a high-DPI ratio too.
+TEST_F(SdlInputTest, AScriptsMouseArrivesAsTheMousesEvents) {
+  for (float ratio : {1.f, 2.f}) {
+    SCOPED_TRACE(ratio);
+    Screen::set(540, 960, ratio);
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseButton({100, 900}), true));
+    Frame f = frame();
+    EXPECT_TRUE(f.pressed);
+    EXPECT_EQ(f.at, Vec2(100, 900));
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseMotion({300, 500}), true));
+    f = frame();
+    EXPECT_TRUE(f.held);
+    EXPECT_FALSE(f.pressed);
+    EXPECT_EQ(f.at, Vec2(300, 500));
+    ASSERT_TRUE(SdlInput::push(ScriptControl::mouseButton({320, 480}), false));
+    f = frame();
+    EXPECT_TRUE(f.released);
+    EXPECT_FALSE(f.held);
+    EXPECT_EQ(f.at, Vec2(320, 480));
+  }
+}
+
+// F11 asks for full screen once a press: not on its key repeats nor on its release, and from a
+// script as from a keyboard.
+TEST_F(SdlInputTest, F11AsksForFullScreenOnceAPress) {
+  int asked = 0;
+  Connection c = input->onToggleFullscreen.add([&] { ++asked; });
+  key(SDL_KEYDOWN, SDLK_F11);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.keysym.sym = SDLK_F11;
+  repeat.key.repeat = 1;
+  push(repeat);
+  key(SDL_KEYUP, SDLK_F11);
+  key(SDL_KEYDOWN, SDLK_F1);
+  frame();
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(SdlInput::push(ScriptControl::keyboard(Key::F11), true));
+  ASSERT_TRUE(SdlInput::push(ScriptControl::keyboard(Key::F11), false));
+  frame();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(Input::tapKeyPressed()) << "and it taps nothing";
+}
+
 TEST_F(SdlInputTest, OnlyTheFirstFingerIsThePointer) {
   finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f);
   finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);

@@ -4,6 +4,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawShift.h"
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleBurst.h"
@@ -281,6 +282,62 @@ TEST_F(FrameBuilderTest, ParticlesAndTrailsBecomeCameraFacingGeometry) {
   const auto& v = band->vertices;
   EXPECT_NEAR(std::fabs(v[0].position.x - v[1].position.x), trail->width * trail->endWidthScale, 1e-4f);
   EXPECT_NEAR(std::fabs(v[v.size() - 2].position.x - v[v.size() - 1].position.x), trail->width, 1e-4f);
+}
+
+// A shift moves what a subtree draws (meshes, their culling spheres, particles and trails),
+// nested shifts adding up, and leaves the transforms and everything outside it alone.
+TEST_F(FrameBuilderTest, ADrawShiftMovesWhatItsSubtreeDrawsAndNotItsTransforms) {
+  camera({0, 0, 0});
+  auto cube = Mesh::cube();
+  auto mat = Material::make(Color::white());
+  Node* track = entry->createNode("Track");
+  track->addComponent<DrawShift>()->offset = {0, 0, -2};
+  Node* dot = track->createChild("Dot");
+  dot->setLocalPosition({0, 0, 10});
+  dot->addComponent<MeshRenderer>(cube, mat);
+  Node* inner = track->createChild("Inner");
+  inner->addComponent<DrawShift>()->offset = {1, 0, 0};
+  Node* deep = inner->createChild("Deep");
+  deep->setLocalPosition({0, 0, 20});
+  deep->addComponent<MeshRenderer>(cube, mat);
+  // In view where it lies, behind the camera where it is drawn.
+  Node* back = track->createChild("Back");
+  back->setLocalPosition({0, 0, 1});
+  back->setLocalScale(0.2f);
+  back->addComponent<MeshRenderer>(cube, mat);
+  track->createChild("Burst")->addComponent<ParticleBurst>()->setSeed(3);
+  Node* runner = entry->createNode("Runner");
+  runner->setLocalPosition({0, 0, 12});
+  runner->addComponent<MeshRenderer>(cube, mat);
+  frames();
+  auto* burst = track->find("Burst")->getComponent<ParticleBurst>();
+  burst->startSize = 1;
+  burst->emit(1);
+  frames();
+  const Vec3 burstAt = burst->particles()[0].position;
+
+  FrameData f;
+  FrameBuilder::build(*engine, f);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  auto drawn = [&](const char* name) -> const MeshDraw* {
+    for (const MeshDraw& d : f.cameras[0].opaque)
+      if (d.renderer->node()->name() == name) return &d;
+    return nullptr;
+  };
+  ASSERT_TRUE(drawn("Dot") && drawn("Deep") && drawn("Runner"));
+  EXPECT_FLOAT_EQ(drawn("Dot")->model.transformPoint({}).z, 8);
+  EXPECT_FLOAT_EQ(drawn("Dot")->centre.z, 8);
+  const Vec3 deepAt = drawn("Deep")->model.transformPoint({});
+  EXPECT_FLOAT_EQ(deepAt.x, 1);
+  EXPECT_FLOAT_EQ(deepAt.z, 18);
+  EXPECT_FLOAT_EQ(drawn("Runner")->model.transformPoint({}).z, 12);
+  EXPECT_EQ(drawn("Back"), nullptr) << "culled where it is drawn, behind the camera";
+  EXPECT_FLOAT_EQ(dot->position().z, 10) << "the transform stays";
+  EXPECT_FLOAT_EQ(deep->position().z, 20);
+  ASSERT_EQ(f.cameras[0].effects.size(), 1u);
+  const auto& quad = f.cameras[0].effects[0].vertices;
+  ASSERT_EQ(quad.size(), 4u);
+  EXPECT_NEAR((quad[0].position.z + quad[2].position.z) / 2, burstAt.z - 2, 1e-4f);
 }
 
 TEST_F(FrameBuilderTest, CameraProjectsAPointAheadToTheScreenCentre) {

@@ -7,6 +7,7 @@
 #include "platform/sdk/SdkPorts.h"
 #include "screens/menus/CalibrationUIPanel.h"
 #include "screens/rewards/SettlementUIPanel.h"
+#include "ui/kit/Slider.h"
 
 namespace rb::test {
 namespace {
@@ -131,21 +132,70 @@ TEST_F(SettingsTest, SwitchesStoreOffAsOneAndDrawTheirState) {
   EXPECT_FALSE(session->MuteVibration);
 }
 
-TEST_F(SettingsTest, TheAudioOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
-  store.setInt("AudioOffsetMs_", 295);  // stored near the bound
+TEST_F(SettingsTest, EachOffsetStepsWithinItsBoundsAndTheLevelFollowsAtOnce) {
+  struct Case {
+    const char* key;
+    Button* SetUIPanel::*up;
+    Button* SetUIPanel::*down;
+    Text* SetUIPanel::*text;
+    float BaseGameController::*level;
+  };
+  const Case cases[] = {
+      {"AudioOffsetMs_", &SetUIPanel::audioOffsetUpButton, &SetUIPanel::audioOffsetDownButton,
+       &SetUIPanel::audioOffsetText, &BaseGameController::audioOffset},
+      {"VisualOffsetMs_", &SetUIPanel::visualOffsetUpButton, &SetUIPanel::visualOffsetDownButton,
+       &SetUIPanel::visualOffsetText, &BaseGameController::visualOffset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetUIPanel* s = settings();
+    store.setInt(c.key, 295);  // stored near the bound
+    s->Show();
+    EXPECT_EQ((s->*c.text)->text, "+295 ms");
+    (s->*c.up)->press();
+    (s->*c.up)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
+    EXPECT_FLOAT_EQ(session->*c.level, 0.3f);
+    for (int i = 0; i < 61; ++i) (s->*c.down)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), -5);
+    EXPECT_EQ((s->*c.text)->text, "-5 ms");
+    EXPECT_FLOAT_EQ(session->*c.level, -0.005f);
+    store.setInt(c.key, -900);  // out of bounds (an edited profile): back inside
+    (s->*c.up)->press();
+    EXPECT_EQ(store.getInt(c.key, 0), -SetUIPanel::kMaxOffsetMs);
+    s->Hide();
+  }
+  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs) << "the visual offset left it alone";
+}
+
+TEST_F(SettingsTest, TheVolumeSlidersStoreTheirPercentAndTheMixerFollowsAtOnce) {
+  store.setInt("MusicVolume_", 130);  // an edited profile: shown at the bound
+  store.setInt("EffectsVolume_", 40);
   settings()->Show();
-  EXPECT_EQ(settings()->audioOffsetText->text, "+295 ms");
-  settings()->audioOffsetUpButton->press();
-  settings()->audioOffsetUpButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), SetUIPanel::kMaxOffsetMs) << "held at the bound";
-  EXPECT_FLOAT_EQ(session->audioOffset, 0.3f);
-  for (int i = 0; i < 61; ++i) settings()->audioOffsetDownButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -5);
-  EXPECT_EQ(settings()->audioOffsetText->text, "-5 ms");
-  EXPECT_FLOAT_EQ(session->audioOffset, -0.005f);
-  store.setInt("AudioOffsetMs_", -900);  // out of bounds (an edited profile): back inside
-  settings()->audioOffsetUpButton->press();
-  EXPECT_EQ(store.getInt("AudioOffsetMs_", 0), -SetUIPanel::kMaxOffsetMs);
+  kit::Slider* music = settings()->musicVolumeSlider;
+  kit::Slider* effects = settings()->effectsVolumeSlider;
+  EXPECT_EQ(music->value(), 100);
+  EXPECT_EQ(settings()->musicVolumeText->text, "100 %");
+  EXPECT_EQ(effects->value(), 40);
+  EXPECT_EQ(settings()->effectsVolumeText->text, "40 %");
+
+  AudioMixer& mixer = wiring->audio().mixer();
+  music->FocusKey(Key::Left);
+  music->FocusKey(Key::Left);
+  EXPECT_EQ(store.getInt("MusicVolume_", -1), 90);
+  EXPECT_EQ(settings()->musicVolumeText->text, "90 %");
+  EXPECT_FLOAT_EQ(mixer.musicGain(), 0.81f) << "heard at once, on a loudness curve";
+  EXPECT_FLOAT_EQ(mixer.effectsGain(), 0.16f);
+  effects->FocusKey(Key::Home);
+  EXPECT_EQ(store.getInt("EffectsVolume_", -1), 0);
+  EXPECT_EQ(mixer.effectsGain(), 0.f);
+  EXPECT_FLOAT_EQ(mixer.musicGain(), 0.81f) << "the music keeps its own";
+
+  // Reopened, the screen shows what was stored.
+  settings()->Hide();
+  settings()->Show();
+  EXPECT_EQ(music->value(), 90);
+  EXPECT_EQ(effects->value(), 0);
 }
 
 TEST(CalibrationResult, TheMedianOfTheCountedBeatsUnlessTheTapsSpreadTooMuch) {

@@ -98,6 +98,14 @@ class RealLevelTest : public ::testing::Test {
   std::unique_ptr<ScreenWiring> wiring;
   Scene* scene = nullptr;
   GameControllerForRuntime* ctrl = nullptr;
+
+  // A resume counts the player in: the run stands still, then plays.
+  void CountIn() {
+    EXPECT_TRUE(ctrl->CountingIn());
+    EXPECT_FALSE(ctrl->Playing);
+    for (int i = 0; i < 600 && ctrl->CountingIn(); ++i) frames(1);
+    EXPECT_TRUE(ctrl->Playing);
+  }
 };
 
 TEST_F(RealLevelTest, HomePlayPauseAndResumeOverTheRunningLevel) {
@@ -123,7 +131,7 @@ TEST_F(RealLevelTest, HomePlayPauseAndResumeOverTheRunningLevel) {
   EXPECT_TRUE(stop()->quitButton->node()->activeSelf());
   EXPECT_FALSE(ctrl->Playing);
   stop()->resumrButton->press();
-  EXPECT_TRUE(ctrl->Playing);
+  CountIn();
 
   // Losing focus pauses with no way out but resuming, and only once.
   hud->OnApplicationFocus(false);
@@ -132,7 +140,7 @@ TEST_F(RealLevelTest, HomePlayPauseAndResumeOverTheRunningLevel) {
   hud->OnApplicationFocus(false);
   EXPECT_TRUE(stop()->node()->activeSelf());
   stop()->resumrButton->press();
-  EXPECT_TRUE(ctrl->Playing);
+  CountIn();
 }
 
 TEST_F(RealLevelTest, EscapePausesTheRunOnlyWhileTheStopButtonIsThere) {
@@ -162,7 +170,7 @@ TEST_F(RealLevelTest, EscapePausesTheRunOnlyWhileTheStopButtonIsThere) {
   EXPECT_FALSE(ctrl->Playing);
   escape();  // closes the pause screen again
   EXPECT_FALSE(stop()->node()->activeSelf());
-  EXPECT_TRUE(ctrl->Playing);
+  CountIn();
 }
 
 // A house advert over the game takes every key: neither the run's pause key nor the pause
@@ -209,7 +217,7 @@ TEST_F(RealLevelTest, NoKeyReachesTheGameUnderAnAdvert) {
     ASSERT_EQ(adverts.currentView(), nullptr);
     escape();
     EXPECT_EQ(stop()->node()->activeSelf(), !paused) << "the key works once the advert has gone";
-    EXPECT_EQ(ctrl->Playing, paused);
+    EXPECT_EQ(ctrl->Playing || ctrl->CountingIn(), paused) << "on, or counting in to go on";
   }
 }
 

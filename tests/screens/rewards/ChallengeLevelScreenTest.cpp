@@ -32,21 +32,18 @@ class ChallengeLevelScreenTest : public OffscreenScreen<RewardsFixture> {
   ChallengeLevelUIPanel* panel() { return root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>(); }
 };
 
-auto golden = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 120; };
-auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
-
 TEST_F(ChallengeLevelScreenTest, BeforeAndAfterARunOfSixStars) {
   panel()->Show(false, 0, 0, 0, false);
   frames(30);
   shoot("rewards_challenge_before.png");
-  EXPECT_GT(count(rectOf("MusicNameText"), white), 300);
+  EXPECT_GT(count(rectOf("MusicNameText"), IsWhite), 300);
   for (const char* step : {"Step1", "Step2", "Step3"}) {
     SCOPED_TRACE(step);
-    EXPECT_GT(count(rectOf(std::string(step) + "/Reward/GoldText"), golden), 80);
+    EXPECT_GT(count(rectOf(std::string(step) + "/Reward/GoldText"), IsGolden), 80);
     // Only the disc's thin outline is gold while its step is not reached.
-    EXPECT_LT(count(rectOf(std::string(step) + "/Disc"), golden), 400) << "no step reached yet";
+    EXPECT_LT(count(rectOf(std::string(step) + "/Disc"), IsGolden), 400) << "no step reached yet";
   }
-  EXPECT_GT(count(rectOf("Start/AdButton/Label"), white), 100);
+  EXPECT_GT(count(rectOf("Start/AdButton/Label"), IsWhite), 100);
 
   // The run: started by its video, one endless loop and the second played through (three stars
   // and three crowns), handed over by the results.
@@ -61,13 +58,13 @@ TEST_F(ChallengeLevelScreenTest, BeforeAndAfterARunOfSixStars) {
   shoot("rewards_challenge_after_six.png");
   EXPECT_EQ(panel()->star, 6);
   EXPECT_FLOAT_EQ(panel()->BarValue(), 0.5f);
-  const int dark = count(rectOf("Step3/Disc"), golden);
+  const int dark = count(rectOf("Step3/Disc"), IsGolden);
   EXPECT_LT(dark, 400) << "nine stars not reached";
-  EXPECT_GT(count(rectOf("Step1/Disc"), golden), dark + 300);
-  EXPECT_GT(count(rectOf("Step2/Disc"), golden), dark + 300);
+  EXPECT_GT(count(rectOf("Step1/Disc"), IsGolden), dark + 300);
+  EXPECT_GT(count(rectOf("Step2/Disc"), IsGolden), dark + 300);
   EXPECT_EQ(panel()->rewardText->text, "X300");
-  EXPECT_GT(count(rectOf("Over/Reward/RewardText"), golden), 150);
-  EXPECT_GT(count(rectOf("Over/GetNormalButton/Label"), white), 100);
+  EXPECT_GT(count(rectOf("Over/Reward/RewardText"), IsGolden), 150);
+  EXPECT_GT(count(rectOf("Over/GetNormalButton/Label"), IsWhite), 100);
 }
 
 }  // namespace

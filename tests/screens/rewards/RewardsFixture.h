@@ -42,7 +42,9 @@ class RecordingLevel : public BaseGameController {
   void ResetLevel() override { calls.push_back("ResetLevel"); }
   void GoNextLevel() override { calls.push_back("GoNextLevel"); }
   bool IsShowingPartner() const override { return partner; }
+  RunTiming SummariseTiming() const override { return timing; }
   bool partner = false;
+  RunTiming timing;  // none judged unless a test says so
 };
 
 class RewardsFixture : public UiFixture {

@@ -291,5 +291,66 @@ TEST_F(SettlementTest, TheFirstLevelsCounterFollowsTheSongsWithAScore) {
   }
 }
 
+// Every drawn thing under `n` (outside `skip`) with its canvas rectangle.
+void CollectDrawn(Node* n, const Node* skip, std::vector<std::pair<std::string, Rect>>& out) {
+  if (n == skip) return;
+  if (n->getComponent<Graphic>())
+    if (RectTransform* r = n->rectTransform()) out.push_back({n->name(), r->canvasRect()});
+  for (const auto& c : n->children()) CollectDrawn(c.get(), skip, out);
+}
+
+Node* FindNamed(Node* n, const std::string& name) {
+  if (n->name() == name) return n;
+  for (const auto& c : n->children())
+    if (Node* f = FindNamed(c.get(), name)) return f;
+  return nullptr;
+}
+
+TEST_F(SettlementTest, TheTimingLineSumsUpAJudgedRunInACornerNothingElseUses) {
+  // With the real currency bar, whose corner the line shares.
+  InternalUIRootUIPanel::RegisterPanelTemplate(InternalUIRootUIPanel::kTokensUIPanel,
+                                               {.name = "TokensUIPanel", .build = &TokensUIPanel::BuildTemplate});
+  root->node()->destroy();
+  frames(1);
+  root = InternalUIRootUIPanel::Create(canvasNode);
+  root->Init(nullptr);
+  s = settlement();
+  s->Show(won(100, 1.f));
+  EXPECT_FALSE(s->goTiming->activeSelf()) << "a run without a judged hit has no timing to show";
+  s->Hide();
+
+  level->timing.meanMs = -4.4f;
+  level->timing.spreadMs = 12.6f;
+  level->timing.perfect = 45;
+  level->timing.great = 3;
+  level->timing.longestStreak = 30;
+  level->timing.histogram = {0, 0, 1, 2, 6, 14, 18, 8, 2, 1, 0, 0};
+  s->Show(won(100, 1.f));
+  ticks64(2);
+  ASSERT_TRUE(s->goTiming->activeInHierarchy());
+  EXPECT_EQ(s->timingMeanText->text, "Timing -4 ms, spread 13 ms");
+  EXPECT_EQ(s->timingCountsText->text, "45 perfect · 3 great · streak 30");
+  const float full = SettlementUIPanel::kTimingBarHeight;
+  EXPECT_FLOAT_EQ(s->timingBins[6]->sizeDelta.y, full) << "the fullest bin fills the height";
+  EXPECT_NEAR(s->timingBins[5]->sizeDelta.y, full * 14 / 18, 1e-3);
+  EXPECT_LT(s->timingBins[0]->sizeDelta.y, 4.f);
+  EXPECT_GT(s->timingBins[0]->sizeDelta.y, 0.f) << "an empty bin keeps a sliver";
+
+  // Nothing the screen draws, shown or not yet, nor the currency bar above it, lies under the
+  // line (the full-screen background aside).
+  const Rect line = s->goTiming->rectTransform()->canvasRect();
+  std::vector<std::pair<std::string, Rect>> drawn;
+  CollectDrawn(s->node(), s->goTiming, drawn);
+  Node* coins = FindNamed(root->node(), "CoinsButton");
+  ASSERT_TRUE(coins) << "the currency bar is up";
+  CollectDrawn(coins, nullptr, drawn);
+  EXPECT_GT(drawn.size(), 20u);
+  for (const auto& [name, r] : drawn) {
+    if (name == "Background") continue;
+    const Rect o = line.intersect(r);
+    EXPECT_TRUE(o.w == 0 || o.h == 0) << name << " lies under the timing line";
+  }
+}
+
 }  // namespace
 }  // namespace rb::test
