@@ -1,7 +1,8 @@
 #!/bin/bash
 # The home screen left alone in a 540 x 960 window under Xvfb (with Mesa's software GL, as on a
 # machine without a GPU): CPU used from 5 s to 30 s after start, in cores and in milliseconds
-# per frame drawn, the frame rate, and the resident memory at 5 s and at 30 s (the software GL
+# per frame, the frame rate and how many of those frames were drawn (a still screen keeps its
+# frame), and the resident memory at 5 s and at 30 s (the software GL
 # driver holds about 54 MB of it). Run once with the CPUs given, or the process's own, and once
 # pinned to two of them.
 #   [RB_PROGRAM=other/railbeat] bench/window/idle-home.sh [build dir] [CPU list for taskset]
@@ -38,11 +39,12 @@ run() {
   wait $pid || true
   kill $xvfb 2> /dev/null || true
   wait $xvfb 2> /dev/null || true
-  local frames
+  local frames drawn
   frames=$(sed -n 's/.*stopping after \([0-9]*\) frames.*/\1/p' "$work/log")
-  awk -v t=$((t1 - t0)) -v hz="$tick" -v f="${frames:-0}" -v r0="$r0" -v r1="$r1" -v set="$set" 'BEGIN {
-    cpu = t / hz; printf "CPUs %-8s %.2f cores, %.1f fps, %.1f ms CPU a frame, RSS %s MB at 5 s, %s MB at 30 s\n",
-      set, cpu / 25, f / 31, (f > 0 ? 1000 * cpu / (f * 25 / 31) : 0), r0, r1 }'
+  drawn=$(sed -n 's/.*stopping after [0-9]* frames ([^)]*), \([0-9]*\) drawn.*/\1/p' "$work/log")
+  awk -v t=$((t1 - t0)) -v hz="$tick" -v f="${frames:-0}" -v d="${drawn:-0}" -v r0="$r0" -v r1="$r1" -v set="$set" 'BEGIN {
+    cpu = t / hz; printf "CPUs %-8s %.2f cores, %.1f fps (%.1f drawn), %.1f ms CPU a frame, RSS %s MB at 5 s, %s MB at 30 s\n",
+      set, cpu / 25, f / 31, d / 31, (f > 0 ? 1000 * cpu / (f * 25 / 31) : 0), r0, r1 }'
   rm -rf "$work"
 }
 

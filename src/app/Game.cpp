@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -52,6 +54,7 @@ namespace {
 
 // Settings-store key of the window's place (WindowPlace's line of text).
 constexpr const char* kWindowPlaceKey = "WindowPlace_";
+constexpr float kIdleFramesPerSecond = 20;
 
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
@@ -267,6 +270,10 @@ int runGame(const Options& options) {
                                            : std::make_unique<AudioEngine>(std::make_unique<SdlAudioDevice>());
 
   auto engine = std::make_unique<Engine>();
+  // In a window, decorations that only idle move 20 times a second, so a still menu costs a
+  // third of the frames a display's rate would; a headless run moves them every frame, as its
+  // pictures always showed them.
+  if (!options.headless) Time::setIdleRate(kIdleFramesPerSecond);
   ConnectionList lifecycle;
   lifecycle += AppLifecycle::onQuit().add([&engine] { engine->requestQuit(); });
   lifecycle +=
@@ -339,6 +346,8 @@ int runGame(const Options& options) {
     game->Start();
   }
 
+  // A window that lost its pixels is drawn again even while its picture stands still.
+  if (input) lifecycle += input->onWindowExposed.add([&renderer] { renderer->redrawNext(); });
   const bool fixedStep = options.headless;
   // A headless picture is kept only of the last frame, and the renderer keeps nothing from one
   // frame to the next that the picture shows, so such a run draws that one frame when it ends.
@@ -356,6 +365,10 @@ int runGame(const Options& options) {
   bool outOfSight = false;
   int64_t outOfSightFrames = 0;
   double outOfSightSince = 0;
+  // The frames of the last five seconds, each drawn or kept: what a still screen costs once it
+  // has settled (the window benchmark and the window tests read it from the closing line).
+  constexpr double kRecentSeconds = 5;
+  std::deque<std::pair<double, bool>> recent;
   bool interactiveLogged = false;
   auto last = SteadyClock::now();
   while (!engine->quitRequested() && !g_stop) {
@@ -380,7 +393,7 @@ int runGame(const Options& options) {
         log::info("out of sight: drawing nothing, waking ", 1.0 / kOutOfSightWake, " times a second");
       } else {
         log::info("back in sight after ", Time::unscaledTime() - outOfSightSince, " s (", outOfSightFrames,
-                  " frames, none drawn)");
+                  " frames, none drawn; ", renderer->framesDrawn(), " drawn before)");
       }
     }
     if (outOfSight)
@@ -390,6 +403,10 @@ int runGame(const Options& options) {
     else
       renderer->render(*engine);
     ++frames;
+    if (!drawsLastFrameOnly) {
+      recent.emplace_back(Time::unscaledTime(), !outOfSight && !renderer->keptLastFrame());
+      while (recent.front().first < Time::unscaledTime() - kRecentSeconds) recent.pop_front();
+    }
     if (game && !interactiveLogged && game->interactive()) {
       // Start-up time as a player meets it (the window benchmark reads this line).
       interactiveLogged = true;
@@ -408,15 +425,21 @@ int runGame(const Options& options) {
       // reported run ends by itself and runs flat out.
       std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / options.fps)));
     }
+    // A kept frame presented nothing, so no swap waited for the display: the loop sleeps out
+    // the frame's time itself and wakes for the next one (input, tweens, timers and music are
+    // all read there).
+    const double pace = frameCap > 0                              ? frameCap
+                        : !fixedStep && renderer->keptLastFrame() ? 1.0 / Screen::refreshRate()
+                                                                  : 0.0;
     if (outOfSight) {
       // The restore's event ends the wait at once.
       if (input)
         input->waitForEvent(kOutOfSightWake);
       else
         std::this_thread::sleep_for(std::chrono::duration<double>(kOutOfSightWake));
-    } else if (frameCap > 0) {
+    } else if (pace > 0) {
       auto spent = std::chrono::duration<double>(SteadyClock::now() - last).count();
-      if (spent < frameCap) std::this_thread::sleep_for(std::chrono::duration<double>(frameCap - spent));
+      if (spent < pace) std::this_thread::sleep_for(std::chrono::duration<double>(pace - spent));
     }
   }
   if (drawsLastFrameOnly && frames > 0) {
@@ -424,7 +447,11 @@ int runGame(const Options& options) {
     renderer->setOverlayText(lastOverlay);
     renderer->render(*engine);
   }
-  if (draws)
+  if (draws && !drawsLastFrameOnly) {
+    const auto recentDrawn = std::count_if(recent.begin(), recent.end(), [](const auto& f) { return f.second; });
+    log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s), ", renderer->framesDrawn(),
+              " drawn; in the last ", kRecentSeconds, " s ", recent.size(), " frames, ", recentDrawn, " drawn");
+  } else if (draws)
     log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s), ", renderer->framesDrawn(), " drawn");
   else
     log::info("stopping after ", frames, " frames (", Time::unscaledTime(), " s)");

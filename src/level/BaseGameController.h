@@ -37,6 +37,9 @@ class BaseGameController : public Behaviour, public InstanceSlot<BaseGameControl
   ~BaseGameController() override;
   void awake() override { takeInstance(); }
   void onDestroy() override;
+  // The level only waits behind a menu (the home screen, a pause, the results): no session, or
+  // one not playing. Its decorations then move on the idle beat (Time::idleStep).
+  static bool WaitsBehindMenu() { return !theCtrl || !theCtrl->Playing; }
 
   int ThemeIdx = 1;        // never changed; names the hit animation "Hit_" + ThemeIdx
   int Theme = 0;           // current scene theme, written by the theme controller

@@ -227,7 +227,9 @@ LevelSceneryParts LevelScenery::Build(Node* sceneRoot, Node* railway, const Leve
     Node* horizon = quad(set, "Horizon", {0, 20, 175}, 34, spotGlow(c, 1, 0.55f), true);
     horizon->addComponent<StateAnimator>();
     auto* anim = horizon->addComponent<Animator>();
-    anim->addState("Normal", scaleLoop(34, 36, 4, true));
+    AnimationClip breathe = scaleLoop(34, 36, 4, true);
+    breathe.idle = true;  // 6 % over two seconds: no step of the idle beat shows
+    anim->addState("Normal", std::move(breathe));
     anim->addState("Combo", scaleLoop(35, 41, 0.45f, false));
     anim->addState("Perfect", scaleLoop(37, 40, 1.2f, true));
     horizon->addComponent<AnimatorStateBridge>();

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "level/BaseGameController.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
 
 namespace rb {
 
-void MusicEffect::update() { Pulse(); }
+void MusicEffect::update() {
+  // Behind a menu the glow beats on the idle beat, so the window need not draw every frame.
+  if (BaseGameController::WaitsBehindMenu() && !Time::idleStep()) return;
+  Pulse();
+}
 
 float MusicEffect::Pulse() {
   float a = 0;

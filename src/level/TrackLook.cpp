@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "level/BaseGameController.h"
 #include "level/ComboController.h"
 #include "level/DotEndItem.h"
 #include "level/DotLine.h"
@@ -282,22 +283,27 @@ ParticleBurst* Emitter(Node* parent, const char* name, Color c, int count) {
 }
 
 // An emitter with the node that owns it (the burst's own `lifetime` field hides the lifetime
-// token, so liveness is read from its node).
-struct Emit {
-  ParticleBurst* burst;
-  Ref<Node> owner;
+// token, so liveness is read from its node), fired where a dot stands.
+class EmitterBurst final : public EffectBurst {
+ public:
+  explicit EmitterBurst(ParticleBurst* burst) : burst_(burst), owner_(burst->node()) {}
+  void Fire(const Node& at) const override {
+    Node* owner = owner_.get();
+    if (!owner) return;
+    owner->setPosition(at.position());
+    burst_->emit();
+  }
+
+ private:
+  ParticleBurst* burst_;
+  Ref<Node> owner_;
 };
 
-// `dot` owns the effect, so the listener goes with the dot.
-template <typename E>
-void Burst(Behaviour* dot, E* effect, const Emit& emit, Node* at) {
-  Ref<Node> where(at);
-  dot->keep(effect->onPlay.add([emit, where] {
-    Node* w = where.get();
-    if (!emit.owner.get() || !w) return;
-    emit.owner.get()->setPosition(w->position());
-    emit.burst->emit();
-  }));
+// The effect belongs to a behaviour of `at`, so the node outlives every play of it.
+void Burst(ElementEffect* effect, const std::shared_ptr<const EffectBurst>& burst, const Node* at) {
+  if (!effect) return;
+  effect->burst = burst;
+  effect->at = at;
 }
 
 // Signed distances (negative inside) in the hand picture's unit square, y up.
@@ -448,6 +454,7 @@ void PopupLook::Apply() {
 // ---- the tutorial hand
 
 void GuideHandTap::update() {
+  if (BaseGameController::WaitsBehindMenu() && !Time::idleStep()) return;
   // One tap a second: a quick dip and a slower rise, the ring swelling as the finger lands.
   const float phase = static_cast<float>(std::fmod(Time::time(), 1.0));
   const float press = phase < 0.25f ? evaluateEase(Ease::OutQuad, phase / 0.25f)
@@ -492,8 +499,9 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
   self->hitBurst = Emitter(root, "HitBurst", through, 18);
   self->pointBurst = Emitter(root, "PointBurst", hold, 8);
   self->pickBurst = Emitter(root, "PickBurst", gem, 14);
-  const Emit hit{self->hitBurst, self->hitBurst->node()}, point{self->pointBurst, self->pointBurst->node()},
-      pick{self->pickBurst, self->pickBurst->node()};
+  std::shared_ptr<const EffectBurst> hit = std::make_shared<EmitterBurst>(self->hitBurst),
+                                     point = std::make_shared<EmitterBurst>(self->pointBurst),
+                                     pick = std::make_shared<EmitterBurst>(self->pickBurst);
 
   templates.decorate = [p, hit, point, pick](Node& n, std::string_view kind) {
     if (kind == "DotLongPress") {
@@ -505,12 +513,12 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
           pt->goModel->setLocalScale(0.2f);
           pt->goModel->addComponent<MeshRenderer>(p->sphere, p->point);
         }
-        Burst(pt, pt->goEffect, point, &n);
+        Burst(pt->goEffect, point, &n);
       }
     } else if (kind == "Pickable") {
       if (auto* pk = n.getComponent<Pickable>()) {
         if (pk->goModel) Part(pk->goModel, "Gem", p->cube, p->gem, {0, 0.45f, 0}, {0.34f, 0.34f, 0.34f}, {45, 0, 45});
-        Burst(pk, pk->goEffect, pick, &n);
+        Burst(pk->goEffect, pick, &n);
       }
     } else if (kind == "Line" || kind == "StartLine") {
       DressLine(n, *p, kind == "StartLine");
@@ -522,7 +530,7 @@ TrackLook* TrackLook::Apply(TemplateTypeController& templates, const LevelLook& 
       DressPopup(n, kind);
     } else {
       DressDot(n, kind, *p);
-      if (auto* tap = n.getComponent<TapDot>()) Burst(tap, tap->goEffect, hit, &n);
+      if (auto* tap = n.getComponent<TapDot>()) Burst(tap->goEffect, hit, &n);
     }
   };
   return self;

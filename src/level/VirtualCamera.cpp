@@ -14,6 +14,16 @@ uint64_t g_activations = 0;
 
 float catchUp(float dt, float damping) { return damping <= 0.f ? 1.f : 1.f - std::exp(-dt / damping); }
 
+// Damping closes the gap by a fraction each frame and never quite arrives: once the gap is a
+// hair (far below a pixel), the tracked point lands, so a camera over a still scene is still
+// and the window can keep its frame.
+constexpr float kSettled = 1e-3f;
+
+float approach(float from, float to, float dt, float damping) {
+  const float next = from + (to - from) * catchUp(dt, damping);
+  return std::abs(to - next) < kSettled ? to : next;
+}
+
 Vec3 toSpace(const Node* space, Vec3 world) { return space ? space->inverseTransformPoint(world) : world; }
 
 }  // namespace
@@ -42,9 +52,9 @@ void VirtualCamera::UpdatePose(const Node* space, float dt) {
     return;
   }
   const Vec3 want = Desired(space);
-  tracked_.x += (want.x - tracked_.x) * catchUp(dt, framing.damping.x);
-  tracked_.y += (want.y - tracked_.y) * catchUp(dt, framing.damping.y);
-  tracked_.z += (want.z - tracked_.z) * catchUp(dt, framing.damping.z);
+  tracked_.x = approach(tracked_.x, want.x, dt, framing.damping.x);
+  tracked_.y = approach(tracked_.y, want.y, dt, framing.damping.y);
+  tracked_.z = approach(tracked_.z, want.z, dt, framing.damping.z);
   BuildPose();
 }
 

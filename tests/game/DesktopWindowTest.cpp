@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -186,15 +188,19 @@ TEST_F(DesktopWindowTest, OutOfSightTheWindowDrawsNothingAndIdlesUntilItIsBack) 
   const int idleFrames = std::atoi(output.c_str() + open + 1);
   EXPECT_GE(idleFrames, 2) << output.substr(back, 80);
   EXPECT_LE(idleFrames, 40) << output.substr(back, 80);
-  EXPECT_NE(output.find(" frames, none drawn)", back), std::string::npos);
-  // Every frame but those was drawn, and the last one was drawn after the return.
+  const size_t none = output.find(" frames, none drawn; ", back);
+  ASSERT_NE(none, std::string::npos) << output.substr(back, 120);
+  const int drawnBefore = std::atoi(output.c_str() + none + std::strlen(" frames, none drawn; "));
+  // None of those was drawn (a still screen keeps some frames of its own as well), and the
+  // return drew the window again.
   const size_t stop = output.find("stopping after ", back);
   ASSERT_NE(stop, std::string::npos) << output;
   int frames = 0, drawn = 0;
   double seconds = 0;
   ASSERT_EQ(std::sscanf(output.c_str() + stop, "stopping after %d frames (%lf s), %d drawn", &frames, &seconds, &drawn),
             3);
-  EXPECT_EQ(frames - drawn, idleFrames);
+  EXPECT_GE(frames - drawn, idleFrames);
+  EXPECT_GT(drawn, drawnBefore) << "the window was drawn again after its return";
   EXPECT_EQ(PictureSize(), (std::pair{540, 960}));
 }
 

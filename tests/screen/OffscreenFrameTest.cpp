@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -434,6 +436,67 @@ TEST_F(OffscreenFrameTest, ACameraTargetDrawnEveryThirdFrameKeepsItsPictureBetwe
     EXPECT_EQ(renderer->drawStats().targetPasses, steps[i].targetPasses);
     const Rgb got = at(270, 480);
     EXPECT_TRUE(near(got, steps[i].shown)) << got.r << " " << got.g << " " << got.b;
+  }
+}
+
+// In a window a frame that would look like the one shown is not drawn again: a still menu would
+// otherwise cost the software rasteriser whole cores. What changes, a lost window and a camera
+// picture left for a later frame are drawn.
+TEST_F(OffscreenFrameTest, AWindowKeepsAStillFrameAndDrawsWhatChanges) {
+  renderer->setPresent(true);
+  auto target = std::make_shared<Texture>();
+  target->width = target->height = 32;
+  auto* mirror = entry->createNode("Mirror")->addComponent<Camera>();
+  mirror->targetTexture = target;
+  mirror->renderInterval = 2;
+  mirror->cullingMask = 1u << 3;
+  auto seen = Material::unlit(Color{1, 0, 0});
+  Node* filler = entry->createNode("Filler");
+  filler->setLocalPosition({0, 0, 1});
+  filler->addComponent<MeshRenderer>(Mesh::quad(), seen)->layer = 3;
+  camera(Color{0, 0, 0})->getComponent<Camera>()->cullingMask = ~(1u << 3);
+  auto shown = Material::unlit(Color::white());
+  shown->texture = target;
+  entry->createNode("Screen")->addComponent<MeshRenderer>(Mesh::quad(), shown);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+    int targetPasses;  // when drawn: every other frame drawn, or at once for a new picture
+  };
+  const Step steps[] = {
+      {"the first frame", [] {}, true, 1},
+      {"nothing moved", [] {}, false, 0},
+      {"the mirror's scene changed between its pictures",
+       [&] {
+         seen->color = Color{0, 1, 0};
+       },
+       true, 0},
+      {"still, but the mirror owes its picture", [] {}, true, 1},
+      {"still", [] {}, false, 0},
+      {"the window lost its pixels", [&] { renderer->redrawNext(); }, true, 0},
+      {"the frame-rate line", [&] { renderer->setOverlayText("60 fps"); }, true, 1},
+      {"still again", [] {}, false, 0},
+      {"the mirror's camera moved",
+       [&] {
+         mirror->node()->setLocalPosition({0, 0, -1});
+       },
+       true, 0},
+      {"still, the mirror owing its picture again", [] {}, true, 1},
+      {"still at last", [] {}, false, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const int64_t before = renderer->framesDrawn();
+    frames();
+    renderer->render(*engine);
+    EXPECT_EQ(renderer->keptLastFrame(), !step.drawn);
+    EXPECT_EQ(renderer->framesDrawn(), before + (step.drawn ? 1 : 0));
+    if (step.drawn) {
+      EXPECT_EQ(renderer->drawStats().targetPasses, step.targetPasses);
+    }
   }
 }
 

@@ -10,6 +10,8 @@ struct TimeState {
   float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
   double time = 0, unscaledTime = 0;
   int64_t frameCount = 0;
+  float idleRate = 0;
+  bool idleStep = true;
 };
 
 class Time {
@@ -25,9 +27,18 @@ class Time {
   static double unscaledTime() { return s_.unscaledTime; }  // sum of unscaled deltas
   static int64_t frameCount() { return s_.frameCount; }
 
+  // Decorations that only idle (a hint that breathes, the slow loops of a level waiting behind
+  // a menu) move in steps of 1/rate seconds when the rate is above zero, all on the same beat of
+  // the unscaled clock: a window that keeps still frames then draws that many frames a second
+  // on a menu, not the display's rate. 0 (the default, and headless runs): every frame.
+  static void setIdleRate(float framesPerSecond) { s_.idleRate = framesPerSecond > 0 ? framesPerSecond : 0; }
+  static float idleRate() { return s_.idleRate; }
+  // Whether idle decorations move in this frame: the frame crossed a step of the idle rate.
+  static bool idleStep() { return s_.idleStep; }
+
   // Starts a new frame whose real length was `unscaledDelta` seconds.
   static void advance(float unscaledDelta);
-  // Back to frame 0, time 0, scale 1.
+  // Back to frame 0, time 0, scale 1, idle decorations moving every frame.
   static void reset();
 
  private:

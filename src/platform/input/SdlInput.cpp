@@ -293,7 +293,11 @@ void SdlInput::pump(double frameEnd) {
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: AppLifecycle::reportBackground(false); break;
+          case SDL_WINDOWEVENT_SHOWN:
+            AppLifecycle::reportBackground(false);
+            onWindowExposed.invoke();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: onWindowExposed.invoke(); break;
           default: break;
         }
         break;

@@ -56,6 +56,9 @@ class SdlInput {
   Signal<const std::string&> onFileDropped;
   // F11 went down (not a key repeat): full screen on or off; fired inside pump().
   Signal<> onToggleFullscreen;
+  // The window's pixels have to be drawn again (it was uncovered, shown or restored); fired
+  // inside pump().
+  Signal<> onWindowExposed;
 
  private:
   void tapKey(bool down);

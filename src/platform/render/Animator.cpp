@@ -77,7 +77,8 @@ void Animator::advance(float seconds) {
       ended = true;
     }
   }
-  apply();
+  // An endless decoration poses its node on the idle beat only; its clock runs on meanwhile.
+  if (!(clip.loop && clip.idle) || Time::idleStep()) apply();
   if (ended) {
     playing_ = false;
     std::string name = current_;

@@ -47,6 +47,9 @@ struct AnimationClip {
   std::vector<AnimTrack> tracks;
   // Runs after the tracks each frame with the clip time (seconds) and its 0..1 fraction.
   std::function<void(Animator&, float time, float normalized)> evaluate;
+  // A looping decoration of a still screen: posed only on frames of the idle beat
+  // (Time::idleStep), so a window keeps its frames in between.
+  bool idle = false;
 };
 
 class Animator : public Behaviour {

@@ -113,9 +113,8 @@ void FontLibrary::resetAtlas() {
   auto t = std::make_shared<Texture>();
   t->width = t->height = size;
   t->name = "glyph-atlas";
-  t->rgba.assign(static_cast<size_t>(size) * size * 4, 0);
-  for (size_t i = 0; i < t->rgba.size(); i += 4) t->rgba[i] = t->rgba[i + 1] = t->rgba[i + 2] = 255;
-  if (atlas_) t->version = atlas_->version + 1;
+  t->alphaOnly = true;
+  t->rgba.assign(static_cast<size_t>(size) * size, 0);
   atlas_ = std::move(t);
   shelfX_ = shelfY_ = shelfH_ = 0;
   for (auto& [key, g] : glyphs_) g.rendered = false;
@@ -189,8 +188,8 @@ FontLibrary::Glyph& FontLibrary::glyph(FontStyle style, int px, uint32_t cp, boo
   const int size = atlas_->width;
   for (int row = 0; row < rgba->h; ++row) {
     const auto* src = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch;
-    uint8_t* dst = atlas_->rgba.data() + (static_cast<size_t>(y + row) * size + x) * 4;
-    for (int col = 0; col < rgba->w; ++col) dst[col * 4 + 3] = src[col * 4 + 3];
+    uint8_t* dst = atlas_->rgba.data() + static_cast<size_t>(y + row) * size + x;
+    for (int col = 0; col < rgba->w; ++col) dst[col] = src[col * 4 + 3];
   }
   // A glyph from the fallback face sits on the primary face's baseline.
   float shift = 0;
@@ -200,7 +199,7 @@ FontLibrary::Glyph& FontLibrary::glyph(FontStyle style, int px, uint32_t cp, boo
   g.uv = {static_cast<float>(x) / size, static_cast<float>(y) / size, g.w / size, g.h / size};
   g.shift = shift;
   g.rendered = true;
-  ++atlas_->version;
+  atlas_->version = freshContentVersion();
   SDL_FreeSurface(rgba);
   return g;
 }

@@ -85,6 +85,11 @@ struct FrameData {
   std::vector<CanvasPass> canvases;
   size_t meshCount() const;
   size_t uiCount() const;
+  // A digest of everything the frame's pixels depend on: the passes and their matrices, each
+  // mesh's version, material and transform, the effects' geometry, every UI element's fields
+  // and the versions of the textures and masks they show. Two frames with the same signature
+  // look the same, so a window may keep showing the last one.
+  uint64_t signature() const;
 };
 
 class FrameBuilder {

@@ -676,7 +676,8 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
       return;
     }
   }
-  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) {
+  if (!t || t->width <= 0 || t->height <= 0 ||
+      t->rgba.size() < static_cast<size_t>(t->width) * t->height * (t->alphaOnly ? 1 : 4)) {
     glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
@@ -698,7 +699,17 @@ void GlRenderer::bindTexture(const std::shared_ptr<Texture>& t, int unit) {
   glBindTexture(GL_TEXTURE_2D, slot->tex);
   if (slot->version != t->version) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    if (t->alphaOnly) {
+      // One channel, read as white with that alpha.
+      const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->rgba.data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    }
     slot->version = t->version;
   }
   slot->lastUsed = frameNo_;
@@ -872,6 +883,7 @@ GlRenderer::GpuTarget* GlRenderer::target(const std::shared_ptr<Texture>& t) {
 
 void GlRenderer::planPasses() {
   passBatches_.assign(frame_.cameras.size(), {});
+  allTargetsDrawn_ = true;
   const CameraPass* screen = nullptr;
   for (const CameraPass& pass : frame_.cameras)
     if (!pass.target) {
@@ -888,7 +900,10 @@ void GlRenderer::planPasses() {
     if (!t) continue;
     // A new or resized target has no picture yet: it is drawn whatever its interval.
     const int interval = std::max(1, pass.renderInterval);
-    if (t->drawnFrame >= 0 && frameNo_ - t->drawnFrame < interval) continue;
+    if (t->drawnFrame >= 0 && frameNo_ - t->drawnFrame < interval) {
+      allTargetsDrawn_ = false;
+      continue;
+    }
     passBatches_[i].draw = true;
     t->drawnFrame = frameNo_;
     t->hasScreenViewProj = screen != nullptr;
@@ -1462,6 +1477,16 @@ void GlRenderer::render(Engine& engine) {
   if (!ok_) return;
   window_.refreshSize();
   FrameBuilder::build(engine, frame_);
+  // A still screen (a menu nobody touches) is drawn once: a software rasteriser would spend
+  // whole cores drawing the same picture again. A kept frame counts for nothing, so GPU copies
+  // are not pruned as unused while the picture stands and camera targets are not due.
+  const uint64_t signature = present_ ? frame_.signature() : 0;
+  kept_ = present_ && !redraw_ && frames_ > 0 && allTargetsDrawn_ && signature == drawnSignature_ &&
+          overlay_ == drawnOverlay_;
+  if (kept_) return;
+  redraw_ = false;
+  drawnSignature_ = signature;
+  drawnOverlay_ = overlay_;
   ++frameNo_;
   planPasses();
   draw();

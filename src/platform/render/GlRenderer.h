@@ -39,7 +39,8 @@ class GlRenderer final : public Renderer {
   const std::string& error() const { return error_; }
 
   std::string name() const override { return "opengl"; }
-  // Builds and draws the frame and presents it.
+  // Builds and draws the frame and presents it; while presenting, a frame that would look
+  // like the last one drawn is kept instead (Renderer::keptLastFrame).
   void render(Engine& engine) override;
   // Draws the last frame description again (call it right after render(), before the scene
   // changes) and writes it as a PNG.
@@ -100,6 +101,11 @@ class GlRenderer final : public Renderer {
   FontLibrary* fonts_;
   bool ok_ = false;
   bool present_ = true;
+  // What the window shows: the signature and overlay of the last frame drawn, and whether
+  // every camera target was drawn for it (one left for a later frame still owes a picture).
+  uint64_t drawnSignature_ = 0;
+  std::string drawnOverlay_;
+  bool allTargetsDrawn_ = true;
   std::string error_;
   // 3D shader variants by feature bits, built on first use.
   std::vector<std::unique_ptr<Program3d>> programs3d_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentVersion.h"
 #include "platform/core/Math.h"
 
 namespace rb {
@@ -28,10 +29,10 @@ class Mesh {
   MeshTopology topology = MeshTopology::Triangles;
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;  // triangles: three per face; line strips: the point order
-  uint64_t version = 1;
+  uint64_t version = freshContentVersion();
 
   // Call after editing vertices or indices so the renderer uploads them again.
-  void markChanged() { ++version; }
+  void markChanged() { version = freshContentVersion(); }
   uint64_t id() const { return reinterpret_cast<uintptr_t>(this); }
   // Local-space bounds (min, max); zero for an empty mesh.
   void bounds(Vec3& outMin, Vec3& outMax) const;

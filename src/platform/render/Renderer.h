@@ -26,12 +26,20 @@ class Renderer {
   void setOverlayText(std::string text) { overlay_ = std::move(text); }
   const std::string& overlayText() const { return overlay_; }
   int64_t framesDrawn() const { return frames_; }
+  // A renderer that presents to a window may keep showing the last frame when the new one
+  // would look the same (nothing moved, nothing changed colour or text): it then draws and
+  // presents nothing, and the frame loop has only to wait for the next frame's time.
+  bool keptLastFrame() const { return kept_; }
+  // The next render() draws and presents, whatever it finds: the window's pixels were lost
+  // (it was uncovered or shown again).
+  void redrawNext() { redraw_ = true; }
   // The description of the last frame.
   const FrameData& lastFrame() const { return frame_; }
 
  protected:
   std::string overlay_;
   int64_t frames_ = 0;
+  bool kept_ = false, redraw_ = false;
   FrameData frame_;
 };
 

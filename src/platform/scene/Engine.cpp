@@ -189,7 +189,10 @@ void Engine::flushDestroyed() {
         ++j;
       }
       if (j - i < 8) {
-        auto owned = n->detach();
+        if (n->isDestroyed())
+          n->freeDestroyed();
+        else
+          auto owned = n->detach();
         ++i;
         continue;
       }

@@ -104,6 +104,17 @@ std::unique_ptr<Node> Node::detach() {
   return self;
 }
 
+void Node::freeDestroyed() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  const size_t slot = slotInParent();
+  if (slot == std::string::npos) return;
+  std::unique_ptr<Node> self = std::move(sib[slot]);
+  sib.erase(sib.begin() + long(slot));
+  parent_ = nullptr;
+  self.reset();
+}
+
 void Node::deleteChildren(const std::vector<Node*>& doomed) {
   for (size_t k = 0; k < doomed.size(); ++k) {
     doomed[k]->leaving_ = true;
@@ -121,13 +132,17 @@ void Node::deleteChildren(const std::vector<Node*>& doomed) {
     }
   }
   children_.resize(w);
-  // As detach() would leave each one, then gone.
+  // As detach() would leave each one, then gone. A destroyed subtree has been told already
+  // (disabled, destroyed, inactive): nothing can see its scene or its transform any more, so it
+  // is freed in the one pass of its destructors rather than walked three more times first.
   for (auto& n : owned) {
     n->leaving_ = false;
     n->parent_ = nullptr;
-    n->setSceneRecursive(nullptr);
-    n->refreshActiveInHierarchy();
-    n->markWorldDirty();
+    if (!n->destroyed_) {
+      n->setSceneRecursive(nullptr);
+      n->refreshActiveInHierarchy();
+      n->markWorldDirty();
+    }
     n.reset();
   }
 }

@@ -177,6 +177,9 @@ class Node final : public Object {
   size_t slotInParent() const;
   // Detaches and deletes these children, in this order, with one pass over the list.
   void deleteChildren(const std::vector<Node*>& doomed);
+  // Takes a destroyed node out of its parent and frees it with its subtree: it was told of its
+  // end already, so nothing walks it before its destructors do.
+  void freeDestroyed();
 
   std::string name_, tag_;
   Node* parent_ = nullptr;

@@ -38,6 +38,7 @@ class ShaderParams {
     auto it = colors_.find(param);
     return it == colors_.end() ? fallback : it->second;
   }
+  const std::map<std::string, Color>& colors() const { return colors_; }
 
   // A private copy of the same kind (a mesh material stays a mesh material).
   virtual std::shared_ptr<ShaderParams> copy() const { return std::make_shared<ShaderParams>(*this); }

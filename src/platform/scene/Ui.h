@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentVersion.h"
 #include "platform/core/Math.h"
 #include "platform/core/Signal.h"
 #include "platform/scene/Component.h"
@@ -21,9 +22,12 @@ namespace rb {
 // changes).
 struct Texture {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // width × height × 4, top row first
+  std::vector<uint8_t> rgba;  // width × height × 4, top row first (one byte a texel when alphaOnly)
+  // White with only its alpha stored, one byte a texel (a glyph atlas): a quarter of the memory
+  // on the CPU and in the driver, drawn exactly as the four-byte white would be.
+  bool alphaOnly = false;
   std::string name;
-  uint64_t version = 1;
+  uint64_t version = freshContentVersion();  // a new one after the pixels change
   uint64_t id() const { return reinterpret_cast<uintptr_t>(this); }
 };
 

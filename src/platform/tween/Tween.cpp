@@ -138,6 +138,7 @@ class TweenRunner final : public EngineService {
       }
       if (s->paused) continue;
       s->elapsed += s->o.timeMode == TimeMode::Scaled ? scaled : unscaled;
+      if (s->o.idle && s->o.loops < 0 && s->begun && !Time::idleStep()) continue;
       step(*s);
     }
     running_ = false;

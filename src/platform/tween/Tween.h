@@ -39,6 +39,9 @@ struct TweenOptions {
   TimeMode timeMode = TimeMode::Scaled;
   int loops = 1;  // -1 repeats forever
   LoopType loopType = LoopType::Restart;
+  // An endless decoration (loops -1) that only idles, as a hint breathing on a menu: once
+  // started it moves only on frames of the idle beat (Time::idleStep); its clock runs on.
+  bool idle = false;
   const Object* link = nullptr;  // defaults to the tween's target
   std::function<void()> onStart;
   std::function<void()> onUpdate;

@@ -65,7 +65,8 @@ class Pulse : public Behaviour {
                        .ease = Ease::InOutSine,
                        .timeMode = TimeMode::Unscaled,
                        .loops = -1,
-                       .loopType = LoopType::Yoyo});
+                       .loopType = LoopType::Yoyo,
+                       .idle = true});
   }
   void onDisable() override { t_.kill(); }
 

@@ -83,6 +83,7 @@ void FocusRing::onEnable() {
                          .timeMode = TimeMode::Unscaled,
                          .loops = -1,
                          .loopType = LoopType::Yoyo,
+                         .idle = true,
                          .link = this});
 }
 

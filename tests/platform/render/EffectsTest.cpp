@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/core/Time.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Haptics.h"
 #include "platform/render/ParticleBurst.h"
@@ -94,6 +95,33 @@ TEST_F(EffectsTest, AnimatorRunsOnFrameTime) {
   anim->play("Slide");
   frames(30, 1.f / 60);
   EXPECT_NEAR(n->localPosition().x, 5.f, 1e-3f);
+}
+
+// A scene's slow loop marked idle poses its node only on the idle beat, at the pose of its
+// running clock; a clip not marked so poses every frame.
+TEST_F(EffectsTest, AnIdleLoopPosesOnlyOnTheIdleBeat) {
+  Time::setIdleRate(20);
+  Node* idle = entry->createNode("Idle");
+  Node* busy = entry->createNode("Busy");
+  AnimationClip breathe = slide(true);
+  breathe.idle = true;
+  idle->addComponent<Animator>()->addState("Loop", breathe);
+  busy->addComponent<Animator>()->addState("Loop", slide(true));
+  idle->getComponent<Animator>()->play("Loop");
+  busy->getComponent<Animator>()->play("Loop");
+  int idleMoves = 0, busyMoves = 0;
+  for (int i = 0; i < 30; ++i) {
+    const float a = idle->localPosition().x, b = busy->localPosition().x;
+    frames();
+    idleMoves += idle->localPosition().x != a ? 1 : 0;
+    busyMoves += busy->localPosition().x != b ? 1 : 0;
+    if (Time::idleStep()) {
+      EXPECT_FLOAT_EQ(idle->localPosition().x, busy->localPosition().x) << i;
+    }
+  }
+  EXPECT_EQ(busyMoves, 30);
+  EXPECT_NEAR(idleMoves, 10, 1);
+  Time::setIdleRate(0);
 }
 
 TEST_F(EffectsTest, BurstsFollowTheirConeAndDieAtTheEndOfTheirLife) {

@@ -126,13 +126,15 @@ TEST_F(FontLibraryTest, GlyphsMissingFromInterComeFromTheFallbackAndIconsDraw) {
   TextLayout li = fonts->layout(*icon, {0, 0, 200, 100}, 1.f);
   ASSERT_EQ(li.glyphs.size(), 1u);
   EXPECT_GT(li.glyphs[0].pos.w, 20);
-  // The atlas holds coverage: some texel of the glyph is opaque.
+  // The atlas holds coverage, one byte a texel: some texel of the glyph is opaque.
   const auto& atlas = *fonts->atlas();
+  ASSERT_TRUE(atlas.alphaOnly);
+  ASSERT_EQ(atlas.rgba.size(), static_cast<size_t>(atlas.width) * atlas.height);
   const GlyphQuad& g = li.glyphs[0];
   int opaque = 0;
   for (int y = static_cast<int>(g.uv.y * atlas.height); y < static_cast<int>((g.uv.y + g.uv.h) * atlas.height); ++y)
     for (int x = static_cast<int>(g.uv.x * atlas.width); x < static_cast<int>((g.uv.x + g.uv.w) * atlas.width); ++x)
-      if (atlas.rgba[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3] > 200) ++opaque;
+      if (atlas.rgba[static_cast<size_t>(y) * atlas.width + x] > 200) ++opaque;
   EXPECT_GT(opaque, 50);
   EXPECT_EQ(decodeUtf8("a\xFF"
                        "b"),

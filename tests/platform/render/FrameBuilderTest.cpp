@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -358,4 +359,105 @@ TEST_F(FrameBuilderTest, CameraProjectsAPointAheadToTheScreenCentre) {
 }
 
 }  // namespace
+// A window keeps its last frame while the signature stands, so every change the pictures show
+// must move it, and a frame built again over an untouched scene must not.
+TEST_F(FrameBuilderTest, TheSignatureMovesWithEveryChangeThatShowsAndStandsOtherwise) {
+  Node* cam = camera({0, 0, -10});
+  auto mesh = Mesh::cube();
+  auto mat = Material::make(Color::white());
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = 1;
+  tex->rgba = {255, 255, 255, 255};
+  mat->texture = tex;
+  Node* cube = entry->createNode("Cube");
+  cube->addComponent<MeshRenderer>(mesh, mat);
+  Node* canvas = entry->createNode("Canvas");
+  canvas->addComponent<Canvas>();
+  Node* panel = uiBox(canvas, "Panel", {10, 10}, {200, 100});
+  auto* group = panel->addComponent<CanvasGroup>();
+  auto* img = panel->addComponent<Image>();
+  img->sprite = std::make_shared<Sprite>();
+  img->sprite->texture = tex;
+  img->material = std::make_shared<ShaderParams>();
+  auto* label = uiBox(panel, "Label", {0, 0}, {200, 50})->addComponent<Text>();
+  label->text = "Play";
+  frames();
+
+  FrameData f;
+  auto signature = [&] {
+    FrameBuilder::build(*engine, f);
+    return f.signature();
+  };
+  uint64_t last = signature();
+  EXPECT_EQ(signature(), last) << "an untouched scene";
+  img->raycastTarget = false;  // not drawn
+  EXPECT_EQ(signature(), last) << "a change the picture does not show";
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"mesh moved",
+       [&] {
+         cube->setLocalPosition({0.001f, 0, 0});
+       }},
+      {"camera moved",
+       [&] {
+         cam->setLocalPosition({0, 0, -9});
+       }},
+      {"mesh edited", [&] { mesh->markChanged(); }},
+      {"material colour",
+       [&] {
+         mat->color = Color{1, 0, 0};
+       }},
+      {"material emission",
+       [&] {
+         mat->emission = Color{0, 1, 0};
+       }},
+      {"material parameter", [&] { mat->setFloat(Material::kOffsetX, 0.5f); }},
+      {"material colour parameter",
+       [&] {
+         mat->setColor(ShaderParams::kShineColor, Color{0, 0, 1});
+       }},
+      {"texture pixels", [&] { tex->version = freshContentVersion(); }},
+      {"mesh hidden", [&] { cube->setActive(false); }},
+      {"image colour",
+       [&] {
+         img->color = Color{0, 1, 1};
+       }},
+      {"image fill",
+       [&] {
+         img->type = ImageType::Filled;
+         img->fillAmount = 0.5f;
+       }},
+      {"image corners", [&] { img->cornerRadius = 8; }},
+      {"sprite part",
+       [&] {
+         img->sprite->uv = {0, 0, 0.5f, 1};
+       }},
+      {"image shine", [&] { img->material->setFloat(ShaderParams::kShinePercent, 0.3f); }},
+      {"group alpha", [&] { group->alpha = 0.5f; }},
+      {"text", [&] { label->text = "Pause"; }},
+      {"text size", [&] { label->fontSize = 30; }},
+      {"text shadow",
+       [&] {
+         label->shadowColor = Color{0, 0, 0, 0.5f};
+       }},
+      {"panel resized",
+       [&] {
+         panel->getComponent<RectTransform>()->sizeDelta = {220, 100};
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    frames();
+    const uint64_t now = signature();
+    EXPECT_NE(now, last) << what;
+    EXPECT_EQ(signature(), now) << what << ", built again";
+    last = now;
+  }
+  // Contents made afresh never repeat the version of one that lived before them, wherever the
+  // allocator puts them.
+  const uint64_t before = Mesh().version;
+  EXPECT_GT(Mesh().version, before);
+  EXPECT_GT(Texture().version, before);
+}
+
 }  // namespace rb::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../scene/SceneFixture.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Ui.h"
@@ -136,4 +138,41 @@ TEST_F(TweenTest, SequencesPlayInOrderAndYoyoLoopsReturn) {
 }
 
 }  // namespace
+// A breathing hint on a menu moves 20 times a second in a window, on the same beat as every other
+// idle decoration, and its clock runs on between the steps; at rate 0 it moves every frame.
+TEST_F(TweenTest, AnEndlessIdleTweenMovesOnlyOnTheIdleBeatWhileItsClockRunsOn) {
+  for (const float rate : {0.f, 20.f}) {
+    Time::setIdleRate(rate);
+    std::vector<float> applied, plain;
+    Tween loop =
+        tween::value(0, 1, [&](float x) { applied.push_back(x); },
+                     {.duration = 1, .ease = Ease::Linear, .loops = -1, .loopType = LoopType::Yoyo, .idle = true});
+    // An idle tween that ends is no decoration: it keeps every frame, so it ends on time.
+    float once = 0;
+    tween::value(0, 1, [&](float x) { once = x; }, {.duration = 0.5f, .ease = Ease::Linear, .idle = true});
+    int beats = 0;
+    for (int i = 0; i < 45; ++i) {
+      frames();
+      beats += Time::idleStep() ? 1 : 0;
+      if (i == 29) {
+        EXPECT_FLOAT_EQ(once, 1) << rate;
+      }
+    }
+    const auto moves = static_cast<int>(applied.size());
+    if (rate == 0) {
+      EXPECT_EQ(beats, 45);
+      EXPECT_EQ(moves, 45);
+    } else {
+      EXPECT_NEAR(beats, 15, 1) << "45 frames at 60 a second: three quarters of a second";
+      // Each beat, and the frame that started it.
+      EXPECT_GE(moves, beats);
+      EXPECT_LE(moves, beats + 1);
+    }
+    // Wherever it stands, it stands where its clock says (0.75 s into the first sweep).
+    EXPECT_NEAR(applied.back(), 0.75f, rate == 0 ? 1e-4f : 1.f / 20) << rate;
+    loop.kill();
+    Time::setIdleRate(0);
+  }
+}
+
 }  // namespace rb::test
