@@ -34,9 +34,11 @@
 #include "screens/menus/MenuPorts.h"
 #include "screens/menus/StopUIPanel.h"
 #include "screens/offers/OffersPorts.h"
+#include "screens/offers/PushUIPanel.h"
 #include "screens/offers/RateUsUIPanel.h"
 #include "screens/offers/ReviewCardUIPanel.h"
 #include "screens/rewards/ChallengeLevelUIPanel.h"
+#include "screens/rewards/DailyRewardUIPanel.h"
 #include "screens/rewards/LoginRewardUIPanel.h"
 #include "screens/rewards/RewardSounds.h"
 #include "screens/rewards/RewardsPorts.h"
@@ -199,9 +201,24 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     log::error("the challenge screen has no level to open on");
     if (isOver && type == 0 && BaseGameController::theCtrl) BaseGameController::theCtrl->ResetLevel();
   }));
-  p.push_back(MenuPorts::openLoginReward.plug([] {
+  // The home screen's rewards, by their buttons or by themselves, and where the login reward's
+  // claim leads back to.
+  p.push_back(MenuPorts::showLoginReward.plug([](bool isAuto) {
     if (Root* root = LevelRoot())
-      if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(false);
+      if (LoginRewardUIPanel* login = root->GetLoginRewardUIPanel<LoginRewardUIPanel>()) login->Show(isAuto);
+  }));
+  p.push_back(MenuPorts::showDailyReward.plug([] {
+    if (Root* root = LevelRoot())
+      if (DailyRewardUIPanel* cards = root->GetDailyRewardUIPanel<DailyRewardUIPanel>()) cards->Show();
+  }));
+  p.push_back(RewardsPorts::pushOrChallengeLevelShow.plug([] {
+    if (Root* root = LevelRoot())
+      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->PushOrChallengeLevelShow();
+  }));
+  // The lucky draw may be opened over a level whose home screen was never made (--open).
+  p.push_back(RewardsPorts::resumeHomeChain.plug([] {
+    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kInternalStartUIPanel))
+      root->GetInternalStartUIPanel()->ResumeAutomaticShow();
   }));
   if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(
@@ -274,17 +291,35 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
   };
-  p.push_back(MenuPorts::offerRoleTrial.plug(offerRoleTrial));
-  // The board game's closing, for a player who completed the first song.
+  // The board game's closing, for a player who completed the first song (and the push offer's
+  // decision, below).
   p.push_back(EventsPorts::offerRoleTrial.plug(offerRoleTrial));
-  // The two board events, opened from the home screen's board button (and the login chain).
-  p.push_back(MenuPorts::openMonopoly.plug([] {
+  // The two board events, opened from the home screen's board buttons and by the login reward's
+  // claim; their closing redraws the home screen's button.
+  auto openMonopoly = [] {
     if (Root* root = LevelRoot())
       if (MonopolyUIPanel* board = root->GetMonopolyUIPanel<MonopolyUIPanel>()) board->Show();
-  }));
-  p.push_back(MenuPorts::openPlayDice.plug([] {
+  };
+  auto openPlayDice = [] {
     if (Root* root = LevelRoot())
       if (PlayDiceUIPanel* board = root->GetPlayDiceUIPanel<PlayDiceUIPanel>()) board->Show();
+  };
+  p.push_back(MenuPorts::openMonopoly.plug(openMonopoly));
+  p.push_back(MenuPorts::openPlayDice.plug(openPlayDice));
+  p.push_back(RewardsPorts::openMonopoly.plug(openMonopoly));
+  p.push_back(RewardsPorts::openPlayDice.plug(openPlayDice));
+  p.push_back(EventsPorts::boardClosed.plug([home] {
+    if (InternalStartPlayUIPanel* h = home()) h->BoardClosed();
+  }));
+  // What the home screen opens by itself by turns: the challenge and the push offer, each by
+  // its own rules (the push offer's may open the role trial or the rate-us request instead).
+  p.push_back(MenuPorts::autoShowChallengeLevel.plug([] {
+    if (Root* root = LevelRoot())
+      if (auto* challenge = root->GetChallengeLevelUIPanel<ChallengeLevelUIPanel>()) challenge->AutoShow();
+  }));
+  p.push_back(MenuPorts::initPush.plug([] {
+    if (Root* root = LevelRoot())
+      if (PushUIPanel* push = root->GetPushUIPanel<PushUIPanel>()) push->Init();
   }));
   p.push_back(CollectionPorts::showHomeControls.plug([home](bool show) {
     if (InternalStartPlayUIPanel* h = home()) show ? h->ShowUI() : h->HideUI();
@@ -306,10 +341,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
   }));
   // The push offer and the rate-us request: the role trial in place of an offer, and the home
   // screen's buttons and song icons.
-  p.push_back(OffersPorts::offerRoleTrial.plug([] {
-    if (Root* root = LevelRoot())
-      if (NewRoleOnTrialUIPanel* panel = root->GetNewRoleOnTrialUIPanel()) panel->Init();
-  }));
+  p.push_back(OffersPorts::offerRoleTrial.plug(offerRoleTrial));
   p.push_back(OffersPorts::playSongButtonAnimation.plug([home] {
     if (InternalStartPlayUIPanel* h = home()) h->MusicAnimator();
   }));
@@ -327,9 +359,8 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
     if (Root* root = LevelRoot())
       if (RateUsUIPanel* rate = root->GetRateUsUIPanel<RateUsUIPanel>()) rate->Show();
   }));
-  // Not plugged, because their screens are not built yet: the optional ports of MenuPorts and
-  // LevelPorts::reportActivityKilled. The wiring test lists them; a new screen
-  // plugs its port here and leaves that list.
+  // Not plugged, because its screen is not built yet: LevelPorts::reportActivityKilled. The
+  // wiring test lists it; a new screen plugs its port here and leaves that list.
 }
 
 GameWiring::~GameWiring() {

@@ -57,7 +57,8 @@ Resolved Resolve(const RewardData& data, GameCacheData& profile, std::set<std::s
 int Grant(const Resolved& prize, GameCacheData& profile);
 
 // The home screen's test at its level bar: the player level is a positive multiple of 5 not
-// yet rewarded; taking it stores the level so that it opens once.
+// yet rewarded. The card reward takes it (stores the level) with its first card, so that it
+// opens once per level and a game quit before that card offers it again.
 bool IsDue(GameCacheData& profile);
 bool TakeDue(GameCacheData& profile);
 

@@ -48,8 +48,6 @@ namespace fs = std::filesystem;
 // that gets built plugs its port in the wiring room and leaves this list.
 const std::set<std::string> kScreensNotBuiltYet = {
     "level.reportActivityKilled",
-    // The home screen's board button redraw comes with its pop-up scheduler.
-    "events.boardClosed",
 };
 
 class WiringTest : public ::testing::Test {

@@ -8,10 +8,10 @@
 namespace rb::test {
 namespace {
 
-class CalibrationRunTest : public GameRunTest {
+class CalibrationRunTest : public QuietHomeRunTest {
  protected:
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     // A returning player: no first-run guide over the home screen.
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
   }

@@ -1,5 +1,5 @@
-// The nine-card reward in the real program (opened with --open, as the home screen's scheduler
-// that opens it at every fifth level is not part of the game yet): Enter turns the focused
+// The nine-card reward in the real program (opened with --open at a level it is not due; the
+// home screen opens it by itself at every fifth level, HomePopUpRunTest): Enter turns the focused
 // first card for free, a video (granted at once with --debug) another, pressed by the mouse.
 // The run leaves a picture of the nine cards with two turned.
 #include <string>

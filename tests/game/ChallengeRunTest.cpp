@@ -42,10 +42,10 @@ std::string Text(const UiDump& d, const std::string& path) {
   return w ? w->text : "<none>";
 }
 
-class ChallengeRunTest : public GameRunTest {
+class ChallengeRunTest : public QuietHomeRunTest {
  protected:
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
     SeedRoleOffersDone();
   }

@@ -8,7 +8,7 @@
 namespace rb::test {
 namespace {
 
-using CountInRunTest = GameRunTest;
+using CountInRunTest = QuietHomeRunTest;
 
 const std::vector<std::string> kAuto{"--auto"};
 

@@ -95,6 +95,10 @@ class GameRunTest : public ::testing::Test {
   void SeedRoleOffersDone() {
     SeedProfile({{"RoleUnlock_4", "int", "1"}, {"RoleUnlock_11", "int", "1"}, {"NewRoleOnTrialData_", "int", "2"}});
   }
+  // A login reward stamped as collected on a day still to come (as a clock set back leaves it):
+  // the home screen's chain of what opens by itself stops at its first step, so a run about
+  // something else meets no login reward, push offer or challenge on the home screen.
+  void SeedNothingOpensByItself() { SeedProfile({{"LoginReward_", "string", "2099_12_31"}}); }
   // When the guide song's results are up, in seconds of game time from start-up.
   static constexpr double kGuideResultsAt = 80;
 
@@ -111,6 +115,15 @@ inline const std::vector<std::array<std::string, 3>> kGuideDone{{"GuideInternalS
 inline constexpr const char* kHomeSongName = "InternalStartPlayUIPanel/Start/SongCard/MusicName";
 // The last run of digits in `s` as a number ("Level 12" -> 12), -1 when it has none.
 int TrailingNumber(const std::string& s);
+
+// Runs about other screens than those the home screen opens by itself.
+class QuietHomeRunTest : public GameRunTest {
+ protected:
+  void SetUp() override {
+    GameRunTest::SetUp();
+    SeedNothingOpensByItself();
+  }
+};
 
 // The profile's value for `key`, as text, read straight from the SQLite file.
 std::optional<std::string> ProfileValue(const fs::path& profile, const std::string& key);

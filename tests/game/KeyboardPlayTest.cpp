@@ -30,7 +30,7 @@ int Number(const std::string& text) {
   return digits.empty() ? -1 : std::stoi(digits);
 }
 
-class KeyboardPlayTest : public GameRunTest {
+class KeyboardPlayTest : public QuietHomeRunTest {
  protected:
   // Script lines that play every note `leadIn` seconds after `runStart` on the key `key`: a
   // tap for each dot to hop onto, the key held down over each long press.

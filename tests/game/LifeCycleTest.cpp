@@ -8,7 +8,7 @@
 namespace rb::test {
 namespace {
 
-using LifeCycleTest = GameRunTest;
+using LifeCycleTest = QuietHomeRunTest;
 
 int countEvents(const std::vector<Json>& records, const std::string& event, const char* key = nullptr,
                 const std::string& value = {}) {

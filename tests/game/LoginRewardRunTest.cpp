@@ -1,7 +1,8 @@
-// The seven-day login reward in the real program: a returning player opens it from the home
-// screen's button on seven calendar days in a row (the game's clock set by --now), claims each
-// day, and the gold, the song and the role of the week arrive in the profile. Opening it again
-// the same day, or after setting the clock back, shows the track with the close button only.
+// The seven-day login reward in the real program: on seven calendar days in a row (the game's
+// clock set by --now) it opens by itself on a returning player's home screen, each day is
+// claimed, the board game that follows the claim is closed, and the gold, the song and the role
+// of the week arrive in the profile. Opening it again from the home screen's button the same
+// day, or after setting the clock back, shows the track with the close button only.
 #include <string>
 
 #include "GameRun.h"
@@ -42,14 +43,13 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
   const fs::path profile = dataDir() / "profile.sqlite3";
 
-  // Where the buttons are: the home screen's entry, then the screen's claim button.
-  UiDump home = DumpAt(kHome, {}, {"--now", Now(1)});
-  const Widget* entry = home.find("InternalStartPlayUIPanel/LoginRewardButton");
-  ASSERT_TRUE(entry) << "the home screen offers the login reward\n" << home.describe();
-  const Widget entryAt = *entry;
-  UiDump opened = DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, Pictured(Now(1), "login-reward-day-1.png"));
+  // The first day: the screen opens by itself; where its claim and the home screen's entry are.
+  UiDump opened = DumpAt(kHome + 1, {}, Pictured(Now(1), "login-reward-day-1.png"));
   const Widget* claim = opened.find("LoginRewardUIPanel/Window/Card/RewardButton");
   ASSERT_TRUE(claim) << opened.describe();
+  const Widget* entry = opened.find("InternalStartPlayUIPanel/LoginRewardButton");
+  ASSERT_TRUE(entry) << "the home screen offers the login reward\n" << opened.describe();
+  const Widget entryAt = *entry;
   // Gold days have the claim beside the video; a song or role day has it alone, in the middle.
   const Widget goldClaimAt = *claim;
   EXPECT_TRUE(opened.has("LoginRewardUIPanel/Window/Card/DoubleRewardButton")) << "day 1 is gold";
@@ -65,9 +65,8 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
     Widget claimAt = goldClaimAt;
     if (goldOfDay[day - 1] == 0) {
       // The track on the day, before the claim (opening it changes nothing).
-      UiDump before =
-          DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)},
-                 day == 7 ? Pictured(Now(7), "login-reward-day-7.png") : std::vector{"--now"s, Now(day)}, true);
+      UiDump before = DumpAt(
+          kHome + 1, {}, day == 7 ? Pictured(Now(7), "login-reward-day-7.png") : std::vector{"--now"s, Now(day)}, true);
       const Widget* alone = before.find("LoginRewardUIPanel/Window/Card/RewardButton");
       ASSERT_TRUE(alone) << before.describe();
       EXPECT_FALSE(before.has("LoginRewardUIPanel/Window/Card/DoubleRewardButton")) << "no video for a song or role";
@@ -77,14 +76,16 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
         EXPECT_TRUE(before.has("Day6/Face/Claimed")) << before.describe();
       }
     }
-    // Claim, then open the screen again the same day and press where the claim was.
-    const std::vector<std::string> script{ClickLine(kHome + 0.2, entryAt), ClickLine(kHome + 1, claimAt),
-                                          ClickLine(kHome + 4, entryAt), ClickLine(kHome + 5, claimAt)};
-    UiDump again = DumpAt(kHome + 6, script, {"--now", Now(day)}, /*keepData=*/day > 1);
+    // Claim, close the board game the claim leads to, then open the screen again from its
+    // button the same day and press where the claim was.
+    const std::vector<std::string> script{ClickLine(kHome + 1, claimAt), At(kHome + 4, "key escape"),
+                                          ClickLine(kHome + 5, entryAt), ClickLine(kHome + 6, claimAt)};
+    UiDump again = DumpAt(kHome + 7, script, {"--now", Now(day)}, /*keepData=*/day > 1);
     gold += goldOfDay[day - 1];
     EXPECT_EQ(Gold(profile), gold);
     EXPECT_EQ(ProfileValue(profile, "LoginRewardUnlockNumber_"), std::to_string(day));
     EXPECT_EQ(ProfileValue(profile, "LoginReward_"), "2026_3_" + std::to_string(day));
+    EXPECT_FALSE(again.has("MonopolyUIPanel/Header/CloseButton")) << again.describe();
     EXPECT_TRUE(again.has("LoginRewardUIPanel/Window/Card/CloseButton")) << again.describe();
     EXPECT_FALSE(again.has("LoginRewardUIPanel/Window/Card/RewardButton")) << "a second claim the same day\n"
                                                                            << again.describe();
@@ -97,15 +98,17 @@ TEST_F(LoginRewardRunTest, SevenDaysClaimedOnceEachWithTheirPrizes) {
   EXPECT_EQ(ProfileValue(profile, "RoleUnlock_7"), "1") << "day 7's role owned";
   EXPECT_EQ(ProfileValue(profile, "SetSelectedRole_id"), "7") << "and selected";
 
-  // The clock set back a day: no claim.
-  UiDump back = DumpAt(kHome + 1, {ClickLine(kHome + 0.2, entryAt)}, {"--now", Now(6)}, true);
+  // The clock set back a day: the screen does not open by itself (the challenge takes the
+  // home screen's turn, closed here), and from its button it offers no claim.
+  UiDump back =
+      DumpAt(kHome + 3, {At(kHome + 1, "key escape"), ClickLine(kHome + 2, entryAt)}, {"--now", Now(6)}, true);
   EXPECT_FALSE(back.has("LoginRewardUIPanel/Window/Card/RewardButton")) << back.describe();
   EXPECT_TRUE(back.has("LoginRewardUIPanel/Window/Card/CloseButton")) << back.describe();
 
   // The next day starts the second week at its day 1, claimed with the controller's south
   // button (the screen's default is the plain claim).
   UiDump week2 =
-      DumpAt(kHome + 6, {ClickLine(kHome + 0.2, entryAt), At(kHome + 1, "pad south"), ClickLine(kHome + 4, entryAt)},
+      DumpAt(kHome + 6, {At(kHome + 1, "pad south"), At(kHome + 4, "key escape"), ClickLine(kHome + 5, entryAt)},
              {"--now", Now(8)}, true);
   EXPECT_EQ(ProfileValue(profile, "LoginRewardWeek_"), "1");
   EXPECT_EQ(ProfileValue(profile, "LoginRewardUnlockNumber_"), "1");

@@ -9,7 +9,7 @@
 namespace rb::test {
 namespace {
 
-using MenuKeysTest = GameRunTest;
+using MenuKeysTest = QuietHomeRunTest;
 
 bool showsText(const UiDump& d, const std::string& text) {
   for (const auto& w : d.widgets)

@@ -9,7 +9,7 @@
 namespace rb::test {
 namespace {
 
-using PlayThroughTest = GameRunTest;
+using PlayThroughTest = QuietHomeRunTest;
 
 const SongRow* songNamed(const std::vector<SongRow>& songs, const std::string& name) {
   auto it = std::find_if(songs.begin(), songs.end(), [&](const SongRow& s) { return s.musicName == name; });

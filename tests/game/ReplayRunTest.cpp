@@ -24,10 +24,10 @@ std::vector<std::pair<double, int>> BeatEvents(const std::string& musicPath) {
   return out;
 }
 
-class ReplayRunTest : public GameRunTest {
+class ReplayRunTest : public QuietHomeRunTest {
  protected:
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     const auto songs = BuiltInSongs();
     ASSERT_GE(songs.size(), 2u);
     song = songs[1].musicPath;

@@ -8,7 +8,7 @@
 namespace rb::test {
 namespace {
 
-using RestartTest = GameRunTest;
+using RestartTest = QuietHomeRunTest;
 
 // The first analytics event of those in [from, to) that is not one of the SDK's own "app_" ones.
 const Json* firstGameEvent(const std::vector<Json>& records, size_t from, size_t to) {

@@ -10,7 +10,7 @@
 namespace rb::test {
 namespace {
 
-using RolesGameTest = GameRunTest;
+using RolesGameTest = QuietHomeRunTest;
 
 // Where a run's picture is kept, beside the other runs' pictures.
 std::string artefact(const std::string& name) {
@@ -110,6 +110,12 @@ TEST_F(RolesGameTest, ThreeVideosUnlockTheVideoRole) {
 TEST_F(RolesGameTest, TheTrialLendsItsRoleAndTheRoleOfBeforeIsBackAfterARestart) {
   SeedProfile(kGuideDone);
   SeedProfile({{"MaxScore_" + BuiltInSongs().front().musicPath, "int", "100"}});
+  // The day's login reward collected and its challenge won outright: the home screen's turn
+  // goes to the push offer, whose decision offers the trial to a player with one song done.
+  SeedProfile({{"LoginReward_", "string", "2026_3_5"},
+               {"LoginRewardShowTimer_", "string", "2026_3_5"},
+               {"ChallengeLevelTimeUpdate_", "string", "2026_3_5"},
+               {"ChallengeLevelMusicStar_", "int", "9"}});
   const std::vector<std::string> start{"--now", "2026-03-05 12:00:00"};
   std::vector<std::string> script;
   std::vector<std::string> shot = start;

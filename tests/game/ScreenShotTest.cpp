@@ -90,11 +90,11 @@ bool goldish(Rgb c) { return c.r > 180 && c.g > 120 && c.b < 110 && c.r > c.b + 
 bool reddish(Rgb c) { return c.r > 170 && c.r > c.g + 90 && c.r > c.b + 60; }
 bool greenish(Rgb c) { return c.g > 120 && c.g > c.r + 40 && c.g > c.b + 20; }
 
-class ScreenShotTest : public GameRunTest {
+class ScreenShotTest : public QuietHomeRunTest {
  protected:
   // The guide is behind this player, so the home screen comes up whole.
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
   }
   // Half the frame rate of a normal run keeps the drawing affordable; the dumps that find the

@@ -9,10 +9,10 @@
 namespace rb::test {
 namespace {
 
-class SettingsVolumeRunTest : public GameRunTest {
+class SettingsVolumeRunTest : public QuietHomeRunTest {
  protected:
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     // A returning player: no first-run guide over the home screen.
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}});
   }

@@ -12,10 +12,10 @@
 namespace rb::test {
 namespace {
 
-class SongListRunTest : public GameRunTest {
+class SongListRunTest : public QuietHomeRunTest {
  protected:
   void SetUp() override {
-    GameRunTest::SetUp();
+    QuietHomeRunTest::SetUp();
     SeedProfile({{"GuideInternalStart", "int", "1"}, {"ExternalGuide", "int", "1"}, {"PlayerGold", "int", "600"}});
     // No role offer comes between the home screen and the list, or between a result and home.
     SeedRoleOffersDone();

@@ -33,7 +33,7 @@ struct ByHand {
   double endAt = 0;              // when the song's end marker is reached, in seconds from start-up
 };
 
-class TapTimingRunTest : public GameRunTest {
+class TapTimingRunTest : public QuietHomeRunTest {
  protected:
   ByHand ByHandRun() {
     ByHand h;

@@ -13,7 +13,7 @@ struct Frames {
   int looped = 0, drawn = 0;
 };
 
-class WindowFramesTest : public GameRunTest {
+class WindowFramesTest : public QuietHomeRunTest {
  protected:
   // A run of `seconds` in a small window, straight to a home screen over a song (the first-run
   // guide counted as done), with the script lines given.

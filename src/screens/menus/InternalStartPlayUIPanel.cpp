@@ -4,6 +4,7 @@
 
 #include "ads/AdvertisingVideoController.h"
 #include "analytics/AnalyticsUtility.h"
+#include "boot/Launch.h"
 #include "boot/LoadingUIPanel.h"
 #include "data/AssetUtility.h"
 #include "level/BaseGameController.h"
@@ -16,6 +17,8 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/RectTransform.h"
 #include "platform/scene/Ui.h"
+#include "profile/CardRewardRules.h"
+#include "profile/DateStamp.h"
 #include "profile/GameCacheData.h"
 #include "screens/common/ScreenPorts.h"
 #include "screens/common/ScreenServices.h"
@@ -89,6 +92,26 @@ Button* roundButton(Node* parent, const char* name, Icon icon, Anchor anchor, Ve
                            .pos = {0, -44},
                            .size = {200, 40}});
   return b;
+}
+
+// The event week's countdown, a pill over the event button's top edge (the column leaves no
+// room below its caption).
+Text* countdown(Node* button, const char* name) {
+  Node* pill = kit::panel(button, {.name = std::string(name) + "Pill",
+                                   .anchor = Anchor::Top,
+                                   .pos = {0, 14},
+                                   .size = {180, 44},
+                                   .color = Palette::surfaceRaised,
+                                   .radius = 24,
+                                   .outline = Palette::gold,
+                                   .outlineWidth = 2,
+                                   .blocksClicks = false});
+  return kit::label(pill, {.name = name,
+                           .fontSize = type::Micro,
+                           .style = FontStyle::Bold,
+                           .color = Palette::gold,
+                           .size = {170, 44},
+                           .bestFit = true});
 }
 
 // A disc that flies a badge to its button.
@@ -261,7 +284,36 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
                                  .blocksClicks = false});
   p->lvText = kit::label(
       lv, {.name = "LvText", .text = "Lv.0", .fontSize = type::Label, .style = FontStyle::Bold, .size = {200, 64}});
+  // The level strip: five steps on a track whose fill reaches the player's step; the fifth
+  // step is the card reward's level.
   p->goLevelProgress = kit::box(&panel, "LevelProgress", Anchor::Top, {0, -150}, {500, 70});
+  p->progressImage = kit::progressBar(p->goLevelProgress, {.name = "ProgressImage", .size = {480, 22}});
+  for (int i = 0; i < 5; ++i) {
+    const bool last = i == 4;
+    Node* step = kit::panel(p->goLevelProgress, {.name = "Level" + std::to_string(i + 1),
+                                                 .anchor = Anchor::Center,
+                                                 .pos = {-200.f + 100.f * static_cast<float>(i), 0},
+                                                 .size = {64, 64},
+                                                 .color = Palette::surfaceRaised,
+                                                 .radius = 32,
+                                                 .outline = last ? Palette::gold : Palette::outline,
+                                                 .outlineWidth = 3,
+                                                 .blocksClicks = false});
+    p->levelDisc_[static_cast<size_t>(i)] = step->getComponent<Image>();
+    p->levelText[static_cast<size_t>(i)] = kit::label(step, {.name = "LevelText",
+                                                             .text = std::to_string(i + 1),
+                                                             .fontSize = type::Caption,
+                                                             .style = FontStyle::Bold,
+                                                             .size = {64, 64},
+                                                             .bestFit = true});
+  }
+  // The card reward's gift over the fifth step.
+  kit::icon(p->goLevelProgress, {.name = "Gift",
+                                 .icon = Icon::Gift,
+                                 .size = 34,
+                                 .color = Palette::gold,
+                                 .anchor = Anchor::Right,
+                                 .pos = {-14, 40}});
   p->setButton =
       roundButton(&panel, "SetButton", Icon::Settings, Anchor::TopRight, {-32, -40}, [p] { p->SetButtonClick(); });
   p->goPattern = kit::box(&panel, "Pattern", Anchor::Top, {0, -1050}, {640, 110});
@@ -282,10 +334,8 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   p->goTrialRole = trial;
   p->goTrialRoleButton = trial->addComponent<Button>();
   p->keep(p->goTrialRoleButton->onClick.add([] {
-    if (MenuPorts::openRoles.plugged()) {
-      AnalyticsUtility::Track_Home_Click("Skin");
-      MenuPorts::openRoles.callIfPlugged();
-    }
+    AnalyticsUtility::Track_Home_Click("Skin");
+    MenuPorts::openRoles();
   }));
   kit::icon(
       trial,
@@ -303,7 +353,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "MusicButton", Icon::Music, Anchor::BottomLeft, {60, 214},
       [] {
         AnalyticsUtility::Track_Home_Click("Song");
-        MenuPorts::openSongList.callIfPlugged();
+        MenuPorts::openSongList();
       },
       "Songs");
   p->goMusicRedPoint = kit::redDot(p->musicButton->node());
@@ -311,7 +361,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "ShopButton", Icon::Person, Anchor::BottomRight, {-60, 214},
       [] {
         AnalyticsUtility::Track_Home_Click("Skin");
-        MenuPorts::openRoles.callIfPlugged();
+        MenuPorts::openRoles();
       },
       "Roles");
   p->goShopRedPoint = kit::redDot(p->shopButton->node());
@@ -319,7 +369,7 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
   // (the board and the dice game share theirs: only one of them is offered).
   p->loginRewardButton = roundButton(
       &panel, "LoginRewardButton", Icon::Calendar, Anchor::TopRight, {-40, -1040},
-      [] { MenuPorts::openLoginReward.callIfPlugged(); }, "Login");
+      [] { MenuPorts::showLoginReward(false); }, "Login");
   p->challengeLevelButton = roundButton(
       &panel, "ChallengeLevelButton", Icon::Trophy, Anchor::TopRight, {-40, -1216},
       [] {
@@ -331,18 +381,20 @@ void InternalStartPlayUIPanel::BuildTemplate(Node& panel) {
       &panel, "MonopolyButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
       [] {
         AnalyticsUtility::Track_Home_Click("ChrisDice");
-        MenuPorts::openMonopoly.callIfPlugged();
+        MenuPorts::openMonopoly();
         AnalyticsUtility::Track_ChrisActivity_In("click");
       },
       "Board");
+  p->monopolyText = countdown(p->monopolyButton->node(), "MonopolyText");
   p->playDiceButton = roundButton(
       &panel, "PlayDiceButton", Icon::Dice, Anchor::TopRight, {-40, -1392},
       [] {
         AnalyticsUtility::Track_Home_Click("ChrisDice");
-        MenuPorts::openPlayDice.callIfPlugged();
+        MenuPorts::openPlayDice();
         AnalyticsUtility::Track_EventsActivity_In("click");
       },
       "Dice");
+  p->playDiceText = countdown(p->playDiceButton->node(), "PlayDiceText");
 
   // The activity song, unlocked by a video: the left column, under the mode switch's row.
   p->activitesButton = kit::button(&panel, {.name = "ActivitesButton",
@@ -599,7 +651,11 @@ void InternalStartPlayUIPanel::Show() {
   if (TokensUIPanel* b = bar()) b->ShowHide(true);
 
   if (isResurrection) {
-    // Revive form: only the tap hint over a dimmed level until the HUD clears it.
+    // Revive form: only the tap hint over a dimmed level until the HUD clears it. Nothing
+    // opens by itself over a run that is only paused.
+    pending_ = Pending::None;
+    isMonopoly = false;
+    isPlayDice = false;
     setActive(goLevelProgress, false);
     setActive(setButton, false);
     setActive(loginRewardButton, false);
@@ -614,20 +670,19 @@ void InternalStartPlayUIPanel::Show() {
     setActive(playVideoButton, false);
     if (TokensUIPanel* b = bar()) b->NewShowHide(false);
   } else {
-    // Normal form. The board and dice buttons belong to the event scheduler and wait for it.
+    // Normal form.
     setActive(goLevelProgress, true);
     if (lvText) setActive(lvText->node()->parent(), true);
-    ShowOrHide(loginRewardButton, MenuPorts::openLoginReward.plugged());
-    setActive(monopolyButton, false);
-    setActive(playDiceButton, false);
+    setActive(loginRewardButton, true);
+    MonopolyOrPlayDice();
     // The challenge shows on a new challenge day, or while its stars are not all won.
     ShowOrHide(challengeLevelButton,
-               ScreenPorts::showChallengeLevel.plugged() && profile &&
-                   (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
+               profile && (profile->IsShowChallengeLevelButton() || profile->ChallengeLevelMusicStar() <= 8));
+    LevelProgress();
     setActive(setButton, true);
     setActive(goStart, true);
-    ShowOrHide(musicButton, MenuPorts::openSongList.plugged());
-    ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
+    setActive(musicButton, true);
+    setActive(shopButton, true);
     setActive(goShopRedPoint, profile && profile->RoleUnlockRedPoint() == 1);
     setActive(goMusicRedPoint,
               profile && (profile->MusicUnlockRedPoint() == 1 || profile->GetActivitesMusicInfo() != nullptr));
@@ -663,7 +718,7 @@ void InternalStartPlayUIPanel::Show() {
       ShowActivitesMusic();
     }
     if (profile && profile->isMusicDisable) {
-      MenuPorts::openSongList.callIfPlugged();
+      MenuPorts::openSongList();
       profile->isMusicDisable = false;
     }
     // Challenge pattern: play only.
@@ -678,17 +733,16 @@ void InternalStartPlayUIPanel::Show() {
       setActive(activitesButton, false);
       setActive(monopolyButton, false);
       setActive(playDiceButton, false);
+      isMonopoly = false;
+      isPlayDice = false;
     }
-    // A running trial resumes its countdown from the wall clock; once the first song is
-    // completed, a trial never offered is.
+    // A running trial resumes its countdown from the wall clock (the trial itself is offered
+    // by the push offer's decision and the board game's closing).
     trialResume_.cancel();
     if (Engine::exists())
-      trialResume_ = Engine::current().scheduler().nextFrame(this, [this, challenge] {
+      trialResume_ = Engine::current().scheduler().nextFrame(this, [this] {
         GameCacheData* p = screens::Profile();
-        if (p && p->NewRoleOnTrialData() == 1)
-          UpdateTime();
-        else if (p && !isGuide && !challenge && p->CanOfferRoleTrial())
-          MenuPorts::offerRoleTrial.callIfPlugged();
+        if (p && p->NewRoleOnTrialData() == 1) UpdateTime();
       });
     setActive(playVideoButton, false);
   }
@@ -730,6 +784,8 @@ void InternalStartPlayUIPanel::Show() {
 }
 
 void InternalStartPlayUIPanel::Hide() {
+  // What waited to open by itself does not come over the run.
+  pending_ = Pending::None;
   if (GameCacheData* profile = screens::Profile()) profile->HideBanner();
   if (InternalUIController* h = screens::LevelHud()) h->InternalUIStartAnimator();
   node()->setActive(false);
@@ -744,11 +800,13 @@ void InternalStartPlayUIPanel::ShowUI() {
   setActive(goStart, true);
   setActive(setButton, true);
   setActive(goLevelProgress, true);
-  ShowOrHide(loginRewardButton, MenuPorts::openLoginReward.plugged());
-  ShowOrHide(challengeLevelButton,
-             ScreenPorts::showChallengeLevel.plugged() && profile && profile->ChallengeLevelMusicStar() <= 8);
+  setActive(loginRewardButton, true);
+  ShowOrHide(challengeLevelButton, profile && profile->ChallengeLevelMusicStar() <= 8);
   setActive(goPattern, profile && profile->GetThreeStarNumber() > 2);
   setActive(activitesButton, profile && profile->GetActivitesMusicInfo() != nullptr);
+  const bool dice = profile && profile->MonopolyPlayDiceNumber() != 0;
+  setActive(monopolyButton, !dice && EventButtonStillOffered(BoardKind::Monopoly));
+  setActive(playDiceButton, dice && EventButtonStillOffered(BoardKind::PlayDice));
 }
 
 void InternalStartPlayUIPanel::HideUI() {
@@ -819,7 +877,7 @@ void InternalStartPlayUIPanel::PlayButtonClick() {
     if (profile) profile->SetLevelStartSum(musicPath);
     if (profile && profile->ChallengeLevelPattern() == 1 && ctrl) ctrl->SetIfiniteMode(true);
     AnalyticsUtility::Track_Level_Start(musicPath, screens::IsDayNew());
-    MenuPorts::closeRoles.callIfPlugged();
+    MenuPorts::closeRoles();
     if (ctrl) ctrl->StartRun();
   }
   Hide();
@@ -914,7 +972,7 @@ Vec2 InternalStartPlayUIPanel::GetStartLovePos() const {
   return {p.x, p.y};
 }
 
-void InternalStartPlayUIPanel::DataItemUpDate() { MenuPorts::redrawSongRows.callIfPlugged(); }
+void InternalStartPlayUIPanel::DataItemUpDate() { MenuPorts::redrawSongRows(); }
 
 void InternalStartPlayUIPanel::Ads_Show() {
   if (isReport) return;
@@ -1000,11 +1058,11 @@ void InternalStartPlayUIPanel::EndTrial() {
   isStartTimer = false;
   sumtime = 0;
   setActive(goTrialRole, false);
-  ShowOrHide(shopButton, MenuPorts::openRoles.plugged());
+  setActive(shopButton, true);
   // Back to the role the player had before the trial; the level redraws the runner through
   // the profile's role listener. A trial role gone from the list changes nothing.
   if (GameCacheData* profile = screens::Profile()) profile->EndRoleTrial();
-  MenuPorts::hideRoleTrialText.callIfPlugged();
+  MenuPorts::hideRoleTrialText();
 }
 
 // ---------------------------------------------------------------- badge flights
@@ -1098,6 +1156,221 @@ void InternalStartPlayUIPanel::ReleaseLoadIcon(const std::string& name) {
   allIconHandler.erase(it);
 }
 
+// ---------------------------------------------------------------- the level strip
+
+InternalStartPlayUIPanel::LevelStrip InternalStartPlayUIPanel::StripFor(int n) {
+  LevelStrip strip;
+  if (n <= 0) {
+    strip.slots = {1, 2, 3, 4, 5};
+    return strip;
+  }
+  const int p = n % 5 == 0 ? 5 : n % 5;
+  for (int i = 0; i < 5; ++i) strip.slots[static_cast<size_t>(i)] = n + (i + 1 - p);
+  strip.fill = static_cast<float>(p) * 0.2f;
+  return strip;
+}
+
+void InternalStartPlayUIPanel::LevelProgress() {
+  GameCacheData* profile = screens::Profile();
+  const int n = profile ? profile->PlayLevelNumber() : 0;
+  const LevelStrip strip = StripFor(n);
+  for (size_t i = 0; i < 5; ++i) {
+    if (levelText[i]) levelText[i]->text = std::to_string(strip.slots[i]);
+    // The steps reached shine; the player's own stands out.
+    if (levelDisc_[i])
+      levelDisc_[i]->color = strip.slots[i] == n  ? Palette::accentLight(0)
+                             : strip.slots[i] < n ? Palette::accentDark(0)
+                                                  : Palette::surfaceRaised;
+  }
+  if (progressImage) progressImage->fillAmount = strip.fill;
+  // The card reward's level is marked as rewarded once its first card is turned, so that a
+  // game quit before that offers it again.
+  pending_ = profile && cardreward::IsDue(*profile) ? Pending::CardReward : Pending::Automatic;
+}
+
+// ---------------------------------------------------------------- what opens by itself
+
+bool InternalStartPlayUIPanel::CanOpenByItself() const {
+  if (!node()->activeInHierarchy() || isResurrection || isGuide) return false;
+  if (LoadingUIPanel::Instance && LoadingUIPanel::Instance->isShown()) return false;
+  if (Launch::Instance && Launch::Instance->InAD) return false;
+  if (InternalUIController* hud = screens::LevelHud(); hud && !hud->isStop) return false;
+  if (goAd && goAd->activeSelf()) return false;
+  // One screen at a time: any other screen over the home screen is closed first.
+  InternalUIRootUIPanel* root = InternalUIRootUIPanel::Instance;
+  if (!root) return true;
+  using Root = InternalUIRootUIPanel;
+  for (int index : {Root::kDeathUIPanel, Root::kSettlementUIPanel, Root::kStopUIPanel, Root::kSetUIPanel,
+                    Root::kNewMusicListUIPanel, Root::kNewSkinUIPanel, Root::kDailyRewardUIPanel,
+                    Root::kLoginRewardUIPanel, Root::kLevelProgressRewardUIPanel, Root::kPushUIPanel,
+                    Root::kChallengeLevelUIPanel, Root::kRateUsUIPanel, Root::kNewRoleUIPanel,
+                    Root::kNewRoleOnTrialUIPanel, Root::kMonopolyUIPanel, Root::kGoldUIPanel, Root::kPlayDiceUIPanel})
+    if (root->HasPanel(index))
+      if (Node* n = root->GetPanelNode(index, Root::UIPanelType::Normal); n && n->activeSelf()) return false;
+  return true;
+}
+
+void InternalStartPlayUIPanel::RunPending() {
+  const Pending what = pending_;
+  pending_ = Pending::None;
+  if (what == Pending::CardReward)
+    MenuPorts::showDailyReward();
+  else
+    IsAutomaticShow();
+}
+
+void InternalStartPlayUIPanel::ResumeAutomaticShow() {
+  if (node()->activeInHierarchy() && !isResurrection && pending_ == Pending::None) pending_ = Pending::Automatic;
+}
+
+void InternalStartPlayUIPanel::IsAutomaticShow() {
+  GameCacheData* profile = screens::Profile();
+  if (!profile || profile->GuideInternalStart() == 0) return;
+  // A login reward that opened by itself today and was not claimed (the game was quit over
+  // it) is still owed: it opens again.
+  if (profile->IsLoginRewardAutoShowDue() || profile->IsLoginRewardClaimable())
+    LoginRewardShow();
+  else
+    PushOrChallengeLevelShow();
+}
+
+void InternalStartPlayUIPanel::LoginRewardShow() {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  // Collected today (by its button, perhaps): nothing else opens on this showing.
+  if (!profile->IsLoginRewardClaimable()) return;
+  profile->SetLoginRewardShowTimer(profile->TodayStamp());
+  MenuPorts::showLoginReward(true);
+}
+
+InternalStartPlayUIPanel::PushOrChallenge InternalStartPlayUIPanel::ChoosePushOrChallenge(int turn, int c, int p,
+                                                                                          int s) {
+  const bool challenge = c <= 4 && s <= 8;
+  const bool push = p <= 4;
+  if (turn % 2 == 0)
+    return challenge ? PushOrChallenge::Challenge : push ? PushOrChallenge::Push : PushOrChallenge::None;
+  return push ? PushOrChallenge::Push : challenge ? PushOrChallenge::Challenge : PushOrChallenge::None;
+}
+
+void InternalStartPlayUIPanel::PushOrChallengeLevelShow() {
+  GameCacheData* profile = screens::Profile();
+  if (!profile || profile->ChallengeLevelPattern() == 1) return;
+  if (LoadingUIPanel::Instance && !LoadingUIPanel::Instance->isFirstLoading) return;
+  const int c = profile->ChallengeLevelNumber();
+  profile->GetPushNumberTime();
+  const int p = profile->PushNumber();
+  const int s = profile->ChallengeLevelMusicStar();
+  switch (ChoosePushOrChallenge(profile->pushChallengeLevelNumber, c, p, s)) {
+    case PushOrChallenge::Challenge: MenuPorts::autoShowChallengeLevel(); break;
+    case PushOrChallenge::Push: MenuPorts::initPush(); break;
+    case PushOrChallenge::None: break;
+  }
+}
+
+// ---------------------------------------------------------------- board or dice
+
+void InternalStartPlayUIPanel::MonopolyOrPlayDice() {
+  GameCacheData* profile = screens::Profile();
+  if (profile) profile->DecideMonopolyOrPlayDice(Launch::IsShowMonopoly());
+  setActive(monopolyButton, false);
+  setActive(playDiceButton, false);
+  isMonopoly = false;
+  isPlayDice = false;
+  if (!profile) return;
+  if (profile->MonopolyPlayDiceNumber() == 0)
+    Monopoly();
+  else
+    PlayDice();
+}
+
+void InternalStartPlayUIPanel::BoardClosed() {
+  // Only the normal form shows an event button; a board finished meanwhile hides it.
+  GameCacheData* profile = screens::Profile();
+  if (!node()->activeInHierarchy() || isResurrection || isGuide || !profile || profile->ChallengeLevelPattern() == 1)
+    return;
+  MonopolyOrPlayDice();
+}
+
+void InternalStartPlayUIPanel::Monopoly() { EventButton(BoardKind::Monopoly); }
+void InternalStartPlayUIPanel::PlayDice() { EventButton(BoardKind::PlayDice); }
+
+void InternalStartPlayUIPanel::EventButton(BoardKind kind) {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  const bool board = kind == BoardKind::Monopoly;
+  Button* button = board ? monopolyButton : playDiceButton;
+  const int steps = board ? profile->SieveNumber() : profile->SievePlayDiceNumber();
+  const size_t cells = board ? profile->monopolyDatas.size() : profile->playDiceDatas.size();
+  if (steps >= static_cast<int>(cells)) return;  // finished
+  std::string start = board ? profile->SieveNumberTime() : profile->SievePlayDiceNumberTime();
+  LocalDateTime& startMidnight = board ? dateTimeMonopoly : dateTimePlayDice;
+  bool& running = board ? isMonopoly : isPlayDice;
+  float& timer = board ? timerNumber : timerPlayDiceNumber;
+  if (start == stamp::kNever || !stamp::ParseDay(start)) {
+    // First offered today: the event's two weeks start at this midnight.
+    start = profile->TodayStamp();
+    if (board)
+      profile->SetSieveNumberTime(start);
+    else
+      profile->SetSievePlayDiceNumberTime(start);
+    startMidnight = *stamp::ParseDay(start);
+    setActive(button, true);
+    // The countdown's pill waits for its first text.
+    if (Text* text = board ? monopolyText : playDiceText) {
+      text->text.clear();
+      setActive(text->node()->parent(), false);
+    }
+    running = true;
+    timer = 0;
+    return;
+  }
+  startMidnight = *stamp::ParseDay(start);
+  if (!profile->IsBoardButtonShown(kind)) return;
+  setActive(button, true);
+  running = true;
+  timer = 0;
+  EventCountdown(kind);
+}
+
+void InternalStartPlayUIPanel::TimerMonopo() { EventCountdown(BoardKind::Monopoly); }
+void InternalStartPlayUIPanel::TimerPlayDice() { EventCountdown(BoardKind::PlayDice); }
+
+std::string InternalStartPlayUIPanel::CountdownText(int m) {
+  if (m < 1) return {};
+  const int d = m / 1440, e = m % 1440;
+  const int k = m >= 10080 ? d - 7 : d;
+  auto two = [](int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
+  const std::string time = two(e / 60) + ":" + two(e % 60);
+  return k == 0 ? time : std::to_string(k) + "Day " + time;
+}
+
+void InternalStartPlayUIPanel::EventCountdown(BoardKind kind) {
+  GameCacheData* profile = screens::Profile();
+  const bool board = kind == BoardKind::Monopoly;
+  Text* text = board ? monopolyText : playDiceText;
+  const int m = profile ? profile->BoardMinutesLeft(kind) : 0;
+  if (m < 1) {
+    setActive(board ? monopolyButton : playDiceButton, false);
+    (board ? isMonopoly : isPlayDice) = false;
+    return;
+  }
+  if (text) {
+    text->text = CountdownText(m);
+    setActive(text->node()->parent(), true);
+  }
+}
+
+bool InternalStartPlayUIPanel::EventButtonStillOffered(BoardKind kind) const {
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return false;
+  const bool board = kind == BoardKind::Monopoly;
+  const int steps = board ? profile->SieveNumber() : profile->SievePlayDiceNumber();
+  const size_t cells = board ? profile->monopolyDatas.size() : profile->playDiceDatas.size();
+  if (steps >= static_cast<int>(cells)) return false;
+  const auto day = profile->BoardDayNumber(kind);
+  return !day || *day <= 13;
+}
+
 // ---------------------------------------------------------------- frame
 
 void InternalStartPlayUIPanel::update() {
@@ -1107,7 +1380,7 @@ void InternalStartPlayUIPanel::update() {
   if (isStartTimer) {
     const std::string text = TrialText(trialNumber);
     if (goTrialRoleText) goTrialRoleText->text = text;
-    MenuPorts::setRoleTrialText.callIfPlugged(text);
+    MenuPorts::setRoleTrialText(text);
     sumtime += dt;
     if (sumtime >= 1.f) {
       sumtime = 0;
@@ -1115,6 +1388,22 @@ void InternalStartPlayUIPanel::update() {
       if (trialNumber <= 0) EndTrial();
     }
   }
+
+  if (isMonopoly) {
+    timerNumber += dt;
+    if (timerNumber >= kCountdownRefresh) {
+      timerNumber = 0;
+      TimerMonopo();
+    }
+  }
+  if (isPlayDice) {
+    timerPlayDiceNumber += dt;
+    if (timerPlayDiceNumber >= kCountdownRefresh) {
+      timerPlayDiceNumber = 0;
+      TimerPlayDice();
+    }
+  }
+  if (pending_ != Pending::None && CanOpenByItself()) RunPending();
 
   // Escape turns the extra-life offer down; the focus answers every other key.
   if (Input::keyPressed(Key::Escape) && goAd && goAd->activeSelf() && focus::TakeKey(node())) HideAddHpTips();

@@ -5,6 +5,11 @@
 // the HUD has cleared its dim background (ShutBG). It also runs the trial role's countdown,
 // offers one extra health and the activity song for a video, flies red-point badges to their
 // buttons, and loads song icons for other screens.
+//
+// In its normal form it also decides what opens by itself on each showing (the card reward of
+// every fifth level, the login reward, a push offer or the challenge, one after another and
+// never over another screen), draws the five-step level strip that leads to the card reward,
+// and offers the board or the dice event with the countdown of the event's current week.
 #pragma once
 
 #include <array>
@@ -17,6 +22,7 @@
 #include "data/datatable_level.h"
 #include "level/GameData.h"
 #include "platform/assets/AssetCatalogue.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scheduler.h"
@@ -31,6 +37,7 @@ class Text;
 class UIToggleRoot;
 class UIAnimation;
 enum class RewardADScene;
+enum class BoardKind;
 namespace kit {
 class Tips;
 }
@@ -55,6 +62,15 @@ class InternalStartPlayUIPanel : public Behaviour {
   const datatable_level* activitesMusic = nullptr;
   std::string imageName;
   std::map<std::string, AssetHandle<std::shared_ptr<Sprite>>> allIconHandler;
+
+  // ---- event buttons and their countdowns
+  static constexpr float kCountdownRefresh = 5.f;  // seconds of frame time between two refreshes
+  bool isMonopoly = false;
+  LocalDateTime dateTimeMonopoly;
+  float timerNumber = 0;
+  bool isPlayDice = false;
+  LocalDateTime dateTimePlayDice;
+  float timerPlayDiceNumber = 0;
 
   // ---- scene references (built by BuildTemplate)
   Text* musicNameText = nullptr;
@@ -113,6 +129,12 @@ class InternalStartPlayUIPanel : public Behaviour {
   Node* loveTransform = nullptr;
   UIAnimation* entry = nullptr;
 
+  // The level strip and the event buttons' countdowns.
+  std::array<Text*, 5> levelText{};
+  Image* progressImage = nullptr;
+  Text* monopolyText = nullptr;
+  Text* playDiceText = nullptr;
+
   InternalStartPlayUIPanel() { wantUpdate(); }
 
   // ---- interface
@@ -145,6 +167,38 @@ class InternalStartPlayUIPanel : public Behaviour {
   // "AdUnlockLevel1" offer shown, once per showing.
   void Ads_Show();
 
+  // ---- what opens by itself, the strip and the event buttons
+  // The five level numbers of the player's group of five and the strip's fill.
+  struct LevelStrip {
+    std::array<int, 5> slots{};
+    float fill = 0;
+  };
+  static LevelStrip StripFor(int playLevelNumber);
+  // Draws the strip; the card reward opens when its level has not been rewarded yet, else the
+  // chain below runs (both wait until nothing else is over the home screen).
+  void LevelProgress();
+  void IsAutomaticShow();
+  // Gives the chain its turn again on this showing (a screen over the home screen closed), in
+  // the normal form only and once nothing else is open.
+  void ResumeAutomaticShow();
+  void LoginRewardShow();
+  // A push offer or the challenge, by turns; also where the login reward's claim leads.
+  void PushOrChallengeLevelShow();
+  enum class PushOrChallenge { None, Challenge, Push };
+  static PushOrChallenge ChoosePushOrChallenge(int pushChallengeLevelNumber, int challengeNumber, int pushNumber,
+                                               int challengeStars);
+  void MonopolyOrPlayDice();
+  // A board screen closed: its button is drawn again (hidden once the board is finished).
+  void BoardClosed();
+  void Monopoly();
+  void PlayDice();
+  void TimerMonopo();
+  void TimerPlayDice();
+  // The countdown's text for `minutesLeft` of the event's 14 days; "" once it is over.
+  static std::string CountdownText(int minutesLeft);
+  // Something decided on this showing still waits to open (tests).
+  bool IsAutomaticPending() const { return pending_ != Pending::None; }
+
   // ---- handlers
   void GoGuideClick();
   void PlayVideoButtonClick();
@@ -174,6 +228,19 @@ class InternalStartPlayUIPanel : public Behaviour {
                          kit::Tips* failTip);
   void Fly(Node* cd, Vec3 from, Node* to, std::function<void()> landed);
   void ShowOrHide(Button* b, bool show);
+  // The automatic screens open only over the home screen alone, with no level running, no
+  // loading screen or advert up and no guide showing.
+  bool CanOpenByItself() const;
+  void RunPending();
+  // The event routine shared by the board and the dice game.
+  void EventButton(BoardKind kind);
+  void EventCountdown(BoardKind kind);
+  // The event button by the roles panel's close rule.
+  bool EventButtonStillOffered(BoardKind kind) const;
+
+  enum class Pending { None, CardReward, Automatic };
+  Pending pending_ = Pending::None;
+  std::array<Image*, 5> levelDisc_{};
 
   Tween musicFlight_, roleFlight_;
   TaskHandle trialResume_;

@@ -1,10 +1,8 @@
 // What the menu screens need from screens of other modules, plugged by the wiring room
 // (src/app). The in-level HUD, the level session and the profile are called directly.
 //
-// Most of these are screens that are not built yet (song list, roles, login reward, board and
-// dice games). Their ports are optional: a home-screen button whose screen is not plugged stays
-// hidden. When such a screen is built, the wiring room plugs its port and, where the game
-// cannot do without it, the port becomes required.
+// Every screen they open is built, so these are required; the one optional port is the
+// calibration's click, which a game without sound does not have.
 #pragma once
 
 #include <string>
@@ -19,20 +17,28 @@ struct MenuPorts {
   // an endless run past its first loop ends there.
   static inline Port<void(const GameData&)> showSettlement{"menus.showSettlement"};
 
-  // ---- home-screen buttons: each shows only while its screen is plugged
-  static inline OptionalPort<void()> openSongList{"menus.openSongList"};
-  static inline OptionalPort<void()> openRoles{"menus.openRoles"};
-  static inline OptionalPort<void()> closeRoles{"menus.closeRoles"};
+  // ---- the home screen's buttons and what answers them
+  static inline Port<void()> openSongList{"menus.openSongList"};
+  static inline Port<void()> openRoles{"menus.openRoles"};
+  static inline Port<void()> closeRoles{"menus.closeRoles"};
   // The roles panel's copy of the trial countdown (NewRoleUIPanel.SetTrialText / SetTrialTextHide).
-  static inline OptionalPort<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
-  static inline OptionalPort<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
-  // The role trial offer (NewRoleOnTrialUIPanel.Init), made once the first song is completed.
-  static inline OptionalPort<void()> offerRoleTrial{"menus.offerRoleTrial"};
+  static inline Port<void(const std::string&)> setRoleTrialText{"menus.setRoleTrialText"};
+  static inline Port<void()> hideRoleTrialText{"menus.hideRoleTrialText"};
   // The song rows redraw their preview state (DataItemUpDate).
-  static inline OptionalPort<void()> redrawSongRows{"menus.redrawSongRows"};
-  static inline OptionalPort<void()> openLoginReward{"menus.openLoginReward"};
-  static inline OptionalPort<void()> openMonopoly{"menus.openMonopoly"};
-  static inline OptionalPort<void()> openPlayDice{"menus.openPlayDice"};
+  static inline Port<void()> redrawSongRows{"menus.redrawSongRows"};
+  // LoginRewardUIPanel.Show(isAuto): by its button (false) or by itself (true), when its
+  // closing goes on to the board games, the challenge or a push offer.
+  static inline Port<void(bool)> showLoginReward{"menus.showLoginReward"};
+  // DailyRewardUIPanel.Show(): the card reward of every fifth player level.
+  static inline Port<void()> showDailyReward{"menus.showDailyReward"};
+  // MonopolyUIPanel.Show() / PlayDiceUIPanel.Show(): the board buttons.
+  static inline Port<void()> openMonopoly{"menus.openMonopoly"};
+  static inline Port<void()> openPlayDice{"menus.openPlayDice"};
+  // What opens by itself by turns: ChallengeLevelUIPanel.AutoShow() and PushUIPanel.Init().
+  // Each applies its own rules and may open nothing (or the rate-us request, or the role trial
+  // offer, instead).
+  static inline Port<void()> autoShowChallengeLevel{"menus.autoShowChallengeLevel"};
+  static inline Port<void()> initPush{"menus.initPush"};
   // The calibration's metronome click (a game without sound has none); returns the seconds
   // until it is heard.
   static inline OptionalPort<double()> playClick{"menus.playClick"};

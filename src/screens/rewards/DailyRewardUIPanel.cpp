@@ -84,6 +84,9 @@ void NewRewardItem::RewardButtonClick() {
     std::optional<RewardData> first = profile->FirstDailyReward() == 1 ? dailyRewardUIPanel->FirstRewradData()
                                                                        : dailyRewardUIPanel->GameFirstRewradData();
     SetRewardData(first ? *first : cardreward::Fallback(*profile));
+    // The level's reward is taken with its free card, paid in the same step: a game quit
+    // before it offers the reward again at the next showing of the home screen.
+    cardreward::TakeDue(*profile);
   }
   Pay();
   // "DailyReward_Pick": the card turns over to its prize with a pop.

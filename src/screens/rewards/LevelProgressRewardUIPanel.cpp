@@ -378,7 +378,8 @@ void LevelProgressRewardUIPanel::CloseButtonClick() {
   GameCacheData* profile = screens::Profile();
   if (profile) profile->HideBanner();
   if (isRole && profile) profile->SelectRolePrize(roleAssetsSum, "Ticket");
-  if (isMusic) RewardsPorts::openSongList.callIfPlugged();
+  if (isMusic) RewardsPorts::openSongList();
+  RewardsPorts::resumeHomeChain();
 }
 
 // Space, Enter or the controller's south button held rubs the first card still covered along

@@ -4,6 +4,7 @@
 
 #include "ads/AdvertisingVideoController.h"
 #include "analytics/AnalyticsUtility.h"
+#include "boot/Launch.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -15,6 +16,7 @@
 #include "screens/common/ScreenServices.h"
 #include "screens/common/TokensUIPanel.h"
 #include "screens/rewards/RewardsCommon.h"
+#include "screens/rewards/RewardsPorts.h"
 #include "ui/Focus.h"
 #include "ui/InternalUIRootUIPanel.h"
 #include "ui/UIAnimation.h"
@@ -281,9 +283,37 @@ void LoginRewardUIPanel::Claim(int multiple) {
     flown();
 }
 
-// After a claim the player goes back to the home screen; the board games, the challenge and
-// the push offer that may follow are not part of the game yet.
-void LoginRewardUIPanel::AfterClaim() { Hide(); }
+// After a claim the screen closes into the event of the day: the board or dice game while it
+// still has steps to climb, else the home screen's choice of a push offer or the challenge.
+void LoginRewardUIPanel::AfterClaim() {
+  Hide();
+  GameCacheData* profile = screens::Profile();
+  if (!profile) return;
+  switch (MonopolyPlayDiceInit(*profile, isAuto, Launch::IsShowMonopoly())) {
+    case AfterClaimScreen::Monopoly:
+      RewardsPorts::openMonopoly();
+      AnalyticsUtility::Track_ChrisActivity_In("Login");
+      break;
+    case AfterClaimScreen::PlayDice:
+      RewardsPorts::openPlayDice();
+      AnalyticsUtility::Track_EventsActivity_In("Login");
+      break;
+    case AfterClaimScreen::PushOrChallenge: RewardsPorts::pushOrChallengeLevelShow(); break;
+  }
+}
+
+LoginRewardUIPanel::AfterClaimScreen LoginRewardUIPanel::MonopolyPlayDiceInit(GameCacheData& profile, bool isAuto,
+                                                                              bool isShowMonopoly) {
+  // The board game's two weeks end in the dice game, never the other way: the choice stands
+  // once made (the home screen's rule, which the switch does not undo).
+  const int active = profile.DecideMonopolyOrPlayDice(isShowMonopoly);
+  const bool boardOpen = profile.SieveNumber() < static_cast<int>(profile.monopolyDatas.size());
+  const bool diceOpen = profile.SievePlayDiceNumber() < static_cast<int>(profile.playDiceDatas.size());
+  if (!isAuto || !(active == 0 ? boardOpen : diceOpen)) return AfterClaimScreen::PushOrChallenge;
+  if (active == 0) return AfterClaimScreen::Monopoly;
+  const auto day = profile.BoardDayNumber(BoardKind::PlayDice);
+  return !day || *day < 14 ? AfterClaimScreen::PlayDice : AfterClaimScreen::PushOrChallenge;
+}
 
 void LoginRewardUIPanel::CloseButtonClick() {
   if (isReward || handingOver_) return;

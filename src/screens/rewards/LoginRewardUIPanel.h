@@ -1,7 +1,7 @@
 // The seven-day login reward: the week's track of seven days, today's day to claim (once per
 // calendar day), gold doubled for a rewarded video, the claimed day flipping over to its
-// check mark and the gold flying to the currency bar. After a claim the screen closes and the
-// player is back on the home screen.
+// check mark and the gold flying to the currency bar. After a claim the screen closes into the
+// board or dice game, or into the home screen's choice of a push offer or the challenge.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 namespace rb {
 
 class Button;
+class GameCacheData;
 class Node;
 class Text;
 class UIAnimation;
@@ -80,6 +81,10 @@ class LoginRewardUIPanel : public Behaviour {
   void CloseButtonClick();
   // A claim was paid and its card is flipping or its gold flying: the screen closes after.
   bool IsHandingOver() const { return handingOver_; }
+
+  // Where a claim leads (decides the active board first when none is decided yet).
+  enum class AfterClaimScreen { Monopoly, PlayDice, PushOrChallenge };
+  static AfterClaimScreen MonopolyPlayDiceInit(GameCacheData& profile, bool isAuto, bool isShowMonopoly);
 
   void update() override;
   void onDestroy() override;

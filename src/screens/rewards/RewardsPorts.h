@@ -18,15 +18,22 @@ struct RewardsPorts {
   static inline Port<void(const datatable_level&, const GameData&, bool)> initDeath{"rewards.initDeath"};
   // Plays one of the screens' sounds ("Tick", "Victory", "Star") at a volume of 0..1.
   static inline Port<void(std::string_view, float)> playSound{"rewards.playSound"};
-  // NewSkinUIPanel.Show(role): the skin-progress screen, which leads on to the next song
-  // itself. Optional: it is not built yet, and without it the settlement goes straight on.
-  static inline OptionalPort<void(const RoleAssets&)> showSkinProgress{"rewards.showSkinProgress"};
+  // NewSkinUIPanel.Show(role): the skin-progress screen, which leads on to the next song itself.
+  static inline Port<void(const RoleAssets&)> showSkinProgress{"rewards.showSkinProgress"};
   // NewMusicListUIPanel.Show(): a song won in the lucky draw opens the song list on closing.
-  // Optional: the song list is not built yet.
-  static inline OptionalPort<void()> openSongList{"rewards.openSongList"};
+  static inline Port<void()> openSongList{"rewards.openSongList"};
   // RateUsUIPanel.Show(): the rate-us request the challenge screen opens at player level 3
   // (once per installation, "RateUsNumber_").
   static inline Port<void()> showRateUs{"rewards.showRateUs"};
+  // Where the login reward's claim leads: the board game or the dice game
+  // (MonopolyUIPanel.Show / PlayDiceUIPanel.Show), else the home screen's choice of a push
+  // offer or the challenge (InternalStartPlayUIPanel.PushOrChallengeLevelShow).
+  static inline Port<void()> openMonopoly{"rewards.openMonopoly"};
+  static inline Port<void()> openPlayDice{"rewards.openPlayDice"};
+  static inline Port<void()> pushOrChallengeLevelShow{"rewards.pushOrChallengeLevelShow"};
+  // The lucky draw closed over the home screen: the home screen's automatic chain has its turn
+  // again (InternalStartPlayUIPanel.IsAutomaticShow, once nothing else is open).
+  static inline Port<void()> resumeHomeChain{"rewards.resumeHomeChain"};
 };
 
 }  // namespace rb

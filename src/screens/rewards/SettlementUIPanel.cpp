@@ -332,10 +332,10 @@ void SettlementUIPanel::SkinUIPanelShow() {
   PauseMarker();
   GameCacheData* profile = screens::Profile();
   const RoleAssets* role = profile ? profile->GetGameNumberRoleInfo() : nullptr;
-  if (role && RewardsPorts::showSkinProgress.plugged()) {
+  if (role) {
     profile->SetRoleProgress(role->Name);
     if (nativeAd) nativeAd->HideNativeAD();
-    RewardsPorts::showSkinProgress.callIfPlugged(*role);
+    RewardsPorts::showSkinProgress(*role);
   } else {
     if (LoadingUIPanel::Instance) LoadingUIPanel::Instance->Show(false);
     next_ = Engine::current().scheduler().nextFrame(this, [this] { NextButtonCilck(); });

@@ -1,6 +1,7 @@
-// The role trial: offered by the home screen once the first song is completed, started by closing
-// the offer, counted down on the home screen, and ended with the role of before back in use, also
-// when the game is opened again long after.
+// The role trial: offered once the first song is completed (by the push offer's decision and the
+// board game's closing, not by the home screen itself), started by closing the offer, counted
+// down on the home screen, and ended with the role of before back in use, also when the game is
+// opened again long after.
 #include "CollectionFixture.h"
 #include "profile/DateStamp.h"
 
@@ -9,23 +10,18 @@ namespace {
 
 using RoleTrialTest = CollectionFixture;
 
-TEST_F(RoleTrialTest, TheHomeOffersTheTrialOnceTheFirstSongIsCompleted) {
-  home()->Init(songA(), false);
-  frames(2);
-  EXPECT_FALSE(trial()->IsOpen()) << "no song completed yet";
-
+TEST_F(RoleTrialTest, TheOfferShowsTheTrialRoleAndTheHomeScreenNeverOpensItByItself) {
   scoreSongs(1);
   home()->Init(songA(), false);
   frames(2);
+  EXPECT_FALSE(trial()->IsOpen()) << "the push offer's decision offers it, not the home screen";
+  ASSERT_TRUE(profile->CanOfferRoleTrial());
+  trial()->Init();
   ASSERT_TRUE(trial()->IsOpen());
   EXPECT_EQ(trial()->timeText->text, "Free for 30 minutes");
   EXPECT_EQ(trial()->roleNameText->text, "Role 12");
-
   scoreSongs(2);
-  trial()->node()->setActive(false);
-  home()->Init(songA(), false);
-  frames(2);
-  EXPECT_FALSE(trial()->IsOpen()) << "two songs completed: the offer's moment has passed";
+  EXPECT_FALSE(profile->CanOfferRoleTrial()) << "two songs completed: the offer's moment has passed";
 }
 
 TEST_F(RoleTrialTest, ClosingTheOfferLendsTheRoleAndTheEndGivesTheOldOneBack) {
@@ -34,6 +30,7 @@ TEST_F(RoleTrialTest, ClosingTheOfferLendsTheRoleAndTheEndGivesTheOldOneBack) {
   scoreSongs(1);
   home()->Init(songA(), false);
   frames(2);
+  trial()->Init();  // as the push offer's decision opens it
   ASSERT_TRUE(trial()->IsOpen());
   pressKey(Key::Escape);
   EXPECT_FALSE(trial()->IsOpen());
@@ -77,6 +74,7 @@ TEST_F(RoleTrialTest, UsingAnotherRoleMidTrialAndTheTrialButtonBringsTheTrialRol
   scoreSongs(1);
   home()->Init(songA(), false);
   frames(2);
+  trial()->Init();
   trial()->CloseButtonClick();
   ASSERT_EQ(profile->GetSelectedRole(), "12");
 

@@ -155,7 +155,7 @@ class SongListFixture : public MenusFixture {
   NewMusicListUIPanel* list() { return root->GetNewMusicListUIPanel(); }
   void open() {
     home()->Init(songA(), false);
-    MenuPorts::openSongList.callIfPlugged();
+    MenuPorts::openSongList();
     frames(2);
   }
   std::vector<std::string> ids() const {

@@ -94,7 +94,7 @@ TEST_F(SongListTest, OpeningWithoutAnActivitySongClearsTheRedPoints) {
     profile->SetMusicUnlockRedPoint(1);
     home()->Init(songA(), false);
     ASSERT_TRUE(shown(home()->goMusicRedPoint));
-    MenuPorts::openSongList.callIfPlugged();
+    MenuPorts::openSongList();
     frames(1);
     EXPECT_EQ(shown(list()->goRedPoint), activity);
     EXPECT_EQ(profile->MusicUnlockRedPoint(), activity ? 1 : 0);

@@ -31,6 +31,9 @@ class MenusAnalyticsTest : public MenusFixture {
 };
 
 TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
+  // The board screens are not among this fixture's templates: their buttons open nothing here.
+  wiring->Unplug(MenuPorts::openMonopoly);
+  wiring->Unplug(MenuPorts::openPlayDice);
   std::vector<PortPlug> plugged;
   plugged.push_back(MenuPorts::openMonopoly.plug([] {}));
   plugged.push_back(MenuPorts::openPlayDice.plug([] {}));
@@ -45,7 +48,7 @@ TEST_F(MenusAnalyticsTest, HomeButtonsReportTheirClick) {
       {"Skin",
        [this] {
          home()->shopButton->press();
-         MenuPorts::closeRoles.callIfPlugged();
+         MenuPorts::closeRoles();
        },
        nullptr},
       {"Setting", [this] { home()->setButton->press(); }, nullptr},

@@ -90,6 +90,8 @@ class MenusFixture : public ::testing::Test {
     profile->SetPlayerPlayMusicID("song_a");
     profile->SetGuideInternalStart(1);  // the first-run guide is done unless a test says otherwise
     profile->SetNewRoleOnTrialData(2);  // and the role trial was had: its offer stays away
+    // Today's login reward is collected: the home screen opens nothing by itself that day.
+    profile->SetLoginReward(profile->TodayStamp());
     wiring = std::make_unique<ScreenWiring>(store);
 
     engine = std::make_unique<Engine>();

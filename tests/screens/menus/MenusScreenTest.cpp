@@ -35,6 +35,26 @@ TEST_F(MenusScreenTest, HomeScreen) {
   EXPECT_GT(count(rectOf("Hint/Prompt"), white), 150);
 }
 
+TEST_F(MenusScreenTest, HomeScreenLevelStripAndBoardCountdown) {
+  profile->SetPlayLevelNumber(7);
+  profile->SetSieveNumberTime("2026_3_3");  // the board's third day: 4Day 12:00 to the week's end
+  ProfileTuning t = *profile;
+  t.monopolyDatas.assign(10, MonopolyDatas{});
+  profile->ApplyTuning(t);
+  home()->Init(songA(), false);
+  ASSERT_EQ(home()->monopolyText->text, "4Day 12:00");
+  shoot("menus_home_strip_board.png");
+  EXPECT_GT(count(rectOf("MonopolyButton/MonopolyTextPill/MonopolyText"), golden), 60);
+  EXPECT_GT(count(rectOf("LevelProgress/Level2/LevelText"), white), 10) << "level 7 on the second step";
+  // The fill (0.4: level 7 of 6 to 10) covers the track between the first two steps and stops
+  // short of the gap between the third and the fourth.
+  auto accent = [](Rgb c) { return c.r > 120 && c.b > 60 && c.g < 110; };
+  const Rect track = rectOf("LevelProgress/ProgressImage");
+  auto gap = [&](float from) { return Rect{track.x + from * track.w, track.y, 0.06f * track.w, track.h}; };
+  EXPECT_GT(count(gap(0.17f), accent), 20);
+  EXPECT_EQ(count(gap(0.57f), accent), 0);
+}
+
 TEST_F(MenusScreenTest, HomeScreenGuideAndExtraLife) {
   profile->SetGuideInternalStart(0);
   home()->Init(songA(), false);
