@@ -61,6 +61,13 @@ Root* LevelRoot() {
   return root;
 }
 
+// The home screen, when the level made it: a reward screen may stand over a level whose home
+// screen was never made (--open, and the reward screens' own fixtures), with no home to tell.
+InternalStartPlayUIPanel* HomeIfMade() {
+  Root* root = LevelRoot();
+  return root && root->HasPanel(Root::kInternalStartUIPanel) ? root->GetInternalStartUIPanel() : nullptr;
+}
+
 // The level HUD on screen, without building one; none while no level scene is up.
 InternalUIController* LiveHud() {
   Root* root = Root::Instance;
@@ -212,13 +219,10 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
       if (DailyRewardUIPanel* cards = root->GetDailyRewardUIPanel<DailyRewardUIPanel>()) cards->Show();
   }));
   p.push_back(RewardsPorts::pushOrChallengeLevelShow.plug([] {
-    if (Root* root = LevelRoot())
-      if (InternalStartPlayUIPanel* home = root->GetInternalStartUIPanel()) home->PushOrChallengeLevelShow();
+    if (InternalStartPlayUIPanel* home = HomeIfMade()) home->PushOrChallengeLevelShow();
   }));
-  // The lucky draw may be opened over a level whose home screen was never made (--open).
   p.push_back(RewardsPorts::resumeHomeChain.plug([] {
-    if (Root* root = LevelRoot(); root && root->HasPanel(Root::kInternalStartUIPanel))
-      root->GetInternalStartUIPanel()->ResumeAutomaticShow();
+    if (InternalStartPlayUIPanel* home = HomeIfMade()) home->ResumeAutomaticShow();
   }));
   if (RewardSoundPlayer* sounds = s.sounds) {
     p.push_back(
@@ -267,7 +271,7 @@ GameWiring::GameWiring(Services s) : adapters_(std::make_unique<Adapters>(s.vers
       [audio](const std::string& name) { return audio ? audio->createSource(name) : AudioSource{}; }));
 
   // The roles screen and the role trial: opened from the home screen, which they reach back.
-  auto home = [] { return LevelRoot() ? LevelRoot()->GetInternalStartUIPanel() : nullptr; };
+  auto home = [] { return HomeIfMade(); };
   // The roles screen answers only once it was made; a countdown tick with it never opened has
   // nothing to show.
   auto roles = []() -> NewRoleUIPanel* {

@@ -332,6 +332,12 @@ class MonthOfPlayRunTest : public GameRunTest {
 };
 
 TEST_F(MonthOfPlayRunTest, ThirtyDaysFromTheTwentiethOfDecember) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Some four hundred runs of the program, each a day's replay up to a moment: two minutes of
+  // one core in the release build, past the test's five minutes in the sanitizer's. The screens
+  // the month opens are each run under the sanitizer by their own program runs.
+  GTEST_SKIP() << "the month of play runs in the release build";
+#endif
   const auto started = std::chrono::steady_clock::now();
   SeedProfile({{"GuideInternalStart", "int", "1"},
                {"ExternalGuide", "int", "1"},
