@@ -77,22 +77,27 @@ Button* switchRow(Node* card, const char* name, kit::Icon icon, const char* titl
   return b;
 }
 
-// The audio offset's row: the value between a step down and a step up.
-void offsetRow(Node* card, SetUIPanel* p, float y) {
-  Node* row = kit::panel(card, {.name = "AudioOffset",
+// An offset's row (audio or visual): its icon, title and hint, and the value in ms between a
+// step down and a step up; the parts are named after the row (AudioOffsetDownButton ...).
+struct OffsetRow {
+  Button* down;
+  Text* value;
+  Button* up;
+};
+OffsetRow offsetRow(Node* card, const std::string& name, kit::Icon icon, const char* title, const char* hint, float y,
+                    std::function<void(int)> step) {
+  Node* row = kit::panel(card, {.name = name,
                                 .anchor = kit::Anchor::Top,
                                 .pos = {0, y},
                                 .size = {800, 170},
                                 .color = kit::Palette::surfaceRaised,
                                 .radius = kit::radius::Medium,
                                 .blocksClicks = false});
-  kit::icon(row, {.icon = kit::Icon::Volume,
-                  .size = 72,
-                  .color = kit::Palette::accentLight(0),
-                  .anchor = kit::Anchor::Left,
-                  .pos = {32, 0}});
+  kit::icon(
+      row,
+      {.icon = icon, .size = 72, .color = kit::Palette::accentLight(0), .anchor = kit::Anchor::Left, .pos = {32, 0}});
   kit::label(row, {.name = "Title",
-                   .text = "Audio offset",
+                   .text = title,
                    .fontSize = kit::type::Body,
                    .style = FontStyle::Bold,
                    .align = TextAnchor::MiddleLeft,
@@ -100,7 +105,7 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
                    .pos = {140, 26},
                    .size = {300, 60}});
   kit::label(row, {.name = "Hint",
-                   .text = "Sound heard late: taps count later",
+                   .text = hint,
                    .fontSize = kit::type::Caption,
                    .color = kit::Palette::textMuted,
                    .align = TextAnchor::MiddleLeft,
@@ -108,28 +113,30 @@ void offsetRow(Node* card, SetUIPanel* p, float y) {
                    .pos = {140, -30},
                    .size = {300, 56},
                    .bestFit = true});
-  p->audioOffsetDownButton = kit::button(row, {.name = "AudioOffsetDownButton",
-                                               .text = "-",
-                                               .style = kit::ButtonStyle::Ghost,
-                                               .anchor = kit::Anchor::Right,
-                                               .pos = {-250, 0},
-                                               .size = {96, 96},
-                                               .onClick = [p] { p->AudioOffsetStep(-1); }});
-  p->audioOffsetText = kit::label(row, {.name = "AudioOffsetValue",
-                                        .text = "0 ms",
-                                        .fontSize = kit::type::Label,
-                                        .style = FontStyle::Bold,
-                                        .anchor = kit::Anchor::Right,
-                                        .pos = {-140, 0},
-                                        .size = {130, 96},
-                                        .bestFit = true});
-  p->audioOffsetUpButton = kit::button(row, {.name = "AudioOffsetUpButton",
-                                             .text = "+",
-                                             .style = kit::ButtonStyle::Ghost,
-                                             .anchor = kit::Anchor::Right,
-                                             .pos = {-28, 0},
-                                             .size = {96, 96},
-                                             .onClick = [p] { p->AudioOffsetStep(1); }});
+  OffsetRow r;
+  r.down = kit::button(row, {.name = name + "DownButton",
+                             .text = "-",
+                             .style = kit::ButtonStyle::Ghost,
+                             .anchor = kit::Anchor::Right,
+                             .pos = {-250, 0},
+                             .size = {96, 96},
+                             .onClick = [step] { step(-1); }});
+  r.value = kit::label(row, {.name = name + "Value",
+                             .text = "0 ms",
+                             .fontSize = kit::type::Label,
+                             .style = FontStyle::Bold,
+                             .anchor = kit::Anchor::Right,
+                             .pos = {-140, 0},
+                             .size = {130, 96},
+                             .bestFit = true});
+  r.up = kit::button(row, {.name = name + "UpButton",
+                           .text = "+",
+                           .style = kit::ButtonStyle::Ghost,
+                           .anchor = kit::Anchor::Right,
+                           .pos = {-28, 0},
+                           .size = {96, 96},
+                           .onClick = [step] { step(1); }});
+  return r;
 }
 
 // One volume line: its name, a slider from 0 to 100 and the value in percent.
@@ -193,7 +200,11 @@ void SetUIPanel::BuildTemplate(Node& panel) {
   p->postButton =
       switchRow(card, "Post", kit::Icon::Calendar, "Daily reminders", "Notifications at 10:00, 14:00 and 19:00", -570,
                 p->goPostList, [p] { p->PostButtonClick(); });
-  offsetRow(card, p, -770);
+  const OffsetRow audio = offsetRow(card, "AudioOffset", kit::Icon::Volume, "Audio offset",
+                                    "Sound heard late: taps count later", -770, [p](int n) { p->AudioOffsetStep(n); });
+  p->audioOffsetDownButton = audio.down;
+  p->audioOffsetText = audio.value;
+  p->audioOffsetUpButton = audio.up;
   p->calibrateButton = kit::button(card, {.name = "CalibrateButton",
                                           .text = "Calibrate",
                                           .style = kit::ButtonStyle::Ghost,
@@ -203,7 +214,12 @@ void SetUIPanel::BuildTemplate(Node& panel) {
                                           .onClick = [p] {
                                             if (p->calibration) p->calibration->Show();
                                           }});
-  const auto visual = BuildVisualOffsetRow(*card, p, -1100);
+  const OffsetRow visual =
+      offsetRow(card, "VisualOffset", kit::Icon::Eye, "Visual offset", "Picture shown late: notes drawn earlier", -1100,
+                [p](int n) { p->VisualOffsetStep(n); });
+  p->visualOffsetDownButton = visual.down;
+  p->visualOffsetText = visual.value;
+  p->visualOffsetUpButton = visual.up;
   volumeRows(card, p, -1290);
   Button* done = kit::button(card, {.name = "DoneButton",
                                     .text = "Done",
@@ -220,8 +236,8 @@ void SetUIPanel::BuildTemplate(Node& panel) {
       .add(p->audioOffsetDownButton)
       .add(p->audioOffsetUpButton)
       .add(p->calibrateButton)
-      .add(visual[0])
-      .add(visual[1])
+      .add(visual.down)
+      .add(visual.up)
       .add(p->musicVolumeSlider)
       .add(p->effectsVolumeSlider)
       .add(done)
@@ -304,61 +320,6 @@ void SetUIPanel::AudioOffsetStep(int steps) {
   profile->SetAudioOffsetMs(ms);
   AudioOffsetUIShow();
   if (BaseGameController* ctrl = BaseGameController::theCtrl) ctrl->audioOffset = float(ms) / 1000.f;
-}
-
-std::array<Button*, 2> SetUIPanel::BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y) {
-  Node* row = kit::panel(&card, {.name = "VisualOffset",
-                                 .anchor = kit::Anchor::Top,
-                                 .pos = {0, y},
-                                 .size = {800, 170},
-                                 .color = kit::Palette::surfaceRaised,
-                                 .radius = kit::radius::Medium,
-                                 .blocksClicks = false});
-  kit::icon(row, {.icon = kit::Icon::Eye,
-                  .size = 72,
-                  .color = kit::Palette::accentLight(0),
-                  .anchor = kit::Anchor::Left,
-                  .pos = {32, 0}});
-  kit::label(row, {.name = "Title",
-                   .text = "Visual offset",
-                   .fontSize = kit::type::Body,
-                   .style = FontStyle::Bold,
-                   .align = TextAnchor::MiddleLeft,
-                   .anchor = kit::Anchor::Left,
-                   .pos = {140, 26},
-                   .size = {300, 60}});
-  kit::label(row, {.name = "Hint",
-                   .text = "Picture shown late: notes drawn earlier",
-                   .fontSize = kit::type::Caption,
-                   .color = kit::Palette::textMuted,
-                   .align = TextAnchor::MiddleLeft,
-                   .anchor = kit::Anchor::Left,
-                   .pos = {140, -30},
-                   .size = {300, 56},
-                   .bestFit = true});
-  p->visualOffsetDownButton = kit::button(row, {.name = "VisualOffsetDownButton",
-                                                .text = "-",
-                                                .style = kit::ButtonStyle::Ghost,
-                                                .anchor = kit::Anchor::Right,
-                                                .pos = {-250, 0},
-                                                .size = {96, 96},
-                                                .onClick = [p] { p->VisualOffsetStep(-1); }});
-  p->visualOffsetText = kit::label(row, {.name = "VisualOffsetValue",
-                                         .text = "0 ms",
-                                         .fontSize = kit::type::Label,
-                                         .style = FontStyle::Bold,
-                                         .anchor = kit::Anchor::Right,
-                                         .pos = {-140, 0},
-                                         .size = {130, 96},
-                                         .bestFit = true});
-  p->visualOffsetUpButton = kit::button(row, {.name = "VisualOffsetUpButton",
-                                              .text = "+",
-                                              .style = kit::ButtonStyle::Ghost,
-                                              .anchor = kit::Anchor::Right,
-                                              .pos = {-28, 0},
-                                              .size = {96, 96},
-                                              .onClick = [p] { p->VisualOffsetStep(1); }});
-  return {p->visualOffsetDownButton, p->visualOffsetUpButton};
 }
 
 void SetUIPanel::VisualOffsetUIShow() {

@@ -77,8 +77,6 @@ class SetUIPanel : public Behaviour {
   void PostUIShow();
 
   static void BuildTemplate(Node& panel);
-  // The visual offset's row, under the calibration; its two buttons.
-  static std::array<Button*, 2> BuildVisualOffsetRow(Node& card, SetUIPanel* p, float y);
 
   void update() override;
   void onDestroy() override { debugFlash_.kill(); }
